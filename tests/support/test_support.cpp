@@ -1,0 +1,47 @@
+#include "support/test_support.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace mirelo::test {
+
+TempFolder::TempFolder() { EXPECT_TRUE(FDir.isValid()); }
+
+QString TempFolder::Path() const { return FDir.path() + u'/'; }
+
+void TempFolder::Write(const QString& name, const QByteArray& bytes) const
+{
+    QFile f(File(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray TempFolder::Read(const QString& name) const
+{
+    QFile f(File(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+QByteArray Bytes(std::initializer_list<int> values)
+{
+    QByteArray b;
+    for (int v : values)
+        b.append(char(uint8_t(v)));
+    return b;
+}
+
+QByteArray PatternBytes(int size, uint32_t seed)
+{
+    QByteArray b(size, Qt::Uninitialized);
+    uint32_t s = seed;
+    for (int i = 0; i < size; ++i) {
+        s = s * 1664525u + 1013904223u;
+        b[i] = char(s >> 24);
+    }
+    return b;
+}
+
+} // namespace mirelo::test

@@ -1,0 +1,35 @@
+#pragma once
+
+// Helpers shared by the tests of every layer.
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+namespace mirelo::test {
+
+// A private temporary folder, removed with everything in it at the end of the test.
+class TempFolder {
+public:
+    TempFolder();
+    // The folder with a trailing '/'.
+    QString Path() const;
+    QString File(const QString& name) const { return Path() + name; }
+    void Write(const QString& name, const QByteArray& bytes) const;
+    QByteArray Read(const QString& name) const;
+
+private:
+    QTemporaryDir FDir;
+};
+
+// Bytes from a list of small numbers: Bytes({0x01, 0xFF}).
+QByteArray Bytes(std::initializer_list<int> values);
+
+// A repeatable pseudo-random block.
+QByteArray PatternBytes(int size, uint32_t seed = 1);
+
+} // namespace mirelo::test
