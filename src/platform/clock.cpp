@@ -12,7 +12,7 @@ namespace mirelo::platform {
 
 namespace {
 
-constexpr int64_t kDaysFrom0001To18991230 = 693594; // days before 30 Dec 1899, from 1 Jan 0001
+constexpr int64_t kDaysFrom0001To18991230 = 693593; // 30 Dec 1899 counted in days from 1 Jan 0001 (day 0)
 
 std::mutex gClockLock;
 std::function<TDateTime()> gClock;

@@ -6,8 +6,10 @@ namespace mirelo {
 
 TComponent::TComponent(TComponent* owner)
 {
-    if (owner)
+    if (owner) {
+        FDesigning = owner->FDesigning; // a component on a form being designed is designed too
         owner->InsertComponent(this);
+    }
 }
 
 TComponent::~TComponent()
