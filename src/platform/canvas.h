@@ -1,0 +1,235 @@
+#pragma once
+
+// TCanvas: the drawing interface every layer draws through.
+//
+// A canvas keeps a current matrix between calls: SetMatrix replaces it,
+// MultiplyMatrix multiplies a matrix onto it (the given one applied first), and
+// every drawing call draws under it. Fill and Stroke hold the brush settings of
+// the shape calls. Opacity arguments are 0..1.
+//
+// Two implementations: TBitmapCanvas paints into a TBitmap with QPainter, and
+// TRecordingCanvas only records the calls, so that tests can check the exact
+// rectangles, matrices and opacities of each draw without rasterising.
+
+#include "platform/matrix.h"
+#include "platform/types.h"
+
+#include <QPainter>
+#include <QVector>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace mirelo {
+
+class TBitmap;
+class TPathData;
+
+enum class TBrushKind { None, Solid };
+
+struct TBrush {
+    TBrushKind Kind = TBrushKind::Solid;
+    TAlphaColor Color = 0xFF000000u;
+};
+
+enum class TStrokeDash { Solid, Dash, Dot, DashDot, DashDotDot, Custom };
+enum class TStrokeCap { Flat, Round };
+enum class TStrokeJoin { Miter, Round, Bevel };
+
+struct TStrokeBrush {
+    TBrushKind Kind = TBrushKind::Solid;
+    TAlphaColor Color = 0xFF000000u;
+    float Thickness = 1.0f;
+    TStrokeDash Dash = TStrokeDash::Solid;
+    // Dash and gap lengths in units of the thickness, used when Dash is Custom.
+    QVector<float> CustomDash;
+    TStrokeCap Cap = TStrokeCap::Flat;
+    TStrokeJoin Join = TStrokeJoin::Miter;
+
+    // Sets Dash and the matching pattern (Dash 3-1, Dot 1-1, DashDot 3-1-1-1,
+    // DashDotDot 3-1-1-1-1-1, in thicknesses).
+    void SetDash(TStrokeDash dash);
+    // The dash and gap lengths for the current Dash; empty for a solid line.
+    QVector<float> DashPattern() const;
+};
+
+enum class TCanvasQuality { SystemDefault, HighPerformance, HighQuality };
+
+// Which corners of a rectangle FillRect/DrawRect round.
+enum TCorner : uint8_t { crTopLeft = 1, crTopRight = 2, crBottomLeft = 4, crBottomRight = 8, crAll = 15 };
+
+class TCanvas {
+public:
+    virtual ~TCanvas() = default;
+
+    // Begin and end a drawing session. Drawing between them lands in the target;
+    // BeginScene answers false when the target cannot be drawn on.
+    virtual bool BeginScene() = 0;
+    virtual void EndScene() = 0;
+    virtual bool InScene() const = 0;
+
+    int32_t Width() const { return FWidth; }
+    int32_t Height() const { return FHeight; }
+
+    const TMatrix& Matrix() const { return FMatrix; }
+    virtual void SetMatrix(const TMatrix& m) { FMatrix = m; }
+    void MultiplyMatrix(const TMatrix& m) { SetMatrix(m * FMatrix); }
+
+    TBrush& Fill() { return FFill; }
+    TStrokeBrush& Stroke() { return FStroke; }
+
+    // Replaces every pixel (the clip does not apply).
+    virtual void Clear(TAlphaColor color) = 0;
+    // The source rectangle of the bitmap drawn into the destination rectangle;
+    // highSpeed takes the nearest pixel, otherwise the picture is interpolated.
+    virtual void DrawBitmap(const TBitmap& bitmap, const TRectF& src, const TRectF& dst, float opacity, bool highSpeed) = 0;
+    virtual void FillRect(const TRectF& r, float xRadius, float yRadius, uint8_t corners, float opacity) = 0;
+    virtual void DrawRect(const TRectF& r, float xRadius, float yRadius, uint8_t corners, float opacity) = 0;
+    virtual void DrawLine(TPointF p1, TPointF p2, float opacity) = 0;
+    virtual void FillEllipse(const TRectF& r, float opacity) = 0;
+    virtual void DrawEllipse(const TRectF& r, float opacity) = 0;
+    virtual void FillPath(const TPathData& path, float opacity) = 0;
+    virtual void DrawPath(const TPathData& path, float opacity) = 0;
+
+    // Clipping in the current matrix's coordinates, undone by RestoreState.
+    virtual void IntersectClipRect(const TRectF& r) = 0;
+    // Saves and restores the matrix, the fill, the stroke and the clip.
+    void SaveState();
+    void RestoreState();
+
+    // The painter of a canvas that paints with Qt, or null (a recording canvas).
+    // Text layout and other Qt-level drawing go through it.
+    virtual QPainter* Painter() { return nullptr; }
+
+    // The painter of a canvas that paints with Qt, set up for a drawing call:
+    // current matrix, opacity, and the interpolation of highSpeed.
+    virtual QPainter* PreparedPainter(float opacity, bool highSpeed) { return nullptr; }
+
+protected:
+    virtual void SaveClip() = 0;
+    virtual void RestoreClip() = 0;
+
+    int32_t FWidth = 0;
+    int32_t FHeight = 0;
+    TMatrix FMatrix;
+    TBrush FFill;
+    TStrokeBrush FStroke;
+
+private:
+    struct TSavedState {
+        TMatrix Matrix;
+        TBrush Fill;
+        TStrokeBrush Stroke;
+    };
+    std::vector<TSavedState> FSavedStates;
+};
+
+// Paints into a TBitmap with QPainter. The bitmap must outlive the canvas and
+// keep its size while a scene is open.
+class TBitmapCanvas final : public TCanvas {
+public:
+    explicit TBitmapCanvas(TBitmap& bitmap, TCanvasQuality quality = TCanvasQuality::SystemDefault);
+    ~TBitmapCanvas() override;
+
+    bool BeginScene() override;
+    void EndScene() override;
+    bool InScene() const override { return FSceneDepth > 0; }
+    void SetMatrix(const TMatrix& m) override;
+
+    void Clear(TAlphaColor color) override;
+    void DrawBitmap(const TBitmap& bitmap, const TRectF& src, const TRectF& dst, float opacity, bool highSpeed) override;
+    void FillRect(const TRectF& r, float xRadius, float yRadius, uint8_t corners, float opacity) override;
+    void DrawRect(const TRectF& r, float xRadius, float yRadius, uint8_t corners, float opacity) override;
+    void DrawLine(TPointF p1, TPointF p2, float opacity) override;
+    void FillEllipse(const TRectF& r, float opacity) override;
+    void DrawEllipse(const TRectF& r, float opacity) override;
+    void FillPath(const TPathData& path, float opacity) override;
+    void DrawPath(const TPathData& path, float opacity) override;
+    void IntersectClipRect(const TRectF& r) override;
+
+    QPainter* Painter() override;
+    QPainter* PreparedPainter(float opacity, bool highSpeed) override;
+
+    TBitmap& Target() { return FBitmap; }
+
+protected:
+    void SaveClip() override;
+    void RestoreClip() override;
+
+private:
+    // The painter, started when a call comes outside a scene.
+    QPainter& Active();
+    void Prepare(float opacity);
+    void ApplyStroke();
+    void SetStrokeAntialiasing(bool gridAligned);
+
+    TBitmap& FBitmap;
+    TCanvasQuality FQuality;
+    QPainter FPainter;
+    int FSceneDepth = 0;
+    bool FMatrixDirty = true;
+};
+
+// Records each call with the state it was made under.
+class TRecordingCanvas final : public TCanvas {
+public:
+    enum class TOp { Clear, DrawBitmap, FillRect, DrawRect, DrawLine, FillEllipse, DrawEllipse, FillPath, DrawPath, Clip };
+
+    struct TRecord {
+        TOp Op;
+        TMatrix Matrix;
+        TRectF Src; // DrawBitmap
+        TRectF Dst; // DrawBitmap, rectangles, ellipses, clip, path bounds
+        TPointF P1, P2; // DrawLine
+        float Opacity = 1;
+        bool HighSpeed = false;
+        TAlphaColor Color = 0; // the fill or stroke colour in use
+        float Thickness = 0;
+        TStrokeDash Dash = TStrokeDash::Solid;
+        const TBitmap* Bitmap = nullptr;
+
+        // Where the four corners of Dst land under Matrix, as a bounding box.
+        TRectF DeviceBounds() const;
+    };
+
+    TRecordingCanvas(int32_t width, int32_t height);
+
+    bool BeginScene() override
+    {
+        ++FSceneDepth;
+        return true;
+    }
+    void EndScene() override
+    {
+        if (FSceneDepth > 0)
+            --FSceneDepth;
+    }
+    bool InScene() const override { return FSceneDepth > 0; }
+
+    void Clear(TAlphaColor color) override;
+    void DrawBitmap(const TBitmap& bitmap, const TRectF& src, const TRectF& dst, float opacity, bool highSpeed) override;
+    void FillRect(const TRectF& r, float xRadius, float yRadius, uint8_t corners, float opacity) override;
+    void DrawRect(const TRectF& r, float xRadius, float yRadius, uint8_t corners, float opacity) override;
+    void DrawLine(TPointF p1, TPointF p2, float opacity) override;
+    void FillEllipse(const TRectF& r, float opacity) override;
+    void DrawEllipse(const TRectF& r, float opacity) override;
+    void FillPath(const TPathData& path, float opacity) override;
+    void DrawPath(const TPathData& path, float opacity) override;
+    void IntersectClipRect(const TRectF& r) override;
+
+    const std::vector<TRecord>& Records() const { return FRecords; }
+    void ClearRecords() { FRecords.clear(); }
+
+protected:
+    void SaveClip() override {}
+    void RestoreClip() override {}
+
+private:
+    TRecord& Add(TOp op, float opacity, bool fill);
+
+    std::vector<TRecord> FRecords;
+    int FSceneDepth = 0;
+};
+
+} // namespace mirelo
