@@ -43,6 +43,14 @@ public:
     // the data is not a picture or larger than kMaxDimension.
     bool Decode(const QByteArray& data);
     bool Decode(const uint8_t* data, size_t size);
+    // Decodes a device-independent bitmap without its 14-byte file header (an
+    // info header of 40 bytes or more, colour masks, colour table, pixel rows).
+    // False (and the bitmap unchanged) when the header is not valid, sizes
+    // exceed kMaxDimension, or the data is shorter than the header promises.
+    bool DecodeDib(const uint8_t* data, size_t size);
+    // Where the pixel rows of such data start (info header, masks and colour
+    // table), or 0 when its header is not valid or does not fit in size bytes.
+    static uint32_t DibPixelOffset(const uint8_t* data, size_t size);
 
     static constexpr int32_t kMaxDimension = 16384;
 

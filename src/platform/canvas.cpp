@@ -1,11 +1,13 @@
 #include "platform/canvas.h"
 
 #include "platform/bitmap.h"
+#include "platform/font.h"
 #include "platform/path_data.h"
 
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace mirelo {
 
@@ -191,9 +193,17 @@ void TBitmapCanvas::Clear(TAlphaColor color)
     p.restore();
 }
 
+namespace {
+
+bool IsFinite(const TRectF& r) { return std::isfinite(r.Left) && std::isfinite(r.Top) && std::isfinite(r.Right) && std::isfinite(r.Bottom); }
+
+} // namespace
+
+// Draws whose geometry is infinite or NaN (scales and angles from scripts can
+// be) are left out rather than handed to the rasteriser.
 void TBitmapCanvas::DrawBitmap(const TBitmap& bitmap, const TRectF& src, const TRectF& dst, float opacity, bool highSpeed)
 {
-    if (bitmap.IsEmpty() || opacity <= 0)
+    if (bitmap.IsEmpty() || !(opacity > 0) || !IsFinite(src) || !IsFinite(dst) || !FMatrix.IsFinite())
         return;
     QPainter* p = PreparedPainter(opacity, highSpeed);
     if (!p)
@@ -319,6 +329,16 @@ void TBitmapCanvas::DrawPath(const TPathData& path, float opacity)
     FPainter.drawPath(path.Path());
 }
 
+void TBitmapCanvas::DrawTextLayout(TTextLayout& layout)
+{
+    if (layout.Opacity() <= 0 || layout.Text().isEmpty())
+        return;
+    QPainter* p = PreparedPainter(layout.Opacity(), false);
+    if (!p)
+        return;
+    layout.Draw(*p);
+}
+
 void TBitmapCanvas::IntersectClipRect(const TRectF& r)
 {
     Prepare(1.0f);
@@ -368,11 +388,15 @@ TRectF TRecordingCanvas::TRecord::DeviceBounds() const
 
 TRecordingCanvas::TRecord& TRecordingCanvas::Add(TOp op, float opacity, bool fill)
 {
-    TRecord r { op, FMatrix };
+    TRecord r;
+    r.Op = op;
+    r.Matrix = FMatrix;
     r.Opacity = opacity;
     r.Color = fill ? FFill.Color : FStroke.Color;
     r.Thickness = fill ? 0 : FStroke.Thickness;
     r.Dash = fill ? TStrokeDash::Solid : FStroke.Dash;
+    r.Cap = FStroke.Cap;
+    r.Join = FStroke.Join;
     FRecords.push_back(r);
     return FRecords.back();
 }
@@ -413,6 +437,16 @@ void TRecordingCanvas::DrawEllipse(const TRectF& rect, float opacity) { Add(TOp:
 void TRecordingCanvas::FillPath(const TPathData& path, float opacity) { Add(TOp::FillPath, opacity, true).Dst = path.GetBounds(); }
 
 void TRecordingCanvas::DrawPath(const TPathData& path, float opacity) { Add(TOp::DrawPath, opacity, false).Dst = path.GetBounds(); }
+
+void TRecordingCanvas::DrawTextLayout(TTextLayout& layout)
+{
+    TRecord& r = Add(TOp::Text, layout.Opacity(), true);
+    TRectF covered = layout.TextRect();
+    covered.Offset(layout.TopLeft().X, layout.TopLeft().Y);
+    r.Dst = covered;
+    r.Color = layout.Color();
+    r.Text = layout.Text();
+}
 
 void TRecordingCanvas::IntersectClipRect(const TRectF& rect) { Add(TOp::Clip, 1, true).Dst = rect; }
 

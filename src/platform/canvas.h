@@ -25,6 +25,7 @@ namespace mirelo {
 
 class TBitmap;
 class TPathData;
+class TTextLayout;
 
 enum class TBrushKind { None, Solid };
 
@@ -55,6 +56,15 @@ struct TStrokeBrush {
 };
 
 enum class TCanvasQuality { SystemDefault, HighPerformance, HighQuality };
+
+// Pixel layouts of a drawing surface. TBitmap is always BGRA (premultiplied
+// ARGB32 in memory order blue, green, red, alpha).
+enum class TPixelFormat { None, RGBA, BGRA };
+
+// The program draws on the GPU canvas (the default); the bitmap fonts and the
+// shear of the drawing context then take their GPU paths. Tests may switch it
+// off to reach the other paths.
+inline bool GlobalUseGPUCanvas = true;
 
 // Which corners of a rectangle FillRect/DrawRect round.
 enum TCorner : uint8_t { crTopLeft = 1, crTopRight = 2, crBottomLeft = 4, crBottomRight = 8, crAll = 15 };
@@ -91,6 +101,8 @@ public:
     virtual void DrawEllipse(const TRectF& r, float opacity) = 0;
     virtual void FillPath(const TPathData& path, float opacity) = 0;
     virtual void DrawPath(const TPathData& path, float opacity) = 0;
+    // The laid-out text at its top-left, in its colour and opacity.
+    virtual void DrawTextLayout(TTextLayout& layout) = 0;
 
     // Clipping in the current matrix's coordinates, undone by RestoreState.
     virtual void IntersectClipRect(const TRectF& r) = 0;
@@ -146,6 +158,7 @@ public:
     void DrawEllipse(const TRectF& r, float opacity) override;
     void FillPath(const TPathData& path, float opacity) override;
     void DrawPath(const TPathData& path, float opacity) override;
+    void DrawTextLayout(TTextLayout& layout) override;
     void IntersectClipRect(const TRectF& r) override;
 
     QPainter* Painter() override;
@@ -174,10 +187,10 @@ private:
 // Records each call with the state it was made under.
 class TRecordingCanvas final : public TCanvas {
 public:
-    enum class TOp { Clear, DrawBitmap, FillRect, DrawRect, DrawLine, FillEllipse, DrawEllipse, FillPath, DrawPath, Clip };
+    enum class TOp { Clear, DrawBitmap, FillRect, DrawRect, DrawLine, FillEllipse, DrawEllipse, FillPath, DrawPath, Text, Clip };
 
     struct TRecord {
-        TOp Op;
+        TOp Op = TOp::Clear;
         TMatrix Matrix;
         TRectF Src; // DrawBitmap
         TRectF Dst; // DrawBitmap, rectangles, ellipses, clip, path bounds
@@ -187,7 +200,10 @@ public:
         TAlphaColor Color = 0; // the fill or stroke colour in use
         float Thickness = 0;
         TStrokeDash Dash = TStrokeDash::Solid;
+        TStrokeCap Cap = TStrokeCap::Flat;
+        TStrokeJoin Join = TStrokeJoin::Miter;
         const TBitmap* Bitmap = nullptr;
+        QString Text; // Text: the layout's text; Dst is the covered rectangle
 
         // Where the four corners of Dst land under Matrix, as a bounding box.
         TRectF DeviceBounds() const;
@@ -216,6 +232,7 @@ public:
     void DrawEllipse(const TRectF& r, float opacity) override;
     void FillPath(const TPathData& path, float opacity) override;
     void DrawPath(const TPathData& path, float opacity) override;
+    void DrawTextLayout(TTextLayout& layout) override;
     void IntersectClipRect(const TRectF& r) override;
 
     const std::vector<TRecord>& Records() const { return FRecords; }

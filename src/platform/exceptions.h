@@ -43,6 +43,8 @@ MIRELO_EXCEPTION(EListError, Exception)
 MIRELO_EXCEPTION(EZeroDivide, Exception)
 // Malformed content refused by a reader that reports by raising.
 MIRELO_EXCEPTION(EFormatError, Exception)
+// Picture data the codecs cannot decode.
+MIRELO_EXCEPTION(EInvalidGraphic, Exception)
 
 #undef MIRELO_EXCEPTION
 

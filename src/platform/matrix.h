@@ -66,6 +66,12 @@ struct TMatrix {
     TPointF Map(TPointF p) const { return { p.X * m11 + p.Y * m21 + m31, p.X * m12 + p.Y * m22 + m32 }; }
 
     bool IsIdentity() const { return *this == TMatrix {}; }
+    // No element is infinite or NaN.
+    bool IsFinite() const
+    {
+        return std::isfinite(m11) && std::isfinite(m12) && std::isfinite(m13) && std::isfinite(m21) && std::isfinite(m22)
+            && std::isfinite(m23) && std::isfinite(m31) && std::isfinite(m32) && std::isfinite(m33);
+    }
     friend bool operator==(const TMatrix&, const TMatrix&) = default;
 
     QTransform ToQt() const;

@@ -1,0 +1,93 @@
+#include "platform/cached_file_stream.h"
+#include "platform/exceptions.h"
+
+#include "support/test_support.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace mirelo {
+
+using test::PatternBytes;
+
+namespace {
+
+QByteArray OnDisk(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(CachedFileStream, StreamsOnOneFileShareWritesBeforeTheyReachTheDisk)
+{
+    test::TempFolder folder;
+    const QString path = folder.File(QStringLiteral("c.bin"));
+    TCachedFileStream writer(path, fmCreate);
+    writer.WriteBytes(PatternBytes(100));
+    TCachedFileStream reader(path, fmOpenRead | fmShareDenyNone);
+    EXPECT_EQ(reader.Size(), 100);
+    EXPECT_EQ(reader.ReadBytes(100), PatternBytes(100));
+    EXPECT_EQ(OnDisk(path).size(), 0) << "still cached";
+    EXPECT_TRUE(writer.Flush());
+    EXPECT_EQ(OnDisk(path), PatternBytes(100));
+
+    writer.SetPosition(10);
+    writer.WriteU32(0xDEADBEEF);
+    reader.SetPosition(10);
+    EXPECT_EQ(reader.ReadU32(), 0xDEADBEEFu);
+    EXPECT_EQ(reader.Write("x", 1), 0) << "read-only";
+    EXPECT_THROW(reader.WriteBuffer("x", 1), EWriteError);
+    EXPECT_THROW(reader.SetSize(4), EStreamError);
+}
+
+TEST(CachedFileStream, LargeWritesGapsAndTruncationReachTheFile)
+{
+    test::TempFolder folder;
+    const QString path = folder.File(QStringLiteral("big.bin"));
+    const QByteArray data = PatternBytes(20 * 1024 * 1024 + 123, 5); // past the dirty limit
+    {
+        TCachedFileStream s(path, fmCreate);
+        for (qsizetype i = 0; i < data.size(); i += 4000)
+            s.WriteBuffer(data.constData() + i, std::min<qsizetype>(4000, data.size() - i));
+        s.SetPosition(data.size() + 10); // writing past the end leaves zeros between
+        s.WriteU8(9);
+    }
+    QByteArray expected = data + QByteArray(10, '\0') + QByteArray(1, '\x09');
+    EXPECT_EQ(OnDisk(path), expected);
+
+    TCachedFileStream s(path, fmOpenReadWrite);
+    s.SetPosition(5 * 1024 * 1024 + 7);
+    EXPECT_EQ(s.ReadBytes(1000), expected.mid(5 * 1024 * 1024 + 7, 1000));
+    s.SetPosition(70000);
+    s.WriteBytes("hello");
+    expected.replace(70000, 5, "hello");
+    s.SetSize(200000);
+    expected.truncate(200000);
+    s.SetSize(200010);
+    expected += QByteArray(10, '\0');
+    EXPECT_TRUE(s.Flush());
+    EXPECT_EQ(OnDisk(path), expected);
+    s.SetPosition(0);
+    EXPECT_EQ(s.ReadBytes(s.Size()), expected);
+    EXPECT_THROW(s.ReadBytes(1), EReadError);
+}
+
+TEST(CachedFileStream, RecreatingAFileForgetsWhatOthersCached)
+{
+    test::TempFolder folder;
+    const QString path = folder.File(QStringLiteral("r.bin"));
+    TCachedFileStream first(path, fmCreate);
+    first.WriteBytes(PatternBytes(50));
+    TCachedFileStream second(path, fmCreate);
+    EXPECT_EQ(first.Size(), 0);
+    second.WriteBytes("ab");
+    first.SetPosition(0);
+    EXPECT_EQ(first.ReadBytes(2), "ab");
+    EXPECT_THROW(TCachedFileStream(folder.File(QStringLiteral("none")), fmOpenRead), EFOpenError);
+    EXPECT_THROW(TCachedFileStream(folder.File(QStringLiteral("no/dir/x")), fmCreate), EFCreateError);
+}
+
+} // namespace mirelo
