@@ -3,9 +3,13 @@
 #include "base/general_types.h"
 #include "odf/odf_types.h"
 #include "platform/clock.h"
+#include "platform/locale_services.h"
 #include "platform/stream.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace mirelo {
@@ -161,6 +165,68 @@ QString StrOverwrite(const QString& Src, const QString& Dest, int32_t Index)
     for (int64_t k = first; k < last; ++k)
         result[qsizetype(Index + k - 1)] = Src[qsizetype(k)];
     return result;
+}
+
+// Number texts
+
+QString ODFFloatToStr(double value) { return ODFFloatToStr(value, platform::DecimalSeparator()); }
+
+QString ODFFloatToStr(double value, QChar decimalSeparator)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (value == 0.0)
+        return QStringLiteral("0");
+    // 15 significant digits, rounded once from the exact binary value.
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.14e", std::fabs(value));
+    QString digits;
+    for (const char* p = text; *p && *p != 'e'; ++p) {
+        if (*p >= '0' && *p <= '9')
+            digits += QChar(*p);
+    }
+    const char* e = std::strchr(text, 'e');
+    int32_t exponent = e ? std::atoi(e + 1) + 1 : 1; // value = 0.d1d2... × 10^exponent
+    while (digits.size() > 1 && digits.endsWith(u'0'))
+        digits.chop(1);
+
+    QString result = value < 0 ? QStringLiteral("-") : QString();
+    const int32_t n = int32_t(digits.size());
+    if (exponent > 15 || exponent < -3) {
+        result += digits.front();
+        if (n > 1)
+            result += decimalSeparator + digits.mid(1);
+        result += u'E' + QString::number(exponent - 1);
+    } else if (exponent <= 0) {
+        result += u'0' + QString(decimalSeparator) + QString(-exponent, u'0') + digits;
+    } else if (exponent < n) {
+        result += digits.left(exponent) + decimalSeparator + digits.mid(exponent);
+    } else {
+        result += digits + QString(exponent - n, u'0');
+    }
+    return result;
+}
+
+QString ODFFloatToFixed(double value, int32_t decimals)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    decimals = std::clamp(decimals, 0, 255);
+    const int length = std::snprintf(nullptr, 0, "%.*f", int(decimals), value);
+    QByteArray text(length + 1, Qt::Uninitialized);
+    std::snprintf(text.data(), size_t(text.size()), "%.*f", int(decimals), value);
+    text.chop(1);
+    for (char& c : text) {
+        if (c != '-' && (c < '0' || c > '9'))
+            c = '.'; // the C library may use the locale's separator
+    }
+    if (text.startsWith('-') && text.count('0') == text.size() - 1 - (decimals > 0 ? 1 : 0))
+        text.remove(0, 1); // "-0.00" reads as 0.00
+    return QString::fromLatin1(text);
 }
 
 // Stream gaps. Positions are computed in 64 bits so that a stream shorter than

@@ -64,6 +64,19 @@ QString StrSubstr(const QString& S, int32_t Index, int32_t Count);
 // outside 1..Length(Dest) are dropped.
 QString StrOverwrite(const QString& Src, const QString& Dest, int32_t Index);
 
+// Number texts
+
+// The general number text with at most 15 significant digits: fixed-point
+// when the decimal exponent lies in -4..14 (0.0001 to 999999999999999 in
+// size), otherwise mantissa and "E" exponent without "+" or leading zeros
+// (1E20, 1.5E-7); trailing zeros dropped; "NAN", "INF" and "-INF". The
+// decimal separator is the locale's unless one is given.
+QString ODFFloatToStr(double value);
+QString ODFFloatToStr(double value, QChar decimalSeparator);
+// Fixed-point text with the given digits after a "." (at most 255), nearest
+// with exact halves to even, no padding, no minus sign when every digit is 0.
+QString ODFFloatToFixed(double value, int32_t decimals);
+
 // Stream gaps (seekable, writable streams; stream errors pass through unchanged)
 
 // Makes room for ASize zero bytes at APos: the bytes from APos to the end move

@@ -1,7 +1,7 @@
 #pragma once
 
 // A file stream with a page cache in memory, for files that are read and
-// written in many small pieces (table records, headers, memo blocks).
+// written in many small steps (table records, headers, memo blocks).
 //
 // Every stream open on the same file in this process shares one cache, so a
 // write through one stream is seen at once by a read through another, as with

@@ -1,0 +1,320 @@
+#pragma once
+
+// TODFFile: one open table of the table database. The table file is held
+// open as a stream; the working header, the field list bound to a one-record
+// buffer and the current position live in memory. Positions count records
+// as the table presents them (1..Reccount): a position is mapped to a record
+// number through the attached filter (while UseFilter is set) and then
+// through the active index; without them the two are the same.
+//
+// Failures are reported through State() (odfState: 0 open, -1 not opened,
+// -2 opened but its memo file is missing) and through result values; no
+// operation raises. While State() is not 0 reads give neutral values and
+// writes do nothing. On a read-only table (archives always are) field setters
+// change only the record buffer.
+//
+// File names are full paths. Callers whose names come from content (scenes,
+// scripts, tables) resolve them first with platform::ResolveContentPath; the
+// operations that create files (CreateNew, CopyStructureTo, CreateArchive,
+// ReadMemoToFile) refuse to replace a table or memo file that is open.
+//
+// Data reaches the file: a changed record when the table moves, appends,
+// inserts, changes its filter, flushes or closes (the write-back); the header
+// with every append and insert, on Flush and on close. Both go through the
+// table stream's cache, which Flush and the destructor push to the file.
+
+#include "odf/odf_field.h"
+#include "odf/odf_format.h"
+#include "platform/stream.h" // the open modes
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace mirelo {
+
+class TODFFilter;
+class TCachedFileStream;
+
+// The order an active index gives a table's positions. The index files
+// implement it; a table has none until an index is made active.
+class IODFIndexOrder {
+public:
+    virtual ~IODFIndexOrder() = default;
+    // Positions the index lists.
+    virtual uint32_t Count() = 0;
+    // The record number of a position (1-based); 0 for a position beyond Count.
+    virtual uint32_t RecordAt(uint32_t position) = 0;
+    // Drops a position from the index (a removed record).
+    virtual void RemoveAt(uint32_t position) = 0;
+};
+
+// The tables related to this one (table maintenance sets them): pArea the
+// related table that follows this table's moves, pField this table's key
+// field when another table relates to it, pRelate this table's field whose
+// value the related table follows. None owns the other table.
+struct TODFRelation {
+    TODFFile* pArea = nullptr;
+    TStructItem* pField = nullptr;
+    TStructItem* pRelate = nullptr;
+};
+
+// Progress of whole-table operations: called once per record.
+using TODFProcessingViewProc = std::function<void(int32_t currentPos, int32_t maxPosition)>;
+
+class TODFFile {
+public:
+    // Create: opens a table file with mode fmOpenRead or fmOpenReadWrite (share
+    // flags allowed; deny-none is added). Always answers a table; check State().
+    static std::unique_ptr<TODFFile> Create(const QString& AFile, uint16_t AMode);
+    // Opens read-only a plain table stored inside a larger file from byte AtPosition on.
+    static std::unique_ptr<TODFFile> OpenInFile(const QString& AFile, int64_t AtPosition);
+    // Creates an empty table with the given fields (positions already set with
+    // UpdatePosition) and keeps it open for reading and writing; with a memo
+    // field it also creates an empty memo file. An existing file is replaced,
+    // unless it is open as a table. State -1 when the file cannot be made, the
+    // record is larger than 65535 bytes, or the descriptors end past 65535.
+    static std::unique_ptr<TODFFile> CreateNew(const QString& AFile, std::unique_ptr<TODFStructure> Struct);
+    // Writes back the current record and the header (when open for writing),
+    // closes and leaves the work area.
+    ~TODFFile();
+
+    TODFFile(const TODFFile&) = delete;
+    TODFFile& operator=(const TODFFile&) = delete;
+
+    // State and properties
+
+    int32_t State() const { return odfState; }
+    const TODFHeader& Header() const { return odfHeader; }
+    const TODAHeader& ArchiveHeader() const { return archivedHeader; }
+    // 3 or 2: the header layout found in the file.
+    uint16_t HeaderVersion() const { return odfVersion; }
+    uint16_t Mode() const { return odfMode; }
+    const QString& FileName() const { return odfFileName; }
+    const QString& MemoFileName() const { return odfMemoFile; }
+    // "A" + the work-area slot ("A0" when every slot was taken).
+    const QString& AliasName() const { return odfAlias; }
+    // The file name without folder, cut before its first ".".
+    QString ODFName() const;
+    // The open table stream (null when not opened); the table owns it.
+    TStream* ODFStream() const;
+    bool Deleted() const;
+    void SetDeleted(bool AValue);
+    int32_t FieldCount() const { return odfStructure ? odfStructure->Count() : 0; }
+    // The record number in the buffer, 0 for none.
+    uint32_t Position() const { return CurrentRecord; }
+    uint32_t RecNo() const { return odfState == 0 ? FPosition : 0; }
+    void SetRecNo(uint32_t Num) { Go(Num); }
+    // The records the table presents: the filter's count while a filter is
+    // used, else the active index's count, else hdfRecNum; 0 when not open.
+    uint32_t Reccount() const;
+    uint32_t FullReccount() const { return odfState == 0 ? odfHeader.hdfRecNum : 0; }
+    bool UseFilter() const { return FUseFilter; }
+    void SetUseFilter(bool AValue) { FUseFilter = AValue; }
+    int64_t FileSize() const;
+    bool ReadOnly() const { return (odfMode & 0x0002) == 0; }
+    uint32_t Version() const { return odfHeader.hdDatabaseVersion; }
+    void SetVersion(uint32_t AValue) { odfHeader.hdDatabaseVersion = AValue; }
+    bool Archived() const { return FArchived; }
+    TODFStructure* Structure() const { return odfStructure.get(); }
+    TODFFilter* Filter() const { return odfFilter.get(); }
+    IODFIndexOrder* IndexOrder() const { return odfIndexer.get(); }
+    const TODFRelation& Relation() const { return odfRelation; }
+    bool idxRemoveBlank() const { return FIdxRemoveBlank; }
+    int32_t IndexFieldType() const { return FIndexFieldType; }
+
+    // Navigation and records
+
+    // Makes position Num current: writes back the current record, maps Num
+    // through filter and index and reads the record. Nothing when the table is
+    // not open or Num is 0 or beyond Reccount.
+    void Go(uint32_t Num);
+    // The same without the write-back (changes to the buffer are lost).
+    void GoWithoutUpdate(uint32_t Num);
+    // The record number of filter position idx, or idx itself without a filter.
+    int32_t RecnoWithouFilter(int32_t idx);
+    // Appends a blank record and makes it current; false when refused or on a write error.
+    bool AppendBlank();
+    // Inserts a blank record before the current one (before record 1 when
+    // there is none), which it replaces as current; later records move up.
+    bool InsertBlank();
+    // Writes back the current record and the header.
+    void Flush();
+    // Deletes the memos of the current record, sets its delete flag, drops it
+    // from the active index and goes to position 1.
+    void Remove();
+
+    // Fields
+
+    TStructItem* GetStructOfName(QStringView AName) const;
+    bool FieldExists(QStringView AName) const { return GetStructOfName(AName) != nullptr; }
+    // The item at a 0-based index, null outside the range; its name, empty outside.
+    TStructItem* Fields(int32_t index) const;
+    QString FieldNames(int32_t index) const;
+
+    // By-name accessors (see TStructItem). Getters answer 0, null, false, the
+    // blank date or a zero reference when not open or the field is missing;
+    // setters then do nothing. Neither checks the field's type.
+    const uint8_t* fs(QStringView AName) const;
+    void Setfs(QStringView AName, const char* text);
+    QString fu(QStringView AName) const;
+    void Setfu(QStringView AName, QStringView text);
+    uint8_t fc(QStringView AName) const;
+    void Setfc(QStringView AName, uint8_t v);
+    uint8_t fb(QStringView AName) const;
+    void Setfb(QStringView AName, uint8_t v);
+    uint16_t fw(QStringView AName) const;
+    void Setfw(QStringView AName, uint16_t v);
+    int16_t fi(QStringView AName) const;
+    void Setfi(QStringView AName, int16_t v);
+    int32_t fl(QStringView AName) const;
+    void Setfl(QStringView AName, int32_t v);
+    double fr(QStringView AName) const;
+    void Setfr(QStringView AName, double v);
+    double fe(QStringView AName) const;
+    void Setfe(QStringView AName, double v);
+    bool flog(QStringView AName) const;
+    void Setflog(QStringView AName, bool v);
+    TODFDate fd(QStringView AName) const;
+    void Setfd(QStringView AName, const TODFDate& v);
+    TMemoField fm(QStringView AName) const;
+    TMemoField GetFm(QStringView AName) const { return fm(AName); }
+    void Setfm(QStringView AName, const TMemoField& v);
+    TODFValue Value(QStringView AName) const;
+    void SetValue(QStringView AName, const TODFValue& v);
+    bool FieldEnabled(QStringView AName) const;
+    void SetFieldEnabled(QStringView AName, bool AValue);
+
+    // The text of a field: type 0 with the typographic bytes 145-153 mapped,
+    // numbers of types 6 and 10 in the general 15-digit form with the locale's
+    // decimal separator, "True"/"False", an empty text for dates, "Memo Data"
+    // for memos. Empty for an unknown field.
+    QString GetStringValue(QStringView FieldName) const;
+    QString StringValue(QStringView FieldName) const { return GetStringValue(FieldName); }
+    // Type 0 takes the text as SetDataString does, type 11 through fu; other types nothing.
+    void SetStringValue(QStringView AName, const QString& Value);
+
+    // Filters
+
+    // Drops the attached filter and, for a non-empty name, opens that filter
+    // file (keeping it only when it is valid); then goes to position 1 without
+    // checks. Refused when the table is not open.
+    void SetFilterTo(const QString& Pathname);
+    // The same with a filter the table takes over (null removes the filter).
+    void SetFilterTo(std::unique_ptr<TODFFilter> AFilter);
+    // Makes an index order active (null drops it) and goes to position 1
+    // without checks; the index files use it.
+    void SetIndexOrder(std::unique_ptr<IODFIndexOrder> AIndex);
+
+    // Memos (the memo file is opened for the length of each operation)
+
+    // Stores Size bytes as the memo of field AName of the current record with
+    // memo kind AType (its low byte). The new chain is written first, the
+    // record is written back pointing at it, and only then is an old chain
+    // freed. 0 on success, -1 when refused (not open, read-only, no current
+    // record, no such memo field, memo file not openable or full).
+    int32_t SaveToMemo(QStringView AName, const void* p, uint32_t Size, uint16_t AType);
+    // The memo's data (Size, when given, receives its length, 0 on every
+    // failure); nothing when there is no memo or it cannot be read.
+    std::optional<QByteArray> ReadFromMemo(QStringView AName, uint32_t* Size = nullptr);
+    // Writes the memo's data into AStream at its position; answers the bytes written.
+    uint32_t ReadMemoToStream(TStream* AStream, QStringView AName);
+    // Creates (or replaces) the file AFile as soon as AName is a memo field,
+    // then writes the memo's data into it; answers the bytes written.
+    uint32_t ReadMemoToFile(const QString& AFile, QStringView AName);
+    // Clears the memo reference, writes the record back, then frees the chain.
+    bool DeleteMemo(QStringView AName);
+    // Whether the table has memo fields at all.
+    bool MemoExists() const;
+    bool IsMemoContiguous(QStringView AName);
+    // The file offset of the memo's first data byte; -1 when there is none.
+    int64_t MemoPositionInFile(QStringView AName);
+    void SetMemoFile(const QString& Path) { odfMemoFile = Path; }
+
+    // Whole files
+
+    // The first FDataOffset + hdfRecSize bytes of the file (fewer when the file is shorter).
+    QByteArray GetMetaData() const;
+    QByteArray GetWholeFile() const;
+    // The record buffer itself; outSize receives hdfRecSize.
+    uint8_t* GetRowBuffer(uint32_t& outSize);
+    // FLastError, cleared afterwards when asked (no operation sets it).
+    QString LastError(bool ClearErrorAfterRead);
+
+    // Maintenance
+
+    // Creates the table file AName with this table's used fields and no
+    // records (and an empty memo file when a memo field remains).
+    bool CopyStructureTo(const QString& AName);
+    // Writes a packed read-only copy of the records at positions 1..Reccount
+    // with the used fields. False for an archive, when the file cannot be
+    // made or written, or when it is open as a table.
+    bool CreateArchive(const QString& AFilename, const TODFProcessingViewProc& viewProcessing = {});
+
+private:
+    TODFFile() = default;
+
+    void OpenTable(const QString& AFile, uint16_t AMode, int64_t AtPosition, bool inFile);
+    bool ReadStructure(const uint8_t* descriptors, int32_t count);
+    bool OpenArchive();
+    void CreateTable(const QString& AFile, std::unique_ptr<TODFStructure> Struct);
+    void Register();
+    void AllocateBuffers();
+
+    // Record I/O (record numbers are 1-based)
+    int64_t RecordOffset(uint32_t record) const;
+    bool WriteBack();
+    bool WriteHeader();
+    void ReadCurrent();
+    void ReadArchiveRecord();
+    uint32_t MapPosition(uint32_t position);
+    void MoveWithoutChecks(uint32_t position);
+    void MoveTo(uint32_t Num, bool update);
+    bool FlushStream();
+
+    // Memo helpers
+    TStructItem* MemoField(QStringView AName) const;
+    std::unique_ptr<TCachedFileStream> OpenMemo(bool write) const;
+    // Reads a memo's data, through memoStream when one is open already.
+    bool ReadMemoData(const TMemoField& memo, QByteArray& data, TCachedFileStream* memoStream = nullptr);
+    // The data bytes of an archive memo; -1 for a length below its block header.
+    int64_t ArchiveMemoLength(const TMemoField& memo) const;
+
+    bool FArchived = false;
+    uint16_t odfVersion = 3;
+    bool odfQZ = false; // the "QZ Database File" variant of version 2
+    TODFHeader odfHeader;
+    TODAHeader archivedHeader;
+    TODFHeaderV2 odfOldHeader;
+    uint16_t odfMode = 0;
+    QString odfFileName;
+    QString odfMemoFile;
+    std::unique_ptr<TCachedFileStream> odfHandle;
+    std::vector<uint8_t> odfBuffer;
+    std::vector<uint8_t> odfTempBuffer;
+    QString FLastError;
+    std::unique_ptr<TODFFilter> odfFilter;
+    std::unique_ptr<IODFIndexOrder> odfIndexer;
+    TODFRelation odfRelation;
+    QString odfAlias;
+    int32_t FIndexFieldType = -1;
+    int64_t FDataOffset = 0;
+    int64_t FBaseOffset = 0; // start of the table inside its file (OpenInFile)
+    uint32_t CurrentRecord = 0;
+    uint32_t FPosition = 0;
+    bool FUseFilter = true;
+    std::unique_ptr<TODFStructure> odfStructure;
+    int32_t odfState = -1;
+    bool FIdxRemoveBlank = false;
+};
+
+// True when path names the table file or the memo file of a table that is
+// open in this process.
+bool IsOpenTableFile(const QString& path);
+
+} // namespace mirelo

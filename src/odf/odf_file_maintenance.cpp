@@ -1,0 +1,152 @@
+// TODFFile: whole-table operations — copying the field list into a new
+// table and writing the packed read-only archive.
+
+#include "odf/odf_file.h"
+
+#include "platform/byte_reader.h"
+#include "platform/cached_file_stream.h"
+#include "platform/exceptions.h"
+#include "platform/paths.h"
+
+#include <QFile>
+
+#include <cstring>
+#include <vector>
+
+namespace mirelo {
+
+bool TODFFile::CopyStructureTo(const QString& AName)
+{
+    if (!odfStructure)
+        return false;
+    auto list = std::make_unique<TODFStructure>();
+    for (int32_t i = 0; i < odfStructure->Count(); ++i) {
+        const TStructItem* item = odfStructure->Fields(i);
+        if (item->UsedField())
+            list->AddItem(std::make_unique<TStructItem>(item->FieldInfo()));
+    }
+    list->UpdatePosition();
+    auto table = CreateNew(AName, std::move(list));
+    return table->State() != -1; // closed again at once; its destructor writes the header
+}
+
+namespace {
+
+// Appends the packed form of one field of the current record.
+void PackField(TByteWriter& out, const TStructItem& item, const QByteArray* memoData, uint8_t memoKind)
+{
+    const TODFField& f = item.FieldInfo().fiField;
+    switch (f.ofType) {
+    case odfString: {
+        const QByteArray text = item.fsBytes(); // before the first zero, at most ofLength
+        out.U16(uint16_t(text.size()));
+        out.Bytes(text);
+        break;
+    }
+    case odfWideString: {
+        const QString text = item.fu();
+        out.U16(uint16_t(text.size()));
+        for (QChar c : text)
+            out.U16(c.unicode());
+        break;
+    }
+    case odfMemo:
+        if (!memoData) {
+            out.U32(0);
+        } else {
+            out.U32(uint32_t(memoData->size()) + 12); // the data length plus its block header
+            out.U8(memoKind);
+            out.Bytes(*memoData);
+        }
+        break;
+    default: {
+        uint8_t bytes[256] = {};
+        if (item.Bound())
+            std::memcpy(bytes, item.fs(), f.ofLength);
+        out.Bytes(bytes, f.ofLength);
+        break;
+    }
+    }
+}
+
+} // namespace
+
+bool TODFFile::CreateArchive(const QString& AFilename, const TODFProcessingViewProc& viewProcessing)
+{
+    if (FArchived || odfState != 0)
+        return false;
+    const QString path = platform::ExpandFileName(AFilename);
+    if (IsOpenTableFile(path))
+        return false;
+
+    std::vector<const TStructItem*> used;
+    for (int32_t i = 0; i < odfStructure->Count(); ++i) {
+        if (odfStructure->Fields(i)->UsedField())
+            used.push_back(odfStructure->Fields(i));
+    }
+    // The positions the table presents: with a filter only its records.
+    const uint32_t count = Reccount();
+
+    TODFHeader header = odfHeader;
+    header.hdVersion = odfVersion3;
+    header.hdStructSize = TODFHeader::StoredSize;
+    header.hdfStyle = 1;
+    header.hdfOffset = uint16_t(TODFHeader::StoredSize + odfFieldSize * int32_t(used.size()));
+    header.hdfRecNum = count;
+    header.hdfDeleteds = std::min(header.hdfDeleteds, count);
+
+    auto memo = MemoExists() ? OpenMemo(false) : nullptr;
+    try {
+        TCachedFileStream out(path, fmCreate);
+        uint8_t head[TODFHeader::StoredSize];
+        header.WriteTo(head);
+        out.WriteBuffer(head, sizeof(head));
+        for (const TStructItem* item : used)
+            item->Write(out);
+
+        // TODO(index files): name the active index here once indexes exist.
+        TODAHeader oda;
+        oda.hdaAddressTableOfset = uint32_t(out.Position() + TODAHeader::StoredSize);
+        const int64_t dataOffset = int64_t(oda.hdaAddressTableOfset) + 4 * int64_t(count);
+        if (dataOffset > int64_t(UINT32_MAX))
+            throw EWriteError(QStringLiteral("archive: too many records"));
+        oda.hdaDataOfset = uint32_t(dataOffset);
+        uint8_t odaBytes[TODAHeader::StoredSize];
+        oda.WriteTo(odaBytes);
+        out.WriteBuffer(odaBytes, sizeof(odaBytes));
+        out.WriteZeros(4 * int64_t(count));
+
+        QByteArray addresses;
+        addresses.reserve(qsizetype(count) * 4);
+        TByteWriter table(addresses);
+        QByteArray packed;
+        for (uint32_t i = 1; i <= count; ++i) {
+            const int64_t position = out.Position();
+            if (position > int64_t(UINT32_MAX))
+                throw EWriteError(QStringLiteral("archive: larger than 4 GiB"));
+            table.U32(uint32_t(position));
+            Go(i);
+            packed.clear();
+            TByteWriter record(packed);
+            for (const TStructItem* item : used) {
+                QByteArray data;
+                const TMemoField ref = item->FieldType() == odfMemo ? item->fm() : TMemoField {};
+                const bool hasData = ref.HasMemo() && memo && ReadMemoData(ref, data, memo.get());
+                PackField(record, *item, hasData ? &data : nullptr, ref.mfStyle);
+            }
+            out.WriteBuffer(packed.constData(), packed.size());
+            if (viewProcessing)
+                viewProcessing(int32_t(i), int32_t(count));
+        }
+        out.SetPosition(oda.hdaAddressTableOfset);
+        out.WriteBuffer(addresses.constData(), addresses.size());
+        if (!out.Flush())
+            throw EWriteError(QStringLiteral("archive: cannot write \"%1\"").arg(path));
+    } catch (const EStreamError&) {
+        QFile::remove(path);
+        return false;
+    }
+    return true;
+}
+
+} // namespace mirelo

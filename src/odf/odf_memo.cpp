@@ -1,0 +1,281 @@
+#include "odf/odf_memo.h"
+
+#include "platform/cached_file_stream.h"
+#include "platform/exceptions.h"
+#include "platform/stream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace mirelo {
+
+namespace {
+
+constexpr uint32_t kHeaderSize = TMemoFileHeader::StoredSize;
+constexpr uint32_t kBlockHeaderSize = TMemoBlockHeader::StoredSize;
+
+uint32_t GetU32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+void PutU32(uint8_t* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(v >> (8 * i));
+}
+
+void WriteU32At(TStream& stream, int64_t offset, uint32_t value)
+{
+    stream.SetPosition(offset);
+    stream.WriteU32(value);
+}
+
+void WriteBlockHeader(TStream& stream, int64_t offset, const TMemoBlockHeader& block)
+{
+    uint8_t b[kBlockHeaderSize];
+    PutU32(b, block.mbCapacity);
+    PutU32(b + 4, block.mbUsed);
+    PutU32(b + 8, block.mbNext);
+    stream.SetPosition(offset);
+    stream.WriteBuffer(b, sizeof(b));
+}
+
+// Reads the block header at offset and checks that the block lies inside a
+// file of fileSize bytes. With zeroUsedIsCapacity a free block reads as full
+// (the rule of ReadMemo).
+bool ReadBlock(TStream& stream, int64_t fileSize, int64_t offset, TMemoBlockHeader& block,
+    bool zeroUsedIsCapacity = false)
+{
+    if (offset < kHeaderSize || offset + kBlockHeaderSize > fileSize)
+        return false;
+    uint8_t b[kBlockHeaderSize];
+    stream.SetPosition(offset);
+    stream.ReadBuffer(b, sizeof(b));
+    block.mbCapacity = GetU32(b);
+    block.mbUsed = GetU32(b + 4);
+    block.mbNext = GetU32(b + 8);
+    if (zeroUsedIsCapacity && block.mbUsed == 0 && block.mbCapacity != 0)
+        block.mbUsed = block.mbCapacity;
+    return block.mbCapacity >= kBlockHeaderSize && offset + int64_t(block.mbCapacity) <= fileSize
+        && block.mbUsed <= block.mbCapacity;
+}
+
+// The first block from offset 58 on with more than 12 bytes of room; 0 when
+// none, or when the scan meets a block that fails the check.
+uint32_t FindBlockWithRoom(TStream& stream, int64_t fileSize)
+{
+    int64_t offset = kHeaderSize;
+    TMemoBlockHeader block;
+    while (ReadBlock(stream, fileSize, offset, block)) {
+        if (block.mbCapacity - block.mbUsed > kBlockHeaderSize)
+            return uint32_t(offset);
+        if (offset + block.mbCapacity >= fileSize)
+            break;
+        offset += block.mbCapacity;
+    }
+    return 0;
+}
+
+} // namespace
+
+TMemoFileHeader ReadMemoFileHeader(TStream& Stream)
+{
+    uint8_t b[kHeaderSize];
+    Stream.SetPosition(0);
+    Stream.ReadBuffer(b, sizeof(b));
+    TMemoFileHeader h;
+    std::memcpy(h.mhLabel.data(), b, TMemoFileHeader::LabelSize);
+    h.mhUsedBytes = GetU32(b + 46);
+    h.mhFileSize = GetU32(b + 50);
+    h.mhMemoCount = GetU32(b + 54);
+    return h;
+}
+
+void WriteMemoFileHeader(TStream& Stream, const TMemoFileHeader& Header)
+{
+    uint8_t b[kHeaderSize];
+    std::memcpy(b, Header.mhLabel.data(), TMemoFileHeader::LabelSize);
+    PutU32(b + 46, Header.mhUsedBytes);
+    PutU32(b + 50, Header.mhFileSize);
+    PutU32(b + 54, Header.mhMemoCount);
+    Stream.SetPosition(0);
+    Stream.WriteBuffer(b, sizeof(b));
+}
+
+bool CreateMemoFile(const QString& FileName)
+{
+    try {
+        TCachedFileStream stream(FileName, fmCreate);
+        TMemoFileHeader header;
+        std::memcpy(header.mhLabel.data(), odfMemoLabel, sizeof(odfMemoLabel));
+        WriteMemoFileHeader(stream, header);
+        return stream.Flush();
+    } catch (const EStreamError&) {
+        return false;
+    }
+}
+
+uint32_t WriteMemo(TStream& Stream, const void* Data, uint32_t& Size)
+{
+    TMemoFileHeader header = ReadMemoFileHeader(Stream);
+    const uint32_t before = header.mhUsedBytes;
+    const auto* data = static_cast<const uint8_t*>(Data);
+    int64_t length = Stream.Size();
+    // Offsets are 32-bit: the whole memo may at worst land at the end of the file.
+    if (length + int64_t(Size) + 2 * kBlockHeaderSize > int64_t(UINT32_MAX))
+        throw EWriteError(QStringLiteral("memo file: no room below 4 GiB for %1 bytes").arg(Size));
+    if (Size && !data)
+        throw EWriteError(QStringLiteral("memo file: no data"));
+
+    uint32_t first = 0;
+    if (int64_t(header.mhUsedBytes) == int64_t(header.mhFileSize) - kHeaderSize) {
+        // No free room anywhere: one block at the end of the file.
+        first = uint32_t(length);
+        const uint32_t used = Size + kBlockHeaderSize;
+        WriteBlockHeader(Stream, first, { used, used, 0 });
+        Stream.WriteBuffer(data, Size);
+        header.mhUsedBytes += used;
+    } else {
+        int64_t remaining = Size;
+        uint32_t previous = 0;
+        for (;;) {
+            length = Stream.Size();
+            header.mhFileSize = uint32_t(length);
+            remaining += kBlockHeaderSize;
+            uint32_t offset = FindBlockWithRoom(Stream, length);
+            TMemoBlockHeader block;
+            if (offset == 0) {
+                offset = uint32_t(length);
+                block = { uint32_t(remaining), 0, 0 };
+            } else {
+                ReadBlock(Stream, length, offset, block);
+            }
+            const uint32_t taken = uint32_t(std::min<int64_t>(remaining, block.mbCapacity - block.mbUsed));
+            if (block.mbUsed != 0) {
+                // Split: the block shrinks to its data, its tail becomes a new block.
+                WriteBlockHeader(Stream, offset, { block.mbUsed, block.mbUsed, block.mbNext });
+                const uint32_t tail = offset + block.mbUsed;
+                block = { block.mbCapacity - block.mbUsed, taken, 0 };
+                offset = tail;
+            } else {
+                block.mbUsed = taken;
+            }
+            WriteBlockHeader(Stream, offset, block);
+            if (previous != 0)
+                WriteU32At(Stream, int64_t(previous) + 8, offset);
+            else
+                first = offset;
+            const uint32_t count = taken - kBlockHeaderSize;
+            Stream.SetPosition(int64_t(offset) + kBlockHeaderSize);
+            Stream.WriteBuffer(data, count);
+            data += count;
+            remaining -= taken;
+            if (remaining == 0)
+                WriteU32At(Stream, int64_t(offset) + 8, 0);
+            header.mhUsedBytes += taken;
+            if (remaining == 0)
+                break;
+            previous = offset;
+        }
+    }
+    ++header.mhMemoCount;
+    header.mhFileSize = uint32_t(Stream.Size());
+    WriteMemoFileHeader(Stream, header);
+    Size = header.mhUsedBytes - before;
+    return first;
+}
+
+uint32_t RewriteMemo(TStream& Stream, uint32_t OldPosition, const void* Data, uint32_t& Size)
+{
+    FreeMemoChain(Stream, OldPosition);
+    return WriteMemo(Stream, Data, Size);
+}
+
+void FreeMemoChain(TStream& Stream, uint32_t Position)
+{
+    TMemoFileHeader header = ReadMemoFileHeader(Stream);
+    const int64_t length = Stream.Size();
+    bool freed = false;
+    TMemoBlockHeader block;
+    int64_t offset = Position;
+    // A block already free ends the chain, so each step frees one block.
+    while (offset != 0 && ReadBlock(Stream, length, offset, block) && block.mbUsed != 0) {
+        header.mhUsedBytes -= std::min(block.mbUsed, header.mhUsedBytes);
+        block.mbUsed = 0;
+        WriteBlockHeader(Stream, offset, block);
+        freed = true;
+        offset = block.mbNext;
+    }
+    if (freed && header.mhMemoCount > 0)
+        --header.mhMemoCount;
+    WriteMemoFileHeader(Stream, header);
+}
+
+int64_t ReadMemo(TStream& Stream, void* Buffer, uint32_t BufferSize, uint32_t Position, uint32_t Size)
+{
+    const int64_t length = Stream.Size();
+    auto* out = static_cast<uint8_t*>(Buffer);
+    int64_t total = 0;
+    int64_t left = Size; // used counts still expected; each step takes at least 13
+    int64_t offset = Position;
+    TMemoBlockHeader block;
+    bool firstBlock = true;
+    for (;;) {
+        if (!ReadBlock(Stream, length, offset, block, true))
+            return firstBlock ? -1 : total;
+        firstBlock = false;
+        const int64_t count = int64_t(block.mbUsed) - kBlockHeaderSize;
+        if (count <= 0)
+            break;
+        const int64_t copy = std::min<int64_t>(count, int64_t(BufferSize) - total);
+        Stream.SetPosition(offset + kBlockHeaderSize);
+        Stream.ReadBuffer(out + total, copy);
+        total += copy;
+        left -= block.mbUsed;
+        if (copy < count || left <= 0 || block.mbNext == 0)
+            break;
+        offset = block.mbNext;
+    }
+    return total;
+}
+
+uint32_t CopyMemoToStream(TStream& Stream, TStream& Dest, uint32_t Position, uint32_t Size)
+{
+    const int64_t length = Stream.Size();
+    std::vector<uint8_t> chunk(64 * 1024);
+    int64_t total = 0;
+    int64_t left = Size;
+    int64_t offset = Position;
+    TMemoBlockHeader block;
+    while (ReadBlock(Stream, length, offset, block)) {
+        int64_t count = std::min<int64_t>(int64_t(block.mbUsed) - kBlockHeaderSize, int64_t(Size) - total);
+        if (count <= 0)
+            break;
+        Stream.SetPosition(offset + kBlockHeaderSize);
+        const int64_t copied = count;
+        while (count > 0) {
+            const int64_t n = std::min<int64_t>(count, int64_t(chunk.size()));
+            Stream.ReadBuffer(chunk.data(), n);
+            Dest.WriteBuffer(chunk.data(), n);
+            count -= n;
+        }
+        total += copied;
+        left -= block.mbUsed;
+        if (copied < int64_t(block.mbUsed) - kBlockHeaderSize || left <= 0 || block.mbNext == 0)
+            break;
+        offset = block.mbNext;
+    }
+    return uint32_t(total);
+}
+
+uint32_t MemoDataPosition(TStream& Stream, uint32_t Position) { return Position + kBlockHeaderSize; }
+
+bool MemoIsContiguous(TStream& Stream, uint32_t Position, uint32_t Size)
+{
+    TMemoBlockHeader block;
+    return ReadBlock(Stream, Stream.Size(), Position, block) && block.mbUsed >= Size && block.mbNext == 0;
+}
+
+} // namespace mirelo
