@@ -8,6 +8,8 @@
 #include "graphics/vx_dib_obj.h"
 #include "platform/bitmap.h"
 
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -195,32 +197,6 @@ void BM_QPainter(benchmark::State& state)
 
 // Keeps the fastest time per iteration of each kind, as CPU time of this
 // thread and as wall time: the two kinds run in alternation, several rounds
-// each, so that load from elsewhere on the machine reaches both alike.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    struct TBest {
-        double Cpu = 0;
-        double Real = 0;
-    };
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration)
-                continue;
-            const std::string name = r.benchmark_name();
-            TBest& best = Best[name.substr(0, name.find('/'))];
-            const double cpu = r.GetAdjustedCPUTime();
-            const double real = r.GetAdjustedRealTime();
-            if (best.Cpu == 0 || cpu < best.Cpu)
-                best.Cpu = cpu;
-            if (best.Real == 0 || real < best.Real)
-                best.Real = real;
-        }
-    }
-    std::map<std::string, TBest> Best;
-};
 
 constexpr int kRounds = 6;
 
@@ -253,12 +229,12 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("Context" + suffix).c_str(), BM_Context)->Unit(benchmark::kMillisecond)->MinTime(0.3);
         benchmark::RegisterBenchmark(("QPainter" + suffix).c_str(), BM_QPainter)->Unit(benchmark::kMillisecond)->MinTime(0.3);
     }
-    TRatioReporter reporter;
+    mirelo::bench::TBestTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const TRatioReporter::TBest ours = reporter.Best["Context"];
-    const TRatioReporter::TBest raw = reporter.Best["QPainter"];
-    if (ours.Cpu > 0 && raw.Cpu > 0 && ours.Real > 0 && raw.Real > 0) {
+    const auto ours = reporter.Best("Context");
+    const auto raw = reporter.Best("QPainter");
+    if (ours.Valid() && raw.Valid()) {
         std::printf("context draw, best of %d rounds: %.3f ms per frame (CPU; %.3f ms wall), raw QPainter %.3f ms "
                     "(CPU; %.3f ms wall)\n",
             kRounds, ours.Cpu, ours.Real, raw.Cpu, raw.Real);

@@ -7,6 +7,8 @@
 #include "platform/bitmap.h"
 #include "platform/byte_reader.h"
 
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -93,32 +95,6 @@ void BM_QImagePng(benchmark::State& state)
 }
 
 // Keeps the fastest time per iteration of each benchmark (CPU time of this
-// thread and wall time); the kinds run in alternation, several rounds each.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    struct TBest {
-        double Cpu = 0;
-        double Real = 0;
-    };
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred)
-                continue;
-            const std::string name = r.benchmark_name();
-            TBest& best = Best[name.substr(0, name.find('/'))];
-            const double cpu = r.GetAdjustedCPUTime();
-            const double real = r.GetAdjustedRealTime();
-            if (best.Cpu == 0 || cpu < best.Cpu)
-                best.Cpu = cpu;
-            if (best.Real == 0 || real < best.Real)
-                best.Real = real;
-        }
-    }
-    std::map<std::string, TBest> Best;
-};
 
 constexpr int kRounds = 5;
 
@@ -141,11 +117,11 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.3);
     }
-    TRatioReporter reporter;
+    mirelo::bench::TBestTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto raw = reporter.Best["QImagePng"];
-    if (raw.Cpu <= 0 || raw.Real <= 0)
+    const auto raw = reporter.Best("QImagePng");
+    if (!raw.Valid())
         return 0;
     std::printf(
         "DEX decode of %d x %d, best of %d rounds (sizes: DEX PNG %lld, DEX JPEG+plane %lld, plain PNG %lld bytes)\n",
@@ -153,8 +129,8 @@ int main(int argc, char** argv)
         static_cast<long long>(Data().DexJpeg.size()), static_cast<long long>(Data().PlainPng.size()));
     std::printf("  plain PNG with QImage: %.3f ms (CPU; %.3f ms wall)\n", raw.Cpu, raw.Real);
     for (const char* name : { "DexPng", "DexJpegPlane" }) {
-        const auto ours = reporter.Best[name];
-        if (ours.Cpu <= 0 || ours.Real <= 0)
+        const auto ours = reporter.Best(name);
+        if (!ours.Valid())
             continue;
         std::printf("  %-13s %.3f ms (CPU; %.3f ms wall), ratio to plain PNG: %.3f CPU, %.3f wall%s\n", name, ours.Cpu,
             ours.Real, ours.Cpu / raw.Cpu, ours.Real / raw.Real,

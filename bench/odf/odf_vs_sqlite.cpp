@@ -21,6 +21,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -252,32 +254,20 @@ BENCHMARK(Scan_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Random_Odf)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Random_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps each benchmark's time per iteration for the ratios.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> Times;
-};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
+    mirelo::bench::TBestTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nTable time / SQLite time (below 1: the table is faster)\n");
     for (const char* name : { "Append", "Scan", "Random" }) {
-        const auto odf = reporter.Times.find(std::string(name) + "_Odf/real_time");
-        const auto sql = reporter.Times.find(std::string(name) + "_Sqlite/real_time");
-        if (odf != reporter.Times.end() && sql != reporter.Times.end() && sql->second > 0)
-            std::printf("  %-7s %.3f  (%.2f ms vs %.2f ms)\n", name, odf->second / sql->second, odf->second,
-                sql->second);
+        const auto odf = reporter.Best(std::string(name) + "_Odf");
+        const auto sql = reporter.Best(std::string(name) + "_Sqlite");
+        if (odf.Valid() && sql.Valid())
+            std::printf("  %-7s %.3f  (%.2f ms vs %.2f ms)\n", name, odf.Real / sql.Real, odf.Real, sql.Real);
     }
     benchmark::Shutdown();
     return 0;
