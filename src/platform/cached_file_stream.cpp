@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -188,6 +189,13 @@ std::map<TFileKey, std::weak_ptr<TFileCache>>& Registry()
     return registry;
 }
 
+// The writable streams alive now, for FlushAll.
+std::set<TCachedFileStream*>& WritableStreams()
+{
+    static std::set<TCachedFileStream*> streams;
+    return streams;
+}
+
 } // namespace
 
 TCachedFileStream::TCachedFileStream(const QString& fileName, uint16_t mode)
@@ -227,6 +235,8 @@ TCachedFileStream::TCachedFileStream(const QString& fileName, uint16_t mode)
         std::lock_guard lock(FCache->Lock);
         FCache->Reset(0);
     }
+    if (FWritable)
+        WritableStreams().insert(this);
 }
 
 TCachedFileStream::~TCachedFileStream()
@@ -234,6 +244,7 @@ TCachedFileStream::~TCachedFileStream()
     Flush();
     ::close(FHandle);
     std::lock_guard registryLock(RegistryLock());
+    WritableStreams().erase(this);
     const TFileKey key(FCache->Dev, FCache->Ino);
     FCache.reset();
     auto it = Registry().find(key);
@@ -326,6 +337,15 @@ bool TCachedFileStream::Flush()
         return true;
     std::lock_guard lock(FCache->Lock);
     return FCache->Flush(FHandle);
+}
+
+bool TCachedFileStream::FlushAll()
+{
+    std::lock_guard registryLock(RegistryLock());
+    bool ok = true;
+    for (TCachedFileStream* stream : WritableStreams())
+        ok = stream->Flush() && ok;
+    return ok;
 }
 
 bool TCachedFileStream::FlushToDisk() { return Flush() && ::fsync(FHandle) == 0; }

@@ -54,6 +54,11 @@ public:
     bool Flush();
     // Flush, then push the file's data to the disk (fsync).
     bool FlushToDisk();
+    // Flushes every writable stream of the process; the program calls it at
+    // safe points (after a frame's scripts, when it goes to the background),
+    // so that a crash loses at most what changed since. False when a write
+    // was refused.
+    static bool FlushAll();
 
 private:
     QString FFileName;

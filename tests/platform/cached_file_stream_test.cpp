@@ -90,4 +90,19 @@ TEST(CachedFileStream, RecreatingAFileForgetsWhatOthersCached)
     EXPECT_THROW(TCachedFileStream(folder.File(QStringLiteral("no/dir/x")), fmCreate), EFCreateError);
 }
 
+TEST(CachedFileStream, FlushAllPushesEveryWritableStream)
+{
+    test::TempFolder folder;
+    const QString a = folder.File(QStringLiteral("a.bin"));
+    const QString b = folder.File(QStringLiteral("b.bin"));
+    TCachedFileStream sa(a, fmCreate);
+    TCachedFileStream sb(b, fmCreate);
+    sa.WriteBytes(PatternBytes(10, 1));
+    sb.WriteBytes(PatternBytes(20, 2));
+    EXPECT_EQ(OnDisk(a).size(), 0);
+    EXPECT_TRUE(TCachedFileStream::FlushAll());
+    EXPECT_EQ(OnDisk(a), PatternBytes(10, 1));
+    EXPECT_EQ(OnDisk(b), PatternBytes(20, 2));
+}
+
 } // namespace mirelo
