@@ -2,6 +2,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/font.h"
+#include "platform/image_modulate.h"
 #include "platform/path_data.h"
 
 #include <QPainterPath>
@@ -159,7 +160,11 @@ void TBitmapCanvas::Prepare(float opacity)
         p.setTransform(FMatrix.ToQt());
         FMatrixDirty = false;
     }
-    p.setOpacity(std::clamp(opacity, 0.0f, 1.0f));
+    // Unchanged state is not set again: the raster engine recomputes its
+    // blending setup on every change, which shows in runs of small draws.
+    const qreal clamped = std::clamp(opacity, 0.0f, 1.0f);
+    if (p.opacity() != clamped)
+        p.setOpacity(clamped);
 }
 
 QPainter* TBitmapCanvas::Painter()
@@ -175,7 +180,8 @@ QPainter* TBitmapCanvas::PreparedPainter(float opacity, bool highSpeed)
     if (!Active().isActive())
         return nullptr;
     Prepare(opacity);
-    FPainter.setRenderHint(QPainter::SmoothPixmapTransform, !highSpeed);
+    if (FPainter.testRenderHint(QPainter::SmoothPixmapTransform) == highSpeed)
+        FPainter.setRenderHint(QPainter::SmoothPixmapTransform, !highSpeed);
     return &FPainter;
 }
 
@@ -208,7 +214,10 @@ void TBitmapCanvas::DrawBitmap(const TBitmap& bitmap, const TRectF& src, const T
     QPainter* p = PreparedPainter(opacity, highSpeed);
     if (!p)
         return;
-    p->drawImage(dst.ToQt(), bitmap.Image(), src.ToQt());
+    if (FModulateColor == platform::kModulateNone)
+        p->drawImage(dst.ToQt(), bitmap.Image(), src.ToQt());
+    else
+        p->drawImage(dst.ToQt(), platform::ModulatedImage(bitmap.Image(), FModulateColor), src.ToQt());
 }
 
 void TBitmapCanvas::FillRect(const TRectF& r, float xRadius, float yRadius, uint8_t corners, float opacity)
@@ -416,6 +425,7 @@ void TRecordingCanvas::DrawBitmap(const TBitmap& bitmap, const TRectF& src, cons
     r.Dst = dst;
     r.HighSpeed = highSpeed;
     r.Bitmap = &bitmap;
+    r.Modulate = FModulateColor;
 }
 
 void TRecordingCanvas::FillRect(const TRectF& rect, float, float, uint8_t, float opacity) { Add(TOp::FillRect, opacity, true).Dst = rect; }
@@ -446,6 +456,8 @@ void TRecordingCanvas::DrawTextLayout(TTextLayout& layout)
     r.Dst = covered;
     r.Color = layout.Color();
     r.Text = layout.Text();
+    r.TopLeft = layout.TopLeft();
+    r.FontPixelSize = layout.FontPixelSize();
 }
 
 void TRecordingCanvas::IntersectClipRect(const TRectF& rect) { Add(TOp::Clip, 1, true).Dst = rect; }

@@ -69,6 +69,13 @@ inline bool GlobalUseGPUCanvas = true;
 // Which corners of a rectangle FillRect/DrawRect round.
 enum TCorner : uint8_t { crTopLeft = 1, crTopRight = 2, crBottomLeft = 4, crBottomRight = 8, crAll = 15 };
 
+// The shape of the chosen corners of a rectangle: a quarter ellipse, a straight
+// cut, a quarter ellipse bent inwards, or a square notch.
+enum class TCornerType { Round, Bevel, InnerRound, InnerLine };
+
+// Which sides of a rectangle outline are drawn.
+enum TSide : uint8_t { sdTop = 1, sdLeft = 2, sdBottom = 4, sdRight = 8, sdAll = 15 };
+
 class TCanvas {
 public:
     virtual ~TCanvas() = default;
@@ -88,6 +95,12 @@ public:
 
     TBrush& Fill() { return FFill; }
     TStrokeBrush& Stroke() { return FStroke; }
+
+    // The colour every drawn bitmap is multiplied with, channel by channel (the
+    // GPU canvas's modulate colour): a white picture of alpha a is drawn in that
+    // colour at alpha a. Opaque white, the default, draws bitmaps as they are.
+    TAlphaColor ModulateColor() const { return FModulateColor; }
+    void SetModulateColor(TAlphaColor color) { FModulateColor = color; }
 
     // Replaces every pixel (the clip does not apply).
     virtual void Clear(TAlphaColor color) = 0;
@@ -127,6 +140,7 @@ protected:
     TMatrix FMatrix;
     TBrush FFill;
     TStrokeBrush FStroke;
+    TAlphaColor FModulateColor = 0xFFFFFFFFu;
 
 private:
     struct TSavedState {
@@ -203,7 +217,10 @@ public:
         TStrokeCap Cap = TStrokeCap::Flat;
         TStrokeJoin Join = TStrokeJoin::Miter;
         const TBitmap* Bitmap = nullptr;
+        TAlphaColor Modulate = 0xFFFFFFFFu; // DrawBitmap: the modulate colour
         QString Text; // Text: the layout's text; Dst is the covered rectangle
+        TPointF TopLeft; // Text: the layout's top-left
+        float FontPixelSize = 0; // Text: the layout's font size in pixels
 
         // Where the four corners of Dst land under Matrix, as a bounding box.
         TRectF DeviceBounds() const;

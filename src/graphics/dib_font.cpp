@@ -1,0 +1,404 @@
+// TDibFont: life cycle, colours and colour items, cache files, and atlases from
+// picture files.
+
+#include "graphics/dib_font.h"
+
+#include "base/general_types.h"
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+#include "platform/paths.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <atomic>
+
+namespace mirelo {
+
+namespace {
+
+bool gGpuCanvas = false;
+bool gGpuCanvasDetected = false;
+
+// A new cache-file base name, unique in this process and among processes
+// sharing a folder: it never comes from the font's own data.
+QString NewSpecName()
+{
+    static std::atomic<uint64_t> counter { 0 };
+    return QStringLiteral("dibfont-%1-%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+}
+
+bool SafeSpecName(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    for (QChar c : name) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-'
+                || u == u'_'))
+            return false;
+    }
+    return true;
+}
+
+QString CacheFileName(const QString& folder, const QString& specName)
+{
+    if (folder.isEmpty() || !SafeSpecName(specName))
+        return {};
+    const QString file = platform::CombinePath(platform::ExpandFileName(folder), specName + QStringLiteral(".png"));
+    return platform::IsPathInside(file, platform::ExpandFileName(folder)) ? file : QString();
+}
+
+// Every pixel that is not fully transparent takes the colour and keeps its alpha.
+void TintInPlace(TBitmap& bm, TColor color)
+{
+    TintAlphaImage(bm, bm, ColorToAlphaColor(color));
+}
+
+QString SlashName(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return n;
+}
+
+// A picture file as an atlas: opaque black whose alpha is the picture's red
+// channel; null when the file does not decode.
+std::unique_ptr<TBitmap> LoadMaskBitmap(const QString& AName)
+{
+    QFile file(SlashName(AName));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > int64_t(256) * 1024 * 1024)
+        return nullptr;
+    TBitmap picture;
+    if (!picture.Decode(file.readAll()) || picture.IsEmpty())
+        return nullptr;
+    const QImage straight = picture.Image().convertToFormat(QImage::Format_ARGB32);
+    auto bm = std::make_unique<TBitmap>(straight.width(), straight.height());
+    if (bm->IsEmpty())
+        return nullptr;
+    for (int32_t y = 0; y < bm->Height(); ++y) {
+        const QRgb* s = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
+        uint32_t* d = bm->ScanLine(y);
+        for (int32_t x = 0; x < bm->Width(); ++x)
+            d[x] = uint32_t(qRed(s[x])) << 24;
+    }
+    return bm;
+}
+
+} // namespace
+
+// Header
+
+QString TDibFontFileHeader::Name() const
+{
+    size_t n = 0;
+    while (n < dfName.size() && dfName[n] != 0)
+        ++n;
+    return QString::fromUtf16(dfName.data(), qsizetype(n));
+}
+
+void TDibFontFileHeader::SetName(const QString& name)
+{
+    dfName.fill(0);
+    const qsizetype n = std::min<qsizetype>(name.size(), qsizetype(dfName.size()) - 1);
+    for (qsizetype i = 0; i < n; ++i)
+        dfName[size_t(i)] = name[i].unicode();
+}
+
+// Tinting
+
+void TintAlphaImage(const TBitmap& source, TBitmap& target, TAlphaColor color)
+{
+    const int32_t w = std::min(source.Width(), target.Width());
+    const int32_t h = std::min(source.Height(), target.Height());
+    const uint32_t r = qRed(color), g = qGreen(color), b = qBlue(color);
+    // The premultiplied pixel of each alpha, computed once.
+    std::array<uint32_t, 256> pixel {};
+    for (uint32_t a = 1; a < 256; ++a)
+        pixel[a] = qPremultiply(qRgba(int(r), int(g), int(b), int(a)));
+    for (int32_t y = 0; y < h; ++y) {
+        const uint32_t* s = source.ScanLine(y);
+        uint32_t* d = target.ScanLine(y);
+        for (int32_t x = 0; x < w; ++x) {
+            const uint32_t a = s[x] >> 24;
+            if (a != 0)
+                d[x] = pixel[a];
+        }
+    }
+}
+
+// TDibFontColorItem
+
+TDibFontColorItem::TDibFontColorItem(TColor AColor, std::unique_ptr<TBitmap> ABitmap)
+    : FColor(AColor)
+    , FBitmap(std::move(ABitmap))
+{
+}
+
+TDibFontColorItem::~TDibFontColorItem()
+{
+    if (!FCacheFile.isEmpty())
+        QFile::remove(FCacheFile);
+}
+
+void TDibFontColorItem::Clear() { FBitmap.reset(); }
+
+void TDibFontColorItem::RebuildFrom(const TBitmap* AFontImg)
+{
+    FBitmap.reset();
+    if (!AFontImg || AFontImg->IsEmpty())
+        return;
+    auto bm = std::make_unique<TBitmap>(AFontImg->Width(), AFontImg->Height());
+    if (bm->IsEmpty())
+        return;
+    TintAlphaImage(*AFontImg, *bm, ColorToAlphaColor(FColor));
+    FBitmap = std::move(bm);
+}
+
+void TDibFontColorItem::SaveCache(const QString& APath)
+{
+    if (!FBitmap)
+        return;
+    const QString file = CacheFileName(APath, SpecName);
+    if (file.isEmpty())
+        return;
+    QByteArray png;
+    if (!FBitmap->Encode(png, "PNG"))
+        return;
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(png) != png.size() || !out.commit())
+        return;
+    // The atlas goes only once its file is safely written.
+    if (!FCacheFile.isEmpty() && FCacheFile != file)
+        QFile::remove(FCacheFile);
+    FCacheFile = file;
+    FBitmap.reset();
+}
+
+void TDibFontColorItem::LoadCache(const QString& APath)
+{
+    if (FBitmap)
+        return;
+    const QString file = CacheFileName(APath, SpecName);
+    // Only a file this item wrote is read and deleted.
+    if (file.isEmpty() || file != FCacheFile || !QFileInfo::exists(file))
+        return;
+    QFile in(file);
+    if (in.open(QIODevice::ReadOnly)) {
+        auto bm = std::make_unique<TBitmap>();
+        if (bm->Decode(in.readAll()) && !bm->IsEmpty())
+            FBitmap = std::move(bm);
+        in.close();
+    }
+    QFile::remove(file);
+    FCacheFile.clear();
+}
+
+// TDibFont
+
+TDibFont::TDibFont() = default;
+
+TDibFont::~TDibFont() = default;
+
+void TDibFont::DetectGpuCanvas()
+{
+    gGpuCanvas = GlobalUseGPUCanvas;
+    gGpuCanvasDetected = true;
+}
+
+bool TDibFont::GpuCanvas()
+{
+    if (!gGpuCanvasDetected)
+        DetectGpuCanvas();
+    return gGpuCanvas;
+}
+
+void TDibFont::ClearImages()
+{
+    FFontImg = nullptr;
+    FOImg.reset();
+    FSImg.reset();
+    FColorItems.clear();
+}
+
+QString TDibFont::GetFontSpec() const
+{
+    QString name = FHeader.Name().left(128);
+    name.remove(QLatin1Char(' '));
+    return name + QLatin1Char('-') + QString::number(FHeader.dfHeight);
+}
+
+TBitmap* TDibFont::AddColorItem(TColor AColor, std::unique_ptr<TBitmap> ABitmap)
+{
+    if (GpuCanvas()) {
+        // One item: the white atlas, coloured while drawing.
+        if (FColorItems.empty()) {
+            FColorItems.push_back(std::make_unique<TDibFontColorItem>(AColor, std::move(ABitmap)));
+            FColorItems.back()->SpecName = NewSpecName();
+        }
+        return FColorItems.front()->Bitmap();
+    }
+    if (int32_t(FColorItems.size()) > kMaxColorItems - 1)
+        FColorItems.erase(FColorItems.begin());
+    FColorItems.push_back(std::make_unique<TDibFontColorItem>(AColor, std::move(ABitmap)));
+    FColorItems.back()->SpecName = NewSpecName();
+    return FColorItems.back()->Bitmap();
+}
+
+TBitmap* TDibFont::FindColorImage(TColor AColor) const
+{
+    for (const auto& item : FColorItems)
+        if (item->IsColor(AColor))
+            return item->Bitmap();
+    return nullptr;
+}
+
+TBitmap* TDibFont::CreateColorImage(TColor AColor)
+{
+    if (FColorItems.empty())
+        return nullptr;
+    const TBitmap* first = FColorItems.front()->Bitmap();
+    if (!first || first->IsEmpty())
+        return nullptr;
+    auto bm = std::make_unique<TBitmap>(first->Width(), first->Height());
+    if (bm->IsEmpty())
+        return nullptr;
+    TintAlphaImage(*first, *bm, ColorToAlphaColor(AColor));
+    return AddColorItem(AColor, std::move(bm));
+}
+
+void TDibFont::SetFontColor(TColor Value)
+{
+    if (Value == FColor) {
+        FFirstTime = false;
+        return;
+    }
+    FColor = Value;
+    if (SpecialFontWithAlpha || GpuCanvas())
+        return;
+    if (FFirstTime) {
+        if (FFontImg)
+            TintInPlace(*FFontImg, Value);
+        if (!FColorItems.empty())
+            FColorItems.front()->SetColor(FColor);
+        FFirstTime = false;
+        return;
+    }
+    TBitmap* image = FindColorImage(Value);
+    if (!image)
+        image = CreateColorImage(Value);
+    FFontImg = image;
+}
+
+void TDibFont::SetOutlineColor(TColor Value)
+{
+    if (Value == FOutlineColor)
+        return;
+    FOutlineColor = Value;
+    if (FOImg && !GpuCanvas())
+        TintInPlace(*FOImg, Value);
+}
+
+void TDibFont::SetShadowColor(TColor Value)
+{
+    if (Value == FShadowColor)
+        return;
+    FShadowColor = Value;
+    if (FSImg && !GpuCanvas())
+        TintInPlace(*FSImg, Value);
+}
+
+void TDibFont::SetColor(TColor AColor, TColor AOutColor)
+{
+    SetFontColor(AColor);
+    SetOutlineColor(AOutColor);
+}
+
+void TDibFont::ChangeColor(TColor AColor)
+{
+    if (AColor == FColor)
+        return;
+    FColor = AColor;
+    // A colour atlas keeps its colours, and the white atlas of the GPU canvas
+    // is coloured while drawing.
+    if (FFontImg && !SpecialFontWithAlpha && !GpuCanvas())
+        TintInPlace(*FFontImg, AColor);
+}
+
+void TDibFont::Clean()
+{
+    if (FColorItems.empty())
+        return;
+    FColorItems.erase(FColorItems.begin() + 1, FColorItems.end());
+    FColor = FColorItems.front()->Color();
+    FFontImg = FColorItems.front()->Bitmap();
+}
+
+void TDibFont::ClearCaches() { ClearImages(); }
+
+void TDibFont::SaveCaches(const QString& APath)
+{
+    for (auto& item : FColorItems)
+        item->SaveCache(APath);
+    // An atlas whose item saved it is gone; one whose write failed stays.
+    const bool kept = std::any_of(
+        FColorItems.begin(), FColorItems.end(), [this](const auto& item) { return FFontImg && item->Bitmap() == FFontImg; });
+    if (!kept)
+        FFontImg = nullptr;
+}
+
+void TDibFont::LoadCaches(const QString& APath)
+{
+    for (auto& item : FColorItems)
+        item->LoadCache(APath);
+    if (!FColorItems.empty())
+        FFontImg = FColorItems.front()->Bitmap();
+}
+
+void TDibFont::SetFontImage(std::unique_ptr<TBitmap> bm)
+{
+    FColorItems.clear();
+    FFontImg = nullptr;
+    FFontImg = AddColorItem(0, std::move(bm));
+}
+
+void TDibFont::SetOutlineBitmap(std::unique_ptr<TBitmap> bm) { FOImg = std::move(bm); }
+
+void TDibFont::SetShadowBitmap(std::unique_ptr<TBitmap> bm) { FSImg = std::move(bm); }
+
+void TDibFont::UpdateChannels()
+{
+    uint8_t channels = dfcGlyphAtlas;
+    if (FOImg)
+        channels |= dfcOutlineAtlas;
+    if (FSImg)
+        channels |= dfcShadowAtlas;
+    FHeader.dfChannels = channels;
+}
+
+void TDibFont::LoadFontImage(const QString& AName)
+{
+    FColorItems.clear();
+    FFontImg = nullptr;
+    if (auto bm = LoadMaskBitmap(AName))
+        FFontImg = AddColorItem(0, std::move(bm));
+    SpecialFontWithAlpha = false;
+    UpdateChannels();
+}
+
+void TDibFont::LoadOutlineImage(const QString& AName)
+{
+    FOImg = LoadMaskBitmap(AName);
+    UpdateChannels();
+}
+
+void TDibFont::LoadShadowImage(const QString& AName)
+{
+    FSImg = LoadMaskBitmap(AName);
+    UpdateChannels();
+}
+
+} // namespace mirelo
