@@ -313,8 +313,9 @@ TEST(DibFontIo, MalformedAtlasBlocks)
             EXPECT_EQ(font.TextWidth(QStringLiteral("AB")), 12.0f) << c.What << ": a font without atlas still measures";
             TRecordingCanvas canvas(100, 100);
             font.WriteText(0, 0, QStringLiteral("AB"), &canvas);
-            if (!c.HasAtlas)
+            if (!c.HasAtlas) {
                 EXPECT_TRUE(canvas.Records().empty()) << c.What << ": and draws nothing";
+            }
         }
     }
 }

@@ -288,8 +288,9 @@ TEST(DibFontManager, LoadFromPackageBySpec)
     for (const TCase& c : cases) {
         auto font = LoadDibFontFromPackage(file, QString::fromLatin1(c.Spec));
         EXPECT_EQ(HeightOf(font.get()), c.Height) << c.Spec;
-        if (font)
+        if (font) {
             EXPECT_EQ(font->Header().Name(), QString::fromLatin1(c.Name)) << c.Spec;
+        }
     }
     EXPECT_FALSE(LoadDibFontFromPackage(file, -1, false, false));
     EXPECT_FALSE(LoadDibFontFromPackage(dir.File(QStringLiteral("missing.dfp")), QStringLiteral("12")));
