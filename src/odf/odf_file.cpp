@@ -28,9 +28,9 @@ std::mutex& LiveTablesLock()
     return lock;
 }
 
-std::set<const TODFFile*>& LiveTables()
+std::set<TODFFile*>& LiveTables()
 {
-    static std::set<const TODFFile*> tables;
+    static std::set<TODFFile*> tables;
     return tables;
 }
 
@@ -85,6 +85,16 @@ TODFFile::~TODFFile()
     UnregisterArea(this);
     std::lock_guard lock(LiveTablesLock());
     LiveTables().erase(this);
+    for (TODFFile* table : LiveTables())
+        table->ForgetRelationsTo(this);
+}
+
+void TODFFile::ForgetRelationsTo(const TODFFile* table)
+{
+    if (odfRelation.pArea == table) {
+        odfRelation.pArea = nullptr;
+        odfRelation.pRelate = nullptr;
+    }
 }
 
 void TODFFile::Register()

@@ -25,7 +25,10 @@
 
 #include "odf/odf_field.h"
 #include "odf/odf_format.h"
+#include "odf/odf_index_types.h"
+#include "platform/component.h"
 #include "platform/stream.h" // the open modes
+#include "platform/types.h"
 
 #include <QByteArray>
 #include <QString>
@@ -39,6 +42,7 @@
 namespace mirelo {
 
 class TODFFilter;
+class TODFIndex;
 class TCachedFileStream;
 
 // The order an active index gives a table's positions. The index files
@@ -52,6 +56,14 @@ public:
     virtual uint32_t RecordAt(uint32_t position) = 0;
     // Drops a position from the index (a removed record).
     virtual void RemoveAt(uint32_t position) = 0;
+    // Puts record number record at position (an appended record); an order
+    // that cannot take entries ignores it.
+    virtual void InsertAt(uint32_t position, uint32_t record) {}
+    // The field whose keys give the order, and how they were compared; an
+    // order of no field (empty name) cannot be searched by key.
+    virtual QString FieldName() const { return {}; }
+    virtual bool CaseSensitive() const { return false; }
+    virtual bool Advanced() const { return false; }
 };
 
 // The tables related to this one (table maintenance sets them): pArea the
@@ -67,7 +79,7 @@ struct TODFRelation {
 // Progress of whole-table operations: called once per record.
 using TODFProcessingViewProc = std::function<void(int32_t currentPos, int32_t maxPosition)>;
 
-class TODFFile {
+class TODFFile : public TObject {
 public:
     // Create: opens a table file with mode fmOpenRead or fmOpenReadWrite (share
     // flags allowed; deny-none is added). Always answers a table; check State().
@@ -82,7 +94,7 @@ public:
     static std::unique_ptr<TODFFile> CreateNew(const QString& AFile, std::unique_ptr<TODFStructure> Struct);
     // Writes back the current record and the header (when open for writing),
     // closes and leaves the work area.
-    ~TODFFile();
+    ~TODFFile() override;
 
     TODFFile(const TODFFile&) = delete;
     TODFFile& operator=(const TODFFile&) = delete;
@@ -125,16 +137,29 @@ public:
     TODFFilter* Filter() const { return odfFilter.get(); }
     IODFIndexOrder* IndexOrder() const { return odfIndexer.get(); }
     const TODFRelation& Relation() const { return odfRelation; }
+    // When set, index builds leave out records whose text key is empty (false after opening).
     bool idxRemoveBlank() const { return FIdxRemoveBlank; }
+    void SetidxRemoveBlank(bool AValue) { FIdxRemoveBlank = AValue; }
+    // FIndexFieldType: the index field's type as GetIndexFieldType gave it when
+    // the order last changed; -1 without an index.
     int32_t IndexFieldType() const { return FIndexFieldType; }
+
+    // Hooks of index building and seeking (odf_index_types.h), with this table as Sender.
+    TStringIndexEvent OnStringIndex;
+    TWideStringIndexEvent OnWideStringIndex;
+    TNumberIndexEvent OnNumberIndex;
+    TStrCompEvent OnStrComp;
+    TStrNearCompEvent OnStrNearComp;
 
     // Navigation and records
 
     // Makes position Num current: writes back the current record, maps Num
-    // through filter and index and reads the record. Nothing when the table is
-    // not open or Num is 0 or beyond Reccount.
+    // through filter and index and reads the record; a related table (see
+    // SetRelation) then follows. Nothing when the table is not open or Num is
+    // 0 or beyond Reccount.
     void Go(uint32_t Num);
-    // The same without the write-back (changes to the buffer are lost).
+    // The same without the write-back (changes to the buffer are lost) and
+    // without moving a related table.
     void GoWithoutUpdate(uint32_t Num);
     // The record number of filter position idx, or idx itself without a filter.
     int32_t RecnoWithouFilter(int32_t idx);
@@ -211,6 +236,91 @@ public:
     // without checks; the index files use it.
     void SetIndexOrder(std::unique_ptr<IODFIndexOrder> AIndex);
 
+    // Indexes (each refused while State() is not 0)
+
+    // Builds an index over Field into the index file AName (replaced when it
+    // exists; refused when it is an open table or memo file) and makes it the
+    // active index, dropping the old index and the filter; goes to position 1.
+    // The keys pass through a private temporary key file that is removed on
+    // every path. 0 on success; -1 when the table is not open, the field is
+    // unknown or a memo field (the table is then left without an index), or a
+    // file cannot be made, written or read (without index and filter).
+    // Exceptions of the build events pass through.
+    int32_t IndexOn(const QString& Field, const QString& AName, TIndexOptions Options = 0);
+    // Drops the active index and opens AName: loaded into memory when
+    // InMemory, else read in place (a file that cannot be opened gives an
+    // index with no entries); then goes to position 1 without writing back.
+    // False, and no index, when InMemory and the file cannot be read.
+    bool SetIndex(const QString& AName, bool InMemory);
+    // The same for an index stored at byte AtPosition of the file AName.
+    bool SetInFileIndex(const QString& AName, int64_t AtPosition);
+    // Drops the active index; the current record stays and the table is in
+    // record order again.
+    void RemoveIndex();
+    // The active index (null without one, or when the order is not an index file).
+    TODFIndex* Indexer() const;
+    // An active index, or an archive written in index order.
+    bool Indexing() const;
+    // The active index's field name; else an indexed archive's (up to 15
+    // characters); else empty.
+    QString IndexFieldname() const;
+    // The type of that field; -1 without an index or when the field does not exist.
+    int32_t GetIndexFieldType() const;
+    // For a record just appended: puts its record number (the last record of
+    // the file) into the active index at the place of its key ASt, found with
+    // the index's own comparison (after equal keys), and answers the position.
+    // -1 when the table is not open, has no active index or the index field
+    // does not exist. An index opened in place takes no entry, but the
+    // position is answered.
+    int64_t UpdateStrIndex(const QString& ASt);
+
+    // Seeking, over positions 1..Reccount in the active order, moving the table
+    // at every probe. The texts compare as the order was built: an 8-bit key
+    // by code when the index is case-sensitive and not advanced, else ignoring
+    // case; a UTF-16 key of an advanced index by its Vietnamese collation key
+    // (by code when case-sensitive, else ignoring case), of any other index
+    // ignoring case. OnStrComp and OnStrNearComp replace the 8-bit comparisons.
+
+    // Exact seeks (8-bit text of fields 0 and 1, UTF-16 text of field 11, a
+    // text by the index field's type): the first position of the matching
+    // keys, the table on it; 0 when none, the table on the last position. 0
+    // at once when the table is not open, the text is empty, the table is
+    // not indexed or the field type does not take the key.
+    uint32_t Seek(const char* ASt);
+    uint32_t Seek(const char16_t* ASt);
+    uint32_t Seek(const QString& ASt);
+    // The 8-bit seek of field type 0 that always ignores case.
+    uint32_t ISeek(const char* ASt);
+    // A number (field types 2-6 and 10: integer types against Round(AValue),
+    // real types by Round of the difference) or a date (type 8, Round of the
+    // difference in days; a blank date lies below every date): the position
+    // the search hit, the table on it; 0 and the last position when none.
+    uint32_t Seek(double AValue);
+    uint32_t SeekDate(TDateTime AValue);
+    // Prefix seeks (ignoring case): the first position whose key starts with
+    // the text, the table left on the position before that run (or on 1);
+    // when none, the last position probed, the table on it (0 when the
+    // order is empty). -1 at once in the cases where the exact seeks give 0;
+    // the UTF-16 form gives 0 for a table that is not indexed.
+    int64_t SeekNear(const char* ASt);
+    int64_t SeekNear(const char16_t* ASt);
+    int64_t SeekNear(const QString& ASt);
+    // SeekNear of field type 0, the sought text against the key without its
+    // punctuation (space - ' , . ; : ( / and the backslash).
+    int64_t ISeekNear(const char* ASt);
+
+    // Relations
+
+    // This table's Go makes ODF follow: ODF moves to the record whose field
+    // AName equals this table's field AName, by a search of ODF's order. ODF
+    // nil or AName empty removes the relation (true). False when this table
+    // is not open or the two tables lack a field of that name of one type.
+    // Destroying either table ends the relation.
+    bool SetRelation(TODFFile* ODF, const QString& AName);
+    // Moves this table (the related one) to the record whose pField value
+    // equals AItem's: the last position when there is none.
+    void SeekRelated(const TStructItem* AItem);
+
     // Memos (the memo file is opened for the length of each operation)
 
     // Stores Size bytes as the memo of field AName of the current record with
@@ -274,8 +384,43 @@ private:
     void ReadArchiveRecord();
     uint32_t MapPosition(uint32_t position);
     void MoveWithoutChecks(uint32_t position);
-    void MoveTo(uint32_t Num, bool update);
+    // Go (update and follow), GoWithoutUpdate (neither), and the probes of the searches.
+    void MoveTo(uint32_t Num, bool update, bool follow);
     bool FlushStream();
+
+    // Indexes and seeking
+    struct TSearchOrder {
+        TStructItem* Field = nullptr; // null when the index names no field of the table
+        bool CaseSensitive = false;   // as the keys were actually ordered
+        bool Advanced = false;
+    };
+    // The order searches run over; false when the table is not indexed.
+    bool SearchOrder(TSearchOrder& order) const;
+    void DropIndex();
+    bool ActivateIndex(std::unique_ptr<TODFIndex> AIndex);
+    // Binary search over positions 1..Reccount: compare() gives the probed
+    // key against the sought one. The matching position or 0; last gets the
+    // last position probed.
+    uint32_t BinarySearch(const std::function<int32_t()>& compare, uint32_t& last);
+    uint32_t ExactSeek(const std::function<int32_t()>& compare);
+    uint32_t ValueSeek(const std::function<int32_t()>& compare);
+    int64_t PrefixSeek(const std::function<int32_t()>& search, const std::function<int32_t()>& walk);
+    // Moves the related table along with this one; while searches of this
+    // table probe, the move waits for the end of the search.
+    void FollowRelation();
+    // Holds back the relation's moves while it lives; the related table then
+    // follows the record the table stands on.
+    class TFollowLater {
+    public:
+        explicit TFollowLater(TODFFile& table);
+        ~TFollowLater();
+        TFollowLater(const TFollowLater&) = delete;
+        TFollowLater& operator=(const TFollowLater&) = delete;
+
+    private:
+        TODFFile& FTable;
+    };
+    void ForgetRelationsTo(const TODFFile* table);
 
     // Memo helpers
     TStructItem* MemoField(QStringView AName) const;
@@ -311,6 +456,9 @@ private:
     std::unique_ptr<TODFStructure> odfStructure;
     int32_t odfState = -1;
     bool FIdxRemoveBlank = false;
+    int32_t FFollowDefer = 0;
+    bool FFollowPending = false;
+    bool FFollowing = false;
 };
 
 // True when path names the table file or the memo file of a table that is

@@ -3,6 +3,7 @@
 
 #include "odf/odf_file.h"
 
+#include "base/general_types.h"
 #include "platform/byte_reader.h"
 #include "platform/cached_file_stream.h"
 #include "platform/exceptions.h"
@@ -104,8 +105,15 @@ bool TODFFile::CreateArchive(const QString& AFilename, const TODFProcessingViewP
         for (const TStructItem* item : used)
             item->Write(out);
 
-        // TODO(index files): name the active index here once indexes exist.
+        // Records go in position order: the active index is named, so that
+        // the archive can be searched in that order.
         TODAHeader oda;
+        if (odfIndexer) {
+            oda.hdaIndexed = 1;
+            StrToAnsiArray(odfIndexer->FieldName(), oda.hdaIndexFieldname.data(), TODAHeader::IndexFieldnameSize - 1);
+            oda.hdaIndexCaseSensitive = odfIndexer->CaseSensitive() ? 1 : 0;
+            oda.hdaIndexAdvanced = odfIndexer->Advanced() ? 1 : 0;
+        }
         oda.hdaAddressTableOfset = uint32_t(out.Position() + TODAHeader::StoredSize);
         const int64_t dataOffset = int64_t(oda.hdaAddressTableOfset) + 4 * int64_t(count);
         if (dataOffset > int64_t(UINT32_MAX))

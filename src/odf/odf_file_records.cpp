@@ -186,7 +186,7 @@ void TODFFile::ReadArchiveRecord()
     odfTempBuffer = odfBuffer;
 }
 
-void TODFFile::MoveTo(uint32_t Num, bool update)
+void TODFFile::MoveTo(uint32_t Num, bool update, bool follow)
 {
     if (odfState != 0 || Num == 0 || Num > Reccount())
         return;
@@ -196,17 +196,17 @@ void TODFFile::MoveTo(uint32_t Num, bool update)
     CurrentRecord = MapPosition(Num);
     if (CurrentRecord != 0) {
         ReadCurrent();
-        // TODO(relations): a related table (odfRelation.pArea) follows here
-        // once table maintenance can set one; until then none is ever set.
+        if (follow)
+            FollowRelation();
     } else {
         std::fill(odfBuffer.begin(), odfBuffer.end(), 0);
         odfTempBuffer = odfBuffer;
     }
 }
 
-void TODFFile::Go(uint32_t Num) { MoveTo(Num, true); }
+void TODFFile::Go(uint32_t Num) { MoveTo(Num, true, true); }
 
-void TODFFile::GoWithoutUpdate(uint32_t Num) { MoveTo(Num, false); }
+void TODFFile::GoWithoutUpdate(uint32_t Num) { MoveTo(Num, false, false); }
 
 void TODFFile::MoveWithoutChecks(uint32_t position)
 {
@@ -325,8 +325,13 @@ void TODFFile::Remove()
     }
     SetDeleted(true);
     WriteBack();
-    if (odfIndexer)
-        odfIndexer->RemoveAt(FPosition);
+    if (odfIndexer) {
+        // The index position of the current record: with a filter in use,
+        // the filter's entry for the current position.
+        const uint32_t position = odfFilter && FUseFilter ? odfFilter->RecordAt(FPosition) : FPosition;
+        if (position != 0)
+            odfIndexer->RemoveAt(position);
+    }
     Go(1);
 }
 
@@ -359,6 +364,7 @@ void TODFFile::SetIndexOrder(std::unique_ptr<IODFIndexOrder> AIndex)
         return;
     WriteBack();
     odfIndexer = std::move(AIndex);
+    FIndexFieldType = GetIndexFieldType();
     MoveWithoutChecks(1);
 }
 

@@ -1,0 +1,464 @@
+// TODFFile: searching the active order (binary searches for a text, a text
+// prefix, a number or a date) and the relation that makes another table
+// follow this one.
+//
+// Every search probes positions with the table's own moves; the related
+// table, if any, follows once, from the record the search ends on.
+
+#include "odf/odf_file.h"
+
+#include "base/general_types.h"
+#include "base/viet_codes.h"
+#include "odf/odf_index_keys.h"
+#include "platform/arith.h"
+
+#include <cstring>
+#include <string>
+
+namespace mirelo {
+
+using odfkeys::BoundedBytes;
+using odfkeys::CompareBytes;
+using odfkeys::CompareBytesI;
+
+namespace {
+
+// The 8-bit key of the current record: a text field's bytes before its first
+// zero byte, or a character field's byte (none for a zero byte). The view
+// lies in the record buffer and lasts until the next move.
+std::string_view Key8(const TStructItem* field)
+{
+    const char* bytes = reinterpret_cast<const char*>(field->fs());
+    if (!bytes)
+        return {};
+    if (field->FieldType() == odfChar)
+        return std::string_view(bytes, bytes[0] ? 1 : 0);
+    return BoundedBytes(bytes, field->FieldSize());
+}
+
+QString Latin1(std::string_view bytes) { return QString::fromLatin1(bytes.data(), qsizetype(bytes.size())); }
+
+// The key without the characters ISeekNear skips. The two typographic quotes
+// of that set lie above 255 and never occur in an 8-bit key.
+std::string WithoutPunctuation(std::string_view key)
+{
+    std::string out;
+    out.reserve(key.size());
+    for (char c : key) {
+        switch (c) {
+        case ' ':
+        case '-':
+        case '\'':
+        case ',':
+        case '.':
+        case ';':
+        case ':':
+        case '(':
+        case '/':
+        case '\\':
+            break;
+        default:
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+int32_t Sign(int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+
+// A record date against another: by the day count when both are calendar
+// dates, otherwise by their stored parts, a blank date below every other.
+int32_t CompareDates(const TODFDate& a, const TODFDate& b)
+{
+    const uint64_t x = odfkeys::DateForm(a.Year, a.Month, a.Day);
+    const uint64_t y = odfkeys::DateForm(b.Year, b.Month, b.Day);
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+} // namespace
+
+// Relations
+
+TODFFile::TFollowLater::TFollowLater(TODFFile& table)
+    : FTable(table)
+{
+    ++FTable.FFollowDefer;
+}
+
+TODFFile::TFollowLater::~TFollowLater()
+{
+    if (--FTable.FFollowDefer == 0 && FTable.FFollowPending) {
+        FTable.FFollowPending = false;
+        if (FTable.CurrentRecord != 0)
+            FTable.FollowRelation();
+    }
+}
+
+void TODFFile::FollowRelation()
+{
+    if (!odfRelation.pArea || !odfRelation.pRelate)
+        return;
+    if (FFollowDefer > 0) {
+        FFollowPending = true;
+        return;
+    }
+    odfRelation.pArea->SeekRelated(odfRelation.pRelate);
+}
+
+bool TODFFile::SetRelation(TODFFile* ODF, const QString& AName)
+{
+    if (!ODF || AName.isEmpty()) {
+        odfRelation.pArea = nullptr;
+        odfRelation.pRelate = nullptr;
+        return true;
+    }
+    if (odfState != 0)
+        return false;
+    TStructItem* own = GetStructOfName(AName);
+    TStructItem* other = ODF->GetStructOfName(AName);
+    if (!own || !other || own->FieldType() != other->FieldType())
+        return false;
+    odfRelation.pArea = ODF;
+    odfRelation.pRelate = own;
+    ODF->odfRelation.pField = other;
+    return true;
+}
+
+void TODFFile::SeekRelated(const TStructItem* AItem)
+{
+    const TStructItem* key = odfRelation.pField;
+    if (odfState != 0 || !key || !AItem || FFollowing)
+        return; // FFollowing: a cycle of relations has come back here
+    FFollowing = true;
+    struct TDone {
+        bool& Flag;
+        ~TDone() { Flag = false; }
+    } done { FFollowing };
+    TFollowLater follow(*this);
+
+    std::function<int32_t()> compare;
+    switch (key->FieldType()) {
+    case odfChar:
+    case odfByte:
+    case odfWord:
+    case odfSmallInt:
+    case odfLongInt:
+        compare = [key, AItem] { return Sign(int64_t(key->GetDataValue()) - int64_t(AItem->GetDataValue())); };
+        break;
+    case odfReal:
+    case odfDouble:
+        // Values at most 500 apart count as equal.
+        compare = [key, AItem] {
+            return Sign(Round64((key->GetDataValue() - AItem->GetDataValue()) / 1000));
+        };
+        break;
+    case odfDate:
+        compare = [key, AItem] { return CompareDates(key->fd(), AItem->fd()); };
+        break;
+    case odfString: {
+        // The order of this table's index: ignoring case unless it is an
+        // ordinal one; by code without an index.
+        TSearchOrder order;
+        const bool fold = SearchOrder(order) && !order.CaseSensitive;
+        compare = [key, AItem, fold] {
+            const std::string_view a = Key8(key);
+            const std::string_view b = Key8(AItem);
+            return fold ? CompareBytesI(a, b) : CompareBytes(a, b);
+        };
+        break;
+    }
+    default:
+        break; // logical, memo and UTF-16 fields never match
+    }
+    uint32_t last = 0;
+    if (!compare || BinarySearch(compare, last) == 0)
+        MoveTo(Reccount(), true, true);
+}
+
+// The searches
+
+uint32_t TODFFile::BinarySearch(const std::function<int32_t()>& compare, uint32_t& last)
+{
+    int64_t lo = 1;
+    int64_t hi = Reccount();
+    int32_t c = -1;
+    uint32_t p = 0;
+    last = 0;
+    while (lo <= hi && c != 0) {
+        p = uint32_t((lo + hi) / 2);
+        MoveTo(p, true, true);
+        last = p;
+        c = compare();
+        if (c < 0)
+            lo = int64_t(p) + 1;
+        else
+            hi = int64_t(p) - 1;
+    }
+    return c == 0 ? p : 0;
+}
+
+uint32_t TODFFile::ExactSeek(const std::function<int32_t()>& compare)
+{
+    TFollowLater follow(*this);
+    uint32_t last = 0;
+    const uint32_t hit = BinarySearch(compare, last);
+    if (hit == 0) {
+        MoveTo(Reccount(), true, true);
+        return 0;
+    }
+    // The first of a run of equal keys.
+    uint32_t first = hit;
+    while (first > 1) {
+        MoveTo(first - 1, true, true);
+        if (compare() != 0)
+            break;
+        --first;
+    }
+    MoveTo(first, true, true);
+    return first;
+}
+
+uint32_t TODFFile::ValueSeek(const std::function<int32_t()>& compare)
+{
+    TFollowLater follow(*this);
+    uint32_t last = 0;
+    const uint32_t hit = BinarySearch(compare, last);
+    if (hit == 0)
+        MoveTo(Reccount(), true, true);
+    return hit;
+}
+
+int64_t TODFFile::PrefixSeek(const std::function<int32_t()>& search, const std::function<int32_t()>& walk)
+{
+    TFollowLater follow(*this);
+    uint32_t last = 0;
+    const uint32_t hit = BinarySearch(search, last);
+    if (hit == 0)
+        return last;
+    // Back to the first position of the matching run; the table stays on the
+    // position before it (or on position 1).
+    uint32_t first = hit;
+    while (first > 1) {
+        MoveTo(first - 1, true, true);
+        if (walk() != 0)
+            return first;
+        --first;
+    }
+    return 1;
+}
+
+uint32_t TODFFile::Seek(const char* ASt)
+{
+    TSearchOrder order;
+    if (odfState != 0 || !ASt || !*ASt || !SearchOrder(order) || !order.Field
+        || (order.Field->FieldType() != odfString && order.Field->FieldType() != odfChar))
+        return 0;
+    const std::string_view sought(ASt);
+    const TStructItem* field = order.Field;
+    if (OnStrComp) {
+        const QString soughtText = Latin1(sought);
+        return ExactSeek([this, field, &soughtText] {
+            int32_t result = 0;
+            OnStrComp(this, Latin1(Key8(field)), soughtText, result);
+            return result;
+        });
+    }
+    if (order.CaseSensitive)
+        return ExactSeek([field, sought] { return CompareBytes(Key8(field), sought); });
+    return ExactSeek([field, sought] { return CompareBytesI(Key8(field), sought); });
+}
+
+uint32_t TODFFile::ISeek(const char* ASt)
+{
+    TSearchOrder order;
+    if (odfState != 0 || !ASt || !*ASt || !SearchOrder(order) || !order.Field
+        || order.Field->FieldType() != odfString)
+        return 0;
+    const std::string_view sought(ASt);
+    const TStructItem* field = order.Field;
+    if (OnStrComp) {
+        const QString soughtText = Latin1(sought);
+        return ExactSeek([this, field, &soughtText] {
+            int32_t result = 0;
+            OnStrComp(this, Latin1(Key8(field)), soughtText, result);
+            return result;
+        });
+    }
+    return ExactSeek([field, sought] { return CompareBytesI(Key8(field), sought); });
+}
+
+uint32_t TODFFile::Seek(const char16_t* ASt)
+{
+    TSearchOrder order;
+    if (odfState != 0 || !ASt || !*ASt || !SearchOrder(order) || !order.Field
+        || order.Field->FieldType() != odfWideString)
+        return 0;
+    const QString sought = QString::fromUtf16(ASt);
+    const TStructItem* field = order.Field;
+    if (order.Advanced) {
+        const QString soughtKey = VietSortKey(sought);
+        if (order.CaseSensitive)
+            return ExactSeek([field, &soughtKey] { return VietKeyComp(field->fu(), soughtKey); });
+        return ExactSeek([field, &soughtKey] { return VietKeyIComp(field->fu(), soughtKey); });
+    }
+    if (order.CaseSensitive)
+        return ExactSeek([field, &sought] { return odfkeys::CompareUnits(field->fu(), sought); });
+    return ExactSeek([field, &sought] { return odfkeys::CompareUnitsI(field->fu(), sought); });
+}
+
+uint32_t TODFFile::Seek(const QString& ASt)
+{
+    switch (FIndexFieldType) {
+    case odfString: {
+        char text[256];
+        StrToAnsiArray(ASt, text, 255);
+        return Seek(static_cast<const char*>(text));
+    }
+    case odfWideString: {
+        const qsizetype zero = ASt.indexOf(QChar(0));
+        const QString text = zero >= 0 ? ASt.left(zero) : ASt;
+        return Seek(reinterpret_cast<const char16_t*>(text.utf16()));
+    }
+    default:
+        return 0;
+    }
+}
+
+uint32_t TODFFile::Seek(double AValue)
+{
+    TSearchOrder order;
+    if (odfState != 0 || !SearchOrder(order) || !order.Field)
+        return 0;
+    const TStructItem* field = order.Field;
+    switch (field->FieldType()) {
+    case odfByte:
+    case odfWord:
+    case odfSmallInt:
+    case odfLongInt: {
+        const int64_t sought = Round64(AValue);
+        return ValueSeek([field, sought] {
+            const int64_t value = int64_t(field->GetDataValue()); // a 32-bit value at most
+            return value < sought ? -1 : (value > sought ? 1 : 0);
+        });
+    }
+    case odfReal:
+    case odfDouble:
+        return ValueSeek([field, AValue] { return Sign(Round64(field->GetDataValue() - AValue)); });
+    default:
+        return 0;
+    }
+}
+
+uint32_t TODFFile::SeekDate(TDateTime AValue)
+{
+    TSearchOrder order;
+    if (odfState != 0 || !SearchOrder(order) || !order.Field || order.Field->FieldType() != odfDate)
+        return 0;
+    const TStructItem* field = order.Field;
+    TODFDate sought;
+    sought.FromDate(AValue);
+    return ValueSeek([field, AValue, sought] {
+        const TODFDate date = field->fd();
+        if (date.IsValidDate())
+            return Sign(Round64(date.ToDate() - AValue));
+        // A blank date, or one that is no calendar date, never matches; it
+        // lies where the index build put it.
+        return CompareDates(date, sought) < 0 ? -1 : 1;
+    });
+}
+
+int64_t TODFFile::SeekNear(const char* ASt)
+{
+    TSearchOrder order;
+    if (odfState != 0 || !ASt || !*ASt || !SearchOrder(order) || !order.Field
+        || order.Field->FieldType() != odfString)
+        return -1;
+    const std::string_view sought(ASt);
+    const TStructItem* field = order.Field;
+    std::function<int32_t()> compare;
+    if (OnStrNearComp) {
+        const QString soughtText = Latin1(sought);
+        compare = [this, field, soughtText, len = int32_t(sought.size())] {
+            int32_t result = 0;
+            OnStrNearComp(this, Latin1(Key8(field)), soughtText, len, result);
+            return result;
+        };
+    } else {
+        compare = [field, sought] { return CompareBytesI(Key8(field).substr(0, sought.size()), sought); };
+    }
+    return PrefixSeek(compare, compare);
+}
+
+int64_t TODFFile::SeekNear(const char16_t* ASt)
+{
+    TSearchOrder order;
+    if (odfState != 0 || !ASt || !*ASt)
+        return -1;
+    if (!SearchOrder(order))
+        return 0;
+    if (!order.Field || order.Field->FieldType() != odfWideString)
+        return -1;
+    const QString sought = QString::fromUtf16(ASt);
+    const TStructItem* field = order.Field;
+    std::function<int32_t()> compare;
+    if (order.Advanced) {
+        const QString soughtKey = VietSortKey(sought);
+        compare = [field, soughtKey] {
+            const QString key = VietSortKey(field->fu());
+            return odfkeys::CompareUnitsI(QStringView(key).left(soughtKey.size()), soughtKey);
+        };
+    } else {
+        compare = [field, sought] {
+            const QString key = field->fu();
+            return odfkeys::CompareUnitsI(QStringView(key).left(sought.size()), sought);
+        };
+    }
+    return PrefixSeek(compare, compare);
+}
+
+int64_t TODFFile::SeekNear(const QString& ASt)
+{
+    switch (FIndexFieldType) {
+    case odfString: {
+        char text[256];
+        StrToAnsiArray(ASt, text, 255);
+        return SeekNear(static_cast<const char*>(text));
+    }
+    case odfWideString: {
+        const qsizetype zero = ASt.indexOf(QChar(0));
+        const QString text = zero >= 0 ? ASt.left(zero) : ASt;
+        return SeekNear(reinterpret_cast<const char16_t*>(text.utf16()));
+    }
+    default:
+        return 0;
+    }
+}
+
+int64_t TODFFile::ISeekNear(const char* ASt)
+{
+    TSearchOrder order;
+    if (odfState != 0 || !ASt || !*ASt || !SearchOrder(order) || !order.Field
+        || order.Field->FieldType() != odfString)
+        return -1;
+    const std::string_view sought(ASt);
+    const TStructItem* field = order.Field;
+    // The sought text against the key: the search moves up while it is greater.
+    const std::function<int32_t()> builtIn = [field, sought] {
+        const std::string key = WithoutPunctuation(Key8(field));
+        return CompareBytesI(sought, std::string_view(key).substr(0, sought.size()));
+    };
+    std::function<int32_t()> search;
+    if (OnStrNearComp) {
+        const QString soughtText = Latin1(sought);
+        search = [this, field, soughtText, len = int32_t(sought.size())] {
+            int32_t result = 0;
+            OnStrNearComp(this, soughtText, Latin1(Key8(field)), len, result);
+            return -result;
+        };
+    } else {
+        search = [&builtIn] { return -builtIn(); };
+    }
+    return PrefixSeek(search, builtIn);
+}
+
+} // namespace mirelo
