@@ -341,37 +341,14 @@ float TDibCanvas::DoDrawJustifyText(TCanvas* target, float px, float py, const c
 
 float TDibCanvas::MeasureJustifiedText(const char16_t* AText, int32_t ACount)
 {
+    // the same walk without a target, on a copy of the justification state, so
+    // that measuring does not use up the running remainder
     const TTextJustificationInfo saved = FJustify;
-    FTextLayout->BeginUpdate();
-    FTextLayout->SetMaxSize(kUnbounded);
-    FTextLayout->SetWordWrap(false);
-    FTextLayout->SetVerticalAlign(TTextAlign::Leading);
-    FTextLayout->SetText(QStringLiteral(" "));
-    FTextLayout->EndUpdate();
-    const float blank = FTextLayout->TextWidth();
-    float x = 0;
-    QString word;
-    auto width = [&]() {
-        if (word.isEmpty())
-            return 0.0f;
-        FTextLayout->SetText(word);
-        word.clear();
-        return FTextLayout->TextWidth();
-    };
-    for (int32_t i = 0; i < ACount; ++i) {
-        if (AText[i] != u' ') {
-            word.append(QChar(AText[i]));
-            continue;
-        }
-        x += width() + blank + float(FJustify.dfJustifyAdd);
-        if (FJustify.dfJustifyRunning > 0) {
-            x += 1;
-            --FJustify.dfJustifyRunning;
-        }
-    }
-    x += width();
+    const TPointF lastPos = FLastTextPos;
+    const float width = DoDrawJustifyText(nullptr, 0, 0, AText, ACount);
     FJustify = saved;
-    return x;
+    FLastTextPos = lastPos;
+    return width;
 }
 
 float TDibCanvas::AdvTextOut(float X, float Y, const char16_t* wst, int32_t Count, uint16_t AUStyle, TColor AUColor,

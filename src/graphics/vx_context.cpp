@@ -361,23 +361,8 @@ void TVXDibContext::DrawFrameRotate(const TDibObject* Dib, int32_t frameIdx, flo
 void TVXDibContext::DrawFrameRotate(const TDibObject* Dib, int32_t frameIdx, float x, float y, float angle,
     TPointF center, uint16_t AOpacity, TPointF flip)
 {
-    TCanvas* canvas = DrawTarget(Dib);
-    if (!canvas)
-        return;
-    const TDexFrameItem* e = Dib->GetFrameInfo(frameIdx);
-    if (!e)
-        return;
-    const float px = float(e->OriginSize.cx) * center.X;
-    const float py = float(e->OriginSize.cy) * center.Y;
-    TMatrix m = Translation(float(e->Offset.X) - px, float(e->Offset.Y) - py);
-    ThenScale(m, flip.X, flip.Y);
-    ThenRotate(m, angle);
-    ThenTranslate(m, x + px, y + py);
-    canvas->SetMatrix(m);
-    const float sw = float(e->Size.cx);
-    const float sh = float(e->Size.cy);
-    canvas->DrawBitmap(*Dib->Image(), XYWH(float(e->Position.X), float(e->Position.Y), sw - 1, sh - 1),
-        { 0, 0, sw, sh }, Percent(AOpacity), false);
+    // the same chain as the scaled form, whose scale step (1, 1) is left out
+    DrawFrameScaleRotate(Dib, frameIdx, x, y, 1, 1, angle, center, AOpacity, flip);
 }
 
 void TVXDibContext::DrawScaleRotate(const TDibObject* Dib, float x, float y, double sx, double sy, double angle,

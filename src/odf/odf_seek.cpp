@@ -36,6 +36,25 @@ std::string_view Key8(const TStructItem* field)
     return BoundedBytes(bytes, field->FieldSize());
 }
 
+// Calls seek with the text as the key form of the index field: Windows-1252
+// bytes (at most 255) for a text field, UTF-16 up to its first zero character
+// for a wide text field; other field kinds answer none.
+template<typename Result, typename Seeker>
+Result WithTextKey(int32_t fieldType, const QString& text, Result none, Seeker seek)
+{
+    if (fieldType == odfString) {
+        char bytes[256];
+        StrToAnsiArray(text, bytes, 255);
+        return seek(static_cast<const char*>(bytes));
+    }
+    if (fieldType == odfWideString) {
+        const qsizetype zero = text.indexOf(QChar(0));
+        const QString wide = zero >= 0 ? text.left(zero) : text;
+        return seek(reinterpret_cast<const char16_t*>(wide.utf16()));
+    }
+    return none;
+}
+
 QString Latin1(std::string_view bytes) { return QString::fromLatin1(bytes.data(), qsizetype(bytes.size())); }
 
 // The key without the characters ISeekNear skips. The two typographic quotes
@@ -308,20 +327,7 @@ uint32_t TODFFile::Seek(const char16_t* ASt)
 
 uint32_t TODFFile::Seek(const QString& ASt)
 {
-    switch (FIndexFieldType) {
-    case odfString: {
-        char text[256];
-        StrToAnsiArray(ASt, text, 255);
-        return Seek(static_cast<const char*>(text));
-    }
-    case odfWideString: {
-        const qsizetype zero = ASt.indexOf(QChar(0));
-        const QString text = zero >= 0 ? ASt.left(zero) : ASt;
-        return Seek(reinterpret_cast<const char16_t*>(text.utf16()));
-    }
-    default:
-        return 0;
-    }
+    return WithTextKey(FIndexFieldType, ASt, uint32_t(0), [this](const auto* key) { return Seek(key); });
 }
 
 uint32_t TODFFile::Seek(double AValue)
@@ -418,20 +424,7 @@ int64_t TODFFile::SeekNear(const char16_t* ASt)
 
 int64_t TODFFile::SeekNear(const QString& ASt)
 {
-    switch (FIndexFieldType) {
-    case odfString: {
-        char text[256];
-        StrToAnsiArray(ASt, text, 255);
-        return SeekNear(static_cast<const char*>(text));
-    }
-    case odfWideString: {
-        const qsizetype zero = ASt.indexOf(QChar(0));
-        const QString text = zero >= 0 ? ASt.left(zero) : ASt;
-        return SeekNear(reinterpret_cast<const char16_t*>(text.utf16()));
-    }
-    default:
-        return 0;
-    }
+    return WithTextKey(FIndexFieldType, ASt, int64_t(0), [this](const auto* key) { return SeekNear(key); });
 }
 
 int64_t TODFFile::ISeekNear(const char* ASt)

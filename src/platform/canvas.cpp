@@ -222,10 +222,7 @@ void TBitmapCanvas::DrawBitmap(const TBitmap& bitmap, const TRectF& src, const T
 
 void TBitmapCanvas::FillRect(const TRectF& r, float xRadius, float yRadius, uint8_t corners, float opacity)
 {
-    if (FFill.Kind == TBrushKind::None || opacity <= 0)
-        return;
-    Prepare(opacity);
-    if (!FPainter.isActive())
+    if (!BeginFill(opacity))
         return;
     const QColor c = QColor::fromRgba(FFill.Color);
     if (xRadius <= 0 || yRadius <= 0 || corners == 0)
@@ -247,6 +244,25 @@ void TBitmapCanvas::SetStrokeAntialiasing(bool gridAligned)
     FPainter.setRenderHint(QPainter::Antialiasing, FQuality != TCanvasQuality::HighPerformance && !gridAligned);
 }
 
+bool TBitmapCanvas::BeginFill(float opacity)
+{
+    if (FFill.Kind == TBrushKind::None || opacity <= 0)
+        return false;
+    Prepare(opacity);
+    return FPainter.isActive();
+}
+
+bool TBitmapCanvas::BeginStroke(float opacity)
+{
+    if (FStroke.Kind == TBrushKind::None || opacity <= 0)
+        return false;
+    Prepare(opacity);
+    if (!FPainter.isActive())
+        return false;
+    ApplyStroke();
+    return true;
+}
+
 void TBitmapCanvas::ApplyStroke()
 {
     QPen pen(QColor::fromRgba(FStroke.Color));
@@ -266,12 +282,8 @@ void TBitmapCanvas::ApplyStroke()
 
 void TBitmapCanvas::DrawRect(const TRectF& r, float xRadius, float yRadius, uint8_t corners, float opacity)
 {
-    if (FStroke.Kind == TBrushKind::None || opacity <= 0)
+    if (!BeginStroke(opacity))
         return;
-    Prepare(opacity);
-    if (!FPainter.isActive())
-        return;
-    ApplyStroke();
     const bool square = xRadius <= 0 || yRadius <= 0 || corners == 0;
     SetStrokeAntialiasing(square && AxisAligned(FMatrix));
     if (square)
@@ -283,12 +295,8 @@ void TBitmapCanvas::DrawRect(const TRectF& r, float xRadius, float yRadius, uint
 
 void TBitmapCanvas::DrawLine(TPointF p1, TPointF p2, float opacity)
 {
-    if (FStroke.Kind == TBrushKind::None || opacity <= 0)
+    if (!BeginStroke(opacity))
         return;
-    Prepare(opacity);
-    if (!FPainter.isActive())
-        return;
-    ApplyStroke();
     SetStrokeAntialiasing((p1.X == p2.X || p1.Y == p2.Y) && AxisAligned(FMatrix));
     FPainter.drawLine(QPointF(p1.X, p1.Y), QPointF(p2.X, p2.Y));
     SetStrokeAntialiasing(false);
@@ -296,10 +304,7 @@ void TBitmapCanvas::DrawLine(TPointF p1, TPointF p2, float opacity)
 
 void TBitmapCanvas::FillEllipse(const TRectF& r, float opacity)
 {
-    if (FFill.Kind == TBrushKind::None || opacity <= 0)
-        return;
-    Prepare(opacity);
-    if (!FPainter.isActive())
+    if (!BeginFill(opacity))
         return;
     FPainter.setPen(Qt::NoPen);
     FPainter.setBrush(QColor::fromRgba(FFill.Color));
@@ -308,33 +313,22 @@ void TBitmapCanvas::FillEllipse(const TRectF& r, float opacity)
 
 void TBitmapCanvas::DrawEllipse(const TRectF& r, float opacity)
 {
-    if (FStroke.Kind == TBrushKind::None || opacity <= 0)
+    if (!BeginStroke(opacity))
         return;
-    Prepare(opacity);
-    if (!FPainter.isActive())
-        return;
-    ApplyStroke();
     FPainter.drawEllipse(r.ToQt());
 }
 
 void TBitmapCanvas::FillPath(const TPathData& path, float opacity)
 {
-    if (FFill.Kind == TBrushKind::None || opacity <= 0)
-        return;
-    Prepare(opacity);
-    if (!FPainter.isActive())
+    if (!BeginFill(opacity))
         return;
     FPainter.fillPath(path.Path(), QColor::fromRgba(FFill.Color));
 }
 
 void TBitmapCanvas::DrawPath(const TPathData& path, float opacity)
 {
-    if (FStroke.Kind == TBrushKind::None || opacity <= 0)
+    if (!BeginStroke(opacity))
         return;
-    Prepare(opacity);
-    if (!FPainter.isActive())
-        return;
-    ApplyStroke();
     FPainter.drawPath(path.Path());
 }
 

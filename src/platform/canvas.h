@@ -188,6 +188,9 @@ private:
     // The painter, started when a call comes outside a scene.
     QPainter& Active();
     void Prepare(float opacity);
+    // Prepare for a fill or a stroke at opacity; false when nothing is to be drawn.
+    bool BeginFill(float opacity);
+    bool BeginStroke(float opacity);
     void ApplyStroke();
     void SetStrokeAntialiasing(bool gridAligned);
 
