@@ -61,12 +61,12 @@ std::vector<QByteArray> MireloFuzzSeeds()
 {
     fuzz::EnsureApplication();
     auto font = [](uint16_t s) {
-        test::TSyntheticFont spec;
-        spec.Height = int16_t(s);
-        spec.Baseline = int16_t(s - 1);
-        spec.AtlasWidth = 64;
-        spec.Width = [](int slot) -> uint16_t { return slot < 64 ? 2 : 0; };
-        return test::TPackageFont { s, false, false, test::SyntheticFontBytes(spec) };
+        test::TSyntheticFont shape;
+        shape.Height = int16_t(s);
+        shape.Baseline = int16_t(s - 1);
+        shape.AtlasWidth = 64;
+        shape.Width = [](int slot) -> uint16_t { return slot < 64 ? 2 : 0; };
+        return test::TPackageFont { s, false, false, test::SyntheticFontBytes(shape) };
     };
     const QString a = Folder().filePath(QStringLiteral("seed-a.dfp"));
     const QString b = Folder().filePath(QStringLiteral("seed-b.dfp"));

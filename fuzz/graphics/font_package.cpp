@@ -80,13 +80,13 @@ std::vector<QByteArray> MireloFuzzSeeds()
 {
     fuzz::EnsureApplication();
     auto sized = [](uint16_t s, bool bold, bool italic) {
-        test::TSyntheticFont spec;
-        spec.PointSize = s;
-        spec.Height = int16_t(s / 2);
-        spec.Baseline = int16_t(s / 2 - 1);
-        spec.AtlasWidth = 96;
-        spec.Width = [](int slot) -> uint16_t { return slot < 96 ? 2 : 0; };
-        return test::TPackageFont { s, bold, italic, test::SyntheticFontBytes(spec) };
+        test::TSyntheticFont shape;
+        shape.PointSize = s;
+        shape.Height = int16_t(s / 2);
+        shape.Baseline = int16_t(s / 2 - 1);
+        shape.AtlasWidth = 96;
+        shape.Width = [](int slot) -> uint16_t { return slot < 96 ? 2 : 0; };
+        return test::TPackageFont { s, bold, italic, test::SyntheticFontBytes(shape) };
     };
     std::vector<QByteArray> seeds;
     seeds.push_back(test::PackageBytes(

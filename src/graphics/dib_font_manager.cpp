@@ -554,11 +554,11 @@ std::unique_ptr<TDibFont> LoadDibFontFromPackage(const QString& APackageFile, in
 
 std::unique_ptr<TDibFont> LoadDibFontFromPackage(const QString& APackageFile, const QString& ASpec)
 {
-    const QString spec = ASpec.trimmed().toUpper();
-    const bool bold = spec.contains(QLatin1Char('B'));
-    const bool italic = spec.contains(QLatin1Char('I'));
+    const QString styleText = ASpec.trimmed().toUpper();
+    const bool bold = styleText.contains(QLatin1Char('B'));
+    const bool italic = styleText.contains(QLatin1Char('I'));
     int64_t size = 0;
-    for (QChar c : spec) {
+    for (QChar c : styleText) {
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             size = std::min<int64_t>(size * 10 + (c.unicode() - u'0'), std::numeric_limits<int32_t>::max());
     }

@@ -196,7 +196,7 @@ TDibFontManager* DibFontManager();
 void ResetDibFontManager();
 
 // One font straight out of a package file, without the registry; the caller owns
-// it. The spec is trimmed and upper-cased: "B" anywhere means bold, "I"
+// it. ASpec is trimmed and upper-cased: "B" anywhere means bold, "I"
 // anywhere italic, and all its digits in order give the size (0: any size).
 // Null when the file is missing, is not a package, no entry matches or the font
 // cannot be read; the font reader's EDibFontError passes through.

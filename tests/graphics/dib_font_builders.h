@@ -83,27 +83,27 @@ struct TSyntheticLayout {
     int32_t Height = 0;
 };
 
-inline TSyntheticLayout LayoutSynthetic(const TSyntheticFont& spec)
+inline TSyntheticLayout LayoutSynthetic(const TSyntheticFont& shape)
 {
     TSyntheticLayout l;
     int32_t x = 0, y = 0;
     for (int slot = 0; slot < 256; ++slot) {
         TDibFontGlyph& g = l.Glyphs[size_t(slot)];
-        g.Width = spec.Width(slot);
-        g.LeftOverhang = spec.LeftOverhang(slot);
-        g.RightOverhang = spec.RightOverhang(slot);
+        g.Width = shape.Width(slot);
+        g.LeftOverhang = shape.LeftOverhang(slot);
+        g.RightOverhang = shape.RightOverhang(slot);
         if (g.Width == 0)
             continue;
-        if (x + g.Width > spec.AtlasWidth) {
+        if (x + g.Width > shape.AtlasWidth) {
             x = 0;
-            y += spec.Height + 1;
+            y += shape.Height + 1;
         }
         g.X = uint16_t(x);
         g.Y = uint16_t(y);
         x += g.Width + 1;
     }
-    l.Width = spec.AtlasWidth;
-    l.Height = y + spec.Height;
+    l.Width = shape.AtlasWidth;
+    l.Height = y + shape.Height;
     return l;
 }
 
@@ -123,42 +123,42 @@ inline std::unique_ptr<TBitmap> SyntheticAtlas(const TSyntheticLayout& l, int16_
 }
 
 // A font built in memory (not read from a file).
-inline std::unique_ptr<TDibFont> BuildSyntheticFont(const TSyntheticFont& spec = {})
+inline std::unique_ptr<TDibFont> BuildSyntheticFont(const TSyntheticFont& shape = {})
 {
-    const TSyntheticLayout l = LayoutSynthetic(spec);
+    const TSyntheticLayout l = LayoutSynthetic(shape);
     auto font = std::make_unique<TDibFont>();
     TDibFontFileHeader& h = font->Header();
-    h.SetName(spec.Name);
-    h.dfSize = spec.PointSize;
-    h.dfHeight = spec.Height;
-    h.dfBaseline = spec.Baseline;
-    h.dfExternalLeading = spec.Leading;
+    h.SetName(shape.Name);
+    h.dfSize = shape.PointSize;
+    h.dfHeight = shape.Height;
+    h.dfBaseline = shape.Baseline;
+    h.dfExternalLeading = shape.Leading;
     h.dfMaxWidth = uint32_t(l.Width);
     h.dfTable = l.Glyphs;
     for (int i = 0; i < 128; ++i)
-        h.dfAccents[size_t(i)] = spec.Accent(i);
-    font->SpecialFontWithAlpha = spec.Colour;
-    font->SetFontImage(SyntheticAtlas(l, spec.Height, spec.Colour ? 0xFF3366CCu : 0xFF000000u));
-    if (spec.Outline)
-        font->SetOutlineBitmap(SyntheticAtlas(l, spec.Height, 0xFF000000u));
-    if (spec.Shadow)
-        font->SetShadowBitmap(SyntheticAtlas(l, spec.Height, 0xFF000000u));
+        h.dfAccents[size_t(i)] = shape.Accent(i);
+    font->SpecialFontWithAlpha = shape.Colour;
+    font->SetFontImage(SyntheticAtlas(l, shape.Height, shape.Colour ? 0xFF3366CCu : 0xFF000000u));
+    if (shape.Outline)
+        font->SetOutlineBitmap(SyntheticAtlas(l, shape.Height, 0xFF000000u));
+    if (shape.Shadow)
+        font->SetShadowBitmap(SyntheticAtlas(l, shape.Height, 0xFF000000u));
     return font;
 }
 
 // The version-4 file our writer makes of a synthetic font.
-inline QByteArray SyntheticFontBytes(const TSyntheticFont& spec = {})
+inline QByteArray SyntheticFontBytes(const TSyntheticFont& shape = {})
 {
-    auto font = BuildSyntheticFont(spec);
+    auto font = BuildSyntheticFont(shape);
     TMemoryStream s;
     font->SaveToStream(s);
     return s.Bytes();
 }
 
 // A synthetic font as the reader gives it back from our writer's bytes.
-inline std::unique_ptr<TDibFont> LoadSyntheticFont(const TSyntheticFont& spec = {})
+inline std::unique_ptr<TDibFont> LoadSyntheticFont(const TSyntheticFont& shape = {})
 {
-    TMemoryStream s(SyntheticFontBytes(spec));
+    TMemoryStream s(SyntheticFontBytes(shape));
     auto font = std::make_unique<TDibFont>();
     if (!font->LoadFromStream(s))
         return nullptr;
@@ -168,10 +168,10 @@ inline std::unique_ptr<TDibFont> LoadSyntheticFont(const TSyntheticFont& spec = 
 // An old-version font file (1, 2 or 3) with raw planes: max width = the layout's
 // atlas width, rows bottom first, padded to 4 bytes. Slots beyond the version's
 // glyph records are left out; channels is written as given (versions 2, 3).
-inline QByteArray OldFontBytes(int version, TSyntheticFont spec, uint8_t channels = 2)
+inline QByteArray OldFontBytes(int version, TSyntheticFont shape, uint8_t channels = 2)
 {
-    spec.AtlasWidth = 4096; // one row: old glyph records have no Y
-    const TSyntheticLayout l = LayoutSynthetic(spec);
+    shape.AtlasWidth = 4096; // one row: old glyph records have no Y
+    const TSyntheticLayout l = LayoutSynthetic(shape);
     QByteArray out;
     TByteWriter w(out);
     const char* id = version == 3 ? "DFONTU" : version == 2 ? "DFONTEX" : "DibFont";
@@ -181,13 +181,13 @@ inline QByteArray OldFontBytes(int version, TSyntheticFont spec, uint8_t channel
     if (version > 1)
         w.U32(uint32_t(version) << 16);
     char name[129] = {};
-    const QByteArray latin = spec.Name.toLatin1().left(128);
+    const QByteArray latin = shape.Name.toLatin1().left(128);
     std::memcpy(name, latin.constData(), size_t(latin.size()));
     w.Bytes(name, 129);
-    w.U32(spec.PointSize);
-    w.I16(spec.Height);
-    w.I16(spec.Baseline);
-    w.I16(spec.Leading);
+    w.U32(shape.PointSize);
+    w.I16(shape.Height);
+    w.I16(shape.Baseline);
+    w.I16(shape.Leading);
     w.U32(uint32_t(l.Width));
     const int glyphs = version == 3 ? 256 : 224;
     for (int slot = 0; slot < glyphs; ++slot) {
@@ -202,7 +202,7 @@ inline QByteArray OldFontBytes(int version, TSyntheticFont spec, uint8_t channel
     }
     if (version == 3)
         for (int i = 0; i < 128; ++i) {
-            const TDibFontAccent a = spec.Accent(i);
+            const TDibFontAccent a = shape.Accent(i);
             w.U8(uint8_t(a.DX));
             w.U8(uint8_t(a.DY));
         }
@@ -212,9 +212,9 @@ inline QByteArray OldFontBytes(int version, TSyntheticFont spec, uint8_t channel
     const int32_t stride = (l.Width + 3) & ~3;
     // The bottom row of ink is half as dense, so the row order shows.
     auto plane = [&](uint8_t ink) {
-        for (int32_t row = spec.Height - 1; row >= 0; --row) {
+        for (int32_t row = shape.Height - 1; row >= 0; --row) {
             QByteArray line(stride, '\0');
-            const char value = char(row == spec.Height - 1 ? ink / 2 : ink);
+            const char value = char(row == shape.Height - 1 ? ink / 2 : ink);
             for (const TDibFontGlyph& g : l.Glyphs)
                 if (g.Width != 0 && g.Y == 0)
                     for (int32_t x = g.X; x < g.X + g.Width; ++x)
@@ -270,13 +270,13 @@ inline QByteArray PackageBytes(const QString& names, const std::vector<TPackageF
 // (height = size), for package tests.
 inline QByteArray SizedFontBytes(uint16_t size, bool bold = false, bool italic = false)
 {
-    TSyntheticFont spec;
-    spec.Name = QStringLiteral("Sized%1%2%3").arg(size).arg(bold ? "B" : "").arg(italic ? "I" : "");
-    spec.PointSize = size;
-    spec.Height = int16_t(size);
-    spec.Baseline = int16_t(size - 2);
-    spec.AtlasWidth = 1024;
-    return SyntheticFontBytes(spec);
+    TSyntheticFont shape;
+    shape.Name = QStringLiteral("Sized%1%2%3").arg(size).arg(bold ? "B" : "").arg(italic ? "I" : "");
+    shape.PointSize = size;
+    shape.Height = int16_t(size);
+    shape.Baseline = int16_t(size - 2);
+    shape.AtlasWidth = 1024;
+    return SyntheticFontBytes(shape);
 }
 
 } // namespace mirelo::test

@@ -68,9 +68,9 @@ TEST(DibFontColor, ColoursBecomeItemsOffTheGpuCanvas)
 TEST(DibFontColor, TheGpuCanvasKeepsOneWhiteAtlas)
 {
     test::TGpuCanvasScope gpu(true);
-    test::TSyntheticFont spec;
-    spec.Outline = true;
-    auto font = test::LoadSyntheticFont(spec);
+    test::TSyntheticFont shape;
+    shape.Outline = true;
+    auto font = test::LoadSyntheticFont(shape);
     ASSERT_TRUE(font);
     const TBitmap* atlas = font->FontBitmap();
     for (TColor c : { kRed, kBlue, kGreen, kRed })
@@ -87,10 +87,10 @@ TEST(DibFontColor, TheGpuCanvasKeepsOneWhiteAtlas)
 TEST(DibFontColor, OutlineShadowAndChangeColorTintInPlace)
 {
     test::TGpuCanvasScope gpu(false);
-    test::TSyntheticFont spec;
-    spec.Outline = true;
-    spec.Shadow = true;
-    auto font = test::LoadSyntheticFont(spec);
+    test::TSyntheticFont shape;
+    shape.Outline = true;
+    shape.Shadow = true;
+    auto font = test::LoadSyntheticFont(shape);
     ASSERT_TRUE(font);
     font->SetColor(kRed, kGreen);
     EXPECT_EQ(InkOf(font->FontBitmap()), 0xFFFF0000u);
@@ -109,9 +109,9 @@ TEST(DibFontColor, CacheFilesHaveGeneratedNamesAndComeBack)
     test::TempFolder dir;
     const QString folder = dir.File(QStringLiteral("cache"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    test::TSyntheticFont spec;
-    spec.Name = QStringLiteral("../../escape/ x");
-    auto font = test::LoadSyntheticFont(spec);
+    test::TSyntheticFont shape;
+    shape.Name = QStringLiteral("../../escape/ x");
+    auto font = test::LoadSyntheticFont(shape);
     ASSERT_TRUE(font);
     font->SetFontColor(kRed);
     font->SetFontColor(kBlue);

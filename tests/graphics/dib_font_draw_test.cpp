@@ -18,9 +18,9 @@ using test::TSyntheticFont;
 
 // The default synthetic font: cell 10 x (space 4, letters 6), baseline 8,
 // accent offsets (1, -3), read back from our writer.
-std::unique_ptr<TDibFont> Font(const TSyntheticFont& spec = {})
+std::unique_ptr<TDibFont> Font(const TSyntheticFont& shape = {})
 {
-    auto font = test::LoadSyntheticFont(spec);
+    auto font = test::LoadSyntheticFont(shape);
     EXPECT_TRUE(font);
     return font;
 }
@@ -63,10 +63,10 @@ const char16_t* Chars(const QString& s) { return reinterpret_cast<const char16_t
 
 TEST(DibFontDraw, AdvancesKerningOverhangsAndScriptScale)
 {
-    TSyntheticFont spec;
-    spec.LeftOverhang = [](int slot) { return slot == 34 ? 1.0f : 0.0f; };
-    spec.RightOverhang = [](int slot) { return slot == 34 ? 0.5f : 0.0f; };
-    auto font = Font(spec);
+    TSyntheticFont shape;
+    shape.LeftOverhang = [](int slot) { return slot == 34 ? 1.0f : 0.0f; };
+    shape.RightOverhang = [](int slot) { return slot == 34 ? 0.5f : 0.0f; };
+    auto font = Font(shape);
     struct TCase {
         char16_t Ch;
         float Width;
@@ -94,11 +94,11 @@ TEST(DibFontDraw, AdvancesKerningOverhangsAndScriptScale)
 TEST(DibFontDraw, WriteTextCopiesGlyphRectanglesAndAccents)
 {
     test::TGpuCanvasScope gpu(false);
-    TSyntheticFont spec;
-    spec.Leading = 2;
-    spec.LeftOverhang = [](int slot) { return slot == 33 ? 1.0f : 0.0f; };
-    auto font = Font(spec);
-    const auto layout = test::LayoutSynthetic(spec);
+    TSyntheticFont shape;
+    shape.Leading = 2;
+    shape.LeftOverhang = [](int slot) { return slot == 33 ? 1.0f : 0.0f; };
+    auto font = Font(shape);
+    const auto layout = test::LayoutSynthetic(shape);
     font->Opacity = 80;
     TRecordingCanvas canvas(200, 100);
     // A, A with dot below (A + tone mark 236 at the entry's offset), f with
@@ -130,10 +130,10 @@ TEST(DibFontDraw, PassesShadowOutlineGlyphWithTheirColoursAndOpacities)
     for (bool gpu : { true, false }) {
         SCOPED_TRACE(gpu ? "GPU canvas" : "other canvas");
         test::TGpuCanvasScope scope(gpu);
-        TSyntheticFont spec;
-        spec.Outline = true;
-        spec.Shadow = true;
-        auto font = Font(spec);
+        TSyntheticFont shape;
+        shape.Outline = true;
+        shape.Shadow = true;
+        auto font = Font(shape);
         font->SetShadow(true);
         font->SetOutline(true);
         font->FShadX = 2;
@@ -170,10 +170,10 @@ TEST(DibFontDraw, PassesShadowOutlineGlyphWithTheirColoursAndOpacities)
 TEST(DibFontDraw, JustificationSpreadsOverSpacesAndMeasuringConsumesNothing)
 {
     test::TGpuCanvasScope gpu(true);
-    TSyntheticFont spec;
-    spec.Outline = true;
-    spec.Shadow = true;
-    auto font = Font(spec);
+    TSyntheticFont shape;
+    shape.Outline = true;
+    shape.Shadow = true;
+    auto font = Font(shape);
     TTextJustificationInfo j;
     j.dfJustifyAdd = 2;
     j.dfJustifyRunning = 3;

@@ -78,11 +78,11 @@ TEST(DibFontIo, WriterRoundTripKeepsHeaderAndAtlases)
     for (bool gpu : { true, false }) {
         SCOPED_TRACE(gpu ? "GPU canvas" : "other canvas");
         test::TGpuCanvasScope scope(gpu);
-        TSyntheticFont spec;
-        spec.Outline = true;
-        spec.Shadow = true;
-        spec.Leading = 2;
-        auto original = test::BuildSyntheticFont(spec);
+        TSyntheticFont shape;
+        shape.Outline = true;
+        shape.Shadow = true;
+        shape.Leading = 2;
+        auto original = test::BuildSyntheticFont(shape);
         TMemoryStream out;
         ASSERT_TRUE(original->SaveToStream(out));
         const QByteArray bytes = out.Bytes();
@@ -151,29 +151,29 @@ TEST(DibFontIo, EmptySlotsTakeTheMissingGlyphOrTheQuestionMark)
 
 TEST(DibFontIo, OldVersionsConvertToTheCurrentHeader)
 {
-    TSyntheticFont spec;
-    spec.Name = QStringLiteral("Vieux \xC9t\xE9");
-    spec.Leading = 1;
-    spec.LeftOverhang = [](int slot) { return slot == 33 ? 1.0f : 0.0f; };
-    spec.RightOverhang = [](int slot) { return slot == 33 ? -2.0f : 0.0f; };
-    spec.Accent = [](int entry) { return TDibFontAccent { int8_t(entry % 3), int8_t(-(entry % 5)) }; };
+    TSyntheticFont shape;
+    shape.Name = QStringLiteral("Vieux \xC9t\xE9");
+    shape.Leading = 1;
+    shape.LeftOverhang = [](int slot) { return slot == 33 ? 1.0f : 0.0f; };
+    shape.RightOverhang = [](int slot) { return slot == 33 ? -2.0f : 0.0f; };
+    shape.Accent = [](int entry) { return TDibFontAccent { int8_t(entry % 3), int8_t(-(entry % 5)) }; };
     for (int version : { 2, 3 }) {
         SCOPED_TRACE(version);
         test::TGpuCanvasScope gpu(true);
-        auto font = Load(test::OldFontBytes(version, spec, 2 | 4));
+        auto font = Load(test::OldFontBytes(version, shape, 2 | 4));
         ASSERT_TRUE(font);
         const TDibFontFileHeader& h = font->Header();
         EXPECT_TRUE(font->OldVersion());
         EXPECT_EQ(QByteArray(h.dfIdentifier.data()), QByteArray("DFONTFMX"));
         EXPECT_EQ(h.dfVersion, TDibFontFileHeader::kVersion);
-        EXPECT_EQ(h.Name(), spec.Name);
+        EXPECT_EQ(h.Name(), shape.Name);
         EXPECT_EQ(h.dfSize, 12u);
         EXPECT_EQ(h.dfHeight, 10);
         EXPECT_EQ(h.dfBaseline, 8);
         EXPECT_EQ(h.dfExternalLeading, 1);
         EXPECT_EQ(h.dfChannels, 6);
         const auto layout = test::LayoutSynthetic([&] {
-            TSyntheticFont one = spec;
+            TSyntheticFont one = shape;
             one.AtlasWidth = 4096;
             return one;
         }());
@@ -322,9 +322,9 @@ TEST(DibFontIo, MalformedAtlasBlocks)
 
 TEST(DibFontIo, ColourFontsRoundTripTheirAtlas)
 {
-    TSyntheticFont spec;
-    spec.Colour = true;
-    auto original = test::BuildSyntheticFont(spec);
+    TSyntheticFont shape;
+    shape.Colour = true;
+    auto original = test::BuildSyntheticFont(shape);
     TMemoryStream out;
     ASSERT_TRUE(original->SaveToStream(out));
     const QByteArray bytes = out.Bytes();
@@ -333,10 +333,10 @@ TEST(DibFontIo, ColourFontsRoundTripTheirAtlas)
     ASSERT_TRUE(font && font->FontBitmap());
     EXPECT_TRUE(font->SpecialFontWithAlpha);
     EXPECT_TRUE(test::SamePixels(*font->FontBitmap(), *original->FontBitmap())) << "the lossless form keeps every pixel";
-    const uint32_t ink = font->FontBitmap()->ScanLine(0)[test::LayoutSynthetic(spec).Glyphs[33].X];
+    const uint32_t ink = font->FontBitmap()->ScanLine(0)[test::LayoutSynthetic(shape).Glyphs[33].X];
     EXPECT_EQ(ink, 0xFF3366CCu);
     font->SetFontColor(0x0000FF);
-    EXPECT_EQ(font->FontBitmap()->ScanLine(0)[test::LayoutSynthetic(spec).Glyphs[33].X], ink)
+    EXPECT_EQ(font->FontBitmap()->ScanLine(0)[test::LayoutSynthetic(shape).Glyphs[33].X], ink)
         << "font colours do not apply to a colour font";
 }
 
@@ -366,11 +366,11 @@ TEST(DibFontIo, FilesAndNames)
     TMemoryStream v4(dir.Read(QStringLiteral("demo.dfu")));
     EXPECT_EQ(TDibFont::GetFontname(v4), QStringLiteral("Sans \x1EA0 Demo"));
     EXPECT_EQ(v4.Position(), int64_t(TDibFontFileHeader::kSize));
-    TSyntheticFont spec;
-    spec.Name = QStringLiteral("Caf\xE9");
+    TSyntheticFont shape;
+    shape.Name = QStringLiteral("Caf\xE9");
     const int sizes[] = { 0, 1496, 1501, 2461 };
     for (int version : { 1, 2, 3 }) {
-        TMemoryStream s(test::OldFontBytes(version, spec));
+        TMemoryStream s(test::OldFontBytes(version, shape));
         EXPECT_EQ(TDibFont::GetFontname(s), QStringLiteral("Caf\xE9")) << version;
         EXPECT_EQ(s.Position(), sizes[version]) << version;
     }

@@ -270,7 +270,7 @@ TEST(DibFontManager, LoadFromPackageBySpec)
             { Sized(10, true, true), Sized(12), Sized(12, true), Sized(14, true), Sized(12, true) }));
     const QString file = dir.File(QStringLiteral("p.dfp"));
     struct TCase {
-        const char* Spec;
+        const char* StyleText;
         int Height;
         const char* Name;
     };
@@ -286,10 +286,10 @@ TEST(DibFontManager, LoadFromPackageBySpec)
         { "99999999999", -1, nullptr },
     };
     for (const TCase& c : cases) {
-        auto font = LoadDibFontFromPackage(file, QString::fromLatin1(c.Spec));
-        EXPECT_EQ(HeightOf(font.get()), c.Height) << c.Spec;
+        auto font = LoadDibFontFromPackage(file, QString::fromLatin1(c.StyleText));
+        EXPECT_EQ(HeightOf(font.get()), c.Height) << c.StyleText;
         if (font) {
-            EXPECT_EQ(font->Header().Name(), QString::fromLatin1(c.Name)) << c.Spec;
+            EXPECT_EQ(font->Header().Name(), QString::fromLatin1(c.Name)) << c.StyleText;
         }
     }
     EXPECT_FALSE(LoadDibFontFromPackage(file, -1, false, false));
