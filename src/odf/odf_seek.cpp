@@ -57,6 +57,17 @@ Result WithTextKey(int32_t fieldType, const QString& text, Result none, Seeker s
 
 QString Latin1(std::string_view bytes) { return QString::fromLatin1(bytes.data(), qsizetype(bytes.size())); }
 
+// The comparison of the current record's 8-bit key with sought through the
+// table's OnStrComp event.
+auto EventCompare(TODFFile* file, const TStructItem* field, QString sought)
+{
+    return [file, field, sought = std::move(sought)] {
+        int32_t result = 0;
+        file->OnStrComp(file, Latin1(Key8(field)), sought, result);
+        return result;
+    };
+}
+
 // The key without the characters ISeekNear skips. The two typographic quotes
 // of that set lie above 255 and never occur in an 8-bit key.
 std::string WithoutPunctuation(std::string_view key)
@@ -274,14 +285,8 @@ uint32_t TODFFile::Seek(const char* ASt)
         return 0;
     const std::string_view sought(ASt);
     const TStructItem* field = order.Field;
-    if (OnStrComp) {
-        const QString soughtText = Latin1(sought);
-        return ExactSeek([this, field, &soughtText] {
-            int32_t result = 0;
-            OnStrComp(this, Latin1(Key8(field)), soughtText, result);
-            return result;
-        });
-    }
+    if (OnStrComp)
+        return ExactSeek(EventCompare(this, field, Latin1(sought)));
     if (order.CaseSensitive)
         return ExactSeek([field, sought] { return CompareBytes(Key8(field), sought); });
     return ExactSeek([field, sought] { return CompareBytesI(Key8(field), sought); });
@@ -295,14 +300,8 @@ uint32_t TODFFile::ISeek(const char* ASt)
         return 0;
     const std::string_view sought(ASt);
     const TStructItem* field = order.Field;
-    if (OnStrComp) {
-        const QString soughtText = Latin1(sought);
-        return ExactSeek([this, field, &soughtText] {
-            int32_t result = 0;
-            OnStrComp(this, Latin1(Key8(field)), soughtText, result);
-            return result;
-        });
-    }
+    if (OnStrComp)
+        return ExactSeek(EventCompare(this, field, Latin1(sought)));
     return ExactSeek([field, sought] { return CompareBytesI(Key8(field), sought); });
 }
 
