@@ -1,0 +1,5 @@
+#include "base/base_log.h"
+
+namespace mirelo {
+Q_LOGGING_CATEGORY(lcBase, "mirelo.base")
+} // namespace mirelo

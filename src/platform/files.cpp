@@ -1,0 +1,122 @@
+#include "platform/files.h"
+
+#include "platform/log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace mirelo::platform {
+
+namespace {
+
+// Pushes a file or folder to the disk; false when the system refuses.
+bool SyncPath(const QString& path, bool folder)
+{
+    const QByteArray native = QFile::encodeName(path);
+    int fd;
+    do
+        fd = ::open(native.constData(), (folder ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+QString TempPathBeside(const QString& path)
+{
+    // Made unique with mkstemp inside the same folder, so the rename stays on
+    // one file system.
+    QByteArray pattern = QFile::encodeName(path + QStringLiteral(".tmp-XXXXXX"));
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return QFile::decodeName(pattern);
+}
+
+} // namespace
+
+bool SaveFileAtomicWith(const QString& path, const std::function<bool(const QString& tempPath)>& write)
+{
+    const QString temp = TempPathBeside(path);
+    if (temp.isEmpty()) {
+        qCWarning(lcPlatform) << "cannot make a temporary file beside" << path;
+        return false;
+    }
+    bool ok = false;
+    try {
+        ok = write(temp);
+    } catch (...) {
+        ok = false;
+    }
+    ok = ok && SyncPath(temp, false);
+    if (ok && ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
+        ok = false;
+    if (!ok) {
+        QFile::remove(temp);
+        qCWarning(lcPlatform) << "could not replace" << path;
+        return false;
+    }
+    SyncPath(QFileInfo(path).absolutePath(), true);
+    return true;
+}
+
+bool SaveFileAtomic(const QString& path, const QByteArray& data)
+{
+    return SaveFileAtomicWith(path, [&](const QString& temp) {
+        QFile f(temp);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size() && f.flush();
+    });
+}
+
+std::optional<QByteArray> ReadFileBounded(const QString& path, int64_t maxBytes)
+{
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    if (f.size() > maxBytes) {
+        qCWarning(lcPlatform) << "refused" << path << "of" << f.size() << "bytes: more than" << maxBytes;
+        return std::nullopt;
+    }
+    // Read one byte more than allowed, so a file that grew meanwhile is caught.
+    QByteArray data = f.read(maxBytes + 1);
+    if (f.error() != QFile::NoError || data.size() > maxBytes)
+        return std::nullopt;
+    return data;
+}
+
+QStringList ListFolder(const QString& folder, const QStringList& nameFilters)
+{
+    QDir dir(folder);
+    if (!nameFilters.isEmpty())
+        dir.setNameFilters(nameFilters);
+    QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    return names;
+}
+
+TTempFolder::TTempFolder(const QString& prefix)
+{
+    QByteArray pattern = QFile::encodeName(QDir::tempPath() + u'/' + prefix + QStringLiteral("-XXXXXX"));
+    if (::mkdtemp(pattern.data()))
+        FPath = QFile::decodeName(pattern);
+    else
+        qCWarning(lcPlatform) << "cannot make a temporary folder under" << QDir::tempPath();
+}
+
+TTempFolder::~TTempFolder()
+{
+    if (!FPath.isEmpty())
+        QDir(FPath).removeRecursively();
+}
+
+} // namespace mirelo::platform

@@ -1,0 +1,57 @@
+#pragma once
+
+// Whole-file helpers the layers share: atomic replacement, bounded reads,
+// folder listings and private temporary folders. They take full paths; names
+// that come from content are resolved first (paths.h).
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace mirelo::platform {
+
+// Replaces (or creates) path with data: written to a temporary file in the
+// same folder, pushed to the disk, then renamed over path. On any failure the
+// old file is untouched, no temporary file is left, and the answer is false.
+bool SaveFileAtomic(const QString& path, const QByteArray& data);
+
+// SaveFileAtomic for content produced by a writer: write gets the temporary
+// file's path and answers whether it wrote it completely; the rename happens
+// only then.
+bool SaveFileAtomicWith(const QString& path, const std::function<bool(const QString& tempPath)>& write);
+
+// The whole of a regular file of at most maxBytes; nothing when it cannot be
+// read, is no regular file or is larger.
+std::optional<QByteArray> ReadFileBounded(const QString& path, int64_t maxBytes);
+
+// Names (not paths) of the regular files in folder, in byte order of their
+// names; nameFilters are wildcard patterns matched without regard to case
+// ("*.fnp"), all files when empty.
+QStringList ListFolder(const QString& folder, const QStringList& nameFilters = {});
+
+// A new private folder (mode 0700) under the system's temporary folder, removed
+// with everything in it when the object goes. Valid() is false when it could
+// not be made.
+class TTempFolder {
+public:
+    explicit TTempFolder(const QString& prefix = QStringLiteral("mirelo"));
+    ~TTempFolder();
+
+    TTempFolder(const TTempFolder&) = delete;
+    TTempFolder& operator=(const TTempFolder&) = delete;
+
+    bool Valid() const { return !FPath.isEmpty(); }
+    // The folder's path, without a trailing '/'.
+    const QString& Path() const { return FPath; }
+    // The path of name inside the folder.
+    QString FilePath(const QString& name) const { return FPath + u'/' + name; }
+
+private:
+    QString FPath;
+};
+
+} // namespace mirelo::platform

@@ -1,0 +1,5 @@
+#include "platform/log.h"
+
+namespace mirelo {
+Q_LOGGING_CATEGORY(lcPlatform, "mirelo.platform")
+} // namespace mirelo
