@@ -4,6 +4,7 @@
 
 #include "base/general_types.h"
 #include "odf/odf_filter.h"
+#include "odf/odf_log.h"
 #include "odf/odf_memo.h"
 #include "odf/odf_types.h"
 #include "platform/cached_file_stream.h"
@@ -75,18 +76,33 @@ std::unique_ptr<TODFFile> TODFFile::CreateNew(const QString& AFile, std::unique_
 TODFFile::~TODFFile()
 {
     if (!ReadOnly() && odfState == 0) {
-        WriteBack();
-        WriteHeader();
+        bool ok = WriteBack();
+        if (FHeaderChanged)
+            ok = UpdateSharedHeader({}) && ok;
+        ok = odfHandle->Flush() && ok;
+        if (!ok)
+            qCWarning(lcOdf, "table: closing \"%s\" could not write the last changes",
+                qUtf8Printable(odfFileName));
     }
-    if (odfHandle) {
-        odfHandle->Flush();
-        odfHandle.reset();
-    }
+    odfHandle.reset();
     UnregisterArea(this);
     std::lock_guard lock(LiveTablesLock());
     LiveTables().erase(this);
     for (TODFFile* table : LiveTables())
         table->ForgetRelationsTo(this);
+}
+
+bool TODFFile::FlushAll()
+{
+    bool ok = true;
+    {
+        std::lock_guard lock(LiveTablesLock());
+        for (TODFFile* table : LiveTables()) {
+            if (table->odfState == 0 && !table->ReadOnly())
+                ok = table->Flush() && ok;
+        }
+    }
+    return TCachedFileStream::FlushAll() && ok;
 }
 
 void TODFFile::ForgetRelationsTo(const TODFFile* table)
@@ -323,7 +339,7 @@ bool TODFFile::WriteHeader()
         if (odfVersion == 3) {
             uint8_t head[TODFHeader::StoredSize];
             odfHeader.WriteTo(head);
-            odfHandle->SetPosition(0);
+            odfHandle->SetPosition(FBaseOffset);
             odfHandle->WriteBuffer(head, sizeof(head));
         } else {
             // Only the counts change; the oldest variant's signature covers the deleted count.
@@ -332,16 +348,64 @@ bool TODFFile::WriteHeader()
                 odfOldHeader.hdfDeleteds = odfHeader.hdfDeleteds;
             uint8_t head[TODFHeaderV2::StoredSize];
             odfOldHeader.WriteTo(head);
-            odfHandle->SetPosition(0);
+            odfHandle->SetPosition(FBaseOffset);
             odfHandle->WriteBuffer(head, sizeof(head));
         }
         return true;
     } catch (const EStreamError&) {
+        qCWarning(lcOdf, "table: cannot write the header of \"%s\"", qUtf8Printable(odfFileName));
         return false;
     }
 }
 
-bool TODFFile::FlushStream() { return odfHandle && odfHandle->Flush(); }
+bool TODFFile::ReadCountsFromFile()
+{
+    if (!odfHandle || FArchived)
+        return false;
+    const int32_t size = odfVersion == 3 ? TODFHeader::StoredSize : TODFHeaderV2::StoredSize;
+    uint8_t head[TODFHeader::StoredSize] = {};
+    odfHandle->Refresh();
+    if (!odfHandle->ReadThrough(head, size, FBaseOffset))
+        return false;
+    const TODFHeaderInfo info = ReadTableHeader(head, size_t(size));
+    if (info.Kind == TODFHeaderKind::Refused || info.Header.hdfRecSize != odfHeader.hdfRecSize)
+        return false;
+    // Only records wholly in the file count, as when the table was opened.
+    const int64_t fileSize = odfHandle->Size();
+    const uint64_t complete = fileSize > FDataOffset ? uint64_t(fileSize - FDataOffset) / odfHeader.hdfRecSize : 0;
+    odfHeader.hdfRecNum = uint32_t(std::min<uint64_t>(info.Header.hdfRecNum, complete));
+    if (!odfQZ)
+        odfHeader.hdfDeleteds = info.Header.hdfDeleteds;
+    return true;
+}
+
+bool TODFFile::UpdateSharedHeader(const std::function<void()>& change)
+{
+    if (ReadOnly() || !odfHandle)
+        return false;
+    platform::TFileLockGuard lock(odfHandle->Handle());
+    if (!ReadCountsFromFile())
+        return false;
+    if (change)
+        change();
+    if (!WriteHeader()) {
+        ReadCountsFromFile();
+        return false;
+    }
+    FHeaderChanged = false;
+    return true;
+}
+
+void TODFFile::CutAfterRecords()
+{
+    try {
+        const int64_t end = RecordOffset(odfHeader.hdfRecNum + 1);
+        if (odfHandle->Size() > end)
+            odfHandle->SetSize(end);
+    } catch (const EStreamError&) {
+        // the bytes past the counted records stay; readers ignore them
+    }
+}
 
 QString TODFFile::ODFName() const
 {

@@ -18,10 +18,17 @@
 // operations that create files (CreateNew, CopyStructureTo, CreateArchive,
 // ReadMemoToFile) refuse to replace a table or memo file that is open.
 //
-// Data reaches the file: a changed record when the table moves, appends,
-// inserts, changes its filter, flushes or closes (the write-back); the header
-// with every append and insert, on Flush and on close. Both go through the
-// table stream's cache, which Flush and the destructor push to the file.
+// Data reaches the file before the call that wrote it returns: a changed
+// record when the table moves, appends, inserts, changes its filter, flushes
+// or closes (the write-back); a blank record, then the header that counts it,
+// with every append and insert. The header is written only when this handle
+// changed it, and always as the file's header with this handle's change
+// applied, read and written under the table file's advisory lock: several
+// handles (in one process or several) can append to one table without losing
+// records, and a handle that moves past the end it knows reads the count
+// again. Flush, FlushAll and closing also ask the system to make the data
+// durable. A failed write leaves the header counting only records that are
+// in the file.
 
 #include "odf/odf_field.h"
 #include "odf/odf_format.h"
@@ -131,7 +138,12 @@ public:
     int64_t FileSize() const;
     bool ReadOnly() const { return (odfMode & 0x0002) == 0; }
     uint32_t Version() const { return odfHeader.hdDatabaseVersion; }
-    void SetVersion(uint32_t AValue) { odfHeader.hdDatabaseVersion = AValue; }
+    void SetVersion(uint32_t AValue)
+    {
+        if (AValue != odfHeader.hdDatabaseVersion)
+            FHeaderChanged = true;
+        odfHeader.hdDatabaseVersion = AValue;
+    }
     bool Archived() const { return FArchived; }
     TODFStructure* Structure() const { return odfStructure.get(); }
     TODFFilter* Filter() const { return odfFilter.get(); }
@@ -168,8 +180,13 @@ public:
     // Inserts a blank record before the current one (before record 1 when
     // there is none), which it replaces as current; later records move up.
     bool InsertBlank();
-    // Writes back the current record and the header.
-    void Flush();
+    // Writes back the current record and, when this handle changed it, the
+    // header; then makes the file durable (fsync). False when a write or the
+    // sync failed, or the table is not open for writing.
+    bool Flush();
+    // Flush for every table open in this process, then a sync of every other
+    // writable table-database file (memo, index, filter); false when one failed.
+    static bool FlushAll();
     // Deletes the memos of the current record, sets its delete flag, drops it
     // from the active index and goes to position 1.
     void Remove();
@@ -380,13 +397,23 @@ private:
     int64_t RecordOffset(uint32_t record) const;
     bool WriteBack();
     bool WriteHeader();
+    // Takes the record count (and the deleted count) from the file's header;
+    // called with the table file's lock held, or to see others' appends.
+    // False when the header cannot be read.
+    bool ReadCountsFromFile();
+    // Under the table file's lock: the file's counts, then change, then the
+    // header written. False (and the working header as the file has it) when
+    // a step fails.
+    bool UpdateSharedHeader(const std::function<void()>& change);
+    // Truncates the file back to the end of the counted records after a
+    // failed append, so that nothing half written stays behind them.
+    void CutAfterRecords();
     void ReadCurrent();
     void ReadArchiveRecord();
     uint32_t MapPosition(uint32_t position);
     void MoveWithoutChecks(uint32_t position);
     // Go (update and follow), GoWithoutUpdate (neither), and the probes of the searches.
     void MoveTo(uint32_t Num, bool update, bool follow);
-    bool FlushStream();
 
     // Indexes and seeking
     struct TSearchOrder {
@@ -455,6 +482,7 @@ private:
     bool FUseFilter = true;
     std::unique_ptr<TODFStructure> odfStructure;
     int32_t odfState = -1;
+    bool FHeaderChanged = false; // a header field other than the counts changed here
     bool FIdxRemoveBlank = false;
     int32_t FFollowDefer = 0;
     bool FFollowPending = false;

@@ -4,9 +4,11 @@
 
 #include "odf/odf_file.h"
 
+#include "odf/odf_log.h"
 #include "odf/odf_memo.h"
 #include "platform/cached_file_stream.h"
 #include "platform/exceptions.h"
+#include "platform/file_handle.h"
 
 #include <algorithm>
 #include <vector>
@@ -41,6 +43,9 @@ int32_t TODFFile::SaveToMemo(QStringView AName, const void* p, uint32_t Size, ui
     auto memo = OpenMemo(true);
     if (!memo)
         return -1;
+    // One writer of the memo file at a time, in this process and in others.
+    platform::TFileLockGuard lock(memo->Handle());
+    memo->Refresh();
     const TMemoField old = field->fm();
     TMemoField updated = old;
     try {
@@ -49,17 +54,16 @@ int32_t TODFFile::SaveToMemo(QStringView AName, const void* p, uint32_t Size, ui
         updated.mfPosition = WriteMemo(*memo, p, used);
         updated.mfSize = used;
         updated.mfStyle = uint8_t(AType);
-        if (!memo->Flush())
-            return -1;
     } catch (const EStreamError&) {
-        return -1; // the memo file stays as far as it got; the record still points at the old chain
+        // WriteMemo gave back what it took; the record still points at the old chain.
+        qCWarning(lcOdf, "memo file: cannot store %u bytes in \"%s\"", Size, qUtf8Printable(odfMemoFile));
+        return -1;
     }
     field->Setfm(updated);
-    if (!WriteBack() || !FlushStream()) {
+    if (!WriteBack()) {
         field->Setfm(old);
         try {
             FreeMemoChain(*memo, updated.mfPosition);
-            memo->Flush();
         } catch (const EStreamError&) {
         }
         return -1;
@@ -67,7 +71,6 @@ int32_t TODFFile::SaveToMemo(QStringView AName, const void* p, uint32_t Size, ui
     if (old.HasMemo()) {
         try {
             FreeMemoChain(*memo, old.mfPosition);
-            memo->Flush();
         } catch (const EStreamError&) {
             // the old chain stays allocated: room is lost, no data
         }
@@ -85,18 +88,19 @@ bool TODFFile::DeleteMemo(QStringView AName)
     auto memo = OpenMemo(true);
     if (!memo)
         return false;
+    platform::TFileLockGuard lock(memo->Handle());
+    memo->Refresh();
     const TMemoField old = field->fm();
     field->Setfm(TMemoField {});
     if (CurrentRecord == 0)
         return true; // a buffer that belongs to no record owns no chain
-    if (!WriteBack() || !FlushStream()) {
+    if (!WriteBack()) {
         field->Setfm(old);
         return false;
     }
     if (old.HasMemo()) {
         try {
             FreeMemoChain(*memo, old.mfPosition);
-            memo->Flush();
         } catch (const EStreamError&) {
         }
     }

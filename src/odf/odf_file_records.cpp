@@ -4,12 +4,15 @@
 #include "odf/odf_file.h"
 
 #include "odf/odf_filter.h"
+#include "odf/odf_log.h"
 #include "odf/odf_procs.h"
 #include "platform/cached_file_stream.h"
 #include "platform/exceptions.h"
+#include "platform/file_handle.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace mirelo {
 
@@ -50,10 +53,20 @@ bool TODFFile::WriteBack()
         odfHandle->SetPosition(RecordOffset(CurrentRecord));
         odfHandle->WriteBuffer(odfBuffer.data(), int64_t(odfBuffer.size()));
     } catch (const EStreamError&) {
+        qCWarning(lcOdf, "table: cannot write record %u of \"%s\"", CurrentRecord, qUtf8Printable(odfFileName));
         return false;
     }
+    // The record is in the file; now the deleted count that counts its flag.
+    const int32_t flagChange = (odfBuffer[0] != 0 ? 1 : 0) - (odfTempBuffer[0] != 0 ? 1 : 0);
     odfTempBuffer = odfBuffer;
-    return true;
+    if (flagChange == 0 || odfQZ)
+        return true;
+    return UpdateSharedHeader([this, flagChange] {
+        if (flagChange > 0 && odfHeader.hdfDeleteds < odfHeader.hdfRecNum)
+            ++odfHeader.hdfDeleteds;
+        else if (flagChange < 0 && odfHeader.hdfDeleteds > 0)
+            --odfHeader.hdfDeleteds;
+    });
 }
 
 void TODFFile::ReadCurrent()
@@ -188,7 +201,12 @@ void TODFFile::ReadArchiveRecord()
 
 void TODFFile::MoveTo(uint32_t Num, bool update, bool follow)
 {
-    if (odfState != 0 || Num == 0 || Num > Reccount())
+    if (odfState != 0 || Num == 0)
+        return;
+    // Past the end this handle knows: others may have appended since.
+    if (Num > Reccount() && !FArchived && !(odfFilter && FUseFilter) && !odfIndexer)
+        ReadCountsFromFile();
+    if (Num > Reccount())
         return;
     FPosition = Num;
     if (update)
@@ -233,20 +251,30 @@ bool TODFFile::AppendBlank()
         return false;
     if (!WriteBack())
         return false;
+    // The count is taken from the file under its lock, so that an append
+    // through another handle is never overwritten.
+    platform::TFileLockGuard lock(odfHandle->Handle());
+    if (!ReadCountsFromFile())
+        return false;
     const uint32_t record = odfHeader.hdfRecNum + 1;
     if (record == 0)
         return false; // 2^32 records
     try {
         // At the place every reader computes, not at the end of the file:
         // bytes after the last record (a cut-off write) are overwritten.
+        const std::vector<uint8_t> blank(odfHeader.hdfRecSize, 0);
         odfHandle->SetPosition(RecordOffset(record));
-        odfHandle->WriteZeros(odfHeader.hdfRecSize);
+        odfHandle->WriteBuffer(blank.data(), int64_t(blank.size()));
     } catch (const EStreamError&) {
+        qCWarning(lcOdf, "table: cannot append record %u to \"%s\"", record, qUtf8Printable(odfFileName));
+        CutAfterRecords();
         return false;
     }
+    // The record is in the file; only now does the header count it.
     odfHeader.hdfRecNum = record;
     if (!WriteHeader()) {
         odfHeader.hdfRecNum = record - 1;
+        CutAfterRecords();
         return false;
     }
     std::fill(odfBuffer.begin(), odfBuffer.end(), 0);
@@ -262,35 +290,48 @@ bool TODFFile::InsertBlank()
         return false;
     if (!WriteBack())
         return false;
+    platform::TFileLockGuard lock(odfHandle->Handle());
+    if (!ReadCountsFromFile())
+        return false;
     // Without a current record the blank record goes first; the gap never
     // opens inside the header or the descriptors.
-    const bool noCurrent = CurrentRecord == 0;
+    const bool noCurrent = CurrentRecord == 0 || CurrentRecord > odfHeader.hdfRecNum;
     const uint32_t record = noCurrent ? 1 : CurrentRecord;
     const int64_t gap = RecordOffset(record);
     if (odfHeader.hdfRecNum == UINT32_MAX || gap > int64_t(UINT32_MAX))
         return false;
+    // Bytes past the counted records would move with them: drop them first.
+    CutAfterRecords();
     try {
         StreamOpenGap(*odfHandle, uint32_t(gap), odfHeader.hdfRecSize);
     } catch (const EStreamError&) {
+        qCWarning(lcOdf, "table: cannot insert a record at %u in \"%s\"", record, qUtf8Printable(odfFileName));
+        CutAfterRecords();
+        return false;
+    }
+    ++odfHeader.hdfRecNum;
+    if (!WriteHeader()) {
+        // The records moved up but the header still has the old count: the
+        // file holds one record more than it counts, the last one uncounted.
+        --odfHeader.hdfRecNum;
         return false;
     }
     std::fill(odfBuffer.begin(), odfBuffer.end(), 0);
     odfTempBuffer = odfBuffer;
-    ++odfHeader.hdfRecNum;
-    WriteHeader();
     CurrentRecord = record;
     if (noCurrent)
         FPosition = record;
     return true;
 }
 
-void TODFFile::Flush()
+bool TODFFile::Flush()
 {
     if (odfState != 0 || ReadOnly())
-        return;
-    WriteBack();
-    WriteHeader();
-    FlushStream();
+        return false;
+    bool ok = WriteBack();
+    if (FHeaderChanged)
+        ok = UpdateSharedHeader({}) && ok;
+    return odfHandle->Flush() && ok;
 }
 
 bool TODFFile::Deleted() const

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 namespace mirelo {
@@ -117,7 +118,11 @@ bool CreateMemoFile(const QString& FileName)
     }
 }
 
-uint32_t WriteMemo(TStream& Stream, const void* Data, uint32_t& Size)
+namespace {
+
+// WriteMemo without the clean-up of a failure. first receives the chain's
+// first block as soon as it is linked from nowhere else.
+uint32_t WriteMemoChain(TStream& Stream, const void* Data, uint32_t& Size, uint32_t& first)
 {
     TMemoFileHeader header = ReadMemoFileHeader(Stream);
     const uint32_t before = header.mhUsedBytes;
@@ -129,20 +134,28 @@ uint32_t WriteMemo(TStream& Stream, const void* Data, uint32_t& Size)
     if (Size && !data)
         throw EWriteError(QStringLiteral("memo file: no data"));
 
-    uint32_t first = 0;
+    // Every block is written data first, then its header, then the link to
+    // it; the file header last. A crash between steps leaves blocks that
+    // nothing points at, never a chain or header that points past the data.
     if (int64_t(header.mhUsedBytes) == int64_t(header.mhFileSize) - kHeaderSize) {
-        // No free room anywhere: one block at the end of the file.
-        first = uint32_t(length);
+        // No free room anywhere: one block at the end of the file, in one write.
         const uint32_t used = Size + kBlockHeaderSize;
-        WriteBlockHeader(Stream, first, { used, used, 0 });
-        Stream.WriteBuffer(data, Size);
+        QByteArray block(qsizetype(used), Qt::Uninitialized);
+        auto* b = reinterpret_cast<uint8_t*>(block.data());
+        PutU32(b, used);
+        PutU32(b + 4, used);
+        PutU32(b + 8, 0);
+        if (Size)
+            std::memcpy(b + kBlockHeaderSize, data, Size);
+        first = uint32_t(length);
+        Stream.SetPosition(first);
+        Stream.WriteBuffer(block.constData(), block.size());
         header.mhUsedBytes += used;
     } else {
         int64_t remaining = Size;
         uint32_t previous = 0;
         for (;;) {
             length = Stream.Size();
-            header.mhFileSize = uint32_t(length);
             remaining += kBlockHeaderSize;
             uint32_t offset = FindBlockWithRoom(Stream, length);
             TMemoBlockHeader block;
@@ -153,31 +166,29 @@ uint32_t WriteMemo(TStream& Stream, const void* Data, uint32_t& Size)
                 ReadBlock(Stream, length, offset, block);
             }
             const uint32_t taken = uint32_t(std::min<int64_t>(remaining, block.mbCapacity - block.mbUsed));
-            if (block.mbUsed != 0) {
-                // Split: the block shrinks to its data, its tail becomes a new block.
-                WriteBlockHeader(Stream, offset, { block.mbUsed, block.mbUsed, block.mbNext });
-                const uint32_t tail = offset + block.mbUsed;
-                block = { block.mbCapacity - block.mbUsed, taken, 0 };
-                offset = tail;
-            } else {
-                block.mbUsed = taken;
-            }
-            WriteBlockHeader(Stream, offset, block);
-            if (previous != 0)
-                WriteU32At(Stream, int64_t(previous) + 8, offset);
-            else
-                first = offset;
             const uint32_t count = taken - kBlockHeaderSize;
-            Stream.SetPosition(int64_t(offset) + kBlockHeaderSize);
+            uint32_t target = offset;
+            TMemoBlockHeader written { block.mbCapacity, taken, 0 };
+            if (block.mbUsed != 0) {
+                // Split: the block's spare tail becomes a block of its own.
+                target = offset + block.mbUsed;
+                written.mbCapacity = block.mbCapacity - block.mbUsed;
+            }
+            Stream.SetPosition(int64_t(target) + kBlockHeaderSize);
             Stream.WriteBuffer(data, count);
+            WriteBlockHeader(Stream, target, written);
+            if (block.mbUsed != 0)
+                WriteBlockHeader(Stream, offset, { block.mbUsed, block.mbUsed, block.mbNext });
+            if (previous != 0)
+                WriteU32At(Stream, int64_t(previous) + 8, target);
+            else
+                first = target;
             data += count;
             remaining -= taken;
-            if (remaining == 0)
-                WriteU32At(Stream, int64_t(offset) + 8, 0);
             header.mhUsedBytes += taken;
             if (remaining == 0)
                 break;
-            previous = offset;
+            previous = target;
         }
     }
     ++header.mhMemoCount;
@@ -185,6 +196,30 @@ uint32_t WriteMemo(TStream& Stream, const void* Data, uint32_t& Size)
     WriteMemoFileHeader(Stream, header);
     Size = header.mhUsedBytes - before;
     return first;
+}
+
+} // namespace
+
+uint32_t WriteMemo(TStream& Stream, const void* Data, uint32_t& Size)
+{
+    const int64_t length = Stream.Size();
+    const TMemoFileHeader header = ReadMemoFileHeader(Stream);
+    uint32_t first = 0;
+    try {
+        return WriteMemoChain(Stream, Data, Size, first);
+    } catch (const EStreamError&) {
+        // Undo: the blocks already taken go free again, the file gets its old
+        // length and header back, so header and chains describe the file.
+        try {
+            if (first != 0)
+                FreeMemoChain(Stream, first);
+            if (Stream.Size() > length)
+                Stream.SetSize(length);
+            WriteMemoFileHeader(Stream, header);
+        } catch (const EStreamError&) {
+        }
+        throw;
+    }
 }
 
 uint32_t RewriteMemo(TStream& Stream, uint32_t OldPosition, const void* Data, uint32_t& Size)
@@ -222,10 +257,12 @@ int64_t ReadMemo(TStream& Stream, void* Buffer, uint32_t BufferSize, uint32_t Po
     int64_t offset = Position;
     TMemoBlockHeader block;
     bool firstBlock = true;
+    std::unordered_set<int64_t> visited;
     for (;;) {
         if (!ReadBlock(Stream, length, offset, block, true))
             return firstBlock ? -1 : total;
         firstBlock = false;
+        visited.insert(offset);
         const int64_t count = int64_t(block.mbUsed) - kBlockHeaderSize;
         if (count <= 0)
             break;
@@ -234,8 +271,8 @@ int64_t ReadMemo(TStream& Stream, void* Buffer, uint32_t BufferSize, uint32_t Po
         Stream.ReadBuffer(out + total, copy);
         total += copy;
         left -= block.mbUsed;
-        if (copy < count || left <= 0 || block.mbNext == 0)
-            break;
+        if (copy < count || left <= 0 || block.mbNext == 0 || visited.count(block.mbNext) != 0)
+            break; // the end, or a damaged chain that comes back to a block it passed
         offset = block.mbNext;
     }
     return total;
@@ -244,13 +281,17 @@ int64_t ReadMemo(TStream& Stream, void* Buffer, uint32_t BufferSize, uint32_t Po
 uint32_t CopyMemoToStream(TStream& Stream, TStream& Dest, uint32_t Position, uint32_t Size)
 {
     const int64_t length = Stream.Size();
+    // No chain holds more data than the file.
+    const int64_t limit = std::min<int64_t>(Size, std::max<int64_t>(0, length - kHeaderSize));
     std::vector<uint8_t> chunk(64 * 1024);
     int64_t total = 0;
     int64_t left = Size;
     int64_t offset = Position;
     TMemoBlockHeader block;
+    std::unordered_set<int64_t> visited;
     while (ReadBlock(Stream, length, offset, block)) {
-        int64_t count = std::min<int64_t>(int64_t(block.mbUsed) - kBlockHeaderSize, int64_t(Size) - total);
+        visited.insert(offset);
+        int64_t count = std::min<int64_t>(int64_t(block.mbUsed) - kBlockHeaderSize, limit - total);
         if (count <= 0)
             break;
         Stream.SetPosition(offset + kBlockHeaderSize);
@@ -263,8 +304,9 @@ uint32_t CopyMemoToStream(TStream& Stream, TStream& Dest, uint32_t Position, uin
         }
         total += copied;
         left -= block.mbUsed;
-        if (copied < int64_t(block.mbUsed) - kBlockHeaderSize || left <= 0 || block.mbNext == 0)
-            break;
+        if (copied < int64_t(block.mbUsed) - kBlockHeaderSize || left <= 0 || block.mbNext == 0
+            || visited.count(block.mbNext) != 0)
+            break; // the end, or a damaged chain that comes back to a block it passed
         offset = block.mbNext;
     }
     return uint32_t(total);

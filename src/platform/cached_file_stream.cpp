@@ -2,17 +2,13 @@
 
 #include "platform/exceptions.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -21,156 +17,130 @@ namespace mirelo {
 
 namespace {
 
-constexpr int64_t kPageSize = 64 * 1024;
-// Pages one file keeps in memory (32 MiB) before clean ones are dropped.
-constexpr size_t kMaxPages = 512;
-// Changed pages (8 MiB) that make a write flush the cache.
-constexpr size_t kMaxDirtyPages = 128;
-
-QString SysErrorText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
-
-bool PWriteAll(int fd, const uint8_t* data, int64_t count, int64_t offset)
-{
-    while (count > 0) {
-        ssize_t n = ::pwrite(fd, data, size_t(count), off_t(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        count -= n;
-        offset += n;
-    }
-    return true;
-}
-
-// Reads up to count bytes; answers how many (fewer at the end of the file or on an error).
-int64_t PReadAll(int fd, uint8_t* data, int64_t count, int64_t offset)
-{
-    int64_t done = 0;
-    while (done < count) {
-        ssize_t n = ::pread(fd, data + done, size_t(count - done), off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    return done;
-}
+constexpr int64_t kPageSize = 16 * 1024;
+// Pages one file keeps in memory (64 MiB).
+constexpr size_t kMaxPages = 4096;
 
 } // namespace
 
 // The pages of one file, shared by every stream open on it in this process.
+// Every page mirrors the file (writes go to the file first); pages are
+// replaced one at a time in clock order (a page read since the hand last
+// passed gets a second chance).
 class TFileCache {
 public:
-    struct Page {
-        std::unique_ptr<uint8_t[]> Data;
-        int64_t DirtyLo = 0; // changed bytes [DirtyLo, DirtyHi) of the page; empty when clean
-        int64_t DirtyHi = 0;
-        uint64_t Seq = 0; // order of the last change
-        bool Dirty() const { return DirtyHi > DirtyLo; }
-    };
-
     TFileCache(dev_t dev, ino_t ino, int64_t size)
         : Dev(dev)
         , Ino(ino)
         , Size(size)
-        , DiskSize(size)
     {
     }
 
     std::mutex Lock;
     const dev_t Dev;
     const ino_t Ino;
-    int64_t Size;     // the file's length as this process sees it
-    int64_t DiskSize; // the length the file has on disk, as far as known
+    int64_t Size; // the file's length as this process knows it
 
-    // The page at index, loaded when not cached. Called with Lock held.
-    Page& GetPage(int fd, bool writable, int64_t index, bool wholePage)
+    // The bytes of page index, loaded when not cached. Called with Lock held.
+    const uint8_t* GetPage(const platform::TFileHandle& file, int64_t index)
     {
-        auto it = FPages.find(index);
-        if (it != FPages.end())
-            return it->second;
-        if (FPages.size() >= kMaxPages)
-            Shrink(fd, writable);
-        Page page;
-        page.Data = std::make_unique<uint8_t[]>(size_t(kPageSize)); // zeroed
+        if (FLast != nullptr && FLast->Index == index) {
+            FLast->Referenced = true;
+            return FLast->Data.get();
+        }
+        auto it = FIndex.find(index);
+        if (it != FIndex.end()) {
+            TSlot& slot = FSlots[it->second];
+            slot.Referenced = true;
+            FLast = &slot;
+            return slot.Data.get();
+        }
+        TSlot& slot = FreeSlot();
+        slot.Index = index;
+        slot.Referenced = false;
         const int64_t start = index * kPageSize;
-        if (!wholePage && start < DiskSize)
-            PReadAll(fd, page.Data.get(), std::min(kPageSize, DiskSize - start), start);
-        return FPages.emplace(index, std::move(page)).first->second;
+        const int64_t want = std::clamp<int64_t>(Size - start, 0, kPageSize);
+        const int64_t got = want > 0 ? file.PReadAll(slot.Data.get(), want, start) : 0;
+        std::memset(slot.Data.get() + got, 0, size_t(kPageSize - got));
+        FIndex.emplace(index, size_t(&slot - FSlots.data()));
+        FLast = &slot;
+        return slot.Data.get();
     }
 
-    void MarkDirty(Page& page, int64_t lo, int64_t hi)
+    // Copies bytes that reached the file into the cached pages they cover.
+    void Update(int64_t offset, const uint8_t* data, int64_t count)
     {
-        if (!page.Dirty()) {
-            page.DirtyLo = lo;
-            page.DirtyHi = hi;
-            ++FDirtyCount;
-        } else {
-            page.DirtyLo = std::min(page.DirtyLo, lo);
-            page.DirtyHi = std::max(page.DirtyHi, hi);
+        while (count > 0) {
+            const int64_t index = offset / kPageSize;
+            const int64_t inPage = offset - index * kPageSize;
+            const int64_t part = std::min(count, kPageSize - inPage);
+            auto it = FIndex.find(index);
+            if (it != FIndex.end())
+                std::memcpy(FSlots[it->second].Data.get() + inPage, data, size_t(part));
+            offset += part;
+            data += part;
+            count -= part;
         }
-        page.Seq = ++FNextSeq;
     }
 
-    bool TooManyDirty() const { return FDirtyCount > kMaxDirtyPages; }
-    bool HasDirty() const { return FDirtyCount > 0; }
-
-    // Writes the changed pages in the order of their last change. Called with
-    // Lock held, fd open for writing.
-    bool Flush(int fd)
+    // Forgets the pages from byte offset on.
+    void DropFrom(int64_t offset)
     {
-        if (FDirtyCount == 0)
-            return true;
-        std::vector<std::pair<uint64_t, int64_t>> order; // (seq, page index)
-        order.reserve(FDirtyCount);
-        for (auto& [index, page] : FPages) {
-            if (page.Dirty())
-                order.emplace_back(page.Seq, index);
-        }
-        std::sort(order.begin(), order.end());
-        for (const auto& [seq, index] : order) {
-            Page& page = FPages[index];
-            const int64_t start = index * kPageSize;
-            const int64_t hi = std::min(page.DirtyHi, Size - start);
-            if (hi > page.DirtyLo) {
-                if (!PWriteAll(fd, page.Data.get() + page.DirtyLo, hi - page.DirtyLo, start + page.DirtyLo))
-                    return false;
-                DiskSize = std::max(DiskSize, start + hi);
+        const int64_t first = offset / kPageSize;
+        for (auto it = FIndex.begin(); it != FIndex.end();) {
+            if (it->first >= first) {
+                FSlots[it->second].Index = -1;
+                FFree.push_back(it->second);
+                it = FIndex.erase(it);
+            } else {
+                ++it;
             }
-            page.DirtyLo = page.DirtyHi = 0;
-            --FDirtyCount;
         }
-        return true;
-    }
-
-    // Forgets every page, changed ones included (the file was truncated or replaced).
-    void Reset(int64_t size)
-    {
-        FPages.clear();
-        FDirtyCount = 0;
-        Size = DiskSize = size;
+        FLast = nullptr;
     }
 
 private:
-    // Makes room: flushes when the stream may write, then drops the clean pages.
-    void Shrink(int fd, bool writable)
+    struct TSlot {
+        int64_t Index = -1; // -1: unused
+        bool Referenced = false;
+        std::unique_ptr<uint8_t[]> Data;
+    };
+
+    TSlot& FreeSlot()
     {
-        if (writable)
-            Flush(fd);
-        for (auto it = FPages.begin(); it != FPages.end();) {
-            if (it->second.Dirty())
-                ++it;
-            else
-                it = FPages.erase(it);
+        FLast = nullptr;
+        if (!FFree.empty()) {
+            TSlot& slot = FSlots[FFree.back()];
+            FFree.pop_back();
+            return slot;
+        }
+        if (FSlots.size() < kMaxPages) {
+            // Slots never move once made: the vector keeps its capacity.
+            if (FSlots.capacity() < kMaxPages)
+                FSlots.reserve(kMaxPages);
+            FSlots.emplace_back();
+            FSlots.back().Data = std::make_unique<uint8_t[]>(size_t(kPageSize));
+            return FSlots.back();
+        }
+        for (;;) {
+            TSlot& slot = FSlots[FHand];
+            FHand = (FHand + 1) % FSlots.size();
+            if (slot.Index >= 0 && slot.Referenced) {
+                slot.Referenced = false;
+                continue;
+            }
+            if (slot.Index >= 0)
+                FIndex.erase(slot.Index);
+            slot.Index = -1;
+            return slot;
         }
     }
 
-    std::unordered_map<int64_t, Page> FPages;
-    size_t FDirtyCount = 0;
-    uint64_t FNextSeq = 0;
+    std::vector<TSlot> FSlots;
+    std::unordered_map<int64_t, size_t> FIndex; // page index -> slot
+    std::vector<size_t> FFree;                  // slots given up by DropFrom
+    size_t FHand = 0;
+    TSlot* FLast = nullptr; // the page read last
 };
 
 namespace {
@@ -198,31 +168,20 @@ std::set<TCachedFileStream*>& WritableStreams()
 
 } // namespace
 
-TCachedFileStream::TCachedFileStream(const QString& fileName, uint16_t mode)
+TCachedFileStream::TCachedFileStream(const QString& fileName, uint16_t mode, bool noFollow)
     : FFileName(fileName)
 {
-    QByteArray path = QFile::encodeName(fileName);
-    const bool create = (mode & 0xFF00) == fmCreate;
-    if (create) {
-        FHandle = ::open(path.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (FHandle < 0)
-            throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, SysErrorText(errno)));
-        FWritable = true;
-    } else {
-        FWritable = (mode & 0x0003) != fmOpenRead;
-        FHandle = ::open(path.constData(), (FWritable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    }
+    platform::TOpenAccess access = platform::TFileHandle::AccessOfMode(mode);
+    if (access == platform::TOpenAccess::Write)
+        access = platform::TOpenAccess::ReadWrite; // the cache reads what it writes
+    FWritable = access != platform::TOpenAccess::Read;
+    const bool create = access == platform::TOpenAccess::Create;
     struct stat st {};
-    if (FHandle >= 0 && (::fstat(FHandle, &st) != 0 || S_ISDIR(st.st_mode))) {
-        int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(FHandle);
-        FHandle = -1;
-        errno = err;
-    }
-    if (FHandle < 0) {
+    if (!FHandle.Open(fileName, { access, noFollow }) || ::fstat(FHandle.Fd(), &st) != 0) {
+        const QString reason = platform::SystemErrorText(errno);
         if (create)
-            throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, SysErrorText(errno)));
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, SysErrorText(errno)));
+            throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason));
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason));
     }
 
     std::lock_guard registryLock(RegistryLock());
@@ -231,9 +190,13 @@ TCachedFileStream::TCachedFileStream(const QString& fileName, uint16_t mode)
     if (!FCache) {
         FCache = std::make_shared<TFileCache>(st.st_dev, st.st_ino, int64_t(st.st_size));
         slot = FCache;
-    } else if (create) {
+    } else {
+        // Another process may have changed the file since the cache was made.
         std::lock_guard lock(FCache->Lock);
-        FCache->Reset(0);
+        if (create || int64_t(st.st_size) != FCache->Size) {
+            FCache->DropFrom(std::min<int64_t>(FCache->Size, st.st_size));
+            FCache->Size = st.st_size;
+        }
     }
     if (FWritable)
         WritableStreams().insert(this);
@@ -241,8 +204,6 @@ TCachedFileStream::TCachedFileStream(const QString& fileName, uint16_t mode)
 
 TCachedFileStream::~TCachedFileStream()
 {
-    Flush();
-    ::close(FHandle);
     std::lock_guard registryLock(RegistryLock());
     WritableStreams().erase(this);
     const TFileKey key(FCache->Dev, FCache->Ino);
@@ -267,8 +228,7 @@ int64_t TCachedFileStream::Read(void* buffer, int64_t count)
         const int64_t index = pos / kPageSize;
         const int64_t offset = pos - index * kPageSize;
         const int64_t part = std::min(n - done, kPageSize - offset);
-        TFileCache::Page& page = FCache->GetPage(FHandle, FWritable, index, false);
-        std::memcpy(out + done, page.Data.get() + offset, size_t(part));
+        std::memcpy(out + done, FCache->GetPage(FHandle, index) + offset, size_t(part));
         done += part;
     }
     FPosition += n;
@@ -280,23 +240,13 @@ int64_t TCachedFileStream::Write(const void* buffer, int64_t count)
     if (count <= 0 || !FWritable)
         return 0;
     std::lock_guard lock(FCache->Lock);
-    auto* in = static_cast<const uint8_t*>(buffer);
-    int64_t done = 0;
-    while (done < count) {
-        const int64_t pos = FPosition + done;
-        const int64_t index = pos / kPageSize;
-        const int64_t offset = pos - index * kPageSize;
-        const int64_t part = std::min(count - done, kPageSize - offset);
-        TFileCache::Page& page = FCache->GetPage(FHandle, true, index, part == kPageSize);
-        std::memcpy(page.Data.get() + offset, in + done, size_t(part));
-        FCache->MarkDirty(page, offset, offset + part);
-        done += part;
+    const int64_t written = FHandle.PWriteAll(buffer, count, FPosition);
+    if (written > 0) {
+        FCache->Update(FPosition, static_cast<const uint8_t*>(buffer), written);
+        FPosition += written;
+        FCache->Size = std::max(FCache->Size, FPosition);
     }
-    FPosition += count;
-    FCache->Size = std::max(FCache->Size, FPosition);
-    if (FCache->TooManyDirty())
-        FCache->Flush(FHandle); // a failure leaves the data cached for the next flush
-    return count;
+    return written;
 }
 
 int64_t TCachedFileStream::Seek(int64_t offset, TSeekOrigin origin)
@@ -316,11 +266,11 @@ void TCachedFileStream::SetSize(int64_t newSize)
     if (!FWritable)
         throw EStreamError(QStringLiteral("Cannot set the size of \"%1\": opened for reading").arg(FFileName));
     std::lock_guard lock(FCache->Lock);
-    if (!FCache->Flush(FHandle))
-        throw EStreamError(QStringLiteral("Cannot write \"%1\". %2").arg(FFileName, SysErrorText(errno)));
-    if (::ftruncate(FHandle, off_t(newSize)) != 0)
-        throw EStreamError(QStringLiteral("Cannot set the size of \"%1\". %2").arg(FFileName, SysErrorText(errno)));
-    FCache->Reset(newSize);
+    if (!FHandle.Truncate(newSize))
+        throw EStreamError(
+            QStringLiteral("Cannot set the size of \"%1\". %2").arg(FFileName, platform::SystemErrorText(errno)));
+    FCache->DropFrom(std::min(FCache->Size, newSize));
+    FCache->Size = newSize;
     if (FPosition > newSize)
         FPosition = newSize;
 }
@@ -331,13 +281,30 @@ int64_t TCachedFileStream::Size()
     return FCache->Size;
 }
 
-bool TCachedFileStream::Flush()
+void TCachedFileStream::Refresh()
 {
-    if (!FWritable)
+    std::lock_guard lock(FCache->Lock);
+    const int64_t size = FHandle.Size();
+    if (size >= 0 && size != FCache->Size) {
+        FCache->DropFrom(std::min(FCache->Size, size));
+        FCache->Size = size;
+    }
+}
+
+bool TCachedFileStream::ReadThrough(void* buffer, int64_t count, int64_t offset)
+{
+    if (count <= 0)
         return true;
     std::lock_guard lock(FCache->Lock);
-    return FCache->Flush(FHandle);
+    const int64_t got = FHandle.PReadAll(buffer, count, offset);
+    if (got > 0) {
+        FCache->Update(offset, static_cast<const uint8_t*>(buffer), got);
+        FCache->Size = std::max(FCache->Size, offset + got);
+    }
+    return got == count;
 }
+
+bool TCachedFileStream::Flush() { return !FWritable || FHandle.Sync(); }
 
 bool TCachedFileStream::FlushAll()
 {
@@ -347,7 +314,5 @@ bool TCachedFileStream::FlushAll()
         ok = stream->Flush() && ok;
     return ok;
 }
-
-bool TCachedFileStream::FlushToDisk() { return Flush() && ::fsync(FHandle) == 0; }
 
 } // namespace mirelo

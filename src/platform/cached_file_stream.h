@@ -1,19 +1,20 @@
 #pragma once
 
-// A file stream with a page cache in memory, for files that are read and
-// written in many small steps (table records, headers, memo blocks).
+// A file stream for files that are read and written in many small steps
+// (table records, headers, memo blocks): every write goes straight to the file
+// (it has reached the file when Write returns), and reads are served from a
+// page cache in memory.
 //
 // Every stream open on the same file in this process shares one cache, so a
-// write through one stream is seen at once by a read through another, as with
-// unbuffered file handles. Writes stay in the cache until Flush, until the
-// stream is destroyed, or until the cache holds too much changed data; they
-// then reach the file page by page in the order of each page's last change, so
-// that data written before a header is on the file before that header.
-// Other processes see the data once it is flushed; this process does not see
-// later changes of other processes to pages it has already cached.
+// write through one stream is seen at once by a read through another. Other
+// processes' writes reach this process's cache only through Refresh (a changed
+// length) and ReadThrough (bytes read from the file itself); the table files
+// use both under the file's advisory lock. The cache holds a bounded number of
+// pages and, when full, gives up one page for each page it loads.
 //
 // Positions and sizes are 64-bit; Seek and Position make no system calls.
 
+#include "platform/file_handle.h"
 #include "platform/stream.h"
 
 #include <QString>
@@ -29,40 +30,48 @@ class TCachedFileStream final : public TStream {
 public:
     // The modes of TFileStream: fmOpenRead, fmOpenReadWrite (fmOpenWrite opens
     // for reading and writing too), fmCreate; share flags are accepted and not
-    // enforced. Raises EFOpenError or EFCreateError with the file name.
-    TCachedFileStream(const QString& fileName, uint16_t mode);
-    // Flushes; a failing flush here is not reported.
+    // enforced. With noFollow a final symbolic link is refused. Raises
+    // EFOpenError or EFCreateError with the file name.
+    TCachedFileStream(const QString& fileName, uint16_t mode, bool noFollow = false);
     ~TCachedFileStream() override;
 
     TCachedFileStream(const TCachedFileStream&) = delete;
     TCachedFileStream& operator=(const TCachedFileStream&) = delete;
 
     int64_t Read(void* buffer, int64_t count) override;
-    // Answers 0 on a stream opened read-only.
+    // Writes to the file at once; answers the bytes the file took (fewer when
+    // the system refused the rest: a full disk, a size limit), 0 on a stream
+    // opened read-only.
     int64_t Write(const void* buffer, int64_t count) override;
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
-    // Flushes, then truncates or extends the file at once. Raises EStreamError
-    // on a read-only stream or when the system refuses.
+    // Truncates or extends the file at once. Raises EStreamError on a
+    // read-only stream or when the system refuses.
     void SetSize(int64_t newSize) override;
     int64_t Size() override;
 
     const QString& FileName() const { return FFileName; }
     bool Writable() const { return FWritable; }
-    // Writes the changed data of the shared cache to the file; false when the
-    // system refuses a write (the data stays cached). True on a read-only
-    // stream, which has nothing of its own to write.
+    // Asks the system to make the file's data durable (fsync); false when it
+    // fails. True on a read-only stream, which has nothing of its own to push.
     bool Flush();
-    // Flush, then push the file's data to the disk (fsync).
-    bool FlushToDisk();
-    // Flushes every writable stream of the process; the program calls it at
-    // safe points (after a frame's scripts, when it goes to the background),
-    // so that a crash loses at most what changed since. False when a write
-    // was refused.
+    bool FlushToDisk() { return Flush(); }
+    // Flush for every writable stream of the process; false when one failed.
     static bool FlushAll();
+
+    // Takes the file's length from the file again; when another process
+    // changed it, the pages at the old end and past it are read anew.
+    void Refresh();
+    // Reads count bytes at offset from the file itself (not from the cache)
+    // and puts them into the cached copy; false when fewer were there.
+    bool ReadThrough(void* buffer, int64_t count, int64_t offset);
+
+    // The exclusive advisory lock of the file (see TFileHandle::Lock); needs a
+    // writable stream. Hold it with platform::TFileLockGuard(stream.Handle()).
+    const platform::TFileHandle& Handle() const { return FHandle; }
 
 private:
     QString FFileName;
-    int FHandle = -1;
+    platform::TFileHandle FHandle;
     bool FWritable = false;
     int64_t FPosition = 0;
     std::shared_ptr<TFileCache> FCache;

@@ -1,6 +1,7 @@
 #include "platform/stream.h"
 
 #include "platform/exceptions.h"
+#include "platform/file_handle.h"
 
 #include <QFile>
 
@@ -12,12 +13,6 @@
 #include <unistd.h>
 
 namespace mirelo {
-
-namespace {
-
-QString SysErrorText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
-
-} // namespace
 
 int64_t TStream::Size()
 {
@@ -170,103 +165,45 @@ void TMemoryStream::SaveToFile(const QString& fileName)
 
 // TFileStream
 
-TFileStream::TFileStream(const QString& fileName, uint16_t mode)
+TFileStream::TFileStream(const QString& fileName, uint16_t mode, bool noFollow)
     : FFileName(fileName)
 {
-    QByteArray path = QFile::encodeName(fileName);
-    if (mode == fmCreate || (mode & 0xFF00) == fmCreate) {
-        FHandle = ::open(path.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (FHandle < 0)
-            throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, SysErrorText(errno)));
-        return;
+    const platform::TOpenAccess access = platform::TFileHandle::AccessOfMode(mode);
+    if (!FHandle.Open(fileName, { access, noFollow })) {
+        const QString reason = platform::SystemErrorText(errno);
+        if (access == platform::TOpenAccess::Create)
+            throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason));
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason));
     }
-    int flags = O_CLOEXEC;
-    switch (mode & 0x0003) {
-    case fmOpenWrite:
-        flags |= O_WRONLY;
-        break;
-    case fmOpenReadWrite:
-        flags |= O_RDWR;
-        break;
-    default:
-        flags |= O_RDONLY;
-        break;
-    }
-    FHandle = ::open(path.constData(), flags);
-    if (FHandle >= 0) {
-        struct stat st;
-        if (::fstat(FHandle, &st) == 0 && S_ISDIR(st.st_mode)) {
-            ::close(FHandle);
-            FHandle = -1;
-            errno = EISDIR;
-        }
-    }
-    if (FHandle < 0)
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, SysErrorText(errno)));
 }
 
-TFileStream::~TFileStream()
-{
-    if (FHandle >= 0)
-        ::close(FHandle);
-}
+TFileStream::~TFileStream() = default;
 
-int64_t TFileStream::Read(void* buffer, int64_t count)
-{
-    int64_t done = 0;
-    auto* p = static_cast<char*>(buffer);
-    while (done < count) {
-        ssize_t n = ::read(FHandle, p + done, size_t(count - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    return done;
-}
+int64_t TFileStream::Read(void* buffer, int64_t count) { return count > 0 ? FHandle.ReadAll(buffer, count) : 0; }
 
-int64_t TFileStream::Write(const void* buffer, int64_t count)
-{
-    int64_t done = 0;
-    auto* p = static_cast<const char*>(buffer);
-    while (done < count) {
-        ssize_t n = ::write(FHandle, p + done, size_t(count - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    return done;
-}
+int64_t TFileStream::Write(const void* buffer, int64_t count) { return count > 0 ? FHandle.WriteAll(buffer, count) : 0; }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin)
 {
     int whence = origin == TSeekOrigin::Beginning ? SEEK_SET : origin == TSeekOrigin::Current ? SEEK_CUR : SEEK_END;
-    off_t pos = ::lseek(FHandle, off_t(offset), whence);
+    off_t pos = ::lseek(FHandle.Fd(), off_t(offset), whence);
     if (pos < 0)
-        return ::lseek(FHandle, 0, SEEK_CUR);
+        return ::lseek(FHandle.Fd(), 0, SEEK_CUR);
     return pos;
 }
 
 void TFileStream::SetSize(int64_t newSize)
 {
     int64_t pos = Position();
-    if (::ftruncate(FHandle, off_t(std::max<int64_t>(0, newSize))) != 0)
-        throw EStreamError(QStringLiteral("Cannot set the size of \"%1\". %2").arg(FFileName, SysErrorText(errno)));
+    if (!FHandle.Truncate(std::max<int64_t>(0, newSize)))
+        throw EStreamError(
+            QStringLiteral("Cannot set the size of \"%1\". %2").arg(FFileName, platform::SystemErrorText(errno)));
     if (pos > newSize)
         SetPosition(newSize);
 }
 
-int64_t TFileStream::Size()
-{
-    struct stat st;
-    if (::fstat(FHandle, &st) != 0)
-        return 0;
-    return st.st_size;
-}
+int64_t TFileStream::Size() { return std::max<int64_t>(0, FHandle.Size()); }
 
-bool TFileStream::Flush() { return ::fsync(FHandle) == 0; }
+bool TFileStream::Flush() { return FHandle.Sync(); }
 
 } // namespace mirelo

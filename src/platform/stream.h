@@ -4,6 +4,8 @@
 // and sizes are 64-bit. ReadBuffer and WriteBuffer raise on a short transfer;
 // Read and Write report how much they moved. Multi-byte values are little-endian.
 
+#include "platform/file_handle.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -120,10 +122,11 @@ enum : uint16_t {
 };
 
 // A stream over an operating-system file. Raises EFOpenError or EFCreateError
-// with the file name when it cannot be opened.
+// with the file name when it cannot be opened. With noFollow a final symbolic
+// link is refused (names that come from content).
 class TFileStream : public TStream {
 public:
-    TFileStream(const QString& fileName, uint16_t mode);
+    TFileStream(const QString& fileName, uint16_t mode, bool noFollow = false);
     ~TFileStream() override;
 
     TFileStream(const TFileStream&) = delete;
@@ -141,7 +144,7 @@ public:
 
 private:
     QString FFileName;
-    int FHandle = -1;
+    platform::TFileHandle FHandle;
 };
 
 } // namespace mirelo

@@ -21,18 +21,17 @@ QByteArray OnDisk(const QString& path)
 
 } // namespace
 
-TEST(CachedFileStream, StreamsOnOneFileShareWritesBeforeTheyReachTheDisk)
+TEST(CachedFileStream, WritesReachTheFileBeforeTheyReturnAndStreamsShareThem)
 {
     test::TempFolder folder;
     const QString path = folder.File(QStringLiteral("c.bin"));
     TCachedFileStream writer(path, fmCreate);
     writer.WriteBytes(PatternBytes(100));
+    EXPECT_EQ(OnDisk(path), PatternBytes(100)) << "written through, no flush needed";
     TCachedFileStream reader(path, fmOpenRead | fmShareDenyNone);
     EXPECT_EQ(reader.Size(), 100);
     EXPECT_EQ(reader.ReadBytes(100), PatternBytes(100));
-    EXPECT_EQ(OnDisk(path).size(), 0) << "still cached";
     EXPECT_TRUE(writer.Flush());
-    EXPECT_EQ(OnDisk(path), PatternBytes(100));
 
     writer.SetPosition(10);
     writer.WriteU32(0xDEADBEEF);
@@ -47,7 +46,7 @@ TEST(CachedFileStream, LargeWritesGapsAndTruncationReachTheFile)
 {
     test::TempFolder folder;
     const QString path = folder.File(QStringLiteral("big.bin"));
-    const QByteArray data = PatternBytes(20 * 1024 * 1024 + 123, 5); // past the dirty limit
+    const QByteArray data = PatternBytes(80 * 1024 * 1024 + 123, 5); // more pages than the cache keeps
     {
         TCachedFileStream s(path, fmCreate);
         for (qsizetype i = 0; i < data.size(); i += 4000)
@@ -90,7 +89,7 @@ TEST(CachedFileStream, RecreatingAFileForgetsWhatOthersCached)
     EXPECT_THROW(TCachedFileStream(folder.File(QStringLiteral("no/dir/x")), fmCreate), EFCreateError);
 }
 
-TEST(CachedFileStream, FlushAllPushesEveryWritableStream)
+TEST(CachedFileStream, FlushAllSyncsEveryWritableStream)
 {
     test::TempFolder folder;
     const QString a = folder.File(QStringLiteral("a.bin"));
@@ -99,10 +98,65 @@ TEST(CachedFileStream, FlushAllPushesEveryWritableStream)
     TCachedFileStream sb(b, fmCreate);
     sa.WriteBytes(PatternBytes(10, 1));
     sb.WriteBytes(PatternBytes(20, 2));
-    EXPECT_EQ(OnDisk(a).size(), 0);
     EXPECT_TRUE(TCachedFileStream::FlushAll());
     EXPECT_EQ(OnDisk(a), PatternBytes(10, 1));
     EXPECT_EQ(OnDisk(b), PatternBytes(20, 2));
+}
+
+// Another process's changes (here: another open of the file that bypasses the
+// cache) show once the stream refreshes its length or reads through.
+TEST(CachedFileStream, RefreshAndReadThroughSeeChangesMadeOutsideTheCache)
+{
+    test::TempFolder folder;
+    const QString path = folder.File(QStringLiteral("o.bin"));
+    TCachedFileStream s(path, fmCreate);
+    s.WriteBytes(PatternBytes(100, 3));
+    s.SetPosition(0);
+    EXPECT_EQ(s.ReadBytes(100), PatternBytes(100, 3)); // cached now
+    {
+        TFileStream other(path, fmOpenReadWrite);
+        other.Seek(0, TSeekOrigin::End);
+        other.WriteBytes(PatternBytes(50, 4));
+        other.SetPosition(0);
+        other.WriteBytes("ZZ");
+    }
+    EXPECT_EQ(s.Size(), 100);
+    s.Refresh();
+    ASSERT_EQ(s.Size(), 150);
+    s.SetPosition(100);
+    EXPECT_EQ(s.ReadBytes(50), PatternBytes(50, 4));
+    char head[2] = {};
+    ASSERT_TRUE(s.ReadThrough(head, 2, 0));
+    EXPECT_EQ(QByteArray(head, 2), "ZZ");
+    s.SetPosition(0);
+    EXPECT_EQ(s.ReadBytes(2), "ZZ") << "the cached copy took the bytes read through";
+    EXPECT_FALSE(s.ReadThrough(head, 2, 149));
+}
+
+// A file larger than the cache, read at random: every answer matches the file.
+TEST(CachedFileStream, RandomReadsOverAFileLargerThanTheCacheStayCorrect)
+{
+    test::TempFolder folder;
+    const QString path = folder.File(QStringLiteral("big.bin"));
+    QByteArray data = PatternBytes(70 * 1024 * 1024, 9);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+    TCachedFileStream s(path, fmOpenReadWrite);
+    uint64_t seed = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        const int64_t at = int64_t((seed >> 20) % uint64_t(data.size() - 64));
+        s.SetPosition(at);
+        if (i % 7 == 0) {
+            s.WriteBytes("abcd");
+            data.replace(at, 4, "abcd");
+            continue;
+        }
+        ASSERT_EQ(s.ReadBytes(64), data.mid(at, 64)) << "at " << at;
+    }
 }
 
 } // namespace mirelo

@@ -1,0 +1,184 @@
+#include "platform/file_handle.h"
+
+#include "platform/stream.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mirelo::platform {
+
+namespace {
+
+template<typename Call>
+auto RetryOnInterrupt(Call call)
+{
+    for (;;) {
+        auto result = call();
+        if (result >= 0 || errno != EINTR)
+            return result;
+    }
+}
+
+} // namespace
+
+QString SystemErrorText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+TFileHandle& TFileHandle::operator=(TFileHandle&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        FFd = other.Release();
+    }
+    return *this;
+}
+
+TOpenAccess TFileHandle::AccessOfMode(uint16_t mode)
+{
+    if ((mode & 0xFF00) == fmCreate)
+        return TOpenAccess::Create;
+    switch (mode & 0x0003) {
+    case fmOpenWrite:
+        return TOpenAccess::Write;
+    case fmOpenReadWrite:
+        return TOpenAccess::ReadWrite;
+    default:
+        return TOpenAccess::Read;
+    }
+}
+
+bool TFileHandle::Open(const QString& path, TOpenOptions options)
+{
+    Close();
+    int flags = O_CLOEXEC;
+    switch (options.Access) {
+    case TOpenAccess::Read:
+        flags |= O_RDONLY;
+        break;
+    case TOpenAccess::Write:
+        flags |= O_WRONLY;
+        break;
+    case TOpenAccess::ReadWrite:
+        flags |= O_RDWR;
+        break;
+    case TOpenAccess::Create:
+        flags |= O_RDWR | O_CREAT | O_TRUNC;
+        break;
+    }
+    if (options.NoFollow)
+        flags |= O_NOFOLLOW;
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = RetryOnInterrupt([&] { return ::open(name.constData(), flags, 0644); });
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        errno = err;
+        return false;
+    }
+    FFd = fd;
+    return true;
+}
+
+void TFileHandle::Close()
+{
+    if (FFd >= 0) {
+        ::close(FFd); // no retry: Linux releases the descriptor even when interrupted
+        FFd = -1;
+    }
+}
+
+int64_t TFileHandle::ReadAll(void* data, int64_t count)
+{
+    auto* p = static_cast<char*>(data);
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = RetryOnInterrupt([&] { return ::read(FFd, p + done, size_t(count - done)); });
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+int64_t TFileHandle::WriteAll(const void* data, int64_t count)
+{
+    auto* p = static_cast<const char*>(data);
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = RetryOnInterrupt([&] { return ::write(FFd, p + done, size_t(count - done)); });
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+int64_t TFileHandle::PReadAll(void* data, int64_t count, int64_t offset) const
+{
+    auto* p = static_cast<char*>(data);
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n
+            = RetryOnInterrupt([&] { return ::pread(FFd, p + done, size_t(count - done), off_t(offset + done)); });
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+int64_t TFileHandle::PWriteAll(const void* data, int64_t count, int64_t offset) const
+{
+    auto* p = static_cast<const char*>(data);
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n
+            = RetryOnInterrupt([&] { return ::pwrite(FFd, p + done, size_t(count - done), off_t(offset + done)); });
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+int64_t TFileHandle::Size() const
+{
+    struct stat st {};
+    if (::fstat(FFd, &st) != 0)
+        return -1;
+    return st.st_size;
+}
+
+bool TFileHandle::Truncate(int64_t size) const
+{
+    return RetryOnInterrupt([&] { return ::ftruncate(FFd, off_t(size)); }) == 0;
+}
+
+bool TFileHandle::Sync() const { return RetryOnInterrupt([&] { return ::fsync(FFd); }) == 0; }
+
+bool TFileHandle::Lock() const
+{
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0; // the whole file
+    return RetryOnInterrupt([&] { return ::fcntl(FFd, F_OFD_SETLKW, &lock); }) == 0;
+}
+
+void TFileHandle::Unlock() const
+{
+    struct flock lock {};
+    lock.l_type = F_UNLCK;
+    lock.l_whence = SEEK_SET;
+    ::fcntl(FFd, F_OFD_SETLK, &lock);
+}
+
+} // namespace mirelo::platform

@@ -1,0 +1,97 @@
+#pragma once
+
+// TFileHandle: one open operating-system file, closed when the object goes.
+// It holds the open-by-mode rules of the file streams (read, write-only,
+// read-write, create), retries calls interrupted by a signal, and offers the
+// positional transfers, fsync and the short advisory lock the table files use.
+
+#include <QString>
+
+#include <cstdint>
+
+namespace mirelo::platform {
+
+enum class TOpenAccess { Read, Write, ReadWrite, Create };
+
+struct TOpenOptions {
+    TOpenAccess Access = TOpenAccess::Read;
+    // Refuse a name whose last component is a symbolic link (for names that
+    // come from content, so that a write cannot be sent elsewhere by a link).
+    bool NoFollow = false;
+};
+
+class TFileHandle {
+public:
+    TFileHandle() = default;
+    ~TFileHandle() { Close(); }
+    TFileHandle(TFileHandle&& other) noexcept : FFd(other.Release()) {}
+    TFileHandle& operator=(TFileHandle&& other) noexcept;
+    TFileHandle(const TFileHandle&) = delete;
+    TFileHandle& operator=(const TFileHandle&) = delete;
+
+    // Opens path; false (with errno set) when the system refuses or path is
+    // a folder. Create truncates an existing file (mode 0644 for a new one).
+    bool Open(const QString& path, TOpenOptions options);
+    // The access of a stream open mode (fmOpenRead, fmOpenWrite,
+    // fmOpenReadWrite, fmCreate; share flags ignored).
+    static TOpenAccess AccessOfMode(uint16_t mode);
+
+    bool Valid() const { return FFd >= 0; }
+    int Fd() const { return FFd; }
+    void Close();
+    int Release()
+    {
+        const int fd = FFd;
+        FFd = -1;
+        return fd;
+    }
+
+    // Sequential transfers at the file position; they answer the bytes moved
+    // (fewer at the end of the file or on an error, errno then set).
+    int64_t ReadAll(void* data, int64_t count);
+    int64_t WriteAll(const void* data, int64_t count);
+    // Positional transfers; the same answers.
+    int64_t PReadAll(void* data, int64_t count, int64_t offset) const;
+    int64_t PWriteAll(const void* data, int64_t count, int64_t offset) const;
+    // The file's length; -1 when fstat fails.
+    int64_t Size() const;
+    bool Truncate(int64_t size) const;
+    bool Sync() const;
+
+    // An exclusive advisory lock on the whole file, shared by no other open
+    // of it (in this process or another); waits until it is free. Each lock
+    // belongs to this handle's open file, so two handles of one process
+    // exclude each other as two processes do.
+    bool Lock() const;
+    void Unlock() const;
+
+private:
+    int FFd = -1;
+};
+
+// Holds a handle's lock for the length of a scope.
+class TFileLockGuard {
+public:
+    explicit TFileLockGuard(const TFileHandle& handle)
+        : FHandle(handle)
+        , FLocked(handle.Lock())
+    {
+    }
+    ~TFileLockGuard()
+    {
+        if (FLocked)
+            FHandle.Unlock();
+    }
+    TFileLockGuard(const TFileLockGuard&) = delete;
+    TFileLockGuard& operator=(const TFileLockGuard&) = delete;
+    bool Locked() const { return FLocked; }
+
+private:
+    const TFileHandle& FHandle;
+    bool FLocked;
+};
+
+// The system's text for an errno value.
+QString SystemErrorText(int err);
+
+} // namespace mirelo::platform
