@@ -1,0 +1,467 @@
+// What a table keeps when its writer dies, the disk fills up, or several
+// handles and processes write at once. The children are forked processes
+// that report over a pipe what their calls answered; the parent then checks
+// the files.
+
+#include "odf/odf_file.h"
+#include "odf/odf_memo.h"
+#include "odf/odf_types.h"
+
+#include "odf_test_support.h"
+#include "platform/stream.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <set>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace mirelo {
+
+using test::ReadFileBytes;
+using test::U16At;
+using test::U32At;
+
+namespace {
+
+// What a child reports: the id of a record and which call answered what.
+struct TReport {
+    int32_t Kind; // kAppend, kMemo
+    int32_t Id;
+    int32_t Ok;
+};
+constexpr int32_t kAppend = 1;
+constexpr int32_t kMemo = 2;
+
+QByteArray MemoData(int32_t id) { return test::PatternBytes(40 + (id * 37) % 700, uint32_t(id)); }
+
+// A forked child running body(reportFd); the parent reads its reports.
+class TChild {
+public:
+    template<typename Body>
+    explicit TChild(Body body)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        FPid = ::fork();
+        if (FPid == 0) {
+            ::close(fds[0]);
+            body(fds[1]);
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        FRead = fds[0];
+    }
+    ~TChild()
+    {
+        if (FRead >= 0)
+            ::close(FRead);
+    }
+
+    bool Started() const { return FPid > 0; }
+    void Kill() { ::kill(FPid, SIGKILL); }
+    // Waits for the end; answers the exit status as waitpid gives it.
+    int Wait()
+    {
+        int status = 0;
+        while (::waitpid(FPid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return status;
+    }
+    std::vector<TReport> Reports()
+    {
+        std::vector<TReport> reports;
+        TReport r;
+        for (;;) {
+            const ssize_t n = ::read(FRead, &r, sizeof(r));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n != ssize_t(sizeof(r)))
+                break;
+            reports.push_back(r);
+        }
+        return reports;
+    }
+
+private:
+    pid_t FPid = -1;
+    int FRead = -1;
+};
+
+void Report(int fd, int32_t kind, int32_t id, bool ok)
+{
+    const TReport r { kind, id, ok ? 1 : 0 };
+    (void)!::write(fd, &r, sizeof(r));
+}
+
+// The header's record count against the records in the file: never more,
+// and at most one record more in the file (appended when its writer died,
+// before the header counted it). With exact, no record past the count.
+void ExpectTableMatchesHeader(const QString& path, bool exact)
+{
+    const QByteArray bytes = ReadFileBytes(path);
+    ASSERT_GE(bytes.size(), TODFHeader::StoredSize);
+    const uint32_t count = U32At(bytes, 16);
+    const uint16_t offset = U16At(bytes, 20);
+    const uint16_t recordSize = U16At(bytes, 22);
+    ASSERT_GT(recordSize, 0);
+    const int64_t complete = (bytes.size() - offset) / recordSize;
+    EXPECT_LE(int64_t(count), complete) << "the header counts a record the file does not hold";
+    if (exact)
+        EXPECT_EQ(int64_t(offset) + int64_t(count) * recordSize, bytes.size()) << "bytes after the counted records";
+    else
+        EXPECT_LE(complete, int64_t(count) + 1);
+}
+
+// The memo file's blocks tile the file from its header to its end, each one
+// sound; with exact, the header's used bytes and length are the blocks'.
+void ExpectMemoFileSound(const QString& path, bool exact)
+{
+    const QByteArray bytes = ReadFileBytes(path);
+    ASSERT_GE(bytes.size(), TMemoFileHeader::StoredSize);
+    const uint32_t usedBytes = U32At(bytes, 46);
+    const uint32_t fileSize = U32At(bytes, 50);
+    int64_t offset = TMemoFileHeader::StoredSize;
+    int64_t used = 0;
+    while (offset < bytes.size()) {
+        ASSERT_LE(offset + TMemoBlockHeader::StoredSize, bytes.size()) << "a block header cut off at " << offset;
+        const uint32_t capacity = U32At(bytes, offset);
+        const uint32_t blockUsed = U32At(bytes, offset + 4);
+        ASSERT_GE(capacity, uint32_t(TMemoBlockHeader::StoredSize)) << "at " << offset;
+        ASSERT_LE(offset + capacity, bytes.size()) << "a block past the end at " << offset;
+        ASSERT_LE(blockUsed, capacity) << "at " << offset;
+        used += blockUsed;
+        offset += capacity;
+    }
+    EXPECT_LE(int64_t(fileSize), bytes.size());
+    if (exact) {
+        EXPECT_EQ(int64_t(usedBytes), used);
+        EXPECT_EQ(int64_t(fileSize), bytes.size());
+    }
+}
+
+// Every record's id (QTY) with whether its memo reads back as written.
+std::map<int32_t, bool> ReadIds(TODFFile& t)
+{
+    std::map<int32_t, bool> ids;
+    for (uint32_t i = 1; i <= t.Reccount(); ++i) {
+        t.Go(i);
+        const int32_t id = t.fl(u"QTY");
+        if (id == 0)
+            continue; // appended, never filled
+        const auto memo = t.ReadFromMemo(u"NOTE");
+        EXPECT_EQ(ids.count(id), 0u) << "id " << id << " twice";
+        ids[id] = memo.has_value() && *memo == MemoData(id);
+    }
+    return ids;
+}
+
+class TableDurability : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetODFAreaTableForTesting();
+        FTable = FFolder.File(QStringLiteral("results.odf"));
+        FMemo = FFolder.File(QStringLiteral("results.odm"));
+        auto s = std::make_unique<TODFStructure>();
+        s->Add(odfString, QStringLiteral("NAME"), 12, 0);
+        s->Add(odfLongInt, QStringLiteral("QTY"), 0, 0);
+        s->Add(odfMemo, QStringLiteral("NOTE"), 0, 0);
+        s->UpdatePosition();
+        auto t = TODFFile::CreateNew(FTable, std::move(s));
+        ASSERT_EQ(t->State(), 0);
+    }
+    void TearDown() override { ResetODFAreaTableForTesting(); }
+
+    // Appends one record with id and, when withMemo, its memo; the record
+    // is in the file when this answers true.
+    static bool AddRecord(TODFFile& t, int32_t id, bool withMemo)
+    {
+        if (!t.AppendBlank())
+            return false;
+        t.Setfs(u"NAME", "learner");
+        t.Setfl(u"QTY", id);
+        if (withMemo) {
+            const QByteArray data = MemoData(id);
+            return t.SaveToMemo(u"NOTE", data.constData(), uint32_t(data.size()), 1) == 0;
+        }
+        return t.Flush();
+    }
+
+    test::TempFolder FFolder;
+    QString FTable;
+    QString FMemo;
+};
+
+int Rounds(const char* variable, int fallback)
+{
+    const char* value = std::getenv(variable);
+    return value && std::atoi(value) > 0 ? std::atoi(value) : fallback;
+}
+
+} // namespace
+
+// A child appends records and saves memos until it is killed at a random
+// moment; every record it reported written is there afterwards, with its
+// memo, and the table opens with a header that matches its records.
+TEST_F(TableDurability, KilledWriterLosesNoReportedRecord)
+{
+    const int rounds = Rounds("MIRELO_CRASH_ROUNDS", 6);
+    std::mt19937 random(20261214);
+    std::set<int32_t> reported;
+    for (int round = 1; round <= rounds; ++round) {
+        TChild child([&](int fd) {
+            auto t = TODFFile::Create(FTable, fmOpenReadWrite);
+            if (t->State() != 0)
+                ::_exit(3);
+            for (int32_t k = 1;; ++k) {
+                const int32_t id = round * 100000 + k;
+                if (!t->AppendBlank())
+                    ::_exit(4);
+                t->Setfs(u"NAME", "learner");
+                t->Setfl(u"QTY", id);
+                const QByteArray data = MemoData(id);
+                // SaveToMemo writes the record back pointing at the new chain.
+                if (t->SaveToMemo(u"NOTE", data.constData(), uint32_t(data.size()), 1) != 0)
+                    ::_exit(5);
+                if (k % 5 == 0) {
+                    // now and then a memo replaced, so that freed blocks are reused
+                    const QByteArray again = MemoData(id);
+                    if (t->SaveToMemo(u"NOTE", again.constData(), uint32_t(again.size()), 1) != 0)
+                        ::_exit(6);
+                }
+                Report(fd, kAppend, id, true);
+            }
+        });
+        ASSERT_TRUE(child.Started());
+        ::usleep(useconds_t(2000 + random() % 30000));
+        child.Kill();
+        const int status = child.Wait();
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << WEXITSTATUS(status);
+        for (const TReport& r : child.Reports())
+            reported.insert(r.Id);
+
+        ExpectTableMatchesHeader(FTable, false);
+        ExpectMemoFileSound(FMemo, false);
+        auto t = TODFFile::Create(FTable, fmOpenRead);
+        ASSERT_EQ(t->State(), 0);
+        const std::map<int32_t, bool> ids = ReadIds(*t);
+        for (int32_t id : reported) {
+            auto it = ids.find(id);
+            ASSERT_NE(it, ids.end()) << "record " << id << " was reported written and is gone (round " << round << ")";
+            EXPECT_TRUE(it->second) << "the memo of record " << id << " does not read back";
+        }
+    }
+    EXPECT_GT(reported.size(), 0u);
+
+    // The table takes appends afterwards.
+    auto t = TODFFile::Create(FTable, fmOpenReadWrite);
+    ASSERT_EQ(t->State(), 0);
+    ASSERT_TRUE(AddRecord(*t, 7, true));
+    t.reset();
+    ExpectTableMatchesHeader(FTable, false);
+}
+
+// A file-size limit stands in for a full disk: every failed append and memo
+// save is reported, what was reported written stays, the files stay sound,
+// and once the limit is gone the same table takes records and memos again.
+TEST_F(TableDurability, FullDiskFailuresAreReportedAndLeaveTheFilesSound)
+{
+    TChild child([&](int fd) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit { 48 * 1024, 48 * 1024 };
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(3);
+        auto t = TODFFile::Create(FTable, fmOpenReadWrite);
+        if (t->State() != 0)
+            ::_exit(4);
+        int failedAppends = 0;
+        int failedMemos = 0;
+        for (int32_t id = 1; id < 100000 && failedAppends < 5; ++id) {
+            if (!t->AppendBlank()) {
+                Report(fd, kAppend, id, false);
+                ++failedAppends;
+                continue;
+            }
+            t->Setfs(u"NAME", "learner");
+            t->Setfl(u"QTY", id);
+            t->Go(t->RecNo()); // the write-back
+            Report(fd, kAppend, id, true);
+            if (failedMemos >= 10)
+                continue; // the memo file is full; fill the table too
+            const QByteArray data = MemoData(id);
+            const bool saved = t->SaveToMemo(u"NOTE", data.constData(), uint32_t(data.size()), 1) == 0;
+            Report(fd, kMemo, id, saved);
+            failedMemos += saved ? 0 : 1;
+        }
+        ::_exit(0);
+    });
+    ASSERT_TRUE(child.Started());
+    const int status = child.Wait();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    std::set<int32_t> appended, memoSaved;
+    int failedAppends = 0, failedMemos = 0;
+    for (const TReport& r : child.Reports()) {
+        if (r.Kind == kAppend)
+            r.Ok ? void(appended.insert(r.Id)) : void(++failedAppends);
+        else
+            r.Ok ? void(memoSaved.insert(r.Id)) : void(++failedMemos);
+    }
+    EXPECT_GT(failedMemos, 0) << "the limit never stopped a memo";
+    EXPECT_GT(failedAppends, 0) << "the limit never stopped an append";
+
+    ExpectTableMatchesHeader(FTable, true);
+    ExpectMemoFileSound(FMemo, true);
+    {
+        auto t = TODFFile::Create(FTable, fmOpenReadWrite);
+        ASSERT_EQ(t->State(), 0);
+        EXPECT_EQ(t->Reccount(), appended.size()) << "only the appends reported true";
+        const std::map<int32_t, bool> ids = ReadIds(*t);
+        for (int32_t id : appended)
+            EXPECT_EQ(ids.count(id), 1u) << "record " << id;
+        for (int32_t id : memoSaved) {
+            auto it = ids.find(id);
+            ASSERT_NE(it, ids.end());
+            EXPECT_TRUE(it->second) << "the memo of record " << id;
+        }
+        // Room again: the same table and memo file take more.
+        for (int32_t id = 500000; id < 500020; ++id)
+            ASSERT_TRUE(AddRecord(*t, id, true)) << id;
+        EXPECT_TRUE(t->Flush());
+    }
+    ExpectTableMatchesHeader(FTable, true);
+    ExpectMemoFileSound(FMemo, true);
+    auto t = TODFFile::Create(FTable, fmOpenRead);
+    const std::map<int32_t, bool> ids = ReadIds(*t);
+    for (int32_t id = 500000; id < 500020; ++id)
+        EXPECT_TRUE(ids.count(id) == 1 && ids.at(id)) << id;
+}
+
+// Two handles on one table in one process: appends through either land
+// after the other's, each sees the other's records when it moves past its
+// end, and neither close rolls the count back.
+TEST_F(TableDurability, TwoHandlesInOneProcessKeepEachOthersAppends)
+{
+    auto a = TODFFile::Create(FTable, fmOpenReadWrite);
+    auto b = TODFFile::Create(FTable, fmOpenReadWrite);
+    auto reader = TODFFile::Create(FTable, fmOpenReadWrite); // opened for writing, only reads
+    ASSERT_EQ(a->State(), 0);
+    ASSERT_EQ(b->State(), 0);
+    for (int32_t i = 1; i <= 20; ++i) {
+        ASSERT_TRUE(AddRecord(*a, i, i % 3 == 0));
+        ASSERT_TRUE(AddRecord(*b, 1000 + i, i % 4 == 0));
+    }
+    EXPECT_EQ(b->FullReccount(), 40u);
+    reader->Go(1);
+    reader->Go(40); // past the end it knew (0 records): it reads the count again
+    EXPECT_EQ(reader->RecNo(), 40u);
+    EXPECT_EQ(reader->fl(u"QTY"), 1020);
+
+    // A record changed through one handle is seen by the other.
+    a->Go(1);
+    a->Setfl(u"QTY", 2002);
+    a->Go(2);
+    b->Go(1);
+    EXPECT_EQ(b->fl(u"QTY"), 2002);
+
+    b.reset();
+    a.reset();
+    reader.reset(); // closed last, after only reading: the count stays
+    ExpectTableMatchesHeader(FTable, true);
+    auto t = TODFFile::Create(FTable, fmOpenRead);
+    ASSERT_EQ(t->Reccount(), 40u);
+    const std::map<int32_t, bool> ids = ReadIds(*t);
+    EXPECT_EQ(ids.size(), 40u);
+    for (int32_t i = 1; i <= 20; ++i) {
+        EXPECT_EQ(ids.count(i == 1 ? 2002 : i), 1u) << i;
+        EXPECT_EQ(ids.count(1000 + i), 1u) << 1000 + i;
+    }
+}
+
+// Two processes appending at once lose nothing, memos included.
+TEST_F(TableDurability, TwoProcessesAppendingAtOnceLoseNothing)
+{
+    constexpr int32_t kEach = 300;
+    auto writer = [&](int32_t base) {
+        return [this, base](int fd) {
+            auto t = TODFFile::Create(FTable, fmOpenReadWrite);
+            if (t->State() != 0)
+                ::_exit(3);
+            for (int32_t k = 1; k <= kEach; ++k) {
+                if (!AddRecord(*t, base + k, k % 2 == 0))
+                    ::_exit(4);
+                Report(fd, kAppend, base + k, true);
+            }
+            ::_exit(0);
+        };
+    };
+    TChild first(writer(10000));
+    TChild second(writer(20000));
+    ASSERT_TRUE(first.Started() && second.Started());
+    const int s1 = first.Wait();
+    const int s2 = second.Wait();
+    ASSERT_TRUE(WIFEXITED(s1) && WEXITSTATUS(s1) == 0);
+    ASSERT_TRUE(WIFEXITED(s2) && WEXITSTATUS(s2) == 0);
+    EXPECT_EQ(first.Reports().size() + second.Reports().size(), size_t(2 * kEach));
+
+    ExpectTableMatchesHeader(FTable, true);
+    ExpectMemoFileSound(FMemo, true);
+    auto t = TODFFile::Create(FTable, fmOpenRead);
+    ASSERT_EQ(t->Reccount(), uint32_t(2 * kEach));
+    const std::map<int32_t, bool> ids = ReadIds(*t);
+    for (int32_t base : { 10000, 20000 }) {
+        for (int32_t k = 1; k <= kEach; ++k) {
+            auto it = ids.find(base + k);
+            ASSERT_NE(it, ids.end()) << base + k;
+            if (k % 2 == 0)
+                EXPECT_TRUE(it->second) << "memo of " << base + k;
+        }
+    }
+}
+
+// FlushAll writes back the record a table still holds in its buffer.
+TEST_F(TableDurability, FlushAllWritesBackTheRecordInEveryBuffer)
+{
+    auto t = TODFFile::Create(FTable, fmOpenReadWrite);
+    ASSERT_TRUE(t->AppendBlank());
+    t->Setfl(u"QTY", 4242); // in the buffer only
+    EXPECT_TRUE(TODFFile::FlushAll());
+    auto other = TODFFile::Create(FTable, fmOpenRead);
+    other->Go(1);
+    EXPECT_EQ(other->fl(u"QTY"), 4242);
+}
+
+// A memo chain whose block points back at itself ends the copy at once,
+// with the data of the block read.
+TEST(MemoChains, ABlockThatLinksBackEndsTheCopy)
+{
+    QByteArray file(TMemoFileHeader::StoredSize, '\0');
+    const QByteArray data = test::PatternBytes(40, 7);
+    test::PutU32At(file, 46, 12 + 40);
+    test::PutU32At(file, 50, TMemoFileHeader::StoredSize + 12 + 40);
+    test::PutU32At(file, 54, 1);
+    QByteArray block(12, '\0');
+    test::PutU32At(block, 0, 12 + 40);
+    test::PutU32At(block, 4, 12 + 40);
+    test::PutU32At(block, 8, TMemoFileHeader::StoredSize); // itself
+    file += block + data;
+
+    TMemoryStream memo(file);
+    TMemoryStream out;
+    EXPECT_EQ(CopyMemoToStream(memo, out, TMemoFileHeader::StoredSize, UINT32_MAX), 40u);
+    EXPECT_EQ(out.Bytes(), data);
+    QByteArray buffer(1000, '\0');
+    EXPECT_EQ(ReadMemo(memo, buffer.data(), 1000, TMemoFileHeader::StoredSize, UINT32_MAX), 40);
+}
+
+} // namespace mirelo
