@@ -1,5 +1,6 @@
-// Index files against SQLite on the same 100,000 records (a 20-byte text key
-// and a number; the keys are unique and stored in a shuffled order).
+// Index files against SQLite on the same N records (100,000 unless
+// --records=N or MIRELO_BENCH_RECORDS says otherwise; a 20-byte text key and
+// a number; the keys are unique and stored in a shuffled order).
 //
 // - Build: the table opened, an index built on the text key (ignoring case,
 //   IndexOn), closed. SQLite: the database opened, CREATE INDEX on the same
@@ -12,8 +13,9 @@
 //   key, inside one transaction, closed.
 //
 // Both sides hand their writes to the system without syncing the disk and
-// keep a page cache of 32 MiB. The ratios printed at the end are table time /
-// SQLite time: below 1 the table is faster.
+// keep a page cache of 64 MiB. Both checksum the numbers they found, and the
+// checksums must agree. The sides run alternately in rounds; the ratios are
+// table time / SQLite time in wall time (below 1 the table is faster).
 
 #include "odf/odf_file.h"
 #include "odf/odf_index.h"
@@ -30,6 +32,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <numeric>
 #include <random>
@@ -37,10 +40,12 @@
 #include <vector>
 
 using namespace mirelo;
+using mirelo::bench::RecordResult;
+using mirelo::bench::TChecksum;
 
 namespace {
 
-constexpr int kRecords = 100000;
+int kRecords = 100000; // set once from the arguments
 constexpr int kSeeks = 10000;
 
 QTemporaryDir& Folder()
@@ -57,6 +62,7 @@ std::string Key(int i)
 {
     char text[21];
     std::snprintf(text, sizeof(text), "Learner %08d", int((int64_t(i) * 7919 + 13) % kRecords));
+    // 7919 is prime and no record count here is a multiple of it: the keys stay unique.
     return text;
 }
 double Number(int i) { return i * 1.25 + 0.5; }
@@ -119,7 +125,7 @@ sqlite3* OpenSqlite(const std::string& path)
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     Exec(db, "PRAGMA synchronous = OFF");
-    Exec(db, "PRAGMA cache_size = -32768"); // 32 MiB, as much as the table's page cache
+    Exec(db, "PRAGMA cache_size = -65536"); // 64 MiB, as much as the table's page cache
     return db;
 }
 
@@ -190,41 +196,44 @@ void Seek_Odf(benchmark::State& state)
 {
     const QString& path = OdfData();
     int64_t found = 0;
+    uint64_t result = 0;
     for (auto _ : state) {
         auto t = TODFFile::Create(path, fmOpenRead);
         t->SetIndex(OdfPath("data.idx"), false);
         const TStructItem* amount = t->GetStructOfName(u"AMOUNT");
-        double sum = 0;
+        TChecksum sum;
         found = 0;
         for (const std::string& key : SoughtKeys()) {
             if (t->Seek(key.c_str()) != 0) {
-                sum += amount->fe();
+                sum.AddValue(amount->fe());
                 ++found;
             }
         }
-        benchmark::DoNotOptimize(sum);
+        result = sum.Value;
     }
     if (found != kSeeks)
         state.SkipWithError("a key was not found");
+    RecordResult("Seek_Odf", result);
 }
 
 void Seek_Sqlite(benchmark::State& state)
 {
     const std::string& path = SqliteData();
     int64_t found = 0;
+    uint64_t result = 0;
     for (auto _ : state) {
         sqlite3* db = nullptr;
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-        Exec(db, "PRAGMA cache_size = -32768");
+        Exec(db, "PRAGMA cache_size = -65536");
         Exec(db, "BEGIN");
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, "SELECT amount FROM t WHERE name = ?1 COLLATE NOCASE", -1, &st, nullptr);
-        double sum = 0;
+        TChecksum sum;
         found = 0;
         for (const std::string& key : SoughtKeys()) {
             sqlite3_bind_text(st, 1, key.c_str(), int(key.size()), SQLITE_STATIC);
             if (sqlite3_step(st) == SQLITE_ROW) {
-                sum += sqlite3_column_double(st, 0);
+                sum.AddValue(sqlite3_column_double(st, 0));
                 ++found;
             }
             sqlite3_reset(st);
@@ -232,10 +241,11 @@ void Seek_Sqlite(benchmark::State& state)
         sqlite3_finalize(st);
         Exec(db, "COMMIT");
         sqlite3_close(db);
-        benchmark::DoNotOptimize(sum);
+        result = sum.Value;
     }
     if (found != kSeeks)
         state.SkipWithError("a key was not found");
+    RecordResult("Seek_Sqlite", result);
 }
 
 // Checks once that SQLite answers the lookups from its index.
@@ -255,27 +265,41 @@ bool SqliteUsesIndex()
     return uses;
 }
 
-BENCHMARK(Build_Odf)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Build_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Seek_Odf)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Seek_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The record count from --records=N (removed from the arguments) or MIRELO_BENCH_RECORDS.
+void TakeRecordCount(int& argc, char** argv)
+{
+    if (const char* env = std::getenv("MIRELO_BENCH_RECORDS"); env && std::atoi(env) > 0)
+        kRecords = std::atoi(env);
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--records=", 10) == 0 && std::atoi(argv[i] + 10) > 0)
+            kRecords = std::atoi(argv[i] + 10);
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    TakeRecordCount(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (!SqliteUsesIndex())
         std::printf("warning: SQLite does not use its index for the lookups\n");
-    mirelo::bench::TBestTimeReporter reporter;
+    using mirelo::bench::RegisterAlternating;
+    const auto configure = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    };
+    RegisterAlternating("Build_Odf", Build_Odf, "Build_Sqlite", Build_Sqlite, 5, configure);
+    RegisterAlternating("Seek_Odf", Seek_Odf, "Seek_Sqlite", Seek_Sqlite, 5, configure);
+    mirelo::bench::TRoundsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nTable time / SQLite time (below 1: the table is faster)\n");
-    for (const char* name : { "Build", "Seek" }) {
-        const auto odf = reporter.Best(std::string(name) + "_Odf");
-        const auto sql = reporter.Best(std::string(name) + "_Sqlite");
-        if (odf.Valid() && sql.Valid())
-            std::printf("  %-6s %.3f  (%.2f ms vs %.2f ms)\n", name, odf.Real / sql.Real, odf.Real, sql.Real);
-    }
+    std::printf("\n%d records; table time / SQLite time (below 1: the table is faster)\n", kRecords);
+    bool ok = true;
+    ok &= reporter.PrintComparison("index build", "Build_Odf", "Build_Sqlite", "no target", true);
+    ok &= reporter.PrintComparison("key seeks", "Seek_Odf", "Seek_Sqlite", "target <= 1.0", true);
     benchmark::Shutdown();
-    return 0;
+    return ok ? 0 : 1;
 }

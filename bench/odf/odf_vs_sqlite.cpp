@@ -1,18 +1,24 @@
-// Tables against SQLite on the same data: 100,000 records of a 20-byte text,
-// a number with 2 decimals, a date and a logical value.
+// Tables against SQLite on the same data: N records (100,000 unless
+// --records=N or MIRELO_BENCH_RECORDS says otherwise) of a 20-byte text, a
+// number with 2 decimals, a date and a logical value.
 //
 // - Append: a new table (a new database file with one table), every record
-//   added and filled, closed.
+//   added and filled, closed. Both sides put every record into the file
+//   before the call that adds it returns: the table writes each record
+//   through; SQLite runs in autocommit mode (one transaction per INSERT)
+//   with a write-ahead log and synchronous=OFF. Neither syncs the disk.
 // - Scan: the file opened, every field of every record read, closed. SQLite
 //   steps one prepared SELECT.
 // - Random: the file opened, 10,000 records read by number (the same
 //   sequence for both), closed. SQLite binds a prepared SELECT by rowid.
 //
-// SQLite runs each benchmark's prepared statement inside one transaction.
-// Both sides open the file for every timed run of a read benchmark, with a
-// page cache of 32 MiB, and resolve their fields once (the table's field items, SQLite's
-// prepared statements) and read texts in place. The ratios printed at the
-// end are table time / SQLite time: below 1 the table is faster.
+// Both sides open the file for every timed run of a read benchmark, resolve
+// their fields once (the table's field items, SQLite's prepared statements)
+// and read texts in place; SQLite keeps a page cache of 64 MiB, as much as
+// the table's. Every side checksums what it read (or, for Append, the file it
+// wrote, read back outside the timing) and the two checksums must agree. The
+// sides run alternately in rounds; the ratios are table time / SQLite time in
+// wall time (below 1 the table is faster).
 
 #include "odf/odf_file.h"
 #include "odf/odf_types.h"
@@ -27,17 +33,19 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 using namespace mirelo;
+using mirelo::bench::RecordResult;
+using mirelo::bench::TChecksum;
 
 namespace {
 
-constexpr int kRecords = 100000;
+int gRecords = 100000;
 constexpr int kRandomReads = 10000;
 
 QTemporaryDir& Folder()
@@ -59,13 +67,22 @@ const std::vector<int>& RandomRecords()
 {
     static const std::vector<int> records = [] {
         std::mt19937 random(20240531);
-        std::uniform_int_distribution<int> pick(0, kRecords - 1);
+        std::uniform_int_distribution<int> pick(0, gRecords - 1);
         std::vector<int> r(kRandomReads);
         for (int& v : r)
             v = pick(random);
         return r;
     }();
     return records;
+}
+
+// One record's fields into a checksum, the same way for both sides.
+void AddRow(TChecksum& sum, const char* text, size_t length, double amount, int32_t day, int32_t flag)
+{
+    sum.Add(text, length);
+    sum.AddValue(amount);
+    sum.AddValue(day);
+    sum.AddValue(flag);
 }
 
 // Tables
@@ -85,8 +102,8 @@ void WriteOdf(const QString& path)
     TStructItem* day = t->GetStructOfName(u"DAY");
     TStructItem* done = t->GetStructOfName(u"DONE");
     char text[21];
-    for (int i = 0; i < kRecords; ++i) {
-        t->AppendBlank();
+    for (int i = 0; i < gRecords; ++i) {
+        t->AppendBlank(); // writes the record before back, then the blank one and the count
         RecordText(i, text);
         name->Setfs(text);
         amount->Setfe(RecordNumber(i));
@@ -105,11 +122,20 @@ struct TOdfReader {
     {
     }
     // Reads every field of the current record.
-    double Read()
+    void Read(TChecksum& sum)
     {
-        const uint8_t* text = Name->fs();
-        const size_t length = strnlen(reinterpret_cast<const char*>(text), Name->FieldSize());
-        return double(length + text[0]) + Amount->fe() + Day->fd().Day + (Done->flog() ? 1 : 0);
+        const char* text = reinterpret_cast<const char*>(Name->fs());
+        AddRow(sum, text, strnlen(text, Name->FieldSize()), Amount->fe(), Day->fd().ToInt(), Done->flog() ? 1 : 0);
+    }
+    uint64_t ScanAll()
+    {
+        TChecksum sum;
+        const uint32_t count = Table->Reccount();
+        for (uint32_t i = 1; i <= count; ++i) {
+            Table->Go(i);
+            Read(sum);
+        }
+        return sum.Value;
     }
     std::unique_ptr<TODFFile> Table;
     TStructItem* Name;
@@ -122,21 +148,30 @@ struct TOdfReader {
 
 void Exec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
+sqlite3* OpenSqliteReader(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    Exec(db, "PRAGMA cache_size = -65536"); // 64 MiB, as much as the table's page cache
+    return db;
+}
+
 void WriteSqlite(const std::string& path)
 {
-    std::remove(path.c_str());
+    for (const char* suffix : { "", "-wal", "-shm" })
+        std::remove((path + suffix).c_str());
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
-    // The table hands its data to the system without syncing the disk; so does SQLite here.
+    // Every INSERT commits on its own (reaching the file), without syncing the disk.
+    Exec(db, "PRAGMA journal_mode = WAL");
     Exec(db, "PRAGMA synchronous = OFF");
     Exec(db, "CREATE TABLE t(name TEXT, amount REAL, day INTEGER, done INTEGER)");
-    Exec(db, "BEGIN");
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?, ?, ?, ?)", -1, &insert, nullptr);
     char text[21];
-    for (int i = 0; i < kRecords; ++i) {
+    for (int i = 0; i < gRecords; ++i) {
         RecordText(i, text);
-        sqlite3_bind_text(insert, 1, text, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 1, text, -1, SQLITE_STATIC);
         sqlite3_bind_double(insert, 2, RecordNumber(i));
         sqlite3_bind_int(insert, 3, RecordDate(i).ToInt());
         sqlite3_bind_int(insert, 4, RecordFlag(i) ? 1 : 0);
@@ -144,16 +179,39 @@ void WriteSqlite(const std::string& path)
         sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
-    Exec(db, "COMMIT");
     sqlite3_close(db);
 }
 
-double ReadSqliteRow(sqlite3_stmt* st)
+void ReadSqliteRow(sqlite3_stmt* st, TChecksum& sum)
 {
-    const unsigned char* text = sqlite3_column_text(st, 0);
-    const int length = sqlite3_column_bytes(st, 0);
-    return double(length + text[0]) + sqlite3_column_double(st, 1) + (sqlite3_column_int(st, 2) & 0xFF)
-        + sqlite3_column_int(st, 3);
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    AddRow(sum, text, size_t(sqlite3_column_bytes(st, 0)), sqlite3_column_double(st, 1), sqlite3_column_int(st, 2),
+        sqlite3_column_int(st, 3));
+}
+
+uint64_t ScanSqlite(const std::string& path)
+{
+    sqlite3* db = OpenSqliteReader(path);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name, amount, day, done FROM t ORDER BY rowid", -1, &st, nullptr);
+    TChecksum sum;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        ReadSqliteRow(st, sum);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return sum.Value;
+}
+
+const QString& OdfData()
+{
+    static const QString path = (WriteOdf(OdfPath("data.odf")), OdfPath("data.odf"));
+    return path;
+}
+
+const std::string& SqliteData()
+{
+    static const std::string path = (WriteSqlite(SqlitePath("data.db")), SqlitePath("data.db"));
+    return path;
 }
 
 // Benchmarks
@@ -162,113 +220,116 @@ void Append_Odf(benchmark::State& state)
 {
     for (auto _ : state)
         WriteOdf(OdfPath("append.odf"));
+    TOdfReader r(OdfPath("append.odf"));
+    RecordResult("Append_Odf", r.ScanAll());
 }
 
 void Append_Sqlite(benchmark::State& state)
 {
     for (auto _ : state)
         WriteSqlite(SqlitePath("append.db"));
+    RecordResult("Append_Sqlite", ScanSqlite(SqlitePath("append.db")));
 }
 
 void Scan_Odf(benchmark::State& state)
 {
-    static const bool made = (WriteOdf(OdfPath("data.odf")), true);
-    (void)made;
+    const QString& path = OdfData();
+    uint64_t result = 0;
     for (auto _ : state) {
-        TOdfReader r(OdfPath("data.odf"));
-        double sum = 0;
-        const uint32_t count = r.Table->Reccount();
-        for (uint32_t i = 1; i <= count; ++i) {
-            r.Table->Go(i);
-            sum += r.Read();
-        }
-        benchmark::DoNotOptimize(sum);
+        TOdfReader r(path);
+        result = r.ScanAll();
     }
+    RecordResult("Scan_Odf", result);
 }
 
 void Scan_Sqlite(benchmark::State& state)
 {
-    static const bool made = (WriteSqlite(SqlitePath("data.db")), true);
-    (void)made;
-    for (auto _ : state) {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(SqlitePath("data.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-        Exec(db, "PRAGMA cache_size = -32768"); // 32 MiB, as much as the table's page cache
-        Exec(db, "BEGIN");
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT name, amount, day, done FROM t", -1, &st, nullptr);
-        double sum = 0;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            sum += ReadSqliteRow(st);
-        sqlite3_finalize(st);
-        Exec(db, "COMMIT");
-        sqlite3_close(db);
-        benchmark::DoNotOptimize(sum);
-    }
+    const std::string& path = SqliteData();
+    uint64_t result = 0;
+    for (auto _ : state)
+        result = ScanSqlite(path);
+    RecordResult("Scan_Sqlite", result);
 }
 
 void Random_Odf(benchmark::State& state)
 {
-    static const bool made = (WriteOdf(OdfPath("data.odf")), true);
-    (void)made;
+    const QString& path = OdfData();
+    uint64_t result = 0;
     for (auto _ : state) {
-        TOdfReader r(OdfPath("data.odf"));
-        double sum = 0;
+        TOdfReader r(path);
+        TChecksum sum;
         for (int record : RandomRecords()) {
             r.Table->Go(uint32_t(record + 1));
-            sum += r.Read();
+            r.Read(sum);
         }
-        benchmark::DoNotOptimize(sum);
+        result = sum.Value;
     }
+    RecordResult("Random_Odf", result);
 }
 
 void Random_Sqlite(benchmark::State& state)
 {
-    static const bool made = (WriteSqlite(SqlitePath("data.db")), true);
-    (void)made;
+    const std::string& path = SqliteData();
+    uint64_t result = 0;
     for (auto _ : state) {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(SqlitePath("data.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-        Exec(db, "PRAGMA cache_size = -32768"); // 32 MiB, as much as the table's page cache
+        sqlite3* db = OpenSqliteReader(path);
         Exec(db, "BEGIN");
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, "SELECT name, amount, day, done FROM t WHERE rowid = ?", -1, &st, nullptr);
-        double sum = 0;
+        TChecksum sum;
         for (int record : RandomRecords()) {
             sqlite3_bind_int(st, 1, record + 1);
             if (sqlite3_step(st) == SQLITE_ROW)
-                sum += ReadSqliteRow(st);
+                ReadSqliteRow(st, sum);
             sqlite3_reset(st);
         }
         sqlite3_finalize(st);
         Exec(db, "COMMIT");
         sqlite3_close(db);
-        benchmark::DoNotOptimize(sum);
+        result = sum.Value;
     }
+    RecordResult("Random_Sqlite", result);
 }
 
-BENCHMARK(Append_Odf)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Append_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Scan_Odf)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Scan_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Random_Odf)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Random_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
-
+// The record count from --records=N (removed from the arguments) or MIRELO_BENCH_RECORDS.
+void TakeRecordCount(int& argc, char** argv)
+{
+    if (const char* env = std::getenv("MIRELO_BENCH_RECORDS"); env && std::atoi(env) > 0)
+        gRecords = std::atoi(env);
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--records=", 10) == 0 && std::atoi(argv[i] + 10) > 0)
+            gRecords = std::atoi(argv[i] + 10);
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    TakeRecordCount(argc, argv);
     benchmark::Initialize(&argc, argv);
-    mirelo::bench::TBestTimeReporter reporter;
+    using mirelo::bench::RegisterAlternating;
+    const int rounds = 5;
+    const auto heavy = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    };
+    const auto light = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+    };
+    RegisterAlternating("Append_Odf", Append_Odf, "Append_Sqlite", Append_Sqlite, rounds, heavy);
+    RegisterAlternating("Scan_Odf", Scan_Odf, "Scan_Sqlite", Scan_Sqlite, rounds, heavy);
+    RegisterAlternating("Random_Odf", Random_Odf, "Random_Sqlite", Random_Sqlite, rounds, light);
+    mirelo::bench::TRoundsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nTable time / SQLite time (below 1: the table is faster)\n");
-    for (const char* name : { "Append", "Scan", "Random" }) {
-        const auto odf = reporter.Best(std::string(name) + "_Odf");
-        const auto sql = reporter.Best(std::string(name) + "_Sqlite");
-        if (odf.Valid() && sql.Valid())
-            std::printf("  %-7s %.3f  (%.2f ms vs %.2f ms)\n", name, odf.Real / sql.Real, odf.Real, sql.Real);
-    }
+    std::printf("\n%d records; table time / SQLite time (below 1: the table is faster)\n", gRecords);
+    bool ok = true;
+    ok &= reporter.PrintComparison("append", "Append_Odf", "Append_Sqlite", "target <= 1.0", true);
+    ok &= reporter.PrintComparison("scan", "Scan_Odf", "Scan_Sqlite", "target <= 1.0", true);
+    ok &= reporter.PrintComparison("random reads", "Random_Odf", "Random_Sqlite", "target <= 1.0", true);
     benchmark::Shutdown();
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include "base/path_alias.h"
 #include "odf/format_editor.h"
 #include "odf/odf_file.h"
+#include "odf/odf_log.h"
 #include "platform/paths.h"
 
 #include <QFileInfo>
@@ -31,7 +32,11 @@ QString TODFObj::CutToAlias(const QString& AName) const
     return FAlias && !AName.isEmpty() ? platform::ExtractFileName(AName) : AName;
 }
 
-void TODFObj::CloseTable() { FODF.reset(); }
+void TODFObj::CloseTable()
+{
+    FODF = nullptr;
+    FOwnedODF.reset();
+}
 
 void TODFObj::PassEvents()
 {
@@ -62,11 +67,16 @@ void TODFObj::OpenTable()
     }
     const QString path = FullPath(FFilename);
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        qCWarning(lcOdf, "table component: no table file \"%s\"%s", qUtf8Printable(FFilename),
+            path.isEmpty() ? " inside its alias folder" : "");
         FActive = false;
         return;
     }
-    auto table = TODFFile::Create(path, mode);
+    // A name from content (inside an alias folder) is opened for writing
+    // only as the file itself, never through a final symbolic link.
+    auto table = TODFFile::Create(path, mode, FAlias != nullptr && FMode == omReadWrite);
     if (table->State() != 0) {
+        qCWarning(lcOdf, "table component: cannot open \"%s\" (state %d)", qUtf8Printable(path), table->State());
         FActive = false;
         return;
     }
@@ -74,7 +84,8 @@ void TODFObj::OpenTable()
         FMode = omRead;
     if (!FIdxFile.isEmpty())
         table->SetIndex(FullPath(FIdxFile), FIndexInMemory);
-    FODF = std::move(table);
+    FOwnedODF = std::move(table);
+    FODF = FOwnedODF.get();
     PassEvents();
     FActive = true;
 }
@@ -152,12 +163,26 @@ void TODFObj::SetAlias(TPathAlias* AValue)
 
 void TODFObj::SetODF(std::unique_ptr<TODFFile> AValue)
 {
-    if (AValue && AValue.get() == FODF.get()) {
-        (void)AValue.release(); // the table we hold already
-        return;
-    }
-    FODF = std::move(AValue);
+    CloseTable();
+    FOwnedODF = std::move(AValue);
+    FODF = FOwnedODF.get();
     FActive = FODF && FODF->State() == 0;
+}
+
+void TODFObj::SetBorrowedODF(TODFFile* AValue)
+{
+    CloseTable();
+    FODF = AValue;
+    FActive = FODF && FODF->State() == 0;
+}
+
+std::unique_ptr<TODFFile> TODFObj::TakeODF()
+{
+    if (!FOwnedODF)
+        return nullptr;
+    FODF = nullptr;
+    FActive = false;
+    return std::move(FOwnedODF);
 }
 
 void TODFObj::SetOnStringIndex(TStringIndexEvent AValue)

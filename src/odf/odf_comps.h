@@ -73,11 +73,18 @@ public:
     const TStrNearCompEvent& OnStrNearComp() const { return FOnStrNearComp; }
     void SetOnStrNearComp(TStrNearCompEvent AValue);
 
-    // The open table, or null.
-    TODFFile* ODF() const { return FODF.get(); }
-    // Replaces the table (closing the old one); active when the new one is
-    // open. Names, modes and events stay as they are.
+    // The open table (owned or borrowed), or null.
+    TODFFile* ODF() const { return FODF; }
+    // Replaces the table (closing an owned old one) with one the component
+    // takes over; active when the new one is open. Names, modes and events
+    // stay as they are.
     void SetODF(std::unique_ptr<TODFFile> AValue);
+    // The same with a table that stays its owner's: the component uses it
+    // and never closes it; the owner keeps it alive while it is set here.
+    void SetBorrowedODF(TODFFile* AValue);
+    // Hands the owned table to the caller; the component is then inactive
+    // with no table. Null (and nothing changes) when the table is borrowed.
+    std::unique_ptr<TODFFile> TakeODF();
     // Nothing sets it.
     const QString& LastError() const { return FLastError; }
 
@@ -94,7 +101,8 @@ private:
     QString CutToAlias(const QString& AName) const;
 
     TPathAlias* FAlias = nullptr;
-    std::unique_ptr<TODFFile> FODF;
+    std::unique_ptr<TODFFile> FOwnedODF; // the table, when the component owns it
+    TODFFile* FODF = nullptr;            // the table in use: FOwnedODF's, or a borrowed one
     TODFOpenMode FMode = omRead;
     TODFShareMode FShare = osCompat;
     QString FFilename;

@@ -1,6 +1,7 @@
 #include "odf/odf_field.h"
 
 #include "base/general_types.h"
+#include "odf/odf_log.h"
 #include "odf/odf_procs.h"
 #include "platform/arith.h"
 #include "platform/stream.h"
@@ -37,12 +38,27 @@ TStructItem::TStructItem(const TFieldInfo& AInfo)
     FInfo.fiUsedField = true;
 }
 
+bool FieldFitsRecord(const TODFField& f, uint64_t recordSize)
+{
+    return f.ofType <= odfLastFieldType && f.ofLength != 0 && f.ofPosition != 0
+        && uint64_t(f.ofPosition) + f.ofLength <= recordSize && !(f.ofType == odfWideString && f.ofLength < 2);
+}
+
 std::unique_ptr<TStructItem> TStructItem::Read(TStream& TheFile, uint8_t* ABuf, size_t ABufSize)
 {
+    const int64_t at = TheFile.Position();
     uint8_t bytes[TODFField::StoredSize];
     TheFile.ReadBuffer(bytes, sizeof(bytes));
     TFieldInfo info;
     info.fiField = TODFField::ReadFrom(bytes);
+    const uint64_t recordSize = ABuf ? ABufSize : uint64_t(odfMaxRecordSize);
+    if (!FieldFitsRecord(info.fiField, recordSize)) {
+        qCWarning(lcOdf, "table: field descriptor at offset %lld does not fit a record of %llu bytes (type %u, "
+                         "position %u, length %u)",
+            static_cast<long long>(at), static_cast<unsigned long long>(recordSize), info.fiField.ofType,
+            info.fiField.ofPosition, info.fiField.ofLength);
+        return nullptr;
+    }
     auto item = std::make_unique<TStructItem>(info);
     item->SetBuffer(ABuf, ABufSize);
     return item;

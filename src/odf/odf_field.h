@@ -37,13 +37,20 @@ using TODFValue = std::variant<int64_t, double, bool, QByteArray, QString, TODFD
 // The number of a value: integers, doubles and flags as numbers, everything else 0.
 double ODFValueToNumber(const TODFValue& value);
 
+// The checks every field descriptor read from a file passes: a known type,
+// a nonzero length, a place inside a record of recordSize bytes after its
+// delete flag, and room for the terminator of a UTF-16 text.
+bool FieldFitsRecord(const TODFField& f, uint64_t recordSize);
+
 class TStructItem {
 public:
     // CreateFrom: a copy of AInfo with its field switched on (fiUsedField set).
     explicit TStructItem(const TFieldInfo& AInfo);
     // Read: an item from the 18 descriptor bytes at the stream's position,
     // bound to the record buffer ABuf of ABufSize bytes. Raises EReadError on a
-    // short read.
+    // short read. Null (and a log line) for a descriptor that fails
+    // FieldFitsRecord against a record of ABufSize bytes (with no buffer, of
+    // the largest record size).
     static std::unique_ptr<TStructItem> Read(TStream& TheFile, uint8_t* ABuf, size_t ABufSize);
 
     // Writes the 18-byte descriptor at the stream's position.

@@ -52,10 +52,10 @@ bool IsOpenTableFile(const QString& path)
     return false;
 }
 
-std::unique_ptr<TODFFile> TODFFile::Create(const QString& AFile, uint16_t AMode)
+std::unique_ptr<TODFFile> TODFFile::Create(const QString& AFile, uint16_t AMode, bool refuseFinalLink)
 {
     std::unique_ptr<TODFFile> table(new TODFFile());
-    table->OpenTable(AFile, AMode, 0, false);
+    table->OpenTable(AFile, AMode, 0, false, refuseFinalLink);
     return table;
 }
 
@@ -139,16 +139,20 @@ bool TODFFile::ReadStructure(const uint8_t* descriptors, int32_t count)
         TFieldInfo info;
         info.fiField = TODFField::ReadFrom(descriptors + size_t(i) * odfFieldSize);
         const TODFField& f = info.fiField;
-        if (f.ofType > odfLastFieldType || f.ofLength == 0 || f.ofPosition == 0
-            || uint64_t(f.ofPosition) + f.ofLength > recordSize || (f.ofType == odfWideString && f.ofLength < 2))
+        if (!FieldFitsRecord(f, recordSize)) {
+            qCWarning(lcOdf,
+                "table: field descriptor %d of %d does not fit a record of %u bytes (type %u, position %u, "
+                "length %u) in \"%s\"",
+                i + 1, count, recordSize, f.ofType, f.ofPosition, f.ofLength, qUtf8Printable(odfFileName));
             return false;
+        }
         structure->AddItem(std::make_unique<TStructItem>(info));
     }
     odfStructure = std::move(structure);
     return true;
 }
 
-void TODFFile::OpenTable(const QString& AFile, uint16_t AMode, int64_t AtPosition, bool inFile)
+void TODFFile::OpenTable(const QString& AFile, uint16_t AMode, int64_t AtPosition, bool inFile, bool noFollow)
 {
     FArchived = false;
     FIndexFieldType = -1;
@@ -157,13 +161,17 @@ void TODFFile::OpenTable(const QString& AFile, uint16_t AMode, int64_t AtPositio
     odfState = 0;
     const uint16_t access = (!inFile && (AMode & fmOpenReadWrite)) ? fmOpenReadWrite : fmOpenRead;
     try {
-        odfHandle = std::make_unique<TCachedFileStream>(odfFileName, access | fmShareDenyNone);
-    } catch (const EStreamError&) {
+        FNoFollow = noFollow;
+        odfHandle = std::make_unique<TCachedFileStream>(odfFileName, access | fmShareDenyNone, noFollow);
+    } catch (const EStreamError& e) {
+        qCWarning(lcOdf, "table: %s", qUtf8Printable(e.Message()));
         odfState = -1;
         return;
     }
 
-    auto refuse = [this] {
+    auto refuse = [this](const char* what, int64_t position, int64_t count) {
+        qCWarning(lcOdf, "table: %s in \"%s\" (offset %lld, %lld bytes)", what, qUtf8Printable(odfFileName),
+            static_cast<long long>(position), static_cast<long long>(count));
         odfHandle.reset();
         odfStructure.reset();
         odfState = -1;
@@ -171,14 +179,14 @@ void TODFFile::OpenTable(const QString& AFile, uint16_t AMode, int64_t AtPositio
     try {
         const int64_t fileSize = odfHandle->Size();
         if (AtPosition < 0 || AtPosition >= fileSize)
-            return refuse();
+            return refuse("the table starts outside the file", AtPosition, fileSize);
         uint8_t head[TODFHeader::StoredSize] = {};
         const int64_t headSize = std::min<int64_t>(sizeof(head), fileSize - AtPosition);
         odfHandle->SetPosition(AtPosition);
         odfHandle->ReadBuffer(head, headSize);
         const TODFHeaderInfo info = ReadTableHeader(head, size_t(headSize));
         if (info.Kind == TODFHeaderKind::Refused)
-            return refuse();
+            return refuse("no table header", AtPosition, headSize);
         odfHeader = info.Header;
         odfOldHeader = info.OldHeader;
         odfVersion = info.Kind == TODFHeaderKind::Version3 ? 3 : 2;
@@ -187,20 +195,20 @@ void TODFFile::OpenTable(const QString& AFile, uint16_t AMode, int64_t AtPositio
 
         if (!inFile && info.Kind == TODFHeaderKind::Version3 && odfHeader.hdfStyle == 1) {
             if (!OpenArchive())
-                return refuse();
+                return refuse("a damaged archive header", AtPosition, TODFHeader::StoredSize);
             return;
         }
 
         // Header, descriptors and records must fit the file.
         if (odfHeader.hdfOffset < odfHeader.hdStructSize || odfHeader.hdfRecSize == 0
             || AtPosition + odfHeader.hdfOffset > fileSize)
-            return refuse();
+            return refuse("the header's record layout does not fit the file", AtPosition, odfHeader.hdfOffset);
         const int32_t count = (odfHeader.hdfOffset - odfHeader.hdStructSize) / odfFieldSize;
         QByteArray descriptors(qsizetype(count) * odfFieldSize, Qt::Uninitialized);
         odfHandle->SetPosition(AtPosition + odfHeader.hdStructSize);
         odfHandle->ReadBuffer(descriptors.data(), descriptors.size());
         if (!ReadStructure(reinterpret_cast<const uint8_t*>(descriptors.constData()), count))
-            return refuse();
+            return refuse("a field descriptor out of place", AtPosition + odfHeader.hdStructSize, descriptors.size());
 
         FBaseOffset = AtPosition;
         FDataOffset = AtPosition + odfHeader.hdfOffset;
@@ -223,7 +231,7 @@ void TODFFile::OpenTable(const QString& AFile, uint16_t AMode, int64_t AtPositio
         if (odfStructure->HasMemo() && !QFileInfo::exists(odfMemoFile))
             odfState = -2;
     } catch (const EStreamError&) {
-        return refuse();
+        return refuse("a read past the end", AtPosition, odfHandle ? odfHandle->Size() - AtPosition : 0);
     }
 
     FUseFilter = true;

@@ -90,7 +90,9 @@ class TODFFile : public TObject {
 public:
     // Create: opens a table file with mode fmOpenRead or fmOpenReadWrite (share
     // flags allowed; deny-none is added). Always answers a table; check State().
-    static std::unique_ptr<TODFFile> Create(const QString& AFile, uint16_t AMode);
+    // With refuseFinalLink a table or memo file name that is a symbolic link
+    // is refused (for names that came from content and are opened for writing).
+    static std::unique_ptr<TODFFile> Create(const QString& AFile, uint16_t AMode, bool refuseFinalLink = false);
     // Opens read-only a plain table stored inside a larger file from byte AtPosition on.
     static std::unique_ptr<TODFFile> OpenInFile(const QString& AFile, int64_t AtPosition);
     // Creates an empty table with the given fields (positions already set with
@@ -386,7 +388,7 @@ public:
 private:
     TODFFile() = default;
 
-    void OpenTable(const QString& AFile, uint16_t AMode, int64_t AtPosition, bool inFile);
+    void OpenTable(const QString& AFile, uint16_t AMode, int64_t AtPosition, bool inFile, bool noFollow = false);
     bool ReadStructure(const uint8_t* descriptors, int32_t count);
     bool OpenArchive();
     void CreateTable(const QString& AFile, std::unique_ptr<TODFStructure> Struct);
@@ -483,6 +485,7 @@ private:
     std::unique_ptr<TODFStructure> odfStructure;
     int32_t odfState = -1;
     bool FHeaderChanged = false; // a header field other than the counts changed here
+    bool FNoFollow = false;      // table and memo file are opened without following a final link
     bool FIdxRemoveBlank = false;
     int32_t FFollowDefer = 0;
     bool FFollowPending = false;

@@ -9,11 +9,10 @@
 #include "odf/odf_index.h"
 #include "odf/odf_index_keys.h"
 #include "platform/exceptions.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/stream.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstring>
@@ -29,15 +28,15 @@ namespace {
 class TKeyFile {
 public:
     TKeyFile()
-        : FDir(QDir::tempPath() + QStringLiteral("/odf-XXXXXX"))
+        : FDir(QStringLiteral("odf"))
     {
     }
 
-    bool IsValid() const { return FDir.isValid(); }
-    QString Path() const { return FDir.filePath(QStringLiteral("odf")); }
+    bool IsValid() const { return FDir.Valid(); }
+    QString Path() const { return FDir.FilePath(QStringLiteral("odf")); }
 
 private:
-    QTemporaryDir FDir;
+    platform::TTempFolder FDir;
 };
 
 // Key records appended to the key file through a buffer, field by field.

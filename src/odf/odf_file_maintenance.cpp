@@ -4,12 +4,12 @@
 #include "odf/odf_file.h"
 
 #include "base/general_types.h"
+#include "odf/odf_log.h"
 #include "platform/byte_reader.h"
 #include "platform/cached_file_stream.h"
 #include "platform/exceptions.h"
+#include "platform/files.h"
 #include "platform/paths.h"
-
-#include <QFile>
 
 #include <cstring>
 #include <vector>
@@ -97,64 +97,68 @@ bool TODFFile::CreateArchive(const QString& AFilename, const TODFProcessingViewP
     header.hdfDeleteds = std::min(header.hdfDeleteds, count);
 
     auto memo = MemoExists() ? OpenMemo(false) : nullptr;
-    try {
-        TCachedFileStream out(path, fmCreate);
-        uint8_t head[TODFHeader::StoredSize];
-        header.WriteTo(head);
-        out.WriteBuffer(head, sizeof(head));
-        for (const TStructItem* item : used)
-            item->Write(out);
+    // Written beside the target and renamed over it only when complete: a
+    // failure leaves an older archive of that name as it was.
+    const bool written = platform::SaveFileAtomicWith(path, [&](const QString& tempPath) {
+        try {
+            TCachedFileStream out(tempPath, fmCreate);
+            uint8_t head[TODFHeader::StoredSize];
+            header.WriteTo(head);
+            out.WriteBuffer(head, sizeof(head));
+            for (const TStructItem* item : used)
+                item->Write(out);
 
-        // Records go in position order: the active index is named, so that
-        // the archive can be searched in that order.
-        TODAHeader oda;
-        if (odfIndexer) {
-            oda.hdaIndexed = 1;
-            StrToAnsiArray(odfIndexer->FieldName(), oda.hdaIndexFieldname.data(), TODAHeader::IndexFieldnameSize - 1);
-            oda.hdaIndexCaseSensitive = odfIndexer->CaseSensitive() ? 1 : 0;
-            oda.hdaIndexAdvanced = odfIndexer->Advanced() ? 1 : 0;
-        }
-        oda.hdaAddressTableOfset = uint32_t(out.Position() + TODAHeader::StoredSize);
-        const int64_t dataOffset = int64_t(oda.hdaAddressTableOfset) + 4 * int64_t(count);
-        if (dataOffset > int64_t(UINT32_MAX))
-            throw EWriteError(QStringLiteral("archive: too many records"));
-        oda.hdaDataOfset = uint32_t(dataOffset);
-        uint8_t odaBytes[TODAHeader::StoredSize];
-        oda.WriteTo(odaBytes);
-        out.WriteBuffer(odaBytes, sizeof(odaBytes));
-        out.WriteZeros(4 * int64_t(count));
-
-        QByteArray addresses;
-        addresses.reserve(qsizetype(count) * 4);
-        TByteWriter table(addresses);
-        QByteArray packed;
-        for (uint32_t i = 1; i <= count; ++i) {
-            const int64_t position = out.Position();
-            if (position > int64_t(UINT32_MAX))
-                throw EWriteError(QStringLiteral("archive: larger than 4 GiB"));
-            table.U32(uint32_t(position));
-            Go(i);
-            packed.clear();
-            TByteWriter record(packed);
-            for (const TStructItem* item : used) {
-                QByteArray data;
-                const TMemoField ref = item->FieldType() == odfMemo ? item->fm() : TMemoField {};
-                const bool hasData = ref.HasMemo() && memo && ReadMemoData(ref, data, memo.get());
-                PackField(record, *item, hasData ? &data : nullptr, ref.mfStyle);
+            // Records go in position order: the active index is named, so that
+            // the archive can be searched in that order.
+            TODAHeader oda;
+            if (odfIndexer) {
+                oda.hdaIndexed = 1;
+                StrToAnsiArray(odfIndexer->FieldName(), oda.hdaIndexFieldname.data(), TODAHeader::IndexFieldnameSize - 1);
+                oda.hdaIndexCaseSensitive = odfIndexer->CaseSensitive() ? 1 : 0;
+                oda.hdaIndexAdvanced = odfIndexer->Advanced() ? 1 : 0;
             }
-            out.WriteBuffer(packed.constData(), packed.size());
-            if (viewProcessing)
-                viewProcessing(int32_t(i), int32_t(count));
+            oda.hdaAddressTableOfset = uint32_t(out.Position() + TODAHeader::StoredSize);
+            const int64_t dataOffset = int64_t(oda.hdaAddressTableOfset) + 4 * int64_t(count);
+            if (dataOffset > int64_t(UINT32_MAX))
+                throw EWriteError(QStringLiteral("archive: too many records"));
+            oda.hdaDataOfset = uint32_t(dataOffset);
+            uint8_t odaBytes[TODAHeader::StoredSize];
+            oda.WriteTo(odaBytes);
+            out.WriteBuffer(odaBytes, sizeof(odaBytes));
+            out.WriteZeros(4 * int64_t(count));
+
+            QByteArray addresses;
+            addresses.reserve(qsizetype(count) * 4);
+            TByteWriter table(addresses);
+            QByteArray packed;
+            for (uint32_t i = 1; i <= count; ++i) {
+                const int64_t position = out.Position();
+                if (position > int64_t(UINT32_MAX))
+                    throw EWriteError(QStringLiteral("archive: larger than 4 GiB"));
+                table.U32(uint32_t(position));
+                Go(i);
+                packed.clear();
+                TByteWriter record(packed);
+                for (const TStructItem* item : used) {
+                    QByteArray data;
+                    const TMemoField ref = item->FieldType() == odfMemo ? item->fm() : TMemoField {};
+                    const bool hasData = ref.HasMemo() && memo && ReadMemoData(ref, data, memo.get());
+                    PackField(record, *item, hasData ? &data : nullptr, ref.mfStyle);
+                }
+                out.WriteBuffer(packed.constData(), packed.size());
+                if (viewProcessing)
+                    viewProcessing(int32_t(i), int32_t(count));
+            }
+            out.SetPosition(oda.hdaAddressTableOfset);
+            out.WriteBuffer(addresses.constData(), addresses.size());
+            return out.Flush();
+        } catch (const EStreamError&) {
+            return false;
         }
-        out.SetPosition(oda.hdaAddressTableOfset);
-        out.WriteBuffer(addresses.constData(), addresses.size());
-        if (!out.Flush())
-            throw EWriteError(QStringLiteral("archive: cannot write \"%1\"").arg(path));
-    } catch (const EStreamError&) {
-        QFile::remove(path);
-        return false;
-    }
-    return true;
+    });
+    if (!written)
+        qCWarning(lcOdf, "archive: cannot write \"%s\"", qUtf8Printable(path));
+    return written;
 }
 
 } // namespace mirelo

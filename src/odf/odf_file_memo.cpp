@@ -25,7 +25,7 @@ std::unique_ptr<TCachedFileStream> TODFFile::OpenMemo(bool write) const
 {
     try {
         return std::make_unique<TCachedFileStream>(
-            odfMemoFile, write ? (fmOpenReadWrite | fmShareExclusive) : (fmOpenRead | fmShareDenyNone));
+            odfMemoFile, write ? (fmOpenReadWrite | fmShareExclusive) : (fmOpenRead | fmShareDenyNone), FNoFollow);
     } catch (const EStreamError&) {
         return nullptr;
     }

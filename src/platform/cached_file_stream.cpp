@@ -17,9 +17,9 @@ namespace mirelo {
 
 namespace {
 
-constexpr int64_t kPageSize = 16 * 1024;
+constexpr int64_t kPageSize = 4 * 1024;
 // Pages one file keeps in memory (64 MiB).
-constexpr size_t kMaxPages = 4096;
+constexpr size_t kMaxPages = 16384;
 
 } // namespace
 

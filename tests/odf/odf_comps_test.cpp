@@ -278,6 +278,21 @@ TEST_F(TableComponent, EventsAndTablesAreHandedOver)
     EXPECT_EQ(obj.Filename(), path);
     obj.SetODF(nullptr);
     EXPECT_FALSE(obj.Active());
+
+    // Taken back by the caller, or borrowed: one owner at every moment.
+    obj.SetODF(TODFFile::Create(path, fmOpenRead));
+    TODFFile* owned = obj.ODF();
+    std::unique_ptr<TODFFile> taken = obj.TakeODF();
+    EXPECT_EQ(taken.get(), owned);
+    EXPECT_EQ(obj.ODF(), nullptr);
+    EXPECT_FALSE(obj.Active());
+    obj.SetBorrowedODF(taken.get());
+    EXPECT_TRUE(obj.Active());
+    EXPECT_EQ(obj.ODF(), owned);
+    EXPECT_EQ(obj.TakeODF(), nullptr) << "a borrowed table is not the component's to give";
+    obj.SetActive(false); // lets go of the borrowed table without closing it
+    EXPECT_EQ(obj.ODF(), nullptr);
+    EXPECT_EQ(taken->State(), 0);
 }
 
 TEST_F(TableComponent, MemoTextHelpers)

@@ -77,24 +77,34 @@ public:
         }
         return status;
     }
+    // Waits for the child's first report (false when it ended without one).
+    bool WaitForReport() { return ReadOne(); }
+    // Every report, once the child has ended.
     std::vector<TReport> Reports()
     {
-        std::vector<TReport> reports;
+        while (ReadOne()) {
+        }
+        return FReports;
+    }
+
+private:
+    bool ReadOne()
+    {
         TReport r;
         for (;;) {
             const ssize_t n = ::read(FRead, &r, sizeof(r));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n != ssize_t(sizeof(r)))
-                break;
-            reports.push_back(r);
+                return false;
+            FReports.push_back(r);
+            return true;
         }
-        return reports;
     }
 
-private:
     pid_t FPid = -1;
     int FRead = -1;
+    std::vector<TReport> FReports;
 };
 
 void Report(int fd, int32_t kind, int32_t id, bool ok)
@@ -243,7 +253,11 @@ TEST_F(TableDurability, KilledWriterLosesNoReportedRecord)
             }
         });
         ASSERT_TRUE(child.Started());
-        ::usleep(useconds_t(2000 + random() % 30000));
+        // Most rounds let the child get going first; the others may kill it
+        // while it opens the table or appends its first record.
+        if (round % 3 != 0)
+            ASSERT_TRUE(child.WaitForReport());
+        ::usleep(useconds_t(random() % 20000));
         child.Kill();
         const int status = child.Wait();
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << WEXITSTATUS(status);
