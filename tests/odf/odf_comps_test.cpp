@@ -11,7 +11,11 @@
 
 #include <QDir>
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace mirelo {
 
@@ -101,6 +105,31 @@ TEST_F(TableComponent, StartsInactiveWithItsDefaults)
     EXPECT_FALSE(obj.IndexInMemory());
     obj.SetActive(true);
     EXPECT_FALSE(obj.Active()) << "no file name";
+}
+
+// A content name that is a symbolic link opens for reading, but never for
+// writing: a write cannot be sent through a link.
+TEST_F(TableComponent, ContentNamesOpenForWritingOnlyWithoutAFinalLink)
+{
+    MakeKeyTable(Folder() + QStringLiteral("real.odf"), odfString, Texts({ "a", "b" }));
+    ASSERT_EQ(::symlink("real.odf", QFile::encodeName(Folder() + QStringLiteral("link.odf")).constData()), 0);
+    ResetODFAreaTableForTesting();
+
+    TComponent owner;
+    auto* alias = new TPathAlias(&owner);
+    alias->SetPath(Folder());
+    auto* obj = new TODFObj(&owner);
+    obj->SetAlias(alias);
+    obj->SetFilename(QStringLiteral("link.odf"));
+    obj->SetActive(true);
+    ASSERT_TRUE(obj->Active()) << "reading through the link";
+    EXPECT_EQ(obj->ODF()->Reccount(), 2u);
+    obj->SetOpenMode(omReadWrite);
+    EXPECT_FALSE(obj->Active()) << "writing through the link";
+    obj->SetFilename(QStringLiteral("real.odf"));
+    obj->SetActive(true);
+    EXPECT_TRUE(obj->Active());
+    EXPECT_FALSE(obj->ODF()->ReadOnly());
 }
 
 TEST_F(TableComponent, OpensThroughAnAliasByFileName)

@@ -8,6 +8,7 @@
 #include "odf/odf_types.h"
 
 #include "odf_test_support.h"
+#include "platform/files.h"
 #include "platform/stream.h"
 #include "support/test_support.h"
 
@@ -453,6 +454,40 @@ TEST_F(TableDurability, FlushAllWritesBackTheRecordInEveryBuffer)
     auto other = TODFFile::Create(FTable, fmOpenRead);
     other->Go(1);
     EXPECT_EQ(other->fl(u"QTY"), 4242);
+}
+
+// An archive is written beside its target and renamed over it: a write that
+// fails (here a file-size limit) leaves the old archive whole and no
+// temporary file behind.
+TEST_F(TableDurability, FailedArchiveLeavesTheOldOneWhole)
+{
+    const QString archive = FFolder.File(QStringLiteral("results.oda"));
+    {
+        auto t = TODFFile::Create(FTable, fmOpenReadWrite);
+        for (int32_t id = 1; id <= 3; ++id)
+            ASSERT_TRUE(AddRecord(*t, id, true));
+        ASSERT_TRUE(t->CreateArchive(archive));
+        for (int32_t id = 4; id <= 400; ++id)
+            ASSERT_TRUE(AddRecord(*t, id, true));
+    }
+    const QByteArray before = ReadFileBytes(archive);
+    TChild child([&](int fd) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit { rlim_t(before.size() + 4096), rlim_t(before.size() + 4096) };
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(3);
+        auto t = TODFFile::Create(FTable, fmOpenRead);
+        Report(fd, kAppend, 0, t->CreateArchive(archive));
+        ::_exit(0);
+    });
+    ASSERT_TRUE(child.Started());
+    const int status = child.Wait();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::vector<TReport> reports = child.Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].Ok, 0) << "the failure is reported";
+    EXPECT_EQ(ReadFileBytes(archive), before);
+    EXPECT_EQ(platform::ListFolder(FFolder.Path()).size(), 3u) << platform::ListFolder(FFolder.Path()).join(u' ').toStdString();
 }
 
 // A memo chain whose block points back at itself ends the copy at once,

@@ -80,8 +80,44 @@ TEST(FieldList, PositionsRecordSizeAndNames)
     out.SetPosition(18);
     std::vector<uint8_t> record(19, 0);
     auto item = TStructItem::Read(out, record.data(), record.size());
+    ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->Fieldname(), "QTY");
     EXPECT_EQ(item->fs(), record.data() + 11);
+}
+
+// A descriptor read on its own passes the checks of a whole field list.
+TEST(FieldList, ReadRefusesADescriptorThatDoesNotFitItsRecord)
+{
+    struct TCase {
+        const char* what;
+        uint8_t type;
+        uint32_t position;
+        uint8_t length;
+        size_t recordSize;
+        bool accepted;
+    };
+    const TCase cases[] = {
+        { "fits", odfLongInt, 1, 4, 5, true },
+        { "ends past the record", odfLongInt, 2, 4, 5, false },
+        { "on the delete flag", odfByte, 0, 1, 5, false },
+        { "no length", odfString, 1, 0, 5, false },
+        { "unknown type", 12, 1, 1, 5, false },
+        { "UTF-16 text without room for its terminator", odfWideString, 1, 1, 5, false },
+        { "position near 2^32", odfString, 0xFFFFFFFF, 10, 5, false },
+        { "no buffer: the largest record bounds it", odfString, 65530, 5, 0, true },
+        { "no buffer, past the largest record", odfString, 65535, 5, 0, false },
+    };
+    for (const TCase& c : cases) {
+        TMemoryStream out;
+        uint8_t bytes[TODFField::StoredSize];
+        TODFField { { 'F' }, c.type, c.position, c.length, 0 }.WriteTo(bytes);
+        out.WriteBuffer(bytes, sizeof(bytes));
+        out.SetPosition(0);
+        std::vector<uint8_t> record(c.recordSize, 0);
+        auto item = TStructItem::Read(out, record.empty() ? nullptr : record.data(), record.size());
+        EXPECT_EQ(item != nullptr, c.accepted) << c.what;
+        EXPECT_EQ(out.Position(), TODFField::StoredSize) << c.what;
+    }
 }
 
 TEST(FieldValues, TextWritesFollowTheFieldRules)
