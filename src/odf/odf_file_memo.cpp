@@ -131,12 +131,20 @@ bool TODFFile::ReadMemoData(const TMemoField& memo, QByteArray& data, TCachedFil
             opened = OpenMemo(false);
             stream = opened.get();
         }
-        if (!stream || memo.mfSize > stream->Size())
+        if (!stream)
             return false;
+        if (memo.mfSize > stream->Size()) {
+            qCWarning(lcOdf, "memo file: a memo of %u bytes at offset %u is larger than \"%s\"", memo.mfSize,
+                memo.mfPosition, qUtf8Printable(odfMemoFile));
+            return false;
+        }
         data = QByteArray(qsizetype(memo.mfSize), '\0');
         const int64_t n = ReadMemo(*stream, data.data(), memo.mfSize, memo.mfPosition, memo.mfSize);
-        if (n < 0)
+        if (n < 0) {
+            qCWarning(lcOdf, "memo file: no sound block at offset %u in \"%s\" (%u bytes)", memo.mfPosition,
+                qUtf8Printable(odfMemoFile), memo.mfSize);
             return false;
+        }
         data.truncate(qsizetype(n));
         return true;
     } catch (const EStreamError&) {

@@ -190,11 +190,16 @@ void TODFFile::ReadArchiveRecord()
                 ok = in.Read(field, f.ofLength);
                 break;
             }
-            if (!ok)
+            if (!ok) {
+                qCWarning(lcOdf, "archive: record %u cut off at field %d of %d in \"%s\" (offset %lld)",
+                    CurrentRecord, i + 1, odfStructure->Count(), qUtf8Printable(odfFileName),
+                    static_cast<long long>(in.Position()));
                 break;
+            }
         }
     } catch (const EStreamError&) {
         // a cut-off archive: the rest of the record stays blank
+        qCWarning(lcOdf, "archive: record %u cut off in \"%s\"", CurrentRecord, qUtf8Printable(odfFileName));
     }
     odfTempBuffer = odfBuffer;
 }

@@ -1,5 +1,6 @@
 #include "odf/odf_filter.h"
 
+#include "odf/odf_log.h"
 #include "platform/cached_file_stream.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
@@ -66,6 +67,10 @@ std::unique_ptr<TODFFilter> TODFFilter::Open(const QString& Pathname)
                 && size == TFilterInfo::StoredSize + 4 * int64_t(filter->FHeader.ftiQuantity);
             filter->FState = valid ? 0 : -1;
         }
+        if (filter->FState != 0)
+            qCWarning(lcOdf, "filter: \"%s\" is no filter file (identifier %u, %u records, %lld bytes)",
+                qUtf8Printable(Pathname), filter->FHeader.ftiID, filter->FHeader.ftiQuantity,
+                static_cast<long long>(size));
     } catch (const EStreamError&) {
         filter->FState = -1;
     }

@@ -6,6 +6,7 @@
 #include "base/general_types.h"
 #include "base/viet_codes.h"
 #include "odf/odf_index_keys.h"
+#include "odf/odf_log.h"
 #include "odf/odf_procs.h"
 #include "platform/cached_file_stream.h"
 #include "platform/exceptions.h"
@@ -90,18 +91,23 @@ void TODFIndex::ReadHeader()
     try {
         const int64_t available = idxHandle->Size() - FStart;
         uint8_t head[TIndexInfo::StoredSize] = {};
+        auto refuse = [&](int64_t need) {
+            qCWarning(lcOdf, "index: header cut short in \"%s\" (offset %lld, %lld of %lld bytes)",
+                qUtf8Printable(FFileName), static_cast<long long>(FStart), static_cast<long long>(available),
+                static_cast<long long>(need));
+        };
         if (available < 4)
-            return;
+            return refuse(4);
         idxHandle->SetPosition(FStart);
         idxHandle->ReadBuffer(head, 4);
         if (GetU32(head) == idxVersion3) {
             if (available < TIndexInfo::StoredSize)
-                return;
+                return refuse(TIndexInfo::StoredSize);
             idxHandle->ReadBuffer(head + 4, TIndexInfo::StoredSize - 4);
             FInfo = TIndexInfo::ReadFrom(head);
         } else {
             if (available < TIndexInfo::OldStoredSize)
-                return;
+                return refuse(TIndexInfo::OldStoredSize);
             idxHandle->ReadBuffer(head + 4, TIndexInfo::OldStoredSize - 4);
             FInfo = TIndexInfo::ReadOldFrom(head);
             FOldForm = true;
@@ -109,8 +115,11 @@ void TODFIndex::ReadHeader()
         }
         // A count beyond the entries present counts only those.
         const int64_t entries = std::max<int64_t>(0, (available - (FOffset - FStart)) / 4);
-        if (int64_t(FInfo.idxCount) > entries)
+        if (int64_t(FInfo.idxCount) > entries) {
+            qCWarning(lcOdf, "index: %u entries counted, %lld present in \"%s\" (offset %lld)", FInfo.idxCount,
+                static_cast<long long>(entries), qUtf8Printable(FFileName), static_cast<long long>(FOffset));
             FInfo.idxCount = uint32_t(entries);
+        }
     } catch (const EStreamError&) {
         FInfo = TIndexInfo {};
         FOffset = FStart + TIndexInfo::StoredSize;
@@ -139,6 +148,7 @@ std::unique_ptr<TODFIndex> TODFIndex::OpenSub(const QString& AName, int64_t AtPo
     std::unique_ptr<TODFIndex> index(new TODFIndex());
     index->FMemoryIndex = true;
     index->FStart = std::max<int64_t>(0, AtPosition);
+    index->FFileName = AName;
     try {
         index->idxHandle = std::make_unique<TCachedFileStream>(AName, fmOpenRead | fmShareDenyNone);
     } catch (const EStreamError&) {
@@ -151,6 +161,7 @@ std::unique_ptr<TODFIndex> TODFIndex::OpenSub(const QString& AName, int64_t AtPo
 std::unique_ptr<TODFIndex> TODFIndex::Load(const QString& AName)
 {
     std::unique_ptr<TODFIndex> index(new TODFIndex());
+    index->FFileName = AName;
     auto memory = std::make_unique<TMemoryStream>();
     {
         TFileStream file(AName, fmOpenRead | fmShareDenyNone);

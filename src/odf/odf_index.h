@@ -137,6 +137,7 @@ private:
     void WriteHeader();
 
     TIndexInfo FInfo;
+    QString FFileName;    // for the log lines of refused headers
     int64_t FStart = 0;   // where the header starts in the stream
     int64_t FOffset = 0;  // FStart + the header's length
     bool FOldForm = false;

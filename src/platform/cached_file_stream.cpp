@@ -48,9 +48,9 @@ public:
             FLast->Referenced = true;
             return FLast->Data.get();
         }
-        auto it = FIndex.find(index);
-        if (it != FIndex.end()) {
-            TSlot& slot = FSlots[it->second];
+        const int32_t found = Find(index);
+        if (found >= 0) {
+            TSlot& slot = FSlots[size_t(found)];
             slot.Referenced = true;
             FLast = &slot;
             return slot.Data.get();
@@ -62,7 +62,7 @@ public:
         const int64_t want = std::clamp<int64_t>(Size - start, 0, kPageSize);
         const int64_t got = want > 0 ? file.PReadAll(slot.Data.get(), want, start) : 0;
         std::memset(slot.Data.get() + got, 0, size_t(kPageSize - got));
-        FIndex.emplace(index, size_t(&slot - FSlots.data()));
+        SetSlot(index, int32_t(&slot - FSlots.data()));
         FLast = &slot;
         return slot.Data.get();
     }
@@ -74,9 +74,9 @@ public:
             const int64_t index = offset / kPageSize;
             const int64_t inPage = offset - index * kPageSize;
             const int64_t part = std::min(count, kPageSize - inPage);
-            auto it = FIndex.find(index);
-            if (it != FIndex.end())
-                std::memcpy(FSlots[it->second].Data.get() + inPage, data, size_t(part));
+            const int32_t found = Find(index);
+            if (found >= 0)
+                std::memcpy(FSlots[size_t(found)].Data.get() + inPage, data, size_t(part));
             offset += part;
             data += part;
             count -= part;
@@ -87,13 +87,12 @@ public:
     void DropFrom(int64_t offset)
     {
         const int64_t first = offset / kPageSize;
-        for (auto it = FIndex.begin(); it != FIndex.end();) {
-            if (it->first >= first) {
-                FSlots[it->second].Index = -1;
-                FFree.push_back(it->second);
-                it = FIndex.erase(it);
-            } else {
-                ++it;
+        for (size_t i = 0; i < FSlots.size(); ++i) {
+            TSlot& slot = FSlots[i];
+            if (slot.Index >= first) {
+                SetSlot(slot.Index, -1);
+                slot.Index = -1;
+                FFree.push_back(i);
             }
         }
         FLast = nullptr;
@@ -130,14 +129,41 @@ private:
                 continue;
             }
             if (slot.Index >= 0)
-                FIndex.erase(slot.Index);
+                SetSlot(slot.Index, -1);
             slot.Index = -1;
             return slot;
         }
     }
 
+    // The slot of a page, -1 for none: a table by page index for the first
+    // kDirectPages pages (16 GiB), a map beyond.
+    static constexpr int64_t kDirectPages = int64_t(1) << 22;
+    int32_t Find(int64_t index) const
+    {
+        if (index < kDirectPages)
+            return index < int64_t(FDirect.size()) ? FDirect[size_t(index)] : -1;
+        auto it = FFar.find(index);
+        return it == FFar.end() ? -1 : it->second;
+    }
+    void SetSlot(int64_t index, int32_t slot)
+    {
+        if (index < kDirectPages) {
+            if (index >= int64_t(FDirect.size())) {
+                if (slot < 0)
+                    return;
+                FDirect.resize(size_t(std::max<int64_t>(index + 1, int64_t(FDirect.size()) * 2)), -1);
+            }
+            FDirect[size_t(index)] = slot;
+        } else if (slot < 0) {
+            FFar.erase(index);
+        } else {
+            FFar[index] = slot;
+        }
+    }
+
     std::vector<TSlot> FSlots;
-    std::unordered_map<int64_t, size_t> FIndex; // page index -> slot
+    std::vector<int32_t> FDirect;                 // page index -> slot
+    std::unordered_map<int64_t, int32_t> FFar;    // the same past kDirectPages
     std::vector<size_t> FFree;                  // slots given up by DropFrom
     size_t FHand = 0;
     TSlot* FLast = nullptr; // the page read last
