@@ -4,6 +4,7 @@
 #include "odf/odf_log.h"
 #include "odf/odf_procs.h"
 #include "platform/arith.h"
+#include "platform/byte_reader.h"
 #include "platform/stream.h"
 
 #include <algorithm>
@@ -147,7 +148,7 @@ uint16_t TStructItem::fw() const
 {
     uint8_t b[2];
     Get(b, 2);
-    return uint16_t(b[0] | (b[1] << 8));
+    return TByteReader(b, 2).U16();
 }
 
 void TStructItem::Setfw(uint16_t v)
@@ -164,7 +165,7 @@ int32_t TStructItem::fl() const
 {
     uint8_t b[4];
     Get(b, 4);
-    return int32_t(uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24));
+    return TByteReader(b, 4).I32();
 }
 
 void TStructItem::Setfl(int32_t v)
@@ -267,7 +268,7 @@ QString TStructItem::fu() const
     const size_t chars = std::min<size_t>(FInfo.fiField.ofLength, FAvail) / 2;
     QString text;
     for (size_t i = 0; i < chars; ++i) {
-        const char16_t c = char16_t(FInfo.fiBuffer[2 * i] | (FInfo.fiBuffer[2 * i + 1] << 8));
+        const char16_t c = char16_t(TByteReader(FInfo.fiBuffer + 2 * i, 2).U16());
         if (c == 0)
             break;
         text += QChar(c);

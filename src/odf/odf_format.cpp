@@ -1,6 +1,7 @@
 #include "odf/odf_format.h"
 
 #include "platform/arith.h"
+#include "platform/byte_reader.h"
 
 #include <cmath>
 #include <cstring>
@@ -9,24 +10,9 @@ namespace mirelo {
 
 namespace {
 
-uint16_t GetU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+void PutU16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, sizeof v); } // little-endian host
 
-uint32_t GetU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-void PutU16(uint8_t* p, uint16_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
-void PutU32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
-}
+void PutU32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, sizeof v); } // little-endian host
 
 constexpr uint64_t kReal48FractionBits = 39;
 constexpr uint64_t kReal48FractionMask = (uint64_t(1) << kReal48FractionBits) - 1;
@@ -39,8 +25,8 @@ double Real48ToDouble(const uint8_t* p)
 {
     if (p[0] == 0)
         return 0.0;
-    uint64_t fraction = uint64_t(p[1]) | (uint64_t(p[2]) << 8) | (uint64_t(p[3]) << 16) | (uint64_t(p[4]) << 24)
-        | (uint64_t(p[5] & 0x7F) << 32);
+    // Bytes 1-5, least significant first, without the sign bit.
+    const uint64_t fraction = (uint64_t(TByteReader(p + 1, 4).U32()) | (uint64_t(p[5]) << 32)) & kReal48FractionMask;
     double value = std::ldexp(1.0 + std::ldexp(double(fraction), -int(kReal48FractionBits)), int(p[0]) - 129);
     return (p[5] & 0x80) ? -value : value;
 }
@@ -83,14 +69,14 @@ void DoubleToReal48(double value, uint8_t* p)
 TODFHeader TODFHeader::ReadFrom(const uint8_t* p)
 {
     TODFHeader h;
-    h.hdVersion = GetU32(p + 0);
-    h.hdDatabaseVersion = GetU32(p + 4);
-    h.hdStructSize = GetU16(p + 8);
-    h.hdfDeleteds = GetU32(p + 10);
-    h.hdfStyle = GetU16(p + 14);
-    h.hdfRecNum = GetU32(p + 16);
-    h.hdfOffset = GetU16(p + 20);
-    h.hdfRecSize = GetU16(p + 22);
+    h.hdVersion = TByteReader(p + 0, 4).U32();
+    h.hdDatabaseVersion = TByteReader(p + 4, 4).U32();
+    h.hdStructSize = TByteReader(p + 8, 2).U16();
+    h.hdfDeleteds = TByteReader(p + 10, 4).U32();
+    h.hdfStyle = TByteReader(p + 14, 2).U16();
+    h.hdfRecNum = TByteReader(p + 16, 4).U32();
+    h.hdfOffset = TByteReader(p + 20, 2).U16();
+    h.hdfRecSize = TByteReader(p + 22, 2).U16();
     h.hdfHasMemo = p[24];
     std::memcpy(h.hdfDescription.data(), p + 25, DescriptionSize);
     return h;
@@ -116,11 +102,11 @@ TODFHeaderV2 TODFHeaderV2::ReadFrom(const uint8_t* p)
 {
     TODFHeaderV2 h;
     std::memcpy(h.hdfCode.data(), p, CodeSize);
-    h.hdfDeleteds = GetU32(p + 13);
-    h.hdfReserved = GetU16(p + 17);
-    h.hdfRecNum = GetU32(p + 19);
-    h.hdfOffset = GetU16(p + 23);
-    h.hdfRecSize = GetU16(p + 25);
+    h.hdfDeleteds = TByteReader(p + 13, 4).U32();
+    h.hdfReserved = TByteReader(p + 17, 2).U16();
+    h.hdfRecNum = TByteReader(p + 19, 4).U32();
+    h.hdfOffset = TByteReader(p + 23, 2).U16();
+    h.hdfRecSize = TByteReader(p + 25, 2).U16();
     h.hdfHasMemo = p[27];
     return h;
 }
@@ -141,7 +127,7 @@ TODFHeaderInfo ReadTableHeader(const uint8_t* data, size_t size)
     TODFHeaderInfo info;
     if (!data || size < 4)
         return info;
-    if (GetU32(data) == odfVersion3) {
+    if (TByteReader(data, 4).U32() == odfVersion3) {
         if (size < size_t(TODFHeader::StoredSize))
             return info;
         info.Header = TODFHeader::ReadFrom(data);
@@ -184,7 +170,7 @@ TODFField TODFField::ReadFrom(const uint8_t* p)
     TODFField f;
     std::memcpy(f.ofName.data(), p, NameSize);
     f.ofType = p[11];
-    f.ofPosition = GetU32(p + 12);
+    f.ofPosition = TByteReader(p + 12, 4).U32();
     f.ofLength = p[16];
     f.ofDecimal = p[17];
     return f;
@@ -206,8 +192,8 @@ TMemoField TMemoField::ReadFrom(const uint8_t* p)
     TMemoField m;
     m.mfStyle = p[0];
     m.mfReserved = p[1];
-    m.mfPosition = GetU32(p + 2);
-    m.mfSize = GetU32(p + 6);
+    m.mfPosition = TByteReader(p + 2, 4).U32();
+    m.mfSize = TByteReader(p + 6, 4).U32();
     return m;
 }
 
@@ -243,12 +229,12 @@ TODAHeader TODAHeader::ReadFrom(const uint8_t* p)
     std::memcpy(h.hdaIndexFieldname.data(), p + 1, IndexFieldnameSize);
     h.hdaIndexCaseSensitive = p[17];
     h.hdaIndexAdvanced = p[18];
-    h.hdaAddressTableOfset = GetU32(p + 19);
-    h.hdaDataOfset = GetU32(p + 23);
-    h.hdaVersion = GetU32(p + 27);
-    h.hdaReserved1 = GetU32(p + 31);
-    h.hdaReserved2 = GetU32(p + 35);
-    h.hdaReserved3 = GetU32(p + 39);
+    h.hdaAddressTableOfset = TByteReader(p + 19, 4).U32();
+    h.hdaDataOfset = TByteReader(p + 23, 4).U32();
+    h.hdaVersion = TByteReader(p + 27, 4).U32();
+    h.hdaReserved1 = TByteReader(p + 31, 4).U32();
+    h.hdaReserved2 = TByteReader(p + 35, 4).U32();
+    h.hdaReserved3 = TByteReader(p + 39, 4).U32();
     return h;
 }
 

@@ -8,6 +8,7 @@
 #include "odf/odf_index_keys.h"
 #include "odf/odf_log.h"
 #include "odf/odf_procs.h"
+#include "platform/byte_reader.h"
 #include "platform/cached_file_stream.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
@@ -19,18 +20,7 @@ namespace mirelo {
 
 namespace {
 
-uint32_t GetU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-void PutU32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
+void PutU32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, sizeof v); } // little-endian host
 
 } // namespace
 
@@ -39,9 +29,9 @@ void PutU32(uint8_t* p, uint32_t v)
 TIndexInfo TIndexInfo::ReadFrom(const uint8_t* p)
 {
     TIndexInfo info;
-    info.idxVersion = GetU32(p);
+    info.idxVersion = TByteReader(p, 4).U32();
     std::memcpy(info.idxFieldName.data(), p + 4, FieldNameSize);
-    info.idxCount = GetU32(p + 15);
+    info.idxCount = TByteReader(p + 15, 4).U32();
     info.idxCaseSensitive = p[19];
     info.idxAdvanced = p[20];
     info.idxReserved1 = p[21];
@@ -65,7 +55,7 @@ TIndexInfo TIndexInfo::ReadOldFrom(const uint8_t* p)
     TIndexInfo info;
     info.idxVersion = idxVersionOld;
     std::memcpy(info.idxFieldName.data(), p, FieldNameSize);
-    info.idxCount = GetU32(p + 11);
+    info.idxCount = TByteReader(p + 11, 4).U32();
     info.idxCaseSensitive = 1;
     info.idxAdvanced = 0;
     return info;
@@ -100,7 +90,7 @@ void TODFIndex::ReadHeader()
             return refuse(4);
         idxHandle->SetPosition(FStart);
         idxHandle->ReadBuffer(head, 4);
-        if (GetU32(head) == idxVersion3) {
+        if (TByteReader(head, 4).U32() == idxVersion3) {
             if (available < TIndexInfo::StoredSize)
                 return refuse(TIndexInfo::StoredSize);
             idxHandle->ReadBuffer(head + 4, TIndexInfo::StoredSize - 4);

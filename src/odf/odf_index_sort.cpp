@@ -12,6 +12,7 @@
 #include "odf/odf_format.h"
 #include "odf/odf_index_keys.h"
 #include "platform/arith.h"
+#include "platform/byte_reader.h"
 #include "platform/cached_file_stream.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
@@ -27,11 +28,6 @@ namespace mirelo {
 namespace {
 
 std::atomic<size_t> gSortMemoryLimit { size_t(64) * 1024 * 1024 };
-
-uint32_t GetU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 // Reads the key records of one kind and gives their sort forms.
 class TKeyForms {
@@ -61,7 +57,7 @@ public:
         case idxKindVietWide: {
             char16_t units[TIdxWideRec::ContentsSize];
             for (int32_t i = 0; i < TIdxWideRec::ContentsSize; ++i)
-                units[i] = char16_t(key[2 * i] | (key[2 * i + 1] << 8));
+                units[i] = char16_t(TByteReader(key + 2 * i, 2).U16());
             const QStringView text = odfkeys::BoundedUnits(units, TIdxWideRec::ContentsSize);
             if (FKind == idxKindWide)
                 odfkeys::AppendUnitForm(out, text, true);
@@ -72,7 +68,7 @@ public:
         case idxKindNumber:
             return odfkeys::NumberForm(Real48ToDouble(key));
         default: // idxKindDate
-            return odfkeys::DateForm(uint16_t(key[0] | (key[1] << 8)), key[2], key[3]);
+            return odfkeys::DateForm(TByteReader(key, 2).U16(), key[2], key[3]);
         }
     }
 
@@ -107,7 +103,7 @@ bool SortInMemory(TStream& keys, uint32_t count, const TKeyForms& forms, size_t 
         for (uint32_t k = 0; k < n; ++k) {
             const uint8_t* record = buffer.data() + size_t(k) * size;
             TSortEntry e;
-            e.Position = GetU32(record);
+            e.Position = TByteReader(record, 4).U32();
             e.Offset = uint32_t(arena.size());
             e.Number = forms.Form(record, arena);
             e.Length = uint32_t(arena.size() - e.Offset);

@@ -1,5 +1,6 @@
 #include "odf/odf_memo.h"
 
+#include "platform/byte_reader.h"
 #include "platform/cached_file_stream.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
@@ -16,16 +17,7 @@ namespace {
 constexpr uint32_t kHeaderSize = TMemoFileHeader::StoredSize;
 constexpr uint32_t kBlockHeaderSize = TMemoBlockHeader::StoredSize;
 
-uint32_t GetU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-void PutU32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
-}
+void PutU32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, sizeof v); } // little-endian host
 
 void WriteU32At(TStream& stream, int64_t offset, uint32_t value)
 {
@@ -54,9 +46,9 @@ bool ReadBlock(TStream& stream, int64_t fileSize, int64_t offset, TMemoBlockHead
     uint8_t b[kBlockHeaderSize];
     stream.SetPosition(offset);
     stream.ReadBuffer(b, sizeof(b));
-    block.mbCapacity = GetU32(b);
-    block.mbUsed = GetU32(b + 4);
-    block.mbNext = GetU32(b + 8);
+    block.mbCapacity = TByteReader(b, 4).U32();
+    block.mbUsed = TByteReader(b + 4, 4).U32();
+    block.mbNext = TByteReader(b + 8, 4).U32();
     if (zeroUsedIsCapacity && block.mbUsed == 0 && block.mbCapacity != 0)
         block.mbUsed = block.mbCapacity;
     return block.mbCapacity >= kBlockHeaderSize && offset + int64_t(block.mbCapacity) <= fileSize
@@ -88,9 +80,9 @@ TMemoFileHeader ReadMemoFileHeader(TStream& Stream)
     Stream.ReadBuffer(b, sizeof(b));
     TMemoFileHeader h;
     std::memcpy(h.mhLabel.data(), b, TMemoFileHeader::LabelSize);
-    h.mhUsedBytes = GetU32(b + 46);
-    h.mhFileSize = GetU32(b + 50);
-    h.mhMemoCount = GetU32(b + 54);
+    h.mhUsedBytes = TByteReader(b + 46, 4).U32();
+    h.mhFileSize = TByteReader(b + 50, 4).U32();
+    h.mhMemoCount = TByteReader(b + 54, 4).U32();
     return h;
 }
 

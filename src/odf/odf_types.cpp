@@ -1,6 +1,7 @@
 #include "odf/odf_types.h"
 
 #include "base/general_types.h"
+#include "platform/byte_reader.h"
 #include "platform/clock.h"
 
 #include <algorithm>
@@ -81,7 +82,7 @@ int32_t FindFreeArea() { return ODFAreaTable().FindFreeArea(); }
 
 TODFDate TODFDate::ReadFrom(const uint8_t* p)
 {
-    return FromPacked(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24));
+    return FromPacked(TByteReader(p, StoredSize).U32());
 }
 
 void TODFDate::WriteTo(uint8_t* p) const
