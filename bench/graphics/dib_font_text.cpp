@@ -5,7 +5,8 @@
 // alternate in rounds; the comparison prints the ratio of medians and of
 // minimums (target: the atlas path no slower than the system text, <= 1.0) and
 // checks that both wrapped the paragraph into the same number of lines (the
-// atlas font's advances are DejaVu's, so the lines break alike).
+// atlas font's advances are DejaVu's, its spaces whole pixels, which the
+// reference matches with word spacing, so the lines break alike).
 
 #include "bench_support.h"
 
@@ -42,6 +43,18 @@ QFont DejaVu()
 {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(kPixelSize);
+    return font;
+}
+
+// The system font for the reference side, with the bitmap font's advances: no
+// kerning pairs, and spaces whole pixels wide (a bitmap font's space is its
+// cell) through extra word spacing. Then both sides break the lines alike.
+QFont ReferenceFont()
+{
+    QFont font = DejaVu();
+    font.setKerning(false);
+    const qreal space = QFontMetricsF(font).horizontalAdvance(u' ');
+    font.setWordSpacing(std::ceil(space) - space);
     return font;
 }
 
@@ -145,12 +158,15 @@ int DrawWithQPainter(QImage& target, const QString& text)
 {
     target.fill(Qt::transparent);
     QPainter p(&target);
-    const QFont font = DejaVu();
+    static const QFont font = ReferenceFont();
     p.setFont(font);
     p.setPen(Qt::black);
     QRectF used;
     p.drawText(QRectF(0, 0, kWidth, kHeight), Qt::TextWordWrap, text, &used);
-    return int(std::lround(used.height() / QFontMetricsF(font).height()));
+    // Qt sets the lines at whole pixels (ceil of the font's height) apart; the
+    // last line adds the height itself.
+    static const qreal h = QFontMetricsF(font).height();
+    return used.height() < h ? 0 : 1 + int(std::lround((used.height() - h) / std::ceil(h)));
 }
 
 void BM_AtlasFont(benchmark::State& state)
