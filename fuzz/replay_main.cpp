@@ -51,10 +51,13 @@
 #ifdef MIRELO_REPLAY_ASAN
 #include <sanitizer/common_interface_defs.h>
 
-// Freed blocks wait in the sanitizer's quarantine (256 MiB by default) and stay
-// resident; a smaller quarantine keeps earlier inputs from counting against the
-// memory budget of a later one. ASAN_OPTIONS still overrides this.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32"; }
+// Defaults that ASAN_OPTIONS and UBSAN_OPTIONS still override. Freed blocks
+// wait in the quarantine (256 MiB by default) and stay resident; a smaller one
+// keeps earlier inputs from counting against the memory budget of a later one.
+// A report ends in abort(), so that the replay's handler can name the input
+// (the undefined-behaviour runtime has its own copy of the death callback).
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32:abort_on_error=1"; }
+extern "C" const char* __ubsan_default_options() { return "abort_on_error=1"; }
 #endif
 
 namespace {
@@ -126,9 +129,14 @@ std::string Label()
     return gLabel;
 }
 
-// Async-signal-safe: names the input a crash happened in.
+// Async-signal-safe: names the input a crash happened in (once).
+volatile std::sig_atomic_t gCrashReported = 0;
+
 void WriteCrashLabel()
 {
+    if (gCrashReported)
+        return;
+    gCrashReported = 1;
     static const char head[] = "\nfuzz replay: crashed while replaying ";
     ssize_t ignored = write(STDERR_FILENO, head, sizeof head - 1);
     ignored = write(STDERR_FILENO, gLabel, strnlen(gLabel, sizeof gLabel));
@@ -136,29 +144,30 @@ void WriteCrashLabel()
     (void)ignored;
 }
 
-#ifndef MIRELO_REPLAY_ASAN
 void OnFatalSignal(int sig)
 {
     WriteCrashLabel();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
-#endif
 
 void InstallCrashReporters()
 {
 #ifdef MIRELO_REPLAY_ASAN
-    // the sanitizer prints its report, then calls this before the process ends
+    // The sanitizers handle the faults themselves: after the report they call
+    // the death callback and then abort().
     __sanitizer_set_death_callback(WriteCrashLabel);
+    const int fatalSignals[] = { SIGABRT };
 #else
-    for (int sig : { SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT }) {
+    const int fatalSignals[] = { SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT };
+#endif
+    for (int sig : fatalSignals) {
         struct sigaction sa {};
         sa.sa_handler = OnFatalSignal;
         sigemptyset(&sa.sa_mask);
         sa.sa_flags = SA_RESETHAND | SA_ONSTACK;
         sigaction(sig, &sa, nullptr);
     }
-#endif
 }
 
 [[noreturn]] void FailInput(const std::string& what)
