@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -56,29 +57,42 @@ struct TDraw {
 };
 
 // A round sprite with a soft edge: opaque inside, transparent corners.
-TBitmap* Sprite(int w, int h, int seed)
+QImage Sprite(int w, int h, int seed)
 {
-    auto* bm = new TBitmap(w, h);
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < w; ++x) {
             const int cx = x % kSize - kSize / 2, cy = y - kSize / 2;
             const int d = cx * cx + cy * cy;
             const int a = d < 28 * 28 ? 255 : d < 32 * 32 ? 128 : 0;
-            bm->ScanLine(y)[x] = qPremultiply(qRgba((x * 4 + seed) & 255, (y * 4) & 255, 200, a));
+            line[x] = qPremultiply(qRgba((x * 4 + seed) & 255, (y * 4) & 255, 200, a));
         }
     }
+    return image;
+}
+
+// The same pixels in a bitmap of ours.
+TBitmap* ToBitmap(const QImage& image)
+{
+    auto* bm = new TBitmap(image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(bm->ScanLine(y), image.constScanLine(y), size_t(image.width()) * 4);
     return bm;
 }
 
 struct TScene {
+    // The pictures of the reference side, and the same pixels in ours.
+    QImage PictureImage = Sprite(kSize, kSize, 0);
+    QImage SheetImage = Sprite(4 * kSize, kSize, 40);
     TDibObject Picture;
     TDibObject Sheet;
     std::vector<TDraw> Draws;
 
     TScene()
     {
-        Picture.AssignBitmap(Sprite(kSize, kSize, 0), true);
-        Sheet.AssignBitmap(Sprite(4 * kSize, kSize, 40), true);
+        Picture.AssignBitmap(ToBitmap(PictureImage), true);
+        Sheet.AssignBitmap(ToBitmap(SheetImage), true);
         for (int i = 0; i < 4; ++i)
             Sheet.AddFrameInfo({ i * kSize + kFrameLeft, kFrameTop }, { kFrameLeft, kFrameTop },
                 { kFrameWidth, kFrameHeight }, { kSize, kSize }, QString());
@@ -164,8 +178,8 @@ struct TAffine {
 void DrawWithQPainter(QImage& target, const TScene& s)
 {
     target.fill(Qt::transparent);
-    const QImage& picture = s.Picture.Image()->Image();
-    const QImage& sheet = s.Sheet.Image()->Image();
+    const QImage& picture = s.PictureImage;
+    const QImage& sheet = s.SheetImage;
     QPainter p(&target);
     p.setRenderHint(QPainter::Antialiasing, true);
     const float half = kSize / 2.0f;
@@ -230,6 +244,14 @@ uint64_t Checksum(const QImage& image)
     return sum.Value;
 }
 
+uint64_t Checksum(const TBitmap& bitmap)
+{
+    TChecksum sum;
+    for (int y = 0; y < bitmap.Height(); ++y)
+        sum.Add(bitmap.ScanLine(y), size_t(bitmap.Width()) * 4);
+    return sum.Value;
+}
+
 void BM_Context(benchmark::State& state)
 {
     const TScene& s = Scene();
@@ -238,7 +260,7 @@ void BM_Context(benchmark::State& state)
         DrawWithContext(ctx, s);
         benchmark::DoNotOptimize(ctx.Bitmap()->ScanLine(0));
     }
-    RecordResult("Context", Checksum(ctx.Bitmap()->Image()));
+    RecordResult("Context", Checksum(*ctx.Bitmap()));
 }
 
 void BM_QPainter(benchmark::State& state)
@@ -265,12 +287,13 @@ int main(int argc, char** argv)
         DrawWithContext(ctx, Scene());
         QImage raw(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
         DrawWithQPainter(raw, Scene());
-        const QImage& ours = ctx.Bitmap()->Image();
+        const TBitmap& ours = *ctx.Bitmap();
         int differ = 0, drawn = 0;
         for (int y = 0; y < kHeight; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(raw.constScanLine(y));
             for (int x = 0; x < kWidth; ++x) {
-                differ += ours.pixel(x, y) != raw.pixel(x, y);
-                drawn += qAlpha(raw.pixel(x, y)) != 0;
+                differ += ours.ScanLine(y)[x] != line[x];
+                drawn += qAlpha(line[x]) != 0;
             }
         }
         std::printf("one frame: %d pixels drawn, %d of them differ between the context and raw QPainter\n", drawn,

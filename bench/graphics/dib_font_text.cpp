@@ -27,6 +27,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 using namespace mirelo;
@@ -109,7 +110,10 @@ std::unique_ptr<TDibFont> MakeAtlasFont()
     p.end();
     for (TDibFontAccent& a : h.dfAccents)
         a = { 0, -2 };
-    font.SetFontImage(std::make_unique<TBitmap>(atlas));
+    auto image = std::make_unique<TBitmap>(atlas.width(), atlas.height());
+    for (int row = 0; row < atlas.height(); ++row)
+        std::memcpy(image->ScanLine(row), atlas.constScanLine(row), size_t(atlas.width()) * 4);
+    font.SetFontImage(std::move(image));
     TMemoryStream bytes;
     font.SaveToStream(bytes);
     bytes.SetPosition(0);
@@ -213,7 +217,7 @@ int main(int argc, char** argv)
         int ours = 0, theirs = 0;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
-                ours += qAlpha(ctx.Bitmap()->Image().pixel(x, y)) != 0;
+                ours += qAlpha(ctx.Bitmap()->ScanLine(y)[x]) != 0;
                 theirs += qAlpha(raw.pixel(x, y)) != 0;
             }
         std::printf("one paragraph of %d characters: %d lines and %d pixels inked by the atlas font, %d lines and %d "
