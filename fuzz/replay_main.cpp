@@ -37,6 +37,7 @@
 #include <string>
 #include <thread>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -347,6 +348,14 @@ int main(int argc, char** argv)
         return WriteSeeds(seeds, QString::fromLocal8Bit(argv[2]));
 
     InstallCrashReporters();
+    // Thousands of inputs allocate and free picture-sized blocks; by default the
+    // allocator hands each back to the system and faults it in again, which
+    // costs far more than the inputs themselves. Keep freed memory for reuse
+    // (the resident size then stays near its peak, which the budget bounds
+    // anyway). Blocks past the budget still map and unmap on their own.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    mallopt(M_TOP_PAD, 16 << 20);
     const TBudget budget = BudgetFromEnvironment();
     TReplay replay(budget);
     for (size_t i = 0; i < seeds.size(); ++i) {
