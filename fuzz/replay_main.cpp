@@ -15,7 +15,7 @@
 //                              input runs, in MiB (default 512)
 // Resident size rather than address space is measured because sanitizer builds
 // reserve terabytes of address space up front. A watchdog thread samples the
-// resident size and the input's running time every few milliseconds (catching
+// resident size and the input's running time every 10 milliseconds (catching
 // an input that never returns or keeps growing); after every input the peak
 // resident size of the process is checked as well (catching a short spike).
 
@@ -223,7 +223,7 @@ private:
     void Watch()
     {
         std::unique_lock lock(FMutex);
-        while (!FWake.wait_for(lock, std::chrono::milliseconds(5), [this] { return FStop; })) {
+        while (!FWake.wait_for(lock, std::chrono::milliseconds(10), [this] { return FStop; })) {
             const auto start = FStart.load(std::memory_order_acquire);
             if (start == 0)
                 continue;
