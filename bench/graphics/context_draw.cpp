@@ -1,8 +1,11 @@
-// One scene frame: a 640 x 400 context draws 200 pictures of 64 x 64 with a
-// mix of DrawDib, DrawFrame, DrawRotate and DrawScaleRotate at several
-// opacities. The reference makes the same draws (same matrices, rectangles,
-// opacities and render hints) directly with QPainter on a QImage. Prints the
-// time per frame of both and their ratio (target: at most 1.15).
+// One scene frame: a 640 x 400 context is cleared and then draws 200 pictures
+// of 64 x 64, a mix of DrawDib, DrawFrame, DrawRotate, DrawScaleRotate and
+// DrawFrameRotate (a trimmed frame of a sheet turned about its untrimmed box) at
+// several opacities. The reference makes the same draws (same matrices,
+// rectangles, opacities and render hints) directly with QPainter on a QImage,
+// which it fills transparent first. The two sides alternate in rounds; the
+// comparison prints the ratio of medians and of minimums (target: at most
+// 1.15) and checks that both left the same pixels.
 
 #include "graphics/vx_context.h"
 #include "graphics/vx_dib_obj.h"
@@ -19,12 +22,13 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
+#include <cstring>
 #include <numbers>
-#include <string>
 #include <vector>
 
 using namespace mirelo;
+using mirelo::bench::RecordResult;
+using mirelo::bench::TChecksum;
 
 namespace {
 
@@ -33,7 +37,14 @@ constexpr int kHeight = 400;
 constexpr int kSize = 64;
 constexpr int kDraws = 200;
 
-enum class TKind { Dib, Frame, Rotate, ScaleRotate };
+// The frames of the sheet: four cells of 64 x 64 side by side, each frame's
+// pixels trimmed to 56 x 60 at (4, 2) of its cell.
+constexpr int kFrameLeft = 4;
+constexpr int kFrameTop = 2;
+constexpr int kFrameWidth = 56;
+constexpr int kFrameHeight = 60;
+
+enum class TKind { Dib, Frame, Rotate, ScaleRotate, FrameRotate };
 
 struct TDraw {
     TKind Kind;
@@ -41,36 +52,50 @@ struct TDraw {
     float Flip;
     int Frame;
     double Angle;
-    double Scale;
+    double Scale; // a multiple of 1/64, so the scaled size is whole pixels
     uint16_t Opacity;
 };
 
 // A round sprite with a soft edge: opaque inside, transparent corners.
-TBitmap* Sprite(int w, int h, int seed)
+QImage Sprite(int w, int h, int seed)
 {
-    auto* bm = new TBitmap(w, h);
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < w; ++x) {
             const int cx = x % kSize - kSize / 2, cy = y - kSize / 2;
             const int d = cx * cx + cy * cy;
             const int a = d < 28 * 28 ? 255 : d < 32 * 32 ? 128 : 0;
-            bm->ScanLine(y)[x] = qPremultiply(qRgba((x * 4 + seed) & 255, (y * 4) & 255, 200, a));
+            line[x] = qPremultiply(qRgba((x * 4 + seed) & 255, (y * 4) & 255, 200, a));
         }
     }
+    return image;
+}
+
+// The same pixels in a bitmap of ours.
+TBitmap* ToBitmap(const QImage& image)
+{
+    auto* bm = new TBitmap(image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(bm->ScanLine(y), image.constScanLine(y), size_t(image.width()) * 4);
     return bm;
 }
 
 struct TScene {
+    // The pictures of the reference side, and the same pixels in ours.
+    QImage PictureImage = Sprite(kSize, kSize, 0);
+    QImage SheetImage = Sprite(4 * kSize, kSize, 40);
     TDibObject Picture;
-    TDibObject Sheet; // four 64 x 64 frames side by side
+    TDibObject Sheet;
     std::vector<TDraw> Draws;
 
     TScene()
     {
-        Picture.AssignBitmap(Sprite(kSize, kSize, 0), true);
-        Sheet.AssignBitmap(Sprite(4 * kSize, kSize, 40), true);
+        Picture.AssignBitmap(ToBitmap(PictureImage), true);
+        Sheet.AssignBitmap(ToBitmap(SheetImage), true);
         for (int i = 0; i < 4; ++i)
-            Sheet.AddFrameInfo({ i * kSize, 0 }, { 0, 0 }, { kSize, kSize }, { kSize, kSize }, QString());
+            Sheet.AddFrameInfo({ i * kSize + kFrameLeft, kFrameTop }, { kFrameLeft, kFrameTop },
+                { kFrameWidth, kFrameHeight }, { kSize, kSize }, QString());
         const uint16_t opacities[] = { 100, 75, 50, 100, 30 };
         uint32_t seed = 12345;
         auto next = [&seed](int range) {
@@ -79,14 +104,14 @@ struct TScene {
         };
         for (int i = 0; i < kDraws; ++i) {
             TDraw d;
-            d.Kind = TKind(i % 4);
+            d.Kind = TKind(i % 5);
             d.X = float(next(kWidth - kSize));
             d.Y = float(next(kHeight - kSize));
             d.Flip = next(2) ? 1.f : -1.f;
             d.Frame = next(4);
             d.Angle = next(360) - 180;
-            d.Scale = 0.5 + next(100) / 100.0;
-            d.Opacity = opacities[i % 5];
+            d.Scale = (32 + next(64)) / 64.0;
+            d.Opacity = opacities[next(5)];
             Draws.push_back(d);
         }
     }
@@ -101,6 +126,7 @@ TScene& Scene()
 void DrawWithContext(TVXDibContext& ctx, const TScene& s)
 {
     ctx.BeginScene();
+    ctx.Clear();
     for (const TDraw& d : s.Draws) {
         switch (d.Kind) {
         case TKind::Dib:
@@ -115,63 +141,115 @@ void DrawWithContext(TVXDibContext& ctx, const TScene& s)
         case TKind::ScaleRotate:
             ctx.DrawScaleRotate(&s.Picture, d.X, d.Y, d.Scale, d.Scale, d.Angle, d.Opacity);
             break;
+        case TKind::FrameRotate:
+            ctx.DrawFrameRotate(&s.Sheet, d.Frame, d.X, d.Y, float(d.Angle), { 0.5f, 0.5f }, d.Opacity, { d.Flip, 1 });
+            break;
         }
     }
     ctx.EndScene();
 }
 
+// An affine transform for the reference side, in the row-vector convention of
+// QTransform (x' = x a + y c + dx, y' = x b + y d + dy). The scene's positions
+// and angles are single precision, so the reference composes its matrices in
+// single precision too: both sides then hand QPainter the same numbers and
+// leave the same pixels, which the comparison checks.
+struct TAffine {
+    float A = 1, B = 0, C = 0, D = 1, Dx = 0, Dy = 0;
+
+    static TAffine Move(float dx, float dy) { return { 1, 0, 0, 1, dx, dy }; }
+    static TAffine Scale(float sx, float sy) { return { sx, 0, 0, sy, 0, 0 }; }
+    static TAffine Turn(double degrees)
+    {
+        const float r = float(degrees * std::numbers::pi / 180);
+        const float c = std::cos(r), s = std::sin(r);
+        return { c, s, -s, c, 0, 0 };
+    }
+    // this first, then o
+    TAffine Then(const TAffine& o) const
+    {
+        return { A * o.A + B * o.C, A * o.B + B * o.D, C * o.A + D * o.C, C * o.B + D * o.D, Dx * o.A + Dy * o.C + o.Dx,
+            Dx * o.B + Dy * o.D + o.Dy };
+    }
+    QTransform Qt() const { return QTransform(A, B, C, D, Dx, Dy); }
+};
+
 // The same draws, written directly against QPainter.
 void DrawWithQPainter(QImage& target, const TScene& s)
 {
-    const QImage& picture = s.Picture.Image()->Image();
-    const QImage& sheet = s.Sheet.Image()->Image();
+    target.fill(Qt::transparent);
+    const QImage& picture = s.PictureImage;
+    const QImage& sheet = s.SheetImage;
     QPainter p(&target);
     p.setRenderHint(QPainter::Antialiasing, true);
-    const qreal half = kSize / 2.0;
+    const float half = kSize / 2.0f;
     for (const TDraw& d : s.Draws) {
-        const qreal opacity = d.Opacity / 100.0;
+        p.setOpacity(float(d.Opacity) / 100);
         switch (d.Kind) {
-        case TKind::Dib:
-        case TKind::Frame: {
-            QTransform t;
-            t.translate(d.X + half, d.Y + half);
-            t.scale(d.Flip, 1);
-            t.translate(-half, -half);
-            p.setTransform(t);
-            p.setOpacity(opacity);
+        case TKind::Dib: {
+            // mirrored in place about the centre
+            p.setTransform(TAffine::Move(-half, -half).Then(TAffine::Scale(d.Flip, 1)).Then(TAffine::Move(d.X + half, d.Y + half)).Qt());
             p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-            if (d.Kind == TKind::Dib)
-                p.drawImage(QRectF(0, 0, kSize, kSize), picture, QRectF(0, 0, kSize, kSize));
-            else
-                p.drawImage(QRectF(0, 0, kSize, kSize), sheet, QRectF(d.Frame * kSize, 0, kSize, kSize));
+            p.drawImage(QRectF(0, 0, kSize, kSize), picture, QRectF(0, 0, kSize, kSize));
+            break;
+        }
+        case TKind::Frame: {
+            const float x = d.X + (d.Flip > 0 ? kFrameLeft : kSize - kFrameLeft - kFrameWidth);
+            const float y = d.Y + kFrameTop;
+            const float hw = kFrameWidth / 2.0f, hh = kFrameHeight / 2.0f;
+            p.setTransform(TAffine::Move(-hw, -hh).Then(TAffine::Scale(d.Flip, 1)).Then(TAffine::Move(x + hw, y + hh)).Qt());
+            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            p.drawImage(QRectF(0, 0, kFrameWidth, kFrameHeight), sheet,
+                QRectF(d.Frame * kSize + kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight));
             break;
         }
         case TKind::Rotate: {
+            // about the centre; the source one pixel narrower and lower
             const double angle = d.Angle < 0 ? d.Angle + 360 : d.Angle;
-            QTransform t;
-            t.translate(d.X + half, d.Y + half);
-            t.rotate(angle);
-            t.translate(-half, -half);
-            p.setTransform(t);
-            p.setOpacity(opacity);
+            p.setTransform(TAffine::Move(-half, -half).Then(TAffine::Turn(angle)).Then(TAffine::Move(d.X + half, d.Y + half)).Qt());
             p.setRenderHint(QPainter::SmoothPixmapTransform, true);
             p.drawImage(QRectF(0, 0, kSize, kSize), picture, QRectF(0, 0, kSize - 1, kSize - 1));
             break;
         }
         case TKind::ScaleRotate: {
-            const qreal e = kSize * d.Scale;
-            QTransform t;
-            t.translate(d.X + half, d.Y + half);
-            t.rotate(d.Angle);
-            p.setTransform(t);
-            p.setOpacity(opacity);
+            const double e = kSize * d.Scale;
+            p.setTransform(TAffine::Turn(d.Angle).Then(TAffine::Move(d.X + half, d.Y + half)).Qt());
             p.setRenderHint(QPainter::SmoothPixmapTransform, true);
             p.drawImage(QRectF(-e / 2, -e / 2, e, e), picture, QRectF(0, 0, kSize, kSize));
+            break;
+        }
+        case TKind::FrameRotate: {
+            // the trimmed frame placed in its untrimmed box, turned about the
+            // box's centre
+            const TAffine m = TAffine::Move(kFrameLeft - half, kFrameTop - half)
+                                  .Then(TAffine::Scale(d.Flip, 1))
+                                  .Then(TAffine::Turn(float(d.Angle)))
+                                  .Then(TAffine::Move(d.X + half, d.Y + half));
+            p.setTransform(m.Qt());
+            p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            p.drawImage(QRectF(0, 0, kFrameWidth, kFrameHeight), sheet,
+                QRectF(d.Frame * kSize + kFrameLeft, kFrameTop, kFrameWidth - 1, kFrameHeight - 1));
             break;
         }
         }
     }
     p.end();
+}
+
+uint64_t Checksum(const QImage& image)
+{
+    TChecksum sum;
+    for (int y = 0; y < image.height(); ++y)
+        sum.Add(image.constScanLine(y), size_t(image.width()) * 4);
+    return sum.Value;
+}
+
+uint64_t Checksum(const TBitmap& bitmap)
+{
+    TChecksum sum;
+    for (int y = 0; y < bitmap.Height(); ++y)
+        sum.Add(bitmap.ScanLine(y), size_t(bitmap.Width()) * 4);
+    return sum.Value;
 }
 
 void BM_Context(benchmark::State& state)
@@ -182,64 +260,50 @@ void BM_Context(benchmark::State& state)
         DrawWithContext(ctx, s);
         benchmark::DoNotOptimize(ctx.Bitmap()->ScanLine(0));
     }
+    RecordResult("Context", Checksum(*ctx.Bitmap()));
 }
 
 void BM_QPainter(benchmark::State& state)
 {
     const TScene& s = Scene();
     QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    target.fill(Qt::transparent);
     for (auto _ : state) {
         DrawWithQPainter(target, s);
         benchmark::DoNotOptimize(target.constBits());
     }
+    RecordResult("QPainter", Checksum(target));
 }
 
-// Keeps the fastest time per iteration of each kind, as CPU time of this
-// thread and as wall time: the two kinds run in alternation, several rounds
-
-constexpr int kRounds = 6;
+constexpr int kRounds = 7;
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
     {
-        // Both sides make the same draws: one frame of each on a clear surface
-        // gives the same pixels, but for a few edge pixels of the turned
-        // pictures (our matrices are single precision, QTransform's double).
         TVXDibContext ctx(kWidth, kHeight);
         DrawWithContext(ctx, Scene());
         QImage raw(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-        raw.fill(Qt::transparent);
         DrawWithQPainter(raw, Scene());
-        const QImage& ours = ctx.Bitmap()->Image();
+        const TBitmap& ours = *ctx.Bitmap();
         int differ = 0, drawn = 0;
         for (int y = 0; y < kHeight; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(raw.constScanLine(y));
             for (int x = 0; x < kWidth; ++x) {
-                differ += ours.pixel(x, y) != raw.pixel(x, y);
-                drawn += qAlpha(raw.pixel(x, y)) != 0;
+                differ += ours.ScanLine(y)[x] != line[x];
+                drawn += qAlpha(line[x]) != 0;
             }
         }
-        std::printf("one frame: %d pixels drawn, %d of them differ between the context and raw QPainter\n", drawn, differ);
+        std::printf("one frame: %d pixels drawn, %d of them differ between the context and raw QPainter\n", drawn,
+            differ);
     }
-    for (int round = 0; round < kRounds; ++round) {
-        const std::string suffix = "/round:" + std::to_string(round);
-        benchmark::RegisterBenchmark(("Context" + suffix).c_str(), BM_Context)->Unit(benchmark::kMillisecond)->MinTime(0.3);
-        benchmark::RegisterBenchmark(("QPainter" + suffix).c_str(), BM_QPainter)->Unit(benchmark::kMillisecond)->MinTime(0.3);
-    }
-    mirelo::bench::TBestTimeReporter reporter;
+    mirelo::bench::RegisterAlternating("Context", BM_Context, "QPainter", BM_QPainter, kRounds,
+        [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->MinTime(0.3); });
+    mirelo::bench::TRoundsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto ours = reporter.Best("Context");
-    const auto raw = reporter.Best("QPainter");
-    if (ours.Valid() && raw.Valid()) {
-        std::printf("context draw, best of %d rounds: %.3f ms per frame (CPU; %.3f ms wall), raw QPainter %.3f ms "
-                    "(CPU; %.3f ms wall)\n",
-            kRounds, ours.Cpu, ours.Real, raw.Cpu, raw.Real);
-        std::printf("context draw ratio to raw QPainter: %.3f CPU, %.3f wall (target <= 1.15)\n", ours.Cpu / raw.Cpu,
-            ours.Real / raw.Real);
-    }
-    return 0;
+    const bool ok = reporter.PrintComparison("context draw (one cleared frame)", "Context", "QPainter", "target <= 1.15");
+    return ok ? 0 : 1;
 }

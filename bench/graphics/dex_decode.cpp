@@ -1,7 +1,11 @@
-// Decoding a 1024 x 768 DEX picture held in memory, in PNG form and in
-// JPEG-plus-plane form, against decoding the same picture as a plain PNG file
-// with QImage. Prints each form's time and its ratio to the plain PNG decode
-// (target for the PNG form: at most 1.2).
+// Decoding a 1024 x 768 DEX picture held in memory, against what a program
+// would otherwise keep: the PNG form against a plain PNG file decoded by QImage
+// (target: at most 1.2), and the JPEG-plus-plane form against a plain JPEG of
+// the same colours at the same quality (no alpha; no target: the plane's
+// inflate and merge come on top, the ratio shows what they cost). Each pair alternates in rounds; the
+// comparison prints the ratio of medians and of minimums and checks the results:
+// the PNG pair must give the same pixels, the JPEG pair the same colours where
+// the picture is opaque.
 
 #include "graphics/vx_dib_obj.h"
 #include "platform/bitmap.h"
@@ -17,10 +21,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <string>
+#include <cstring>
 
 using namespace mirelo;
+using mirelo::bench::RecordResult;
+using mirelo::bench::TChecksum;
 
 namespace {
 
@@ -29,11 +34,12 @@ constexpr int kHeight = 768;
 
 // A picture like a scene background with a soft-edged overlay: smooth
 // gradients, some texture, and a border whose alpha falls off to transparent.
-TBitmap* Picture()
+QImage Picture()
 {
-    auto* bm = new TBitmap(kWidth, kHeight);
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     uint32_t seed = 7;
     for (int y = 0; y < kHeight; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < kWidth; ++x) {
             seed = seed * 1103515245u + 12345u;
             const int noise = int((seed >> 16) & 7);
@@ -42,24 +48,50 @@ TBitmap* Picture()
             const int b = int(128 + 100 * std::sin((x + y) / 40.0)) & 255;
             const int edge = std::min({ x, y, kWidth - 1 - x, kHeight - 1 - y });
             const int a = edge >= 64 ? 255 : edge * 4;
-            bm->ScanLine(y)[x] = qPremultiply(qRgba(r, g, b, a));
+            line[x] = qPremultiply(qRgba(r, g, b, a));
         }
     }
+    return image;
+}
+
+// Copies between our bitmaps and QImage, row by row (premultiplied ARGB32).
+TBitmap* ToBitmap(const QImage& image)
+{
+    auto* bm = new TBitmap(image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(bm->ScanLine(y), image.constScanLine(y), size_t(image.width()) * 4);
     return bm;
 }
+
+QImage ToImage(const TBitmap& bitmap)
+{
+    QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < bitmap.Height(); ++y)
+        std::memcpy(image.scanLine(y), bitmap.ScanLine(y), size_t(bitmap.Width()) * 4);
+    return image;
+}
+
+constexpr int kJpegQuality = 85;
+// The picture is opaque inside this border.
+constexpr int kSoftBorder = 64;
 
 struct TData {
     QByteArray DexPng;
     QByteArray DexJpeg;
     QByteArray PlainPng;
+    QByteArray PlainJpeg;
 
     TData()
     {
+        const QImage picture = Picture();
         TDibObject dib(false);
-        dib.AssignBitmap(Picture(), true);
+        dib.AssignBitmap(ToBitmap(picture), true);
         dib.SaveDexToBuffer(DexPng, 100);
-        dib.SaveDexToBuffer(DexJpeg, 85);
+        dib.SaveDexToBuffer(DexJpeg, kJpegQuality);
         dib.Image()->Encode(PlainPng, "PNG");
+        QBuffer buffer(&PlainJpeg);
+        buffer.open(QIODevice::WriteOnly);
+        picture.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPG", kJpegQuality);
     }
 };
 
@@ -69,34 +101,74 @@ const TData& Data()
     return data;
 }
 
-void DecodeDex(benchmark::State& state, const QByteArray& bytes)
+// Every pixel, premultiplied.
+uint64_t PixelChecksum(const QImage& decoded)
+{
+    const QImage image = decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    TChecksum sum;
+    for (int y = 0; y < image.height(); ++y)
+        sum.Add(image.constScanLine(y), size_t(image.width()) * 4);
+    return sum.Value;
+}
+
+// The colours of the opaque inside of the picture.
+uint64_t OpaqueColourChecksum(const QImage& decoded)
+{
+    const QImage image = decoded.convertToFormat(QImage::Format_RGB32);
+    TChecksum sum;
+    for (int y = kSoftBorder; y < image.height() - kSoftBorder; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = kSoftBorder; x < image.width() - kSoftBorder; ++x)
+            sum.AddValue(uint32_t(line[x] & 0xFFFFFF));
+    }
+    return sum.Value;
+}
+
+void DecodeDex(benchmark::State& state, const QByteArray& bytes, const char* side, uint64_t (*checksum)(const QImage&))
 {
     for (auto _ : state) {
         TDibObject dib(false);
         TByteReader r(bytes);
-        if (!dib.LoadFromBuffer(r) || dib.Width() != kWidth)
+        if (!dib.LoadFromBuffer(r) || dib.Width() != kWidth) {
             state.SkipWithError("DEX block did not decode");
+            return;
+        }
         benchmark::DoNotOptimize(dib.Image());
     }
+    // the result, decoded once more outside the timing
+    TDibObject dib(false);
+    TByteReader r(bytes);
+    if (dib.LoadFromBuffer(r) && dib.Image())
+        RecordResult(side, checksum(ToImage(*dib.Image())));
 }
 
-void BM_DexPng(benchmark::State& state) { DecodeDex(state, Data().DexPng); }
-void BM_DexJpegPlane(benchmark::State& state) { DecodeDex(state, Data().DexJpeg); }
-
-void BM_QImagePng(benchmark::State& state)
+void DecodePlain(benchmark::State& state, const QByteArray& bytes, const char* format, const char* side,
+    uint64_t (*checksum)(const QImage&))
 {
-    const QByteArray& bytes = Data().PlainPng;
+    QImage image;
     for (auto _ : state) {
-        QImage image = QImage::fromData(bytes, "PNG");
-        if (image.width() != kWidth)
-            state.SkipWithError("PNG did not decode");
+        image = QImage::fromData(bytes, format);
+        if (image.width() != kWidth) {
+            state.SkipWithError("the plain file did not decode");
+            return;
+        }
         benchmark::DoNotOptimize(image.constBits());
     }
+    RecordResult(side, checksum(image));
 }
 
-// Keeps the fastest time per iteration of each benchmark (CPU time of this
+void BM_DexPng(benchmark::State& state) { DecodeDex(state, Data().DexPng, "DexPng", PixelChecksum); }
+void BM_QImagePng(benchmark::State& state) { DecodePlain(state, Data().PlainPng, "PNG", "QImagePng", PixelChecksum); }
+void BM_DexJpegPlane(benchmark::State& state)
+{
+    DecodeDex(state, Data().DexJpeg, "DexJpegPlane", OpaqueColourChecksum);
+}
+void BM_QImageJpeg(benchmark::State& state)
+{
+    DecodePlain(state, Data().PlainJpeg, "JPG", "QImageJpeg", OpaqueColourChecksum);
+}
 
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 
 } // namespace
 
@@ -105,36 +177,18 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Data();
-    for (int round = 0; round < kRounds; ++round) {
-        const std::string suffix = "/round:" + std::to_string(round);
-        benchmark::RegisterBenchmark(("DexPng" + suffix).c_str(), BM_DexPng)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.3);
-        benchmark::RegisterBenchmark(("DexJpegPlane" + suffix).c_str(), BM_DexJpegPlane)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.3);
-        benchmark::RegisterBenchmark(("QImagePng" + suffix).c_str(), BM_QImagePng)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.3);
-    }
-    mirelo::bench::TBestTimeReporter reporter;
+    std::printf("DEX decode of %d x %d (sizes: DEX PNG %lld, plain PNG %lld, DEX JPEG+plane %lld, plain JPEG %lld "
+                "bytes)\n",
+        kWidth, kHeight, static_cast<long long>(Data().DexPng.size()), static_cast<long long>(Data().PlainPng.size()),
+        static_cast<long long>(Data().DexJpeg.size()), static_cast<long long>(Data().PlainJpeg.size()));
+    const auto configure = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->MinTime(0.3); };
+    mirelo::bench::RegisterAlternating("DexPng", BM_DexPng, "QImagePng", BM_QImagePng, kRounds, configure);
+    mirelo::bench::RegisterAlternating("DexJpegPlane", BM_DexJpegPlane, "QImageJpeg", BM_QImageJpeg, kRounds, configure);
+    mirelo::bench::TRoundsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto raw = reporter.Best("QImagePng");
-    if (!raw.Valid())
-        return 0;
-    std::printf(
-        "DEX decode of %d x %d, best of %d rounds (sizes: DEX PNG %lld, DEX JPEG+plane %lld, plain PNG %lld bytes)\n",
-        kWidth, kHeight, kRounds, static_cast<long long>(Data().DexPng.size()),
-        static_cast<long long>(Data().DexJpeg.size()), static_cast<long long>(Data().PlainPng.size()));
-    std::printf("  plain PNG with QImage: %.3f ms (CPU; %.3f ms wall)\n", raw.Cpu, raw.Real);
-    for (const char* name : { "DexPng", "DexJpegPlane" }) {
-        const auto ours = reporter.Best(name);
-        if (!ours.Valid())
-            continue;
-        std::printf("  %-13s %.3f ms (CPU; %.3f ms wall), ratio to plain PNG: %.3f CPU, %.3f wall%s\n", name, ours.Cpu,
-            ours.Real, ours.Cpu / raw.Cpu, ours.Real / raw.Real,
-            std::string(name) == "DexPng" ? " (target <= 1.2)" : "");
-    }
-    return 0;
+    bool ok = reporter.PrintComparison("DEX decode, PNG form", "DexPng", "QImagePng", "target <= 1.2");
+    ok &= reporter.PrintComparison("DEX decode, JPEG+plane form", "DexJpegPlane", "QImageJpeg",
+        "no target: the plane's inflate and merge come on top");
+    return ok ? 0 : 1;
 }

@@ -1,8 +1,12 @@
 // A 2,000-character paragraph drawn with word wrap into a 640 x 400 context:
 // with a bitmap font (DejaVu Sans at 16 pixels rendered into an atlas, saved by
 // our writer and read back), against QPainter::drawText of the same paragraph in
-// DejaVu Sans at the same pixel size. Prints the time per paragraph of both and
-// their ratio (target: the atlas path no slower than the system text, <= 1.0).
+// DejaVu Sans at the same pixel size; both clear the surface first. The sides
+// alternate in rounds; the comparison prints the ratio of medians and of
+// minimums (target: the atlas path no slower than the system text, <= 1.0) and
+// checks that both wrapped the paragraph into the same number of lines (the
+// atlas font's advances are DejaVu's, its spaces whole pixels, which the
+// reference matches with word spacing, so the lines break alike).
 
 #include "bench_support.h"
 
@@ -23,9 +27,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 using namespace mirelo;
+using mirelo::bench::RecordResult;
 
 namespace {
 
@@ -38,6 +44,18 @@ QFont DejaVu()
 {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(kPixelSize);
+    return font;
+}
+
+// The system font for the reference side, with the bitmap font's advances: no
+// kerning pairs, and spaces whole pixels wide (a bitmap font's space is its
+// cell) through extra word spacing. Then both sides break the lines alike.
+QFont ReferenceFont()
+{
+    QFont font = DejaVu();
+    font.setKerning(false);
+    const qreal space = QFontMetricsF(font).horizontalAdvance(u' ');
+    font.setWordSpacing(std::ceil(space) - space);
     return font;
 }
 
@@ -92,7 +110,10 @@ std::unique_ptr<TDibFont> MakeAtlasFont()
     p.end();
     for (TDibFontAccent& a : h.dfAccents)
         a = { 0, -2 };
-    font.SetFontImage(std::make_unique<TBitmap>(atlas));
+    auto image = std::make_unique<TBitmap>(atlas.width(), atlas.height());
+    for (int row = 0; row < atlas.height(); ++row)
+        std::memcpy(image->ScanLine(row), atlas.constScanLine(row), size_t(atlas.width()) * 4);
+    font.SetFontImage(std::move(image));
     TMemoryStream bytes;
     font.SaveToStream(bytes);
     bytes.SetPosition(0);
@@ -126,22 +147,30 @@ TFixture& Fixture()
     return fixture;
 }
 
-void DrawWithAtlas(TVXDibContext& ctx, TDibFont& font, const QString& text)
+// Both answer the number of lines the paragraph took.
+int DrawWithAtlas(TVXDibContext& ctx, TDibFont& font, const QString& text)
 {
     ctx.BeginScene();
-    ctx.Canvas()->Clear(0);
-    font.DrawText(ctx.Canvas(), { 0, 0, float(kWidth), float(kHeight) }, reinterpret_cast<const char16_t*>(text.utf16()),
-        int32_t(text.size()), dtoWordBreak);
+    ctx.Clear();
+    const float height = font.DrawText(ctx.Canvas(), { 0, 0, float(kWidth), float(kHeight) },
+        reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()), dtoWordBreak);
     ctx.EndScene();
+    return int(std::lround(height / float(font.TextHeight())));
 }
 
-void DrawWithQPainter(QImage& target, const QString& text)
+int DrawWithQPainter(QImage& target, const QString& text)
 {
     target.fill(Qt::transparent);
     QPainter p(&target);
-    p.setFont(DejaVu());
+    static const QFont font = ReferenceFont();
+    p.setFont(font);
     p.setPen(Qt::black);
-    p.drawText(QRect(0, 0, kWidth, kHeight), Qt::TextWordWrap, text);
+    QRectF used;
+    p.drawText(QRectF(0, 0, kWidth, kHeight), Qt::TextWordWrap, text, &used);
+    // Qt sets the lines at whole pixels (ceil of the font's height) apart; the
+    // last line adds the height itself.
+    static const qreal h = QFontMetricsF(font).height();
+    return used.height() < h ? 0 : 1 + int(std::lround((used.height() - h) / std::ceil(h)));
 }
 
 void BM_AtlasFont(benchmark::State& state)
@@ -149,66 +178,57 @@ void BM_AtlasFont(benchmark::State& state)
     TFixture& f = Fixture();
     TVXDibContext ctx(kWidth, kHeight);
     f.Font->SetFontColor(0);
+    int lines = 0;
     for (auto _ : state) {
-        DrawWithAtlas(ctx, *f.Font, f.Text);
+        lines = DrawWithAtlas(ctx, *f.Font, f.Text);
         benchmark::DoNotOptimize(ctx.Bitmap()->ScanLine(0));
     }
+    RecordResult("AtlasFont", uint64_t(lines));
 }
 
 void BM_QPainterText(benchmark::State& state)
 {
     TFixture& f = Fixture();
     QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    int lines = 0;
     for (auto _ : state) {
-        DrawWithQPainter(target, f.Text);
+        lines = DrawWithQPainter(target, f.Text);
         benchmark::DoNotOptimize(target.constBits());
     }
+    RecordResult("QPainterText", uint64_t(lines));
 }
 
-constexpr int kRounds = 6;
+constexpr int kRounds = 7;
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
     {
         // Both sides ink a similar share of the surface.
         TFixture& f = Fixture();
+        f.Font->SetFontColor(0);
         TVXDibContext ctx(kWidth, kHeight);
-        DrawWithAtlas(ctx, *f.Font, f.Text);
+        const int ourLines = DrawWithAtlas(ctx, *f.Font, f.Text);
         QImage raw(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-        DrawWithQPainter(raw, f.Text);
+        const int rawLines = DrawWithQPainter(raw, f.Text);
         int ours = 0, theirs = 0;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
-                ours += qAlpha(ctx.Bitmap()->Image().pixel(x, y)) != 0;
+                ours += qAlpha(ctx.Bitmap()->ScanLine(y)[x]) != 0;
                 theirs += qAlpha(raw.pixel(x, y)) != 0;
             }
-        std::printf("one paragraph of %d characters: %d pixels inked by the atlas font, %d by QPainter::drawText\n",
-            int(f.Text.size()), ours, theirs);
+        std::printf("one paragraph of %d characters: %d lines and %d pixels inked by the atlas font, %d lines and %d "
+                    "pixels by QPainter::drawText\n",
+            int(f.Text.size()), ourLines, ours, rawLines, theirs);
     }
-    benchmark::Initialize(&argc, argv);
-    for (int round = 0; round < kRounds; ++round) {
-        const std::string suffix = "/round:" + std::to_string(round);
-        benchmark::RegisterBenchmark(("AtlasFont" + suffix).c_str(), BM_AtlasFont)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.3);
-        benchmark::RegisterBenchmark(("QPainterText" + suffix).c_str(), BM_QPainterText)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.3);
-    }
-    mirelo::bench::TBestTimeReporter reporter;
+    mirelo::bench::RegisterAlternating("AtlasFont", BM_AtlasFont, "QPainterText", BM_QPainterText, kRounds,
+        [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->MinTime(0.3); });
+    mirelo::bench::TRoundsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto ours = reporter.Best("AtlasFont");
-    const auto raw = reporter.Best("QPainterText");
-    if (ours.Valid() && raw.Valid()) {
-        std::printf("paragraph, best of %d rounds: bitmap font %.3f ms (CPU; %.3f ms wall), QPainter::drawText %.3f ms "
-                    "(CPU; %.3f ms wall)\n",
-            kRounds, ours.Cpu, ours.Real, raw.Cpu, raw.Real);
-        std::printf("bitmap font ratio to QPainter::drawText: %.3f CPU, %.3f wall (target <= 1.0)\n", ours.Cpu / raw.Cpu,
-            ours.Real / raw.Real);
-    }
-    return 0;
+    const bool ok = reporter.PrintComparison("bitmap-font paragraph", "AtlasFont", "QPainterText", "target <= 1.0");
+    return ok ? 0 : 1;
 }
