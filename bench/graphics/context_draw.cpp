@@ -9,6 +9,7 @@
 #include "platform/bitmap.h"
 
 #include "bench_support.h"
+#include "platform/qt/qt_access.h"
 
 #include <benchmark/benchmark.h>
 
@@ -123,8 +124,8 @@ void DrawWithContext(TVXDibContext& ctx, const TScene& s)
 // The same draws, written directly against QPainter.
 void DrawWithQPainter(QImage& target, const TScene& s)
 {
-    const QImage& picture = s.Picture.Image()->Image();
-    const QImage& sheet = s.Sheet.Image()->Image();
+    const QImage& picture = qt::Image(*s.Picture.Image());
+    const QImage& sheet = qt::Image(*s.Sheet.Image());
     QPainter p(&target);
     p.setRenderHint(QPainter::Antialiasing, true);
     const qreal half = kSize / 2.0;
@@ -214,7 +215,7 @@ int main(int argc, char** argv)
         QImage raw(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
         raw.fill(Qt::transparent);
         DrawWithQPainter(raw, Scene());
-        const QImage& ours = ctx.Bitmap()->Image();
+        const QImage& ours = qt::Image(*ctx.Bitmap());
         int differ = 0, drawn = 0;
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {

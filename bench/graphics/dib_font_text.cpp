@@ -12,6 +12,7 @@
 #include "platform/canvas.h"
 #include "platform/codepage.h"
 #include "platform/stream.h"
+#include "platform/qt/qt_access.h"
 
 #include <benchmark/benchmark.h>
 
@@ -92,7 +93,7 @@ std::unique_ptr<TDibFont> MakeAtlasFont()
     p.end();
     for (TDibFontAccent& a : h.dfAccents)
         a = { 0, -2 };
-    font.SetFontImage(std::make_unique<TBitmap>(atlas));
+    font.SetFontImage(std::make_unique<TBitmap>(qt::ToBitmap(atlas)));
     TMemoryStream bytes;
     font.SaveToStream(bytes);
     bytes.SetPosition(0);
@@ -182,7 +183,7 @@ int main(int argc, char** argv)
         int ours = 0, theirs = 0;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
-                ours += qAlpha(ctx.Bitmap()->Image().pixel(x, y)) != 0;
+                ours += qAlpha(qt::Image(*ctx.Bitmap()).pixel(x, y)) != 0;
                 theirs += qAlpha(raw.pixel(x, y)) != 0;
             }
         std::printf("one paragraph of %d characters: %d pixels inked by the atlas font, %d by QPainter::drawText\n",

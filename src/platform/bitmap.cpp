@@ -1,9 +1,13 @@
 #include "platform/bitmap.h"
 
+#include "platform/log.h"
+#include "platform/qt/qt_access.h"
+
 #include <QBuffer>
 #include <QImageReader>
 
 #include <cstring>
+#include <utility>
 
 namespace mirelo {
 
@@ -13,27 +17,156 @@ constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;
 
 } // namespace
 
+TBitmap::TBitmap() = default;
+
 TBitmap::TBitmap(int32_t width, int32_t height) { SetSize(width, height); }
 
-TBitmap::TBitmap(QImage image)
-    : FImage(image.format() == kFormat ? std::move(image) : image.convertToFormat(kFormat))
+TBitmap::TBitmap(const TBitmap& other)
+    : FImpl(other.FImpl ? std::make_unique<TImpl>(*other.FImpl) : nullptr)
+    , FWidth(other.FWidth)
+    , FHeight(other.FHeight)
 {
 }
 
-void TBitmap::SetSize(int32_t width, int32_t height)
+TBitmap& TBitmap::operator=(const TBitmap& other)
 {
-    if (width <= 0 || height <= 0 || width > kMaxDimension || height > kMaxDimension) {
-        FImage = QImage();
+    if (this != &other) {
+        FImpl = other.FImpl ? std::make_unique<TImpl>(*other.FImpl) : nullptr;
+        FWidth = other.FWidth;
+        FHeight = other.FHeight;
+    }
+    return *this;
+}
+
+TBitmap::TBitmap(TBitmap&& other) noexcept
+    : FImpl(std::move(other.FImpl))
+    , FWidth(std::exchange(other.FWidth, 0))
+    , FHeight(std::exchange(other.FHeight, 0))
+{
+}
+
+TBitmap& TBitmap::operator=(TBitmap&& other) noexcept
+{
+    if (this != &other) {
+        FImpl = std::move(other.FImpl);
+        FWidth = std::exchange(other.FWidth, 0);
+        FHeight = std::exchange(other.FHeight, 0);
+    }
+    return *this;
+}
+
+TBitmap::~TBitmap() = default;
+
+bool TBitmap::SizeAllowed(int64_t width, int64_t height)
+{
+    return width > 0 && height > 0 && width <= kMaxDimension && height <= kMaxDimension && width * height <= kMaxPixels;
+}
+
+// Qt access
+
+const QImage& TBitmapAccess::Image(const TBitmap& bitmap)
+{
+    static const QImage kNone;
+    return bitmap.FImpl ? bitmap.FImpl->Image : kNone;
+}
+
+QImage& TBitmapAccess::Image(TBitmap& bitmap)
+{
+    if (!bitmap.FImpl)
+        bitmap.FImpl = std::make_unique<TBitmap::TImpl>();
+    return bitmap.FImpl->Image;
+}
+
+void TBitmapAccess::SetImage(TBitmap& bitmap, QImage image)
+{
+    if (image.isNull() || image.width() == 0 || image.height() == 0) {
+        bitmap.FImpl.reset();
+        bitmap.FWidth = bitmap.FHeight = 0;
         return;
     }
-    FImage = QImage(width, height, kFormat);
-    FImage.fill(Qt::transparent);
+    if (image.format() != kFormat)
+        image = std::move(image).convertToFormat(kFormat);
+    if (!bitmap.FImpl)
+        bitmap.FImpl = std::make_unique<TBitmap::TImpl>();
+    bitmap.FWidth = image.width();
+    bitmap.FHeight = image.height();
+    bitmap.FImpl->Image = std::move(image);
+}
+
+const QPainterPath& TBitmapAccess::Path(const TPathData& path)
+{
+    static const QPainterPath kNone;
+    return path.FImpl ? path.FImpl->Path : kNone;
+}
+
+// TBitmap
+
+void TBitmap::SetSize(int32_t width, int32_t height)
+{
+    if (!SizeAllowed(width, height)) {
+        if (width != 0 || height != 0)
+            qCWarning(lcPlatform) << "bitmap: size" << width << "x" << height << "refused";
+        TBitmapAccess::SetImage(*this, QImage());
+        return;
+    }
+    QImage image(width, height, kFormat);
+    if (image.isNull()) {
+        qCWarning(lcPlatform) << "bitmap: no memory for" << width << "x" << height;
+        TBitmapAccess::SetImage(*this, QImage());
+        return;
+    }
+    image.fill(Qt::transparent);
+    TBitmapAccess::SetImage(*this, std::move(image));
 }
 
 void TBitmap::Clear(TAlphaColor color)
 {
-    if (!FImage.isNull())
-        FImage.fill(QColor::fromRgba(color));
+    if (FImpl && !FImpl->Image.isNull())
+        FImpl->Image.fill(QColor::fromRgba(color));
+}
+
+uint32_t* TBitmap::ScanLine(int32_t y) { return reinterpret_cast<uint32_t*>(TBitmapAccess::Image(*this).scanLine(y)); }
+
+const uint32_t* TBitmap::ScanLine(int32_t y) const
+{
+    return reinterpret_cast<const uint32_t*>(TBitmapAccess::Image(*this).constScanLine(y));
+}
+
+int64_t TBitmap::Pitch() const { return TBitmapAccess::Image(*this).bytesPerLine(); }
+
+uint32_t TBitmap::Pixel(int32_t x, int32_t y) const
+{
+    if (x < 0 || y < 0 || x >= FWidth || y >= FHeight)
+        return 0;
+    return ScanLine(y)[x];
+}
+
+TBitmap TBitmap::Copy(int32_t left, int32_t top, int32_t width, int32_t height) const
+{
+    TBitmap copy;
+    if (width <= 0 || height <= 0 || IsEmpty())
+        return copy;
+    TBitmapAccess::SetImage(copy, TBitmapAccess::Image(*this).copy(left, top, width, height));
+    return copy;
+}
+
+TBitmap TBitmap::OpaqueCopy() const
+{
+    TBitmap copy;
+    TBitmapAccess::SetImage(copy, TBitmapAccess::Image(*this).convertToFormat(QImage::Format_RGB32));
+    return copy;
+}
+
+void TBitmap::StraightRow(int32_t y, uint32_t* out) const
+{
+    const uint32_t* row = ScanLine(y);
+    for (int32_t x = 0; x < FWidth; ++x)
+        out[x] = qUnpremultiply(row[x]);
+}
+
+bool TBitmap::SamePixels(const TBitmap& other) const
+{
+    return TBitmapAccess::Image(*this) == TBitmapAccess::Image(other);
 }
 
 bool TBitmap::Encode(QByteArray& out, const char* format, int quality) const
@@ -45,7 +178,7 @@ bool TBitmap::Encode(QByteArray& out, const char* format, int quality) const
     buffer.open(QIODevice::WriteOnly);
     // JPEG has no alpha: the codec flattens premultiplied pixels onto black, as
     // the framework's surface copy does.
-    bool ok = FImage.save(&buffer, format, quality);
+    bool ok = TBitmapAccess::Image(*this).save(&buffer, format, quality);
     if (!ok)
         out.clear();
     return ok;
@@ -59,16 +192,21 @@ bool TBitmap::Decode(const uint8_t* data, size_t size)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    QSize size2 = reader.size();
-    if (size2.isValid() && (size2.width() > kMaxDimension || size2.height() > kMaxDimension))
+    const QSize announced = reader.size();
+    if (announced.isValid() && !SizeAllowed(announced.width(), announced.height())) {
+        qCWarning(lcPlatform) << "bitmap:" << reader.format() << "picture of" << announced.width() << "x"
+                              << announced.height() << "refused (" << size << "bytes)";
         return false;
+    }
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return false;
-    if (image.width() > kMaxDimension || image.height() > kMaxDimension)
+    if (!SizeAllowed(image.width(), image.height())) {
+        qCWarning(lcPlatform) << "bitmap: decoded picture of" << image.width() << "x" << image.height() << "refused";
         return false;
+    }
     // In place where Qt can (RGB32 and ARGB32 become premultiplied without a copy).
-    FImage = std::move(image).convertToFormat(kFormat);
+    TBitmapAccess::SetImage(*this, std::move(image));
     return true;
 }
 
@@ -97,7 +235,7 @@ uint32_t TBitmap::DibPixelOffset(const uint8_t* data, size_t size)
     const uint32_t compression = LoadU32(data + 16);
     const uint32_t clrUsed = LoadU32(data + 32);
     const int64_t absHeight = height < 0 ? -height : height;
-    if (width < 1 || width > kMaxDimension || absHeight < 1 || absHeight > kMaxDimension)
+    if (!SizeAllowed(width, absHeight))
         return 0;
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
         return 0;
@@ -125,8 +263,11 @@ uint32_t TBitmap::DibPixelOffset(const uint8_t* data, size_t size)
 bool TBitmap::DecodeDib(const uint8_t* data, size_t size)
 {
     const uint32_t offset = DibPixelOffset(data, size);
-    if (offset == 0 || size > size_t(INT32_MAX) - 14)
+    if (offset == 0 || size > size_t(INT32_MAX) - 14) {
+        qCWarning(lcPlatform) << "bitmap: device-independent bitmap refused (header not valid, over the caps or longer than its"
+                              << size << "bytes)";
         return false;
+    }
     // The data with a BITMAPFILEHEADER in front, for the codec.
     QByteArray file(qsizetype(size) + 14, Qt::Uninitialized);
     uint8_t* p = reinterpret_cast<uint8_t*>(file.data());
@@ -143,9 +284,9 @@ bool TBitmap::DecodeDib(const uint8_t* data, size_t size)
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return false;
-    if (image.width() > kMaxDimension || image.height() > kMaxDimension)
+    if (!SizeAllowed(image.width(), image.height()))
         return false;
-    FImage = std::move(image).convertToFormat(kFormat);
+    TBitmapAccess::SetImage(*this, std::move(image));
     return true;
 }
 
