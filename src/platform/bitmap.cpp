@@ -199,8 +199,10 @@ bool TBitmap::Decode(const uint8_t* data, size_t size)
         return false;
     }
     QImage image;
-    if (!reader.read(&image) || image.isNull())
+    if (!reader.read(&image) || image.isNull()) {
+        qCWarning(lcPlatform).noquote() << "bitmap:" << size << "bytes not decoded:" << reader.errorString();
         return false;
+    }
     if (!SizeAllowed(image.width(), image.height())) {
         qCWarning(lcPlatform) << "bitmap: decoded picture of" << image.width() << "x" << image.height() << "refused";
         return false;
@@ -282,8 +284,10 @@ bool TBitmap::DecodeDib(const uint8_t* data, size_t size)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "bmp");
     QImage image;
-    if (!reader.read(&image) || image.isNull())
+    if (!reader.read(&image) || image.isNull()) {
+        qCWarning(lcPlatform).noquote() << "bitmap: device-independent bitmap of" << size << "bytes not decoded:" << reader.errorString();
         return false;
+    }
     if (!SizeAllowed(image.width(), image.height()))
         return false;
     TBitmapAccess::SetImage(*this, std::move(image));
