@@ -200,6 +200,11 @@ std::optional<QString> ResolveContentPath(const QString& name, const QString& ba
 {
     if (name.isEmpty())
         return std::nullopt;
+    if (name.contains(QChar(0))) {
+        // The system would see only the part before the zero.
+        qCWarning(lcPlatform).noquote() << "content name refused:" << QString(name).replace(QChar(0), u'?') << "(holds a zero character)";
+        return std::nullopt;
+    }
     QString n = name;
     n.replace(u'\\', kPathDelim);
     QString full;

@@ -150,6 +150,8 @@ TEST_F(ContentPath, SymbolicLinksAreFollowedAndMustStayInside)
         EXPECT_EQ(*r, FData + u'/' + QString::fromUtf8(c.Expected)) << c.Name;
     }
     EXPECT_FALSE(QFileInfo::exists(nowhere)) << "resolving never creates anything";
+    EXPECT_FALSE(ResolveInFolder(QStringLiteral("escape") + QChar(0) + QStringLiteral("x"), FData).has_value());
+    EXPECT_FALSE(ResolveInFolder(QStringLiteral("Main.gmf") + QChar(0), FData).has_value()) << "the system would see another name";
 }
 
 // A data folder reached through a link of its own is where names are checked.
