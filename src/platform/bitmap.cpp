@@ -28,10 +28,16 @@ TBitmap::TBitmap(const TBitmap& other)
 {
 }
 
+// Assignments keep this bitmap's picture object when it has one: a canvas that
+// paints on the bitmap holds that object, and must never be left holding a
+// freed one.
 TBitmap& TBitmap::operator=(const TBitmap& other)
 {
     if (this != &other) {
-        FImpl = other.FImpl ? std::make_unique<TImpl>(*other.FImpl) : nullptr;
+        if (FImpl)
+            FImpl->Image = other.FImpl ? other.FImpl->Image : QImage();
+        else if (other.FImpl)
+            FImpl = std::make_unique<TImpl>(*other.FImpl);
         FWidth = other.FWidth;
         FHeight = other.FHeight;
     }
@@ -48,7 +54,11 @@ TBitmap::TBitmap(TBitmap&& other) noexcept
 TBitmap& TBitmap::operator=(TBitmap&& other) noexcept
 {
     if (this != &other) {
-        FImpl = std::move(other.FImpl);
+        if (FImpl) {
+            FImpl->Image = other.FImpl ? std::exchange(other.FImpl->Image, QImage()) : QImage();
+        } else {
+            FImpl = std::move(other.FImpl);
+        }
         FWidth = std::exchange(other.FWidth, 0);
         FHeight = std::exchange(other.FHeight, 0);
     }
@@ -80,7 +90,8 @@ QImage& TBitmapAccess::Image(TBitmap& bitmap)
 void TBitmapAccess::SetImage(TBitmap& bitmap, QImage image)
 {
     if (image.isNull() || image.width() == 0 || image.height() == 0) {
-        bitmap.FImpl.reset();
+        if (bitmap.FImpl)
+            bitmap.FImpl->Image = QImage();
         bitmap.FWidth = bitmap.FHeight = 0;
         return;
     }

@@ -102,7 +102,8 @@ public:
 private:
     friend struct TBitmapAccess; // platform/qt/qt_access.h
     struct TImpl;
-    // Null for an empty picture.
+    // Null or a null picture for an empty bitmap. Once made, the picture object
+    // stays for the bitmap's life (a canvas may hold it).
     std::unique_ptr<TImpl> FImpl;
     int32_t FWidth = 0;
     int32_t FHeight = 0;

@@ -71,6 +71,18 @@ TEST(Bitmap, CopiesAreValuesAndMovesEmptyTheSource)
     EXPECT_EQ(b.Pixel(0, 0), 0u);
     EXPECT_EQ(a.Pixel(-1, 0), 0u);
     EXPECT_EQ(a.Pixel(4, 0), 0u);
+
+    TBitmap d = Pattern(2, 2);
+    TBitmap e = Pattern(5, 1);
+    d = std::move(e);
+    EXPECT_EQ(d.Width(), 5);
+    EXPECT_TRUE(d.SamePixels(Pattern(5, 1)));
+    EXPECT_TRUE(e.IsEmpty());
+    d = TBitmap();
+    EXPECT_TRUE(d.IsEmpty());
+    EXPECT_EQ(d.Width(), 0);
+    d = a;
+    EXPECT_TRUE(d.SamePixels(a));
 }
 
 TEST(Bitmap, CopyOfAnAreaIsTransparentOutsideThePicture)
