@@ -1,5 +1,6 @@
 #include "platform/bitmap.h"
 
+#include "platform/byte_reader.h"
 #include "platform/log.h"
 #include "platform/qt/qt_access.h"
 
@@ -223,30 +224,24 @@ bool TBitmap::Decode(const uint8_t* data, size_t size)
     return true;
 }
 
-namespace {
-
-uint32_t LoadU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t LoadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-
-} // namespace
-
 uint32_t TBitmap::DibPixelOffset(const uint8_t* data, size_t size)
 {
     if (!data || size < 40)
         return 0;
-    const uint32_t headerSize = LoadU32(data);
+    // The fields of the 40-byte info header that decide the layout.
+    TByteReader r(data, 40);
+    const uint32_t headerSize = r.U32();
+    const int64_t width = r.I32();
+    const int64_t height = r.I32();
+    r.Skip(2); // planes
+    const uint16_t bitCount = r.U16();
+    const uint32_t compression = r.U32();
+    r.Skip(12); // image size, resolution
+    const uint32_t clrUsed = r.U32();
     if (headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 && headerSize != 124)
         return 0;
     if (headerSize > size)
         return 0;
-    const int64_t width = int32_t(LoadU32(data + 4));
-    const int64_t height = int32_t(LoadU32(data + 8));
-    const uint16_t bitCount = LoadU16(data + 14);
-    const uint32_t compression = LoadU32(data + 16);
-    const uint32_t clrUsed = LoadU32(data + 32);
     const int64_t absHeight = height < 0 ? -height : height;
     if (!SizeAllowed(width, absHeight))
         return 0;
