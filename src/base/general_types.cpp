@@ -1,13 +1,12 @@
 #include "base/general_types.h"
 
+#include "base/base_log.h"
 #include "platform/arith.h"
 #include "platform/bitmap.h"
 #include "platform/codepage.h"
 #include "platform/stream.h"
 #include "platform/system_info.h"
 #include "platform/zlib_codec.h"
-
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <atomic>
@@ -325,8 +324,10 @@ std::unique_ptr<TMemoryStream> EncodeBitmap(const TBitmap* bitmap, const char* f
     if (!bitmap || bitmap->IsEmpty())
         return nullptr;
     QByteArray bytes;
-    if (!bitmap->Encode(bytes, format, quality))
+    if (!bitmap->Encode(bytes, format, quality)) {
+        qCWarning(lcBase) << "picture of" << bitmap->Width() << "x" << bitmap->Height() << "could not be encoded as" << format;
         return nullptr;
+    }
     auto stream = std::make_unique<TMemoryStream>(std::move(bytes));
     stream->Seek(0, TSeekOrigin::End);
     return stream;
@@ -365,8 +366,11 @@ uint32_t ZCompressBuffer(const void* source, uint32_t length, QByteArray& dest)
 void ZDecompressBuffer(QByteArray& block, size_t maxOutput)
 {
     QByteArray out;
-    if (!platform::ZInflate(block.constData(), size_t(block.size()), out, maxOutput))
+    if (!platform::ZInflate(block.constData(), size_t(block.size()), out, maxOutput)) {
+        qCWarning(lcBase) << "compressed block of" << block.size() << "bytes refused: not a complete zlib stream of at most"
+                          << maxOutput << "bytes";
         out.clear();
+    }
     block = std::move(out);
 }
 
@@ -386,7 +390,7 @@ const ScreenValues* ReadScreenValues()
     static std::atomic<bool> ready { false };
     if (ready.load())
         return &values;
-    if (!QCoreApplication::instance())
+    if (!platform::ApplicationExists())
         return nullptr; // too early: answer the defaults without keeping them
     std::call_once(once, [] {
         values.Scale = platform::ScreenPixelRatio();

@@ -75,15 +75,15 @@ std::unique_ptr<TBitmap> LoadMaskBitmap(const QString& AName)
     TBitmap picture;
     if (!picture.Decode(file.readAll()) || picture.IsEmpty())
         return nullptr;
-    const QImage straight = picture.Image().convertToFormat(QImage::Format_ARGB32);
-    auto bm = std::make_unique<TBitmap>(straight.width(), straight.height());
+    auto bm = std::make_unique<TBitmap>(picture.Width(), picture.Height());
     if (bm->IsEmpty())
         return nullptr;
+    std::vector<uint32_t> straight(size_t(bm->Width()));
     for (int32_t y = 0; y < bm->Height(); ++y) {
-        const QRgb* s = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
+        picture.StraightRow(y, straight.data());
         uint32_t* d = bm->ScanLine(y);
         for (int32_t x = 0; x < bm->Width(); ++x)
-            d[x] = uint32_t(qRed(s[x])) << 24;
+            d[x] = RedOf(straight[size_t(x)]) << 24;
     }
     return bm;
 }
@@ -114,11 +114,11 @@ void TintAlphaImage(const TBitmap& source, TBitmap& target, TAlphaColor color)
 {
     const int32_t w = std::min(source.Width(), target.Width());
     const int32_t h = std::min(source.Height(), target.Height());
-    const uint32_t r = qRed(color), g = qGreen(color), b = qBlue(color);
+    const uint32_t r = RedOf(color), g = GreenOf(color), b = BlueOf(color);
     // The premultiplied pixel of each alpha, computed once.
     std::array<uint32_t, 256> pixel {};
     for (uint32_t a = 1; a < 256; ++a)
-        pixel[a] = qPremultiply(qRgba(int(r), int(g), int(b), int(a)));
+        pixel[a] = PremultiplyColor(MakeAlphaColor(r, g, b, a));
     for (int32_t y = 0; y < h; ++y) {
         const uint32_t* s = source.ScanLine(y);
         uint32_t* d = target.ScanLine(y);

@@ -8,7 +8,6 @@
 #include "platform/arith.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
-#include "platform/image_modulate.h"
 
 #include <algorithm>
 

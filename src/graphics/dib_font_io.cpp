@@ -227,7 +227,7 @@ TBlock ReadDexAtlas(TStream& f, std::unique_ptr<TBitmap>& atlas)
     } catch (const Exception&) {
         return TBlock::Read;
     }
-    atlas = std::make_unique<TBitmap>(dib.Image()->Image());
+    atlas = std::make_unique<TBitmap>(*dib.Image());
     return TBlock::Read;
 }
 

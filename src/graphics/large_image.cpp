@@ -34,7 +34,7 @@ std::unique_ptr<TBitmap> CopyPart(const TBitmap* bm, TRect& region)
     if (!bm || w <= 0 || h <= 0)
         return std::make_unique<TBitmap>();
     // Pixels outside the source (a negative left or top) come out transparent.
-    return std::make_unique<TBitmap>(bm->Image().copy(region.Left, region.Top, int32_t(w), int32_t(h)));
+    return std::make_unique<TBitmap>(bm->Copy(region.Left, region.Top, int32_t(w), int32_t(h)));
 }
 
 void WriteRegion(TByteWriter& w, const TRect& r)

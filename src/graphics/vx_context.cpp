@@ -117,7 +117,7 @@ void TVXDibContext::SetCanvasFactory(TCanvasFactory AFactory) { FCanvasFactory =
 
 TPixelFormat TVXDibContext::PixelFormat() const
 {
-    return FBitmap && !FBitmap->Image().isNull() ? TPixelFormat::BGRA : TPixelFormat::None;
+    return FBitmap && !FBitmap->IsEmpty() ? TPixelFormat::BGRA : TPixelFormat::None;
 }
 
 bool TVXDibContext::BeginScene()

@@ -373,7 +373,7 @@ uint32_t TDibObject::WriteDex(QByteArray& out, uint16_t Quality) const
     } else {
         kind = kKindJPEG;
         // The colours without their alpha; the alpha goes into the plane.
-        const TBitmap opaque(FImage->Image().convertToFormat(QImage::Format_RGB32));
+        const TBitmap opaque = FImage->OpaqueCopy();
         if (!opaque.Encode(picture, "JPG", Quality))
             return 0;
         if (FAlphaBufferNeeded) {

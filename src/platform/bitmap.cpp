@@ -1,9 +1,14 @@
 #include "platform/bitmap.h"
 
+#include "platform/byte_reader.h"
+#include "platform/log.h"
+#include "platform/qt/qt_access.h"
+
 #include <QBuffer>
 #include <QImageReader>
 
 #include <cstring>
+#include <utility>
 
 namespace mirelo {
 
@@ -13,27 +18,167 @@ constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;
 
 } // namespace
 
+TBitmap::TBitmap() = default;
+
 TBitmap::TBitmap(int32_t width, int32_t height) { SetSize(width, height); }
 
-TBitmap::TBitmap(QImage image)
-    : FImage(image.format() == kFormat ? std::move(image) : image.convertToFormat(kFormat))
+TBitmap::TBitmap(const TBitmap& other)
+    : FImpl(other.FImpl ? std::make_unique<TImpl>(*other.FImpl) : nullptr)
+    , FWidth(other.FWidth)
+    , FHeight(other.FHeight)
 {
 }
 
-void TBitmap::SetSize(int32_t width, int32_t height)
+// Assignments keep this bitmap's picture object when it has one: a canvas that
+// paints on the bitmap holds that object, and must never be left holding a
+// freed one.
+TBitmap& TBitmap::operator=(const TBitmap& other)
 {
-    if (width <= 0 || height <= 0 || width > kMaxDimension || height > kMaxDimension) {
-        FImage = QImage();
+    if (this != &other) {
+        if (FImpl)
+            FImpl->Image = other.FImpl ? other.FImpl->Image : QImage();
+        else if (other.FImpl)
+            FImpl = std::make_unique<TImpl>(*other.FImpl);
+        FWidth = other.FWidth;
+        FHeight = other.FHeight;
+    }
+    return *this;
+}
+
+TBitmap::TBitmap(TBitmap&& other) noexcept
+    : FImpl(std::move(other.FImpl))
+    , FWidth(std::exchange(other.FWidth, 0))
+    , FHeight(std::exchange(other.FHeight, 0))
+{
+}
+
+TBitmap& TBitmap::operator=(TBitmap&& other) noexcept
+{
+    if (this != &other) {
+        if (FImpl) {
+            FImpl->Image = other.FImpl ? std::exchange(other.FImpl->Image, QImage()) : QImage();
+        } else {
+            FImpl = std::move(other.FImpl);
+        }
+        FWidth = std::exchange(other.FWidth, 0);
+        FHeight = std::exchange(other.FHeight, 0);
+    }
+    return *this;
+}
+
+TBitmap::~TBitmap() = default;
+
+bool TBitmap::SizeAllowed(int64_t width, int64_t height)
+{
+    return width > 0 && height > 0 && width <= kMaxDimension && height <= kMaxDimension && width * height <= kMaxPixels;
+}
+
+// Qt access
+
+const QImage& TBitmapAccess::Image(const TBitmap& bitmap)
+{
+    static const QImage kNone;
+    return bitmap.FImpl ? bitmap.FImpl->Image : kNone;
+}
+
+QImage& TBitmapAccess::Image(TBitmap& bitmap)
+{
+    if (!bitmap.FImpl)
+        bitmap.FImpl = std::make_unique<TBitmap::TImpl>();
+    return bitmap.FImpl->Image;
+}
+
+void TBitmapAccess::SetImage(TBitmap& bitmap, QImage image)
+{
+    if (image.isNull() || image.width() == 0 || image.height() == 0) {
+        if (bitmap.FImpl)
+            bitmap.FImpl->Image = QImage();
+        bitmap.FWidth = bitmap.FHeight = 0;
         return;
     }
-    FImage = QImage(width, height, kFormat);
-    FImage.fill(Qt::transparent);
+    if (image.format() != kFormat)
+        image = std::move(image).convertToFormat(kFormat);
+    if (!bitmap.FImpl)
+        bitmap.FImpl = std::make_unique<TBitmap::TImpl>();
+    bitmap.FWidth = image.width();
+    bitmap.FHeight = image.height();
+    bitmap.FImpl->Image = std::move(image);
+}
+
+const QPainterPath& TBitmapAccess::Path(const TPathData& path)
+{
+    static const QPainterPath kNone;
+    return path.FImpl ? path.FImpl->Path : kNone;
+}
+
+// TBitmap
+
+void TBitmap::SetSize(int32_t width, int32_t height)
+{
+    if (!SizeAllowed(width, height)) {
+        if (width != 0 || height != 0)
+            qCWarning(lcPlatform) << "bitmap: size" << width << "x" << height << "refused";
+        TBitmapAccess::SetImage(*this, QImage());
+        return;
+    }
+    QImage image(width, height, kFormat);
+    if (image.isNull()) {
+        qCWarning(lcPlatform) << "bitmap: no memory for" << width << "x" << height;
+        TBitmapAccess::SetImage(*this, QImage());
+        return;
+    }
+    image.fill(Qt::transparent);
+    TBitmapAccess::SetImage(*this, std::move(image));
 }
 
 void TBitmap::Clear(TAlphaColor color)
 {
-    if (!FImage.isNull())
-        FImage.fill(QColor::fromRgba(color));
+    if (FImpl && !FImpl->Image.isNull())
+        FImpl->Image.fill(QColor::fromRgba(color));
+}
+
+uint32_t* TBitmap::ScanLine(int32_t y) { return reinterpret_cast<uint32_t*>(TBitmapAccess::Image(*this).scanLine(y)); }
+
+const uint32_t* TBitmap::ScanLine(int32_t y) const
+{
+    return reinterpret_cast<const uint32_t*>(TBitmapAccess::Image(*this).constScanLine(y));
+}
+
+int64_t TBitmap::Pitch() const { return TBitmapAccess::Image(*this).bytesPerLine(); }
+
+uint32_t TBitmap::Pixel(int32_t x, int32_t y) const
+{
+    if (x < 0 || y < 0 || x >= FWidth || y >= FHeight)
+        return 0;
+    return ScanLine(y)[x];
+}
+
+TBitmap TBitmap::Copy(int32_t left, int32_t top, int32_t width, int32_t height) const
+{
+    TBitmap copy;
+    if (width <= 0 || height <= 0 || IsEmpty())
+        return copy;
+    TBitmapAccess::SetImage(copy, TBitmapAccess::Image(*this).copy(left, top, width, height));
+    return copy;
+}
+
+TBitmap TBitmap::OpaqueCopy() const
+{
+    TBitmap copy;
+    TBitmapAccess::SetImage(copy, TBitmapAccess::Image(*this).convertToFormat(QImage::Format_RGB32));
+    return copy;
+}
+
+void TBitmap::StraightRow(int32_t y, uint32_t* out) const
+{
+    const uint32_t* row = ScanLine(y);
+    for (int32_t x = 0; x < FWidth; ++x)
+        out[x] = qUnpremultiply(row[x]);
+}
+
+bool TBitmap::SamePixels(const TBitmap& other) const
+{
+    return TBitmapAccess::Image(*this) == TBitmapAccess::Image(other);
 }
 
 bool TBitmap::Encode(QByteArray& out, const char* format, int quality) const
@@ -45,7 +190,7 @@ bool TBitmap::Encode(QByteArray& out, const char* format, int quality) const
     buffer.open(QIODevice::WriteOnly);
     // JPEG has no alpha: the codec flattens premultiplied pixels onto black, as
     // the framework's surface copy does.
-    bool ok = FImage.save(&buffer, format, quality);
+    bool ok = TBitmapAccess::Image(*this).save(&buffer, format, quality);
     if (!ok)
         out.clear();
     return ok;
@@ -59,45 +204,46 @@ bool TBitmap::Decode(const uint8_t* data, size_t size)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    QSize size2 = reader.size();
-    if (size2.isValid() && (size2.width() > kMaxDimension || size2.height() > kMaxDimension))
+    const QSize announced = reader.size();
+    if (announced.isValid() && !SizeAllowed(announced.width(), announced.height())) {
+        qCWarning(lcPlatform) << "bitmap:" << reader.format() << "picture of" << announced.width() << "x"
+                              << announced.height() << "refused (" << size << "bytes)";
         return false;
+    }
     QImage image;
-    if (!reader.read(&image) || image.isNull())
+    if (!reader.read(&image) || image.isNull()) {
+        qCWarning(lcPlatform).noquote() << "bitmap:" << size << "bytes not decoded:" << reader.errorString();
         return false;
-    if (image.width() > kMaxDimension || image.height() > kMaxDimension)
+    }
+    if (!SizeAllowed(image.width(), image.height())) {
+        qCWarning(lcPlatform) << "bitmap: decoded picture of" << image.width() << "x" << image.height() << "refused";
         return false;
+    }
     // In place where Qt can (RGB32 and ARGB32 become premultiplied without a copy).
-    FImage = std::move(image).convertToFormat(kFormat);
+    TBitmapAccess::SetImage(*this, std::move(image));
     return true;
 }
-
-namespace {
-
-uint32_t LoadU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t LoadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-
-} // namespace
 
 uint32_t TBitmap::DibPixelOffset(const uint8_t* data, size_t size)
 {
     if (!data || size < 40)
         return 0;
-    const uint32_t headerSize = LoadU32(data);
+    // The fields of the 40-byte info header that decide the layout.
+    TByteReader r(data, 40);
+    const uint32_t headerSize = r.U32();
+    const int64_t width = r.I32();
+    const int64_t height = r.I32();
+    r.Skip(2); // planes
+    const uint16_t bitCount = r.U16();
+    const uint32_t compression = r.U32();
+    r.Skip(12); // image size, resolution
+    const uint32_t clrUsed = r.U32();
     if (headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 && headerSize != 124)
         return 0;
     if (headerSize > size)
         return 0;
-    const int64_t width = int32_t(LoadU32(data + 4));
-    const int64_t height = int32_t(LoadU32(data + 8));
-    const uint16_t bitCount = LoadU16(data + 14);
-    const uint32_t compression = LoadU32(data + 16);
-    const uint32_t clrUsed = LoadU32(data + 32);
     const int64_t absHeight = height < 0 ? -height : height;
-    if (width < 1 || width > kMaxDimension || absHeight < 1 || absHeight > kMaxDimension)
+    if (!SizeAllowed(width, absHeight))
         return 0;
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
         return 0;
@@ -125,8 +271,11 @@ uint32_t TBitmap::DibPixelOffset(const uint8_t* data, size_t size)
 bool TBitmap::DecodeDib(const uint8_t* data, size_t size)
 {
     const uint32_t offset = DibPixelOffset(data, size);
-    if (offset == 0 || size > size_t(INT32_MAX) - 14)
+    if (offset == 0 || size > size_t(INT32_MAX) - 14) {
+        qCWarning(lcPlatform) << "bitmap: device-independent bitmap refused (header not valid, over the caps or longer than its"
+                              << size << "bytes)";
         return false;
+    }
     // The data with a BITMAPFILEHEADER in front, for the codec.
     QByteArray file(qsizetype(size) + 14, Qt::Uninitialized);
     uint8_t* p = reinterpret_cast<uint8_t*>(file.data());
@@ -141,11 +290,13 @@ bool TBitmap::DecodeDib(const uint8_t* data, size_t size)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "bmp");
     QImage image;
-    if (!reader.read(&image) || image.isNull())
+    if (!reader.read(&image) || image.isNull()) {
+        qCWarning(lcPlatform).noquote() << "bitmap: device-independent bitmap of" << size << "bytes not decoded:" << reader.errorString();
         return false;
-    if (image.width() > kMaxDimension || image.height() > kMaxDimension)
+    }
+    if (!SizeAllowed(image.width(), image.height()))
         return false;
-    FImage = std::move(image).convertToFormat(kFormat);
+    TBitmapAccess::SetImage(*this, std::move(image));
     return true;
 }
 

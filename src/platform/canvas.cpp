@@ -2,9 +2,11 @@
 
 #include "platform/bitmap.h"
 #include "platform/font.h"
-#include "platform/image_modulate.h"
+#include "platform/qt/image_modulate.h"
 #include "platform/path_data.h"
+#include "platform/qt/qt_access.h"
 
+#include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
@@ -109,6 +111,8 @@ QPainterPath RoundedRectPath(const TRectF& r, float xr, float yr, uint8_t corner
 TBitmapCanvas::TBitmapCanvas(TBitmap& bitmap, TCanvasQuality quality)
     : FBitmap(bitmap)
     , FQuality(quality)
+    , FPainterObject(std::make_unique<QPainter>())
+    , FPainter(*FPainterObject)
 {
     FWidth = bitmap.Width();
     FHeight = bitmap.Height();
@@ -123,7 +127,7 @@ TBitmapCanvas::~TBitmapCanvas()
 QPainter& TBitmapCanvas::Active()
 {
     if (!FPainter.isActive() && !FBitmap.IsEmpty()) {
-        FPainter.begin(&FBitmap.Image());
+        FPainter.begin(&qt::Image(FBitmap));
         FPainter.setRenderHint(QPainter::Antialiasing, FQuality != TCanvasQuality::HighPerformance);
         FMatrixDirty = true;
     }
@@ -167,14 +171,6 @@ void TBitmapCanvas::Prepare(float opacity)
         p.setOpacity(clamped);
 }
 
-QPainter* TBitmapCanvas::Painter()
-{
-    if (!Active().isActive())
-        return nullptr;
-    Prepare(1.0f);
-    return &FPainter;
-}
-
 QPainter* TBitmapCanvas::PreparedPainter(float opacity, bool highSpeed)
 {
     if (!Active().isActive())
@@ -215,9 +211,9 @@ void TBitmapCanvas::DrawBitmap(const TBitmap& bitmap, const TRectF& src, const T
     if (!p)
         return;
     if (FModulateColor == platform::kModulateNone)
-        p->drawImage(dst.ToQt(), bitmap.Image(), src.ToQt());
+        p->drawImage(dst.ToQt(), qt::Image(bitmap), src.ToQt());
     else
-        p->drawImage(dst.ToQt(), platform::ModulatedImage(bitmap.Image(), FModulateColor), src.ToQt());
+        p->drawImage(dst.ToQt(), platform::ModulatedImage(qt::Image(bitmap), FModulateColor), src.ToQt());
 }
 
 void TBitmapCanvas::FillRect(const TRectF& r, float xRadius, float yRadius, uint8_t corners, float opacity)
@@ -322,14 +318,14 @@ void TBitmapCanvas::FillPath(const TPathData& path, float opacity)
 {
     if (!BeginFill(opacity))
         return;
-    FPainter.fillPath(path.Path(), QColor::fromRgba(FFill.Color));
+    FPainter.fillPath(qt::Path(path), QColor::fromRgba(FFill.Color));
 }
 
 void TBitmapCanvas::DrawPath(const TPathData& path, float opacity)
 {
     if (!BeginStroke(opacity))
         return;
-    FPainter.drawPath(path.Path());
+    FPainter.drawPath(qt::Path(path));
 }
 
 void TBitmapCanvas::DrawTextLayout(TTextLayout& layout)

@@ -14,14 +14,20 @@
 #include "platform/matrix.h"
 #include "platform/types.h"
 
-#include <QPainter>
 #include <QVector>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+class QPainter;
+
 namespace mirelo {
+
+namespace platform {
+// The modulate colour that draws bitmaps as they are.
+inline constexpr TAlphaColor kModulateNone = 0xFFFFFFFFu;
+} // namespace platform
 
 class TBitmap;
 class TPathData;
@@ -123,14 +129,6 @@ public:
     void SaveState();
     void RestoreState();
 
-    // The painter of a canvas that paints with Qt, or null (a recording canvas).
-    // Text layout and other Qt-level drawing go through it.
-    virtual QPainter* Painter() { return nullptr; }
-
-    // The painter of a canvas that paints with Qt, set up for a drawing call:
-    // current matrix, opacity, and the interpolation of highSpeed.
-    virtual QPainter* PreparedPainter(float opacity, bool highSpeed) { return nullptr; }
-
 protected:
     virtual void SaveClip() = 0;
     virtual void RestoreClip() = 0;
@@ -175,9 +173,6 @@ public:
     void DrawTextLayout(TTextLayout& layout) override;
     void IntersectClipRect(const TRectF& r) override;
 
-    QPainter* Painter() override;
-    QPainter* PreparedPainter(float opacity, bool highSpeed) override;
-
     TBitmap& Target() { return FBitmap; }
 
 protected:
@@ -188,6 +183,9 @@ private:
     // The painter, started when a call comes outside a scene.
     QPainter& Active();
     void Prepare(float opacity);
+    // The painter set up for a drawing call: current matrix, opacity, and the
+    // interpolation of highSpeed; null when the target cannot be drawn on.
+    QPainter* PreparedPainter(float opacity, bool highSpeed);
     // Prepare for a fill or a stroke at opacity; false when nothing is to be drawn.
     bool BeginFill(float opacity);
     bool BeginStroke(float opacity);
@@ -196,7 +194,8 @@ private:
 
     TBitmap& FBitmap;
     TCanvasQuality FQuality;
-    QPainter FPainter;
+    std::unique_ptr<QPainter> FPainterObject;
+    QPainter& FPainter;
     int FSceneDepth = 0;
     bool FMatrixDirty = true;
 };

@@ -81,16 +81,30 @@ bool SaveFileAtomic(const QString& path, const QByteArray& data)
 std::optional<QByteArray> ReadFileBounded(const QString& path, int64_t maxBytes)
 {
     QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+    if (maxBytes < 0 || !QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    if (f.size() > maxBytes) {
-        qCWarning(lcPlatform) << "refused" << path << "of" << f.size() << "bytes: more than" << maxBytes;
+    const int64_t size = f.size();
+    if (size > maxBytes) {
+        qCWarning(lcPlatform) << "file refused:" << path << "holds" << size << "bytes, more than" << maxBytes;
         return std::nullopt;
     }
-    // Read one byte more than allowed, so a file that grew meanwhile is caught.
-    QByteArray data = f.read(maxBytes + 1);
-    if (f.error() != QFile::NoError || data.size() > maxBytes)
-        return std::nullopt;
+    // Read in pieces up to one byte past the cap, so a file that grew meanwhile
+    // is caught and nothing is reserved beyond what the file holds.
+    QByteArray data;
+    data.reserve(qsizetype(size));
+    constexpr int64_t kPiece = int64_t(1) << 20;
+    while (true) {
+        const QByteArray piece = f.read(std::min<int64_t>(maxBytes - data.size(), kPiece - 1) + 1);
+        if (f.error() != QFile::NoError)
+            return std::nullopt;
+        if (piece.isEmpty())
+            break;
+        data += piece;
+        if (data.size() > maxBytes) {
+            qCWarning(lcPlatform) << "file refused:" << path << "grew past" << maxBytes << "bytes while read";
+            return std::nullopt;
+        }
+    }
     return data;
 }
 

@@ -16,6 +16,7 @@ class QPainter;
 
 namespace mirelo {
 
+class TBitmapCanvas;
 class TCanvas;
 
 enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
@@ -95,11 +96,12 @@ public:
     // The distance from the top of a line to its baseline (the ascent), in pixels.
     static float Baseline(const QString& family, float pixelSize, TFontStyles style);
 
+private:
+    friend class TBitmapCanvas;
     // Paints the laid-out text at TopLeft with the painter's matrix and opacity
     // (for canvases that paint with Qt).
     void Draw(QPainter& painter);
 
-private:
     struct TImpl;
     TImpl& Impl();
     void Invalidate();

@@ -1,31 +1,40 @@
 #pragma once
 
-// TPathData: a figure of lines and curves to fill or stroke, over QPainterPath.
+// TPathData: a figure of lines and curves to fill or stroke. The Qt path behind
+// it is reached only by the platform's backends (platform/qt/qt_access.h).
 
 #include "platform/types.h"
 
-#include <QPainterPath>
+#include <memory>
 
 namespace mirelo {
 
 class TPathData {
 public:
-    void MoveTo(TPointF p) { FPath.moveTo(p.X, p.Y); }
-    void LineTo(TPointF p) { FPath.lineTo(p.X, p.Y); }
-    void QuadCurveTo(TPointF control, TPointF end) { FPath.quadTo(control.X, control.Y, end.X, end.Y); }
-    void CurveTo(TPointF c1, TPointF c2, TPointF end) { FPath.cubicTo(c1.X, c1.Y, c2.X, c2.Y, end.X, end.Y); }
-    void ClosePath() { FPath.closeSubpath(); }
-    void AddRectangle(const TRectF& r) { FPath.addRect(r.ToQt()); }
-    void AddEllipse(const TRectF& r) { FPath.addEllipse(r.ToQt()); }
-    void Clear() { FPath.clear(); }
-    bool IsEmpty() const { return FPath.isEmpty(); }
-    TRectF GetBounds() const { return TRectF::FromQt(FPath.boundingRect()); }
+    TPathData();
+    TPathData(const TPathData& other);
+    TPathData& operator=(const TPathData& other);
+    TPathData(TPathData&& other) noexcept;
+    TPathData& operator=(TPathData&& other) noexcept;
+    ~TPathData();
 
-    const QPainterPath& Path() const { return FPath; }
-    QPainterPath& Path() { return FPath; }
+    void MoveTo(TPointF p);
+    void LineTo(TPointF p);
+    void QuadCurveTo(TPointF control, TPointF end);
+    void CurveTo(TPointF c1, TPointF c2, TPointF end);
+    void ClosePath();
+    void AddRectangle(const TRectF& r);
+    void AddEllipse(const TRectF& r);
+    void Clear();
+    bool IsEmpty() const;
+    TRectF GetBounds() const;
 
 private:
-    QPainterPath FPath;
+    friend struct TBitmapAccess; // platform/qt/qt_access.h
+    struct TImpl;
+    TImpl& Impl();
+    // Null for an empty path.
+    std::unique_ptr<TImpl> FImpl;
 };
 
 } // namespace mirelo

@@ -1,11 +1,19 @@
 #include "platform/paths.h"
 
+#include "platform/log.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <climits>
 #include <mutex>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace mirelo::platform {
 
@@ -21,41 +29,124 @@ QString FoldPath(const QString& path)
     return cleaned;
 }
 
-// The entry of folder whose name equals component, exactly or else ignoring case.
-std::optional<QString> MatchComponent(const QString& folder, const QString& component)
+// Symbolic links are followed the way the system follows them when a name is
+// opened, component by component, whether or not their targets exist yet: a
+// dangling link that points out of the allowed folders would otherwise let a
+// write create a file out there.
+
+// Links followed for one name before it counts as a loop (the system's own
+// limit is 40).
+constexpr int kMaxLinkHops = 40;
+
+QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
+enum class TEntry { None, Link, Other };
+
+TEntry EntryKind(const QString& path)
 {
-    QString exact = folder.endsWith(kPathDelim) ? folder + component : folder + kPathDelim + component;
-    if (QFileInfo::exists(exact))
-        return component;
-    QDir dir(folder);
-    if (!dir.exists())
-        return std::nullopt;
-    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& entry : entries) {
-        if (entry.compare(component, Qt::CaseInsensitive) == 0)
-            return entry;
-    }
-    return std::nullopt;
+    struct stat st;
+    if (::lstat(Native(path).constData(), &st) != 0)
+        return TEntry::None;
+    return S_ISLNK(st.st_mode) ? TEntry::Link : TEntry::Other;
 }
 
-// Canonical form of the longest existing prefix of path, with the rest appended.
-QString CanonicalPrefix(const QString& path)
+std::optional<QString> LinkTarget(const QString& path)
 {
-    QString existing = path;
-    QString rest;
-    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
-        int cut = existing.lastIndexOf(kPathDelim);
-        if (cut <= 0) {
-            existing = QStringLiteral("/");
-            break;
+    QByteArray buffer(PATH_MAX, Qt::Uninitialized);
+    const ssize_t n = ::readlink(Native(path).constData(), buffer.data(), size_t(buffer.size()));
+    if (n <= 0 || n >= buffer.size())
+        return std::nullopt;
+    buffer.truncate(n);
+    return QFile::decodeName(buffer);
+}
+
+QString ParentOf(const QString& path)
+{
+    const qsizetype cut = path.lastIndexOf(kPathDelim);
+    return cut <= 0 ? QStringLiteral("/") : path.left(cut);
+}
+
+// A walk along a path as the system takes it: Real is where the components
+// taken so far really lead (no links left in it), Exists whether that is there.
+struct TPhysicalWalk {
+    QString Real = QStringLiteral("/");
+    bool Exists = true;
+    int Hops = 0;
+
+    // Takes one more component; every link met on the way is replaced by its
+    // target (relative targets against the link's folder, ".." against the real
+    // folder). False when links loop or nest too deeply.
+    bool Step(const QString& component)
+    {
+        QStringList pending { component }; // a stack: the next component last
+        while (!pending.isEmpty()) {
+            const QString part = pending.takeLast();
+            if (part.isEmpty() || part == QStringLiteral("."))
+                continue;
+            if (part == QStringLiteral("..")) {
+                Real = ParentOf(Real);
+                continue;
+            }
+            const QString next = CombinePath(Real, part);
+            const TEntry kind = Exists ? EntryKind(next) : TEntry::None;
+            if (kind != TEntry::Link) {
+                Exists = kind == TEntry::Other;
+                Real = next;
+                continue;
+            }
+            if (++Hops > kMaxLinkHops)
+                return false;
+            const std::optional<QString> target = LinkTarget(next);
+            if (!target)
+                return false;
+            if (target->startsWith(kPathDelim))
+                Real = QStringLiteral("/");
+            const QStringList parts = target->split(kPathDelim, Qt::SkipEmptyParts);
+            for (qsizetype i = parts.size() - 1; i >= 0; --i)
+                pending.append(parts[i]);
         }
-        rest = existing.mid(cut) + rest;
-        existing = existing.left(cut);
+        return true;
     }
-    QString canonical = QFileInfo(existing).canonicalFilePath();
-    if (canonical.isEmpty())
-        canonical = existing;
-    return FoldPath(canonical + rest);
+
+    bool Walk(const QString& path)
+    {
+        for (const QString& part : path.split(kPathDelim, Qt::SkipEmptyParts)) {
+            if (!Step(part))
+                return false;
+        }
+        return true;
+    }
+};
+
+// Where an absolute path really leads, or nothing when its links loop.
+std::optional<QString> PhysicalPath(const QString& path)
+{
+    TPhysicalWalk walk;
+    if (!walk.Walk(path))
+        return std::nullopt;
+    return walk.Real;
+}
+
+// The entry of the (real) folder whose name equals component, exactly or else
+// ignoring case; links count whether or not their targets exist.
+std::optional<QString> MatchComponent(const QString& folder, const QString& component)
+{
+    if (EntryKind(CombinePath(folder, component)) != TEntry::None)
+        return component;
+    DIR* dir = ::opendir(Native(folder).constData());
+    if (!dir)
+        return std::nullopt;
+    QStringList matches;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name != QStringLiteral(".") && name != QStringLiteral("..") && name.compare(component, Qt::CaseInsensitive) == 0)
+            matches.append(name);
+    }
+    ::closedir(dir);
+    if (matches.isEmpty())
+        return std::nullopt;
+    std::sort(matches.begin(), matches.end()); // the same pick on every run
+    return matches.first();
 }
 
 } // namespace
@@ -109,6 +200,11 @@ std::optional<QString> ResolveContentPath(const QString& name, const QString& ba
 {
     if (name.isEmpty())
         return std::nullopt;
+    if (name.contains(QChar(0))) {
+        // The system would see only the part before the zero.
+        qCWarning(lcPlatform).noquote() << "content name refused:" << QString(name).replace(QChar(0), u'?') << "(holds a zero character)";
+        return std::nullopt;
+    }
     QString n = name;
     n.replace(u'\\', kPathDelim);
     QString full;
@@ -121,37 +217,52 @@ std::optional<QString> ResolveContentPath(const QString& name, const QString& ba
     }
     full = FoldPath(full);
 
-    QStringList allowed = roots.isEmpty() ? QStringList { base } : roots;
+    auto refuse = [&](const QString& why) {
+        qCWarning(lcPlatform).noquote() << "content name refused:" << name << why;
+        return std::nullopt;
+    };
+
+    // The allowed folders as written (the name must lie lexically inside one),
+    // and where they really are.
     QString root;
-    for (const QString& r : allowed) {
+    QStringList realRoots;
+    for (const QString& r : roots.isEmpty() ? QStringList { base } : roots) {
         if (r.isEmpty() || !QDir::isAbsolutePath(r))
             continue;
-        QString folded = FoldPath(QString(r).replace(u'\\', kPathDelim));
+        const QString folded = FoldPath(QString(r).replace(u'\\', kPathDelim));
         if (IsPathInside(full, folded) && folded.size() > root.size())
             root = folded;
+        if (auto real = PhysicalPath(folded))
+            realRoots.append(*real);
     }
     if (root.isEmpty())
-        return std::nullopt;
+        return refuse(QStringLiteral("(outside the allowed folders)"));
+    auto insideRoots = [&](const QString& real) {
+        return std::any_of(realRoots.begin(), realRoots.end(), [&](const QString& r) { return IsPathInside(real, r); });
+    };
 
-    // Match the components below the root, exactly first, then ignoring case.
+    // Match the components below the root, exactly first, then ignoring case,
+    // in the folder each step really leads to; no step may lead out of the
+    // allowed folders, through a link or a link's link.
+    TPhysicalWalk walk;
+    if (!walk.Walk(root))
+        return refuse(QStringLiteral("(symbolic links loop)"));
     QString resolved = root;
     const QStringList parts = full.mid(root.size()).split(kPathDelim, Qt::SkipEmptyParts);
-    bool exists = QFileInfo::exists(root);
     for (const QString& part : parts) {
-        if (exists) {
-            if (auto match = MatchComponent(resolved, part)) {
-                resolved = CombinePath(resolved, *match);
-                continue;
-            }
-            exists = false;
+        QString component = part;
+        if (walk.Exists) {
+            if (auto match = MatchComponent(walk.Real, part))
+                component = *match;
         }
-        resolved = CombinePath(resolved, part);
+        resolved = CombinePath(resolved, component);
+        if (!walk.Step(component))
+            return refuse(QStringLiteral("(symbolic links loop)"));
+        if (!insideRoots(walk.Real))
+            return refuse(QStringLiteral("(a symbolic link leads to %1)").arg(walk.Real));
     }
-
-    // Symbolic links inside the tree must not lead out of it.
-    QString canonicalRoot = CanonicalPrefix(root);
-    if (!IsPathInside(CanonicalPrefix(resolved), canonicalRoot))
-        return std::nullopt;
+    if (!insideRoots(walk.Real))
+        return refuse(QStringLiteral("(leads to %1)").arg(walk.Real));
     return resolved;
 }
 

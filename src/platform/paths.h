@@ -32,9 +32,18 @@ void SetContentRoots(const QStringList& roots);
 // - "." and ".." are folded; each component is matched exactly first, then
 //   without regard to letter case; components that do not exist (a file about to
 //   be written) are kept as given;
-// - the result must lie inside base, or inside one of roots when roots is given
-//   (symbolic links are followed for this check).
-// Answers nothing for an empty name or one that leaves the allowed folders.
+// - the result must lie inside base, or inside one of roots when roots is given.
+//   Symbolic links are followed for this check, component by component, to
+//   where they really lead whether or not their targets exist (a dangling link
+//   may point where a write would create a file); every step must stay inside
+//   the allowed folders (where those folders really are, when they are reached
+//   through links themselves).
+// Answers nothing for an empty name; nothing, with one log line, for a name
+// holding a zero character, one that leaves the allowed folders, or one whose
+// links loop.
+// The answer holds the name as resolved (links not replaced); opening it for
+// writing should still not follow a final link, since content may make one
+// after the check.
 std::optional<QString> ResolveContentPath(const QString& name, const QString& base, const QStringList& roots = {});
 
 // ResolveContentPath with base as the only allowed folder.

@@ -11,6 +11,8 @@
 
 namespace mirelo::platform {
 
+bool ApplicationExists() { return QCoreApplication::instance() != nullptr; }
+
 float ScreenPixelRatio()
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))

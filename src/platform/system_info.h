@@ -7,6 +7,9 @@
 
 namespace mirelo::platform {
 
+// True once the application object exists (and until it is gone).
+bool ApplicationExists();
+
 // The device pixel ratio of the primary screen; 1 when there is no screen.
 float ScreenPixelRatio();
 // True when a touch screen is attached.

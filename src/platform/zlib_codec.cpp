@@ -1,5 +1,7 @@
 #include "platform/zlib_codec.h"
 
+#include "platform/log.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -9,6 +11,8 @@ namespace mirelo::platform {
 
 QByteArray ZDeflate(const void* data, size_t size, int level)
 {
+    if (size > std::numeric_limits<uInt>::max() / 2)
+        return {}; // a block far beyond anything the formats hold
     z_stream zs {};
     if (deflateInit(&zs, level) != Z_OK)
         return {};
@@ -34,6 +38,8 @@ bool Inflate(const void* data, size_t size, QByteArray& out, size_t limit, size_
     out.clear();
     if (!data || size == 0 || size > std::numeric_limits<uInt>::max())
         return false;
+    // A block is at most what one byte array holds (with the byte of room below).
+    limit = std::min<size_t>(limit, size_t(std::numeric_limits<qsizetype>::max()) / 2);
     z_stream zs {};
     if (inflateInit(&zs) != Z_OK)
         return false;
@@ -55,12 +61,16 @@ bool Inflate(const void* data, size_t size, QByteArray& out, size_t limit, size_
         if (rc != Z_OK && rc != Z_BUF_ERROR)
             break;
         if (zs.total_out > limit) {
+            qCWarning(lcPlatform) << "zlib: output passes its cap of" << limit << "bytes (input" << size << "bytes, refused at input offset"
+                                  << zs.total_in << ")";
             rc = Z_DATA_ERROR;
             break;
         }
         if (zs.avail_out == 0) {
             size_t grown = std::min(limit + 1, size_t(buffer.size()) * 2);
             if (grown <= size_t(buffer.size())) {
+                qCWarning(lcPlatform) << "zlib: output passes its cap of" << limit << "bytes (input" << size
+                                      << "bytes, refused at input offset" << zs.total_in << ")";
                 rc = Z_DATA_ERROR;
                 break;
             }
@@ -93,6 +103,8 @@ bool ZInflate(const void* data, size_t size, QByteArray& out, size_t maxOutput)
 bool ZInflateExact(const void* data, size_t size, size_t expectedSize, QByteArray& out)
 {
     if (!Inflate(data, size, out, expectedSize, expectedSize) || size_t(out.size()) != expectedSize) {
+        if (!out.isEmpty())
+            qCWarning(lcPlatform) << "zlib: output of" << out.size() << "bytes where" << expectedSize << "are recorded";
         out.clear();
         return false;
     }

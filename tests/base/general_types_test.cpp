@@ -4,6 +4,7 @@
 #include "platform/stream.h"
 
 #include "support/test_support.h"
+#include "platform/qt/qt_access.h"
 
 #include <QImage>
 
@@ -207,8 +208,8 @@ TEST(GeneralTypes, BitmapEncoders)
     EXPECT_EQ(BitmapToJPEGStream(&empty, 80), nullptr);
 
     TBitmap bm(4, 3);
-    bm.Image().setPixel(1, 1, qRgba(255, 0, 0, 255));
-    bm.Image().setPixel(2, 2, qPremultiply(qRgba(0, 0, 255, 128)));
+    qt::Image(bm).setPixel(1, 1, qRgba(255, 0, 0, 255));
+    qt::Image(bm).setPixel(2, 2, qPremultiply(qRgba(0, 0, 255, 128)));
 
     auto png = BitmapToPNGStream(&bm);
     ASSERT_NE(png, nullptr);
@@ -216,7 +217,7 @@ TEST(GeneralTypes, BitmapEncoders)
     EXPECT_EQ(uint32_t(png->Size()), BitmapPNGSize(&bm));
     TBitmap back;
     ASSERT_TRUE(back.Decode(png->Bytes()));
-    EXPECT_EQ(back.Image(), bm.Image()) << "PNG keeps every pixel and its alpha";
+    EXPECT_TRUE(back.SamePixels(bm)) << "PNG keeps every pixel and its alpha";
 
     auto jpg = BitmapToJPEGStream(&bm, 90);
     ASSERT_NE(jpg, nullptr);

@@ -7,6 +7,7 @@
 #include "platform/canvas.h"
 #include "platform/stream.h"
 #include "support/test_support.h"
+#include "platform/qt/qt_access.h"
 
 #include <gtest/gtest.h>
 
@@ -83,9 +84,9 @@ TEST(LargeImage, AddBitmapCutsAtTheEdgesAndStacks)
 TEST(LargeImage, PictureFilesLaidOutOneAfterAnother)
 {
     test::TempFolder dir;
-    MakeBitmap(300, 200, Solid)->Image().save(dir.File("a.png"));
-    MakeBitmap(400, 100, Solid)->Image().save(dir.File("b.png"));
-    MakeBitmap(5, 2500, Solid)->Image().save(dir.File("tall.png"));
+    qt::Image(*MakeBitmap(300, 200, Solid)).save(dir.File("a.png"));
+    qt::Image(*MakeBitmap(400, 100, Solid)).save(dir.File("b.png"));
+    qt::Image(*MakeBitmap(5, 2500, Solid)).save(dir.File("tall.png"));
 
     TLargeImage vertical(1024);
     vertical.LoadBitmapFromSequence({ dir.File("a.png"), dir.File("missing.png"), dir.File("b.png") }, true);

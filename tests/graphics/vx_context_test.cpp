@@ -8,6 +8,8 @@
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 
+#include <QColor>
+
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -6,6 +6,8 @@
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 
+#include <QColor>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -176,7 +178,7 @@ TEST(VXContextPixels, UnshearedSkewIsTheSameAsDrawDib)
     skew.BeginScene();
     skew.DrawSkew(pic.get(), { 11, 13 }, { 3, 2 }, { 0, 0 }, 100);
     skew.EndScene();
-    EXPECT_EQ(dib.Bitmap()->Image(), skew.Bitmap()->Image());
+    EXPECT_TRUE(dib.Bitmap()->SamePixels(*skew.Bitmap()));
     EXPECT_EQ(Pixel(skew, 11, 13), Source(0, 0));
 }
 

@@ -2,6 +2,7 @@
 
 #include "dib_test_support.h"
 #include "support/test_support.h"
+#include "platform/qt/qt_access.h"
 
 #include <QImage>
 
@@ -243,8 +244,8 @@ TEST(DibObject, FrameTableOperations)
 TEST(DibObject, MakeFramesFromFilesLaysPicturesSideBySide)
 {
     test::TempFolder dir;
-    MakeBitmap(3, 2, Solid)->Image().save(dir.File("a.png"));
-    MakeBitmap(2, 4, [](int32_t, int32_t) { return 0xFF00FF00u; })->Image().save(dir.File("b.png"));
+    qt::Image(*MakeBitmap(3, 2, Solid)).save(dir.File("a.png"));
+    qt::Image(*MakeBitmap(2, 4, [](int32_t, int32_t) { return 0xFF00FF00u; })).save(dir.File("b.png"));
     const QStringList files { dir.File("a.png"), dir.File("missing.png"), dir.File("b.png") };
     TDibObject dib;
     dib.CreateFrames(2, true);

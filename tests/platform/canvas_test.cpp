@@ -2,6 +2,10 @@
 #include "platform/canvas.h"
 #include "platform/path_data.h"
 
+#include <QColor>
+#include <QPointF>
+#include <QTransform>
+
 #include <gtest/gtest.h>
 
 #include <numbers>

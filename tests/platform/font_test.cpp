@@ -2,6 +2,8 @@
 #include "platform/canvas.h"
 #include "platform/font.h"
 
+#include <QColor>
+
 #include <gtest/gtest.h>
 
 namespace mirelo {

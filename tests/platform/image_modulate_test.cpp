@@ -1,6 +1,7 @@
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
-#include "platform/image_modulate.h"
+#include "platform/qt/image_modulate.h"
+#include "platform/qt/qt_access.h"
 
 #include <gtest/gtest.h>
 
@@ -26,26 +27,26 @@ uint32_t Raw(const QImage& image, int x, int y) { return reinterpret_cast<const 
 TEST(ImageModulate, WhiteInkTakesTheColourAtItsAlpha)
 {
     const TBitmap ramp = WhiteRamp(6, 1);
-    const QImage tinted = platform::ModulateImage(ramp.Image(), 0xFFFF8000u);
+    const QImage tinted = platform::ModulateImage(qt::Image(ramp), 0xFFFF8000u);
     for (int x = 0; x < 6; ++x) {
         const uint32_t a = ramp.ScanLine(0)[x] >> 24;
         EXPECT_EQ(Raw(tinted, x, 0), qPremultiply(qRgba(255, 128, 0, int(a)))) << x;
     }
     // A translucent colour scales alpha too; white changes nothing.
-    EXPECT_EQ(Raw(platform::ModulateImage(ramp.Image(), 0x80FFFFFFu), 5, 0), 0x80808080u);
-    EXPECT_EQ(platform::ModulateImage(ramp.Image(), 0xFFFFFFFFu), ramp.Image());
+    EXPECT_EQ(Raw(platform::ModulateImage(qt::Image(ramp), 0x80FFFFFFu), 5, 0), 0x80808080u);
+    EXPECT_EQ(platform::ModulateImage(qt::Image(ramp), 0xFFFFFFFFu), qt::Image(ramp));
 }
 
 TEST(ImageModulate, CachedPerPictureAndColourUntilThePictureChanges)
 {
     platform::ClearModulatedImageCache();
     TBitmap ramp = WhiteRamp(8, 2);
-    const QImage& red = platform::ModulatedImage(ramp.Image(), 0xFFFF0000u);
+    const QImage& red = platform::ModulatedImage(qt::Image(ramp), 0xFFFF0000u);
     const qint64 redKey = red.cacheKey();
-    platform::ModulatedImage(ramp.Image(), 0xFF0000FFu);
-    EXPECT_EQ(platform::ModulatedImage(ramp.Image(), 0xFFFF0000u).cacheKey(), redKey) << "made once per colour";
+    platform::ModulatedImage(qt::Image(ramp), 0xFF0000FFu);
+    EXPECT_EQ(platform::ModulatedImage(qt::Image(ramp), 0xFFFF0000u).cacheKey(), redKey) << "made once per colour";
     ramp.ScanLine(0)[0] = 0xFFFFFFFFu;
-    const QImage& changed = platform::ModulatedImage(ramp.Image(), 0xFFFF0000u);
+    const QImage& changed = platform::ModulatedImage(qt::Image(ramp), 0xFFFF0000u);
     EXPECT_NE(changed.cacheKey(), redKey) << "a written picture is tinted again";
     EXPECT_EQ(Raw(changed, 0, 0), 0xFFFF0000u);
     // Many pictures: the cache stays bounded and still answers correctly.
@@ -53,7 +54,7 @@ TEST(ImageModulate, CachedPerPictureAndColourUntilThePictureChanges)
     for (int i = 0; i < 40; ++i)
         many.push_back(WhiteRamp(4, 1));
     for (const TBitmap& bm : many)
-        EXPECT_EQ(Raw(platform::ModulatedImage(bm.Image(), 0xFF00FF00u), 3, 0), 0xFF00FF00u);
+        EXPECT_EQ(Raw(platform::ModulatedImage(qt::Image(bm), 0xFF00FF00u), 3, 0), 0xFF00FF00u);
     platform::ClearModulatedImageCache();
 }
 

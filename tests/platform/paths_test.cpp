@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -71,12 +72,97 @@ TEST_F(ContentPath, AbsoluteNamesMustLieInsideAnAllowedRoot)
     EXPECT_FALSE(ResolveContentPath(FData + QStringLiteral("x/y"), FData, roots).has_value()) << "a sibling with the same prefix";
 }
 
-TEST_F(ContentPath, SymbolicLinksCannotLeadOutOfTheRoot)
+// Links are followed component by component to where they really lead, whether
+// or not their targets exist; a name is refused when any step leads out of the
+// data folder.
+TEST_F(ContentPath, SymbolicLinksAreFollowedAndMustStayInside)
 {
-    const QString link = FData + QStringLiteral("/escape");
-    ASSERT_EQ(::symlink(QFile::encodeName(FFolder.Path() + QStringLiteral("Other")).constData(), QFile::encodeName(link).constData()), 0);
-    EXPECT_FALSE(ResolveInFolder(QStringLiteral("escape/secret.txt"), FData).has_value());
-    EXPECT_FALSE(ResolveInFolder(QStringLiteral("ESCAPE\\new.txt"), FData).has_value());
+    const QString other = FFolder.Path() + QStringLiteral("Other");
+    const QString nowhere = FFolder.Path() + QStringLiteral("elsewhere/never-made");
+    QDir(FData).mkpath(QStringLiteral("Real"));
+    struct Link {
+        const char* Name; // in the data folder
+        QString Target;
+    };
+    const Link links[] = {
+        { "inside", FData + QStringLiteral("/Images") }, // absolute, inside
+        { "rel", QStringLiteral("Images") }, // relative, inside
+        { "escape", other }, // an existing folder outside
+        { "dangling", nowhere }, // a target outside that does not exist yet
+        { "danglingIn", QStringLiteral("NotYet") }, // a target inside that does not exist yet
+        { "relOut", QStringLiteral("../Other") }, // relative, leads out
+        { "loopA", QStringLiteral("loopB") },
+        { "loopB", QStringLiteral("loopA") },
+        { "self", QStringLiteral("self") },
+        { "linkdir", QStringLiteral("Real") }, // a folder reached through a link
+        { "chain", QStringLiteral("linkdir") }, // a link to a link
+        { "Real/out", other }, // a link inside a linked folder
+        { "Real/ok", QStringLiteral("../Images") }, // ".." of the real folder
+        { "Real/up", QStringLiteral("..") },
+        { "Real/upup", QStringLiteral("../..") },
+        { "Real/gone", QStringLiteral("../../elsewhere/x") }, // dangling, outside
+    };
+    for (const Link& l : links) {
+        const QString at = FData + u'/' + QString::fromUtf8(l.Name);
+        ASSERT_EQ(::symlink(QFile::encodeName(l.Target).constData(), QFile::encodeName(at).constData()), 0) << l.Name;
+    }
+
+    struct Case {
+        const char* Name;
+        const char* Expected; // relative to the data folder; nullptr = refused
+    };
+    const Case cases[] = {
+        { "inside/cat.dex", "inside/Cat.DEX" },
+        { "REL\\CAT.DEX", "rel/Cat.DEX" },
+        { "escape", nullptr },
+        { "escape/secret.txt", nullptr },
+        { "ESCAPE\\new.txt", nullptr },
+        { "dangling", nullptr },
+        { "DANGLING", nullptr },
+        { "Dangling/new.odf", nullptr },
+        { "danglingIn", "danglingIn" },
+        { "DANGLINGIN/new.odf", "danglingIn/new.odf" },
+        { "relOut/secret.txt", nullptr },
+        { "RELOUT", nullptr },
+        { "loopA", nullptr },
+        { "LOOPB/x", nullptr },
+        { "self", nullptr },
+        { "linkdir/new.odf", "linkdir/new.odf" },
+        { "LinkDir/Out/secret.txt", nullptr },
+        { "linkdir/out", nullptr },
+        { "LINKDIR/OK/cat.dex", "linkdir/ok/Cat.DEX" },
+        { "chain/ok/Cat.DEX", "chain/ok/Cat.DEX" },
+        { "Chain/Out", nullptr },
+        { "linkdir/up/MAIN.GMF", "linkdir/up/Main.gmf" },
+        { "linkdir/upup/Other/secret.txt", nullptr },
+        { "linkdir/upup", nullptr },
+        { "linkdir/gone", nullptr },
+        { "linkdir/../escape", nullptr }, // ".." of the name is folded before links are followed
+        { "escape/../Main.gmf", "Main.gmf" },
+    };
+    for (const Case& c : cases) {
+        auto r = ResolveInFolder(QString::fromUtf8(c.Name), FData);
+        if (!c.Expected) {
+            EXPECT_FALSE(r.has_value()) << c.Name << " -> " << r.value_or(QString()).toStdString();
+            continue;
+        }
+        ASSERT_TRUE(r.has_value()) << c.Name;
+        EXPECT_EQ(*r, FData + u'/' + QString::fromUtf8(c.Expected)) << c.Name;
+    }
+    EXPECT_FALSE(QFileInfo::exists(nowhere)) << "resolving never creates anything";
+    EXPECT_FALSE(ResolveInFolder(QStringLiteral("escape") + QChar(0) + QStringLiteral("x"), FData).has_value());
+    EXPECT_FALSE(ResolveInFolder(QStringLiteral("Main.gmf") + QChar(0), FData).has_value()) << "the system would see another name";
+}
+
+// A data folder reached through a link of its own is where names are checked.
+TEST_F(ContentPath, TheAllowedFolderMayItselfBeALink)
+{
+    const QString alias = FFolder.Path() + QStringLiteral("DataLink");
+    ASSERT_EQ(::symlink(QFile::encodeName(FData).constData(), QFile::encodeName(alias).constData()), 0);
+    const auto r = ResolveInFolder(QStringLiteral("images\\cat.dex"), alias);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(*r, alias + QStringLiteral("/Images/Cat.DEX"));
+    EXPECT_FALSE(ResolveInFolder(QStringLiteral("../Other/secret.txt"), alias).has_value());
 }
 
 TEST(PathText, SplittingAndJoining)

@@ -3,6 +3,7 @@
 // Pictures multiplied channel by channel with a colour: the modulate colour of
 // the GPU canvas, with which one white glyph atlas is drawn in any colour.
 
+#include "platform/canvas.h"
 #include "platform/types.h"
 
 #include <QImage>
@@ -10,8 +11,6 @@
 #include <cstddef>
 
 namespace mirelo::platform {
-
-inline constexpr TAlphaColor kModulateNone = 0xFFFFFFFFu;
 
 // source (premultiplied ARGB32) with every channel multiplied by the matching
 // channel of the premultiplied color / 255, alpha included. A white picture of

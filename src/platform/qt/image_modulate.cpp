@@ -1,4 +1,4 @@
-#include "platform/image_modulate.h"
+#include "platform/qt/image_modulate.h"
 
 #include <QColor>
 
