@@ -306,12 +306,13 @@ public:
 
     void RunFile(const QString& path)
     {
+        const std::string label = "file " + path.toStdString();
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "fuzz replay: cannot read %s\n", qPrintable(path));
-            std::exit(1);
+            SetLabel(label);
+            FailInput("cannot be read");
         }
-        Run(f.readAll(), "file " + path.toStdString());
+        Run(f.readAll(), label);
     }
 
 private:
@@ -357,6 +358,10 @@ int main(int argc, char** argv)
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
     mallopt(M_TOP_PAD, 16 << 20);
     const TBudget budget = BudgetFromEnvironment();
+    if (budget.RssBytes > 0 && PeakRss() > budget.RssBytes) {
+        SetLabel("the seed corpus");
+        FailInput("building it " + OverMemory(PeakRss(), budget));
+    }
     TReplay replay(budget);
     for (size_t i = 0; i < seeds.size(); ++i) {
         replay.Run(seeds[i], "seed " + std::to_string(i));
