@@ -306,12 +306,13 @@ public:
 
     void RunFile(const QString& path)
     {
+        const std::string label = "file " + path.toStdString();
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "fuzz replay: cannot read %s\n", qPrintable(path));
-            std::exit(1);
+            SetLabel(label);
+            FailInput("cannot be read");
         }
-        Run(f.readAll(), "file " + path.toStdString());
+        Run(f.readAll(), label);
     }
 
 private:
@@ -349,14 +350,19 @@ int main(int argc, char** argv)
 
     InstallCrashReporters();
     // Thousands of inputs allocate and free picture-sized blocks; by default the
-    // allocator hands each back to the system and faults it in again, which
-    // costs far more than the inputs themselves. Keep freed memory for reuse
-    // (the resident size then stays near its peak, which the budget bounds
-    // anyway). Blocks past the budget still map and unmap on their own.
-    mallopt(M_MMAP_THRESHOLD, 256 << 20);
-    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    // allocator hands many of them back to the system and faults them in again,
+    // which costs far more than the inputs themselves. Keep up to 128 MiB of
+    // freed memory for reuse; blocks of 32 MiB and more are still mapped and
+    // unmapped on their own, so one input's huge picture does not stay
+    // resident and count against the next input.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
     mallopt(M_TOP_PAD, 16 << 20);
     const TBudget budget = BudgetFromEnvironment();
+    if (budget.RssBytes > 0 && PeakRss() > budget.RssBytes) {
+        SetLabel("the seed corpus");
+        FailInput("building it " + OverMemory(PeakRss(), budget));
+    }
     TReplay replay(budget);
     for (size_t i = 0; i < seeds.size(); ++i) {
         replay.Run(seeds[i], "seed " + std::to_string(i));
