@@ -14,7 +14,10 @@
 // inside the file (offset >= 58, offset + capacity <= file size), hold at
 // least its header and use no more than its capacity; a block that fails
 // ends a scan or a chain. Chains cannot loop: every step consumes part of a
-// bounded count.
+// bounded count, and a chain that comes back to a block it passed ends there.
+//
+// Writes keep the file describable at every moment: a block's data, then its
+// header, then the link to it, and the file header last.
 
 #include <QString>
 
@@ -56,7 +59,9 @@ void WriteMemoFileHeader(TStream& Stream, const TMemoFileHeader& Header);
 
 // Stores Size data bytes as a new chain; answers the first block's offset
 // and replaces Size by the bytes the chain uses (the memo reference's mfSize).
-// Raises EWriteError when the file would pass 4 GiB.
+// Raises EWriteError when the file would pass 4 GiB, and the stream's error
+// when a write fails; the blocks it took are then free again and the file has
+// its old length and header back.
 uint32_t WriteMemo(TStream& Stream, const void* Data, uint32_t& Size);
 // FreeMemoChain(OldPosition), then WriteMemo.
 uint32_t RewriteMemo(TStream& Stream, uint32_t OldPosition, const void* Data, uint32_t& Size);
@@ -68,8 +73,8 @@ void FreeMemoChain(TStream& Stream, uint32_t Position);
 // copy ends at a block using 12 bytes or less, at next 0, or when the used
 // counts reach Size.
 int64_t ReadMemo(TStream& Stream, void* Buffer, uint32_t BufferSize, uint32_t Position, uint32_t Size);
-// Appends the chain's data to Dest at its position, at most Size bytes;
-// answers the bytes copied.
+// Appends the chain's data to Dest at its position, at most Size bytes and
+// never more than the file holds; answers the bytes copied.
 uint32_t CopyMemoToStream(TStream& Stream, TStream& Dest, uint32_t Position, uint32_t Size);
 // Position + 12, the offset of the memo's first data byte.
 uint32_t MemoDataPosition(TStream& Stream, uint32_t Position);

@@ -118,7 +118,7 @@ private:
             if (FSlots.capacity() < kMaxPages)
                 FSlots.reserve(kMaxPages);
             FSlots.emplace_back();
-            FSlots.back().Data = std::make_unique<uint8_t[]>(size_t(kPageSize));
+            FSlots.back().Data = std::make_unique_for_overwrite<uint8_t[]>(size_t(kPageSize)); // filled on load
             return FSlots.back();
         }
         for (;;) {
