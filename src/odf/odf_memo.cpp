@@ -120,6 +120,13 @@ uint32_t WriteMemoChain(TStream& Stream, const void* Data, uint32_t& Size, uint3
     const uint32_t before = header.mhUsedBytes;
     const auto* data = static_cast<const uint8_t*>(Data);
     int64_t length = Stream.Size();
+    // Bytes past the length the header records come from a write that never
+    // finished (the header is written last): no record points at them, and a
+    // block cut short there would overlap the next one. They go.
+    if (header.mhFileSize >= kHeaderSize && length > int64_t(header.mhFileSize)) {
+        Stream.SetSize(header.mhFileSize);
+        length = header.mhFileSize;
+    }
     // Offsets are 32-bit: the whole memo may at worst land at the end of the file.
     if (length + int64_t(Size) + 2 * kBlockHeaderSize > int64_t(UINT32_MAX))
         throw EWriteError(QStringLiteral("memo file: no room below 4 GiB for %1 bytes").arg(Size));

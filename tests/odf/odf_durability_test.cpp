@@ -133,27 +133,29 @@ void ExpectTableMatchesHeader(const QString& path, bool exact)
         EXPECT_LE(complete, int64_t(count) + 1);
 }
 
-// The memo file's blocks tile the file from its header to its end, each one
-// sound; with exact, the header's used bytes and length are the blocks'.
+// The memo file's blocks tile the file from its header to the length the
+// header records, each one sound. A writer killed mid-write may leave bytes
+// past that length (the next write drops them); with exact there are none,
+// and the header's used bytes are the blocks'.
 void ExpectMemoFileSound(const QString& path, bool exact)
 {
     const QByteArray bytes = ReadFileBytes(path);
     ASSERT_GE(bytes.size(), TMemoFileHeader::StoredSize);
     const uint32_t usedBytes = U32At(bytes, 46);
     const uint32_t fileSize = U32At(bytes, 50);
+    ASSERT_LE(int64_t(fileSize), bytes.size()) << "the header records more than the file holds";
     int64_t offset = TMemoFileHeader::StoredSize;
     int64_t used = 0;
-    while (offset < bytes.size()) {
-        ASSERT_LE(offset + TMemoBlockHeader::StoredSize, bytes.size()) << "a block header cut off at " << offset;
+    while (offset < int64_t(fileSize)) {
+        ASSERT_LE(offset + TMemoBlockHeader::StoredSize, fileSize) << "a block header cut off at " << offset;
         const uint32_t capacity = U32At(bytes, offset);
         const uint32_t blockUsed = U32At(bytes, offset + 4);
         ASSERT_GE(capacity, uint32_t(TMemoBlockHeader::StoredSize)) << "at " << offset;
-        ASSERT_LE(offset + capacity, bytes.size()) << "a block past the end at " << offset;
+        ASSERT_LE(offset + capacity, fileSize) << "a block past the recorded end at " << offset;
         ASSERT_LE(blockUsed, capacity) << "at " << offset;
         used += blockUsed;
         offset += capacity;
     }
-    EXPECT_LE(int64_t(fileSize), bytes.size());
     if (exact) {
         EXPECT_EQ(int64_t(usedBytes), used);
         EXPECT_EQ(int64_t(fileSize), bytes.size());
