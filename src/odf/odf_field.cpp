@@ -153,7 +153,8 @@ uint16_t TStructItem::fw() const
 
 void TStructItem::Setfw(uint16_t v)
 {
-    const uint8_t b[2] = { uint8_t(v), uint8_t(v >> 8) };
+    uint8_t b[2];
+    StoreLE<uint16_t>(b, v);
     Put(b, 2);
 }
 
@@ -170,8 +171,8 @@ int32_t TStructItem::fl() const
 
 void TStructItem::Setfl(int32_t v)
 {
-    const uint32_t u = uint32_t(v);
-    const uint8_t b[4] = { uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24) };
+    uint8_t b[4];
+    StoreLE<int32_t>(b, v);
     Put(b, 4);
 }
 
@@ -286,8 +287,7 @@ void TStructItem::Setfu(QStringView text)
     size_t n = 0;
     while (n < size_t(text.size()) && n < capacity - 1 && text[qsizetype(n)].unicode() != 0) {
         const char16_t c = text[qsizetype(n)].unicode();
-        FInfo.fiBuffer[2 * n] = uint8_t(c);
-        FInfo.fiBuffer[2 * n + 1] = uint8_t(c >> 8);
+        StoreLE<uint16_t>(&FInfo.fiBuffer[2 * n], c);
         ++n;
     }
     FInfo.fiBuffer[2 * n] = 0;

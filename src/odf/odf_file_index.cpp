@@ -8,6 +8,7 @@
 #include "odf/odf_filter.h"
 #include "odf/odf_index.h"
 #include "odf/odf_index_keys.h"
+#include "platform/byte_reader.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -50,7 +51,8 @@ public:
 
     void U32(uint32_t v)
     {
-        const uint8_t bytes[4] = { uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24) };
+        uint8_t bytes[4];
+        StoreLE<uint32_t>(bytes, v);
         Bytes(bytes, 4);
     }
     void Bytes(const void* p, size_t n)
@@ -276,7 +278,8 @@ int32_t TODFFile::IndexOn(const QString& Field, const QString& AName, TIndexOpti
                     if (!(blank && FIdxRemoveBlank)) {
                         keys.U32(rec.Position);
                         for (char16_t unit : rec.Contents) {
-                            const uint8_t bytes[2] = { uint8_t(unit), uint8_t(unit >> 8) };
+                            uint8_t bytes[2];
+                            StoreLE<uint16_t>(bytes, uint16_t(unit));
                             keys.Bytes(bytes, 2);
                         }
                     }

@@ -1,6 +1,7 @@
 #include "odf/odf_filter.h"
 
 #include "odf/odf_log.h"
+#include "platform/byte_reader.h"
 #include "platform/cached_file_stream.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
@@ -11,11 +12,9 @@ namespace {
 
 void WriteFilterHeader(TStream& stream, const TFilterInfo& header)
 {
-    uint8_t bytes[TFilterInfo::StoredSize] = {
-        uint8_t(header.ftiID), uint8_t(header.ftiID >> 8), //
-        uint8_t(header.ftiQuantity), uint8_t(header.ftiQuantity >> 8), //
-        uint8_t(header.ftiQuantity >> 16), uint8_t(header.ftiQuantity >> 24),
-    };
+    uint8_t bytes[TFilterInfo::StoredSize] = {};
+    StoreLE(bytes, header.ftiID);
+    StoreLE(bytes + 2, header.ftiQuantity);
     stream.SetPosition(0);
     stream.WriteBuffer(bytes, sizeof(bytes));
 }

@@ -10,10 +10,6 @@ namespace mirelo {
 
 namespace {
 
-void PutU16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, sizeof v); } // little-endian host
-
-void PutU32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, sizeof v); } // little-endian host
-
 constexpr uint64_t kReal48FractionBits = 39;
 constexpr uint64_t kReal48FractionMask = (uint64_t(1) << kReal48FractionBits) - 1;
 
@@ -84,14 +80,14 @@ TODFHeader TODFHeader::ReadFrom(const uint8_t* p)
 
 void TODFHeader::WriteTo(uint8_t* p) const
 {
-    PutU32(p + 0, hdVersion);
-    PutU32(p + 4, hdDatabaseVersion);
-    PutU16(p + 8, hdStructSize);
-    PutU32(p + 10, hdfDeleteds);
-    PutU16(p + 14, hdfStyle);
-    PutU32(p + 16, hdfRecNum);
-    PutU16(p + 20, hdfOffset);
-    PutU16(p + 22, hdfRecSize);
+    StoreLE<uint32_t>(p + 0, hdVersion);
+    StoreLE<uint32_t>(p + 4, hdDatabaseVersion);
+    StoreLE<uint16_t>(p + 8, hdStructSize);
+    StoreLE<uint32_t>(p + 10, hdfDeleteds);
+    StoreLE<uint16_t>(p + 14, hdfStyle);
+    StoreLE<uint32_t>(p + 16, hdfRecNum);
+    StoreLE<uint16_t>(p + 20, hdfOffset);
+    StoreLE<uint16_t>(p + 22, hdfRecSize);
     p[24] = hdfHasMemo;
     std::memcpy(p + 25, hdfDescription.data(), DescriptionSize);
 }
@@ -114,11 +110,11 @@ TODFHeaderV2 TODFHeaderV2::ReadFrom(const uint8_t* p)
 void TODFHeaderV2::WriteTo(uint8_t* p) const
 {
     std::memcpy(p, hdfCode.data(), CodeSize);
-    PutU32(p + 13, hdfDeleteds);
-    PutU16(p + 17, hdfReserved);
-    PutU32(p + 19, hdfRecNum);
-    PutU16(p + 23, hdfOffset);
-    PutU16(p + 25, hdfRecSize);
+    StoreLE<uint32_t>(p + 13, hdfDeleteds);
+    StoreLE<uint16_t>(p + 17, hdfReserved);
+    StoreLE<uint32_t>(p + 19, hdfRecNum);
+    StoreLE<uint16_t>(p + 23, hdfOffset);
+    StoreLE<uint16_t>(p + 25, hdfRecSize);
     p[27] = hdfHasMemo;
 }
 
@@ -180,7 +176,7 @@ void TODFField::WriteTo(uint8_t* p) const
 {
     std::memcpy(p, ofName.data(), NameSize);
     p[11] = ofType;
-    PutU32(p + 12, ofPosition);
+    StoreLE<uint32_t>(p + 12, ofPosition);
     p[16] = ofLength;
     p[17] = ofDecimal;
 }
@@ -201,8 +197,8 @@ void TMemoField::WriteTo(uint8_t* p) const
 {
     p[0] = mfStyle;
     p[1] = mfReserved;
-    PutU32(p + 2, mfPosition);
-    PutU32(p + 6, mfSize);
+    StoreLE<uint32_t>(p + 2, mfPosition);
+    StoreLE<uint32_t>(p + 6, mfSize);
 }
 
 QString MemoKindText(uint8_t kind)
@@ -244,12 +240,12 @@ void TODAHeader::WriteTo(uint8_t* p) const
     std::memcpy(p + 1, hdaIndexFieldname.data(), IndexFieldnameSize);
     p[17] = hdaIndexCaseSensitive;
     p[18] = hdaIndexAdvanced;
-    PutU32(p + 19, hdaAddressTableOfset);
-    PutU32(p + 23, hdaDataOfset);
-    PutU32(p + 27, hdaVersion);
-    PutU32(p + 31, hdaReserved1);
-    PutU32(p + 35, hdaReserved2);
-    PutU32(p + 39, hdaReserved3);
+    StoreLE<uint32_t>(p + 19, hdaAddressTableOfset);
+    StoreLE<uint32_t>(p + 23, hdaDataOfset);
+    StoreLE<uint32_t>(p + 27, hdaVersion);
+    StoreLE<uint32_t>(p + 31, hdaReserved1);
+    StoreLE<uint32_t>(p + 35, hdaReserved2);
+    StoreLE<uint32_t>(p + 39, hdaReserved3);
 }
 
 int32_t FixedFieldLength(uint8_t type)

@@ -18,12 +18,6 @@
 
 namespace mirelo {
 
-namespace {
-
-void PutU32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, sizeof v); } // little-endian host
-
-} // namespace
-
 // TIndexInfo
 
 TIndexInfo TIndexInfo::ReadFrom(const uint8_t* p)
@@ -41,9 +35,9 @@ TIndexInfo TIndexInfo::ReadFrom(const uint8_t* p)
 
 void TIndexInfo::WriteTo(uint8_t* p) const
 {
-    PutU32(p, idxVersion);
+    StoreLE<uint32_t>(p, idxVersion);
     std::memcpy(p + 4, idxFieldName.data(), FieldNameSize);
-    PutU32(p + 15, idxCount);
+    StoreLE<uint32_t>(p + 15, idxCount);
     p[19] = idxCaseSensitive;
     p[20] = idxAdvanced;
     p[21] = idxReserved1;
@@ -64,7 +58,7 @@ TIndexInfo TIndexInfo::ReadOldFrom(const uint8_t* p)
 void TIndexInfo::WriteOldTo(uint8_t* p) const
 {
     std::memcpy(p, idxFieldName.data(), FieldNameSize);
-    PutU32(p + 11, idxCount);
+    StoreLE<uint32_t>(p + 11, idxCount);
 }
 
 // Opening

@@ -267,8 +267,8 @@ std::unique_ptr<TODFIndex> TODFIndex::Create(const QString& AField, const QStrin
     std::vector<uint8_t> block;
     block.reserve(64 * 1024);
     auto put = [&block, &out](uint32_t record) {
-        const uint8_t bytes[4] = {
-            uint8_t(record), uint8_t(record >> 8), uint8_t(record >> 16), uint8_t(record >> 24) };
+        uint8_t bytes[4];
+        StoreLE<uint32_t>(bytes, record);
         block.insert(block.end(), bytes, bytes + 4);
         if (block.size() >= 64 * 1024) {
             out->WriteBuffer(block.data(), int64_t(block.size()));

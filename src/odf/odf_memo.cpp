@@ -17,7 +17,6 @@ namespace {
 constexpr uint32_t kHeaderSize = TMemoFileHeader::StoredSize;
 constexpr uint32_t kBlockHeaderSize = TMemoBlockHeader::StoredSize;
 
-void PutU32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, sizeof v); } // little-endian host
 
 void WriteU32At(TStream& stream, int64_t offset, uint32_t value)
 {
@@ -28,9 +27,9 @@ void WriteU32At(TStream& stream, int64_t offset, uint32_t value)
 void WriteBlockHeader(TStream& stream, int64_t offset, const TMemoBlockHeader& block)
 {
     uint8_t b[kBlockHeaderSize];
-    PutU32(b, block.mbCapacity);
-    PutU32(b + 4, block.mbUsed);
-    PutU32(b + 8, block.mbNext);
+    StoreLE<uint32_t>(b, block.mbCapacity);
+    StoreLE<uint32_t>(b + 4, block.mbUsed);
+    StoreLE<uint32_t>(b + 8, block.mbNext);
     stream.SetPosition(offset);
     stream.WriteBuffer(b, sizeof(b));
 }
@@ -90,9 +89,9 @@ void WriteMemoFileHeader(TStream& Stream, const TMemoFileHeader& Header)
 {
     uint8_t b[kHeaderSize];
     std::memcpy(b, Header.mhLabel.data(), TMemoFileHeader::LabelSize);
-    PutU32(b + 46, Header.mhUsedBytes);
-    PutU32(b + 50, Header.mhFileSize);
-    PutU32(b + 54, Header.mhMemoCount);
+    StoreLE<uint32_t>(b + 46, Header.mhUsedBytes);
+    StoreLE<uint32_t>(b + 50, Header.mhFileSize);
+    StoreLE<uint32_t>(b + 54, Header.mhMemoCount);
     Stream.SetPosition(0);
     Stream.WriteBuffer(b, sizeof(b));
 }
@@ -141,9 +140,9 @@ uint32_t WriteMemoChain(TStream& Stream, const void* Data, uint32_t& Size, uint3
         const uint32_t used = Size + kBlockHeaderSize;
         QByteArray block(qsizetype(used), Qt::Uninitialized);
         auto* b = reinterpret_cast<uint8_t*>(block.data());
-        PutU32(b, used);
-        PutU32(b + 4, used);
-        PutU32(b + 8, 0);
+        StoreLE<uint32_t>(b, used);
+        StoreLE<uint32_t>(b + 4, used);
+        StoreLE<uint32_t>(b + 8, 0);
         if (Size)
             std::memcpy(b + kBlockHeaderSize, data, Size);
         first = uint32_t(length);

@@ -149,6 +149,25 @@ private:
     bool FErr = false;
 };
 
+// Little-endian fields at a position inside a fixed-size record buffer that
+// the caller has sized (headers and descriptors written in place). Readers of
+// file data use TByteReader, which checks every offset.
+template<typename T>
+inline T LoadLE(const uint8_t* p)
+{
+    static_assert(std::is_arithmetic_v<T> && std::endian::native == std::endian::little);
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    return v;
+}
+
+template<typename T>
+inline void StoreLE(uint8_t* p, T v)
+{
+    static_assert(std::is_arithmetic_v<T> && std::endian::native == std::endian::little);
+    std::memcpy(p, &v, sizeof(T));
+}
+
 // Appends little-endian fields to a QByteArray.
 class TByteWriter {
 public:
