@@ -67,8 +67,8 @@ struct TScene {
 
     TScene()
     {
-        Picture.AssignBitmap(Sprite(kSize, kSize, 0), true);
-        Sheet.AssignBitmap(Sprite(4 * kSize, kSize, 40), true);
+        Picture.AssignBitmap(std::unique_ptr<TBitmap>(Sprite(kSize, kSize, 0)));
+        Sheet.AssignBitmap(std::unique_ptr<TBitmap>(Sprite(4 * kSize, kSize, 40)));
         for (int i = 0; i < 4; ++i)
             Sheet.AddFrameInfo({ i * kSize, 0 }, { 0, 0 }, { kSize, kSize }, { kSize, kSize }, QString());
         const uint16_t opacities[] = { 100, 75, 50, 100, 30 };

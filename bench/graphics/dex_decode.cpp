@@ -56,7 +56,7 @@ struct TData {
     TData()
     {
         TDibObject dib(false);
-        dib.AssignBitmap(Picture(), true);
+        dib.AssignBitmap(std::unique_ptr<TBitmap>(Picture()));
         dib.SaveDexToBuffer(DexPng, 100);
         dib.SaveDexToBuffer(DexJpeg, 85);
         dib.Image()->Encode(PlainPng, "PNG");

@@ -5,6 +5,7 @@
 #include "platform/byte_reader.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
+#include "platform/sub_stream.h"
 
 namespace mirelo {
 
@@ -96,12 +97,14 @@ std::unique_ptr<TDibObject> TKRVResourceFile::GetDibObject(int32_t ID)
     auto dib = std::make_unique<TDibObject>(false);
     if (!InFile(e->Position, 0))
         return dib;
-    FFile->SetPosition(e->Position);
-    if (!dib->LoadFromStream(*FFile) || FOldVersion)
+    // The entry is read through a window of its recorded size (cut at the
+    // file's end), so a damaged entry cannot reach into its neighbour.
+    TSubStream entry(*FFile, e->Position, e->Size);
+    if (!dib->LoadFromStream(entry) || FOldVersion)
         return dib;
     // A skipped byte, then the cap insets.
     uint8_t tail[17];
-    if (FFile->Read(tail, sizeof tail) == int64_t(sizeof tail)) {
+    if (entry.Read(tail, sizeof tail) == int64_t(sizeof tail)) {
         TByteReader r(tail + 1, 16);
         TRect insets;
         insets.Left = r.I32();
@@ -116,12 +119,7 @@ std::unique_ptr<TDibObject> TKRVResourceFile::GetDibObject(int32_t ID)
 std::unique_ptr<TBitmap> TKRVResourceFile::GetBitmap(int32_t ID)
 {
     auto dib = GetDibObject(ID);
-    if (!dib || !dib->Image())
-        return nullptr;
-    TBitmap* bm = dib->Image();
-    const bool owned = dib->OwnImage();
-    dib->SetOwnImage(false);
-    return owned ? std::unique_ptr<TBitmap>(bm) : std::make_unique<TBitmap>(*bm);
+    return dib ? dib->TakeImage() : nullptr;
 }
 
 QByteArray TKRVResourceFile::GetResourceData(int32_t ID, QString& AName, uint32_t* ADataSize)

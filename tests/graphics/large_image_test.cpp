@@ -41,7 +41,7 @@ TEST(LargeImage, SplittingIntoStrips)
         SCOPED_TRACE(c.Name);
         auto bm = MakeBitmap(c.W, c.H, Coded);
         TDibObject dib;
-        dib.AssignBitmap(new TBitmap(*bm), true);
+        dib.AssignBitmap(std::make_unique<TBitmap>(*bm));
         TLargeImage fromBitmap(c.M), fromDib(c.M);
         fromBitmap.SplitFromBitmap(*bm);
         fromDib.SplitFromDib(dib);
