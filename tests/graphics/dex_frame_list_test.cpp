@@ -218,7 +218,7 @@ TEST(DexFrameList, ReadingDamagedAndUnusualLists)
     TDexFrameList list;
     const QByteArray bytes = cases[7].Bytes;
     TByteReader r(bytes);
-    list.LoadFromBuffer(r);
+    ASSERT_EQ(list.LoadFromBuffer(r), cases[7].Answer);
     EXPECT_EQ(list.GetFrameItem(0)->Name, QStringLiteral("a"));
     EXPECT_EQ(list.GetFrameItem(1)->Name, QStringLiteral("ab"));
 }

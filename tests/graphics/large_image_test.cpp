@@ -232,7 +232,7 @@ TEST(LargeImage, DamagedSetsAreRefusedWhole)
                 TByteReader r(good);
                 r.Skip(10);
                 TDibObject first;
-                first.LoadFromBuffer(r);
+                EXPECT_TRUE(first.LoadFromBuffer(r));
                 return patched(int(r.Position()) + 16 + 22, QByteArray(1, 23));
             }() },
         { "count beyond the strips", patched(8, QByteArray("\x05\0", 2)) },
