@@ -191,8 +191,10 @@ bool DecodeChecked(TBitmap& bm, std::optional<TSize> declared, const TPicturePla
     if (declared && budget && PictureBytes(declared->cx, declared->cy) > budget->Max() - budget->Used())
         return Refuse(place, declared->cx, declared->cy, budget);
     TBitmap decoded;
-    if (!decode(decoded) || decoded.IsEmpty())
+    if (!decode(decoded) || decoded.IsEmpty()) {
+        LogGraphicsRefusal(QStringLiteral("picture does not decode"), place.File, place.Offset);
         return false;
+    }
     if (!Admit(TSize { decoded.Width(), decoded.Height() }, place, budget))
         return false;
     bm = std::move(decoded);

@@ -1,5 +1,7 @@
 #include "graphics/resource_file.h"
 
+#include "graphics/graphics_log.h"
+#include "graphics/picture_budget.h"
 #include "graphics/vx_dib_obj.h"
 #include "platform/bitmap.h"
 #include "platform/byte_reader.h"
@@ -50,17 +52,25 @@ TKRVResourceFile::TKRVResourceFile(const QString& AFile)
         file->SetPosition(0);
         const uint32_t signature
             = uint32_t(id[0]) | uint32_t(id[1]) << 8 | uint32_t(id[2]) << 16 | uint32_t(id[3]) << 24;
-        if (signature != kID && signature != kOldID)
+        if (signature != kID && signature != kOldID) {
+            LogGraphicsRefusal(QStringLiteral("resource package: signature 0x%1").arg(signature, 0, 16), AFile, 0);
             return;
+        }
         const int64_t size = file->Size();
-        if (size <= kHeaderSize)
+        if (size <= kHeaderSize) {
+            LogGraphicsRefusal(QStringLiteral("resource package: no room for the header"), AFile, 0, size);
             return;
+        }
         FHeader = ParseHeader(file->ReadBytes(kHeaderSize));
         if (int64_t(FHeader.FileSize) != size) {
+            LogGraphicsRefusal(
+                QStringLiteral("resource package: recorded size %1 is not the file's").arg(FHeader.FileSize), AFile, 6,
+                size);
             FHeader = {};
             return;
         }
-    } catch (const EStreamError&) {
+    } catch (const EStreamError& e) {
+        LogGraphicsRefusal(QStringLiteral("resource package: %1").arg(e.Message()), AFile, 0);
         FHeader = {};
         return;
     }
@@ -95,8 +105,11 @@ std::unique_ptr<TDibObject> TKRVResourceFile::GetDibObject(int32_t ID)
     if (!e || e->Style > 1)
         return nullptr;
     auto dib = std::make_unique<TDibObject>(false);
-    if (!InFile(e->Position, 0))
+    if (!InFile(e->Position, 0)) {
+        LogGraphicsRefusal(QStringLiteral("resource package: entry %1 starts past the end of the file").arg(ID),
+            FFile->FileName(), e->Position, e->Size);
         return dib;
+    }
     // The entry is read through a window of its recorded size (cut at the
     // file's end), so a damaged entry cannot reach into its neighbour.
     TSubStream entry(*FFile, e->Position, e->Size);
@@ -127,8 +140,13 @@ QByteArray TKRVResourceFile::GetResourceData(int32_t ID, QString& AName, uint32_
     if (ADataSize)
         *ADataSize = 0;
     const TResourceInfo* e = Entry(ID);
-    if (!e || e->Size <= uint32_t(kNameSize) || !InFile(e->Position, e->Size))
+    if (!e || e->Size <= uint32_t(kNameSize))
         return {};
+    if (!InFile(e->Position, e->Size)) {
+        LogGraphicsRefusal(QStringLiteral("resource package: entry %1 passes the end of the file").arg(ID),
+            FFile->FileName(), e->Position, e->Size);
+        return {};
+    }
     try {
         FFile->SetPosition(e->Position);
         const QByteArray name = FFile->ReadBytes(kNameSize);
@@ -173,7 +191,7 @@ bool TKRVResourceFile::IsValidResourceFile(const QString& AFile)
 std::unique_ptr<TBitmap> BitmapFromBuffer(const uint8_t* Buffer, size_t Count)
 {
     auto bm = std::make_unique<TBitmap>();
-    if (!bm->Decode(Buffer, Count))
+    if (!Buffer || !DecodePictureWithin(*bm, std::span(Buffer, Count), TPicturePlace {}))
         throw EInvalidGraphic(QStringLiteral("picture: data in memory does not decode"));
     return bm;
 }
