@@ -16,6 +16,14 @@ namespace {
 // writing, so that what is written always reads back.
 constexpr size_t kMaxEntries = 0xFFFF;
 
+// The name-bytes count of an entry's fixed part.
+uint16_t NameBytes(const QByteArray& fixed)
+{
+    TByteReader r(fixed);
+    r.Skip(TDexFrameItem::kFixedSize - 2);
+    return r.U16();
+}
+
 // Up to count bytes from the stream's position: fewer where the stream ends.
 QByteArray ReadUpTo(TStream& f, int64_t count)
 {
@@ -124,7 +132,7 @@ int32_t TDexFrameItem::ReadFromStream(TStream& f)
 {
     QByteArray bytes = ReadUpTo(f, kFixedSize);
     if (bytes.size() == kFixedSize)
-        bytes += ReadUpTo(f, uint16_t(uint8_t(bytes[32]) | (uint8_t(bytes[33]) << 8)));
+        bytes += ReadUpTo(f, NameBytes(bytes));
     TByteReader r(bytes);
     return ReadFromBuffer(r);
 }
@@ -270,7 +278,7 @@ QByteArray TDexFrameList::ReadStoredList(TStream& f)
         bytes += fixed;
         if (fixed.size() != TDexFrameItem::kFixedSize)
             break;
-        const uint16_t n = uint16_t(uint8_t(fixed[32]) | (uint8_t(fixed[33]) << 8));
+        const uint16_t n = NameBytes(fixed);
         const QByteArray name = ReadUpTo(f, n);
         bytes += name;
         if (name.size() != n)

@@ -199,8 +199,8 @@ void TDibFontColorItem::LoadCache(const QString& APath)
     // Our own file, but read as any picture: within one picture's limits.
     if (const auto bytes = platform::ReadFileBounded(file, kMaxPictureBytes)) {
         auto bm = std::make_unique<TBitmap>();
-        if (DecodePictureWithin(*bm, std::span(reinterpret_cast<const uint8_t*>(bytes->constData()), size_t(bytes->size())),
-                TPicturePlace { file, 0 }))
+        const auto data = std::span(reinterpret_cast<const uint8_t*>(bytes->constData()), size_t(bytes->size()));
+        if (DecodePictureWithin(*bm, data, TPicturePlace { file, 0 }))
             FBitmap = std::move(bm);
     }
     QFile::remove(file);

@@ -191,7 +191,8 @@ bool TakeAtlas(TAtlasPlace& place, TStream& f, int64_t w, int64_t h)
 {
     if (place.Budget.Take(w, h))
         return true;
-    LogGraphicsRefusal(QStringLiteral("font: atlas of %1 x %2 passes the font's budget (%3 of %4 bytes held)")
+    LogGraphicsRefusal(QStringLiteral("font: atlas of %1 x %2 is larger than a picture or passes the font's budget "
+                                      "(%3 of %4 bytes held)")
                            .arg(w)
                            .arg(h)
                            .arg(place.Budget.Used())
@@ -219,8 +220,9 @@ TBlock ReadAlphaAtlas(TStream& f, bool white, std::unique_ptr<TBitmap>& atlas, T
         return TBlock::Truncated;
     const QByteArray bytes = f.ReadBytes(packed);
     if (!ValidAtlasSize(w, h) || uint64_t(w) * uint64_t(h) > uint64_t(packed) * kMaxInflateRatio) {
-        LogGraphicsRefusal(QStringLiteral("font: alpha atlas of %1 x %2 from %3 packed bytes").arg(w).arg(h).arg(packed),
-            place.File, f.Position() - packed);
+        LogGraphicsRefusal(
+            QStringLiteral("font: alpha atlas of %1 x %2 from %3 packed bytes").arg(w).arg(h).arg(packed), place.File,
+            f.Position() - packed);
         return TBlock::Read;
     }
     if (!TakeAtlas(place, f, w, h))
@@ -257,7 +259,7 @@ TBlock ReadDexAtlas(TStream& f, std::unique_ptr<TBitmap>& atlas, TAtlasPlace& pl
         const auto picture = std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()))
                                  .subspan(size_t(TDibObject::kHeaderSize));
         const auto declared = PeekPictureSize(picture.first(std::min<size_t>(picture.size(), pictureBytes)));
-        if (declared && (!PictureFits(declared->cx, declared->cy) || !TakeAtlas(place, f, declared->cx, declared->cy)))
+        if (declared && !TakeAtlas(place, f, declared->cx, declared->cy))
             return TBlock::Refused;
         if (declared)
             place.Budget.Give(declared->cx, declared->cy); // counted again when decoded

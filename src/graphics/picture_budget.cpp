@@ -10,7 +10,11 @@ namespace mirelo {
 
 namespace {
 
-uint32_t BigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+// PNG and JPEG store their sizes big-endian (not a field of our formats).
+uint32_t BigEndian32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 uint16_t BigEndian16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 
 std::optional<TSize> Sized(int64_t w, int64_t h)
@@ -128,8 +132,12 @@ std::optional<TSize> PeekPictureSize(std::span<const uint8_t> d)
         return PngSize(d);
     if (d.size() >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF)
         return JpegSize(d);
-    if (d.size() >= 10 && (std::memcmp(d.data(), "GIF87a", 6) == 0 || std::memcmp(d.data(), "GIF89a", 6) == 0))
-        return Sized(d[6] | d[7] << 8, d[8] | d[9] << 8);
+    if (d.size() >= 10 && (std::memcmp(d.data(), "GIF87a", 6) == 0 || std::memcmp(d.data(), "GIF89a", 6) == 0)) {
+        TByteReader r(d.subspan(6));
+        const uint16_t w = r.U16();
+        const uint16_t h = r.U16();
+        return Sized(w, h);
+    }
     if (d.size() >= 14 && d[0] == 'B' && d[1] == 'M')
         return PeekDibSize(d.subspan(14));
     if (d.size() >= 3 && d[0] == 'P' && d[1] >= '1' && d[1] <= '7' && std::isspace(d[2])) {

@@ -50,8 +50,7 @@ TKRVResourceFile::TKRVResourceFile(const QString& AFile)
         if (file->Read(id, 4) != 4)
             return;
         file->SetPosition(0);
-        const uint32_t signature
-            = uint32_t(id[0]) | uint32_t(id[1]) << 8 | uint32_t(id[2]) << 16 | uint32_t(id[3]) << 24;
+        const uint32_t signature = TByteReader(id, 4).U32();
         if (signature != kID && signature != kOldID) {
             LogGraphicsRefusal(QStringLiteral("resource package: signature 0x%1").arg(signature, 0, 16), AFile, 0);
             return;

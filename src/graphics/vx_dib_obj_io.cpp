@@ -250,7 +250,8 @@ bool TDibObject::ReadBlock(TByteReader& reader, const QString& file, int64_t bas
         if (h.Frames()) {
             TDexFrameList skipped;
             if (skipped.LoadFromBuffer(r) == 0) {
-                LogGraphicsRefusal(QStringLiteral("DEX picture: damaged frame list"), file, base + int64_t(r.Position()));
+                LogGraphicsRefusal(
+                    QStringLiteral("DEX picture: damaged frame list"), file, base + int64_t(r.Position()));
                 return false;
             }
         }
