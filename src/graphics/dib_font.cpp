@@ -67,28 +67,44 @@ QString SlashName(const QString& name)
     return n;
 }
 
+// The whole of a picture file of at most one picture's bytes. (The bound given
+// to ReadFileBounded is what it reserves, so it is the file's own size.)
+std::optional<QByteArray> ReadPictureFile(const QString& name)
+{
+    const int64_t size = QFileInfo(name).size();
+    if (size > kMaxPictureBytes) {
+        LogGraphicsRefusal(QStringLiteral("picture file too large"), name, 0, size);
+        return std::nullopt;
+    }
+    return platform::ReadFileBounded(name, size);
+}
+
 // A picture file as an atlas: opaque black whose alpha is the picture's red
 // channel; null when the file does not decode or passes the budget.
 std::unique_ptr<TBitmap> LoadMaskBitmap(const QString& AName, TPictureBudget& budget)
 {
     const QString name = SlashName(AName);
-    const auto bytes = platform::ReadFileBounded(name, kMaxPictureBytes);
+    const auto bytes = ReadPictureFile(name);
     if (!bytes)
         return nullptr;
-    TBitmap picture;
-    if (!DecodePictureWithin(picture,
-            std::span(reinterpret_cast<const uint8_t*>(bytes->constData()), size_t(bytes->size())),
-            TPicturePlace { name, 0 }, &budget))
+    auto bm = std::make_unique<TBitmap>();
+    const auto data = std::span(reinterpret_cast<const uint8_t*>(bytes->constData()), size_t(bytes->size()));
+    if (!DecodePictureWithin(*bm, data, TPicturePlace { name, 0 }, &budget))
         return nullptr;
-    const QImage straight = picture.Image().convertToFormat(QImage::Format_ARGB32);
-    auto bm = std::make_unique<TBitmap>(straight.width(), straight.height());
-    if (bm->IsEmpty())
-        return nullptr;
+    // In place, so that a large picture is held once: each pixel becomes
+    // opaque black at the alpha of its straight (un-premultiplied) red.
     for (int32_t y = 0; y < bm->Height(); ++y) {
-        const QRgb* s = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
-        uint32_t* d = bm->ScanLine(y);
-        for (int32_t x = 0; x < bm->Width(); ++x)
-            d[x] = uint32_t(qRed(s[x])) << 24;
+        uint32_t* row = bm->ScanLine(y);
+        for (int32_t x = 0; x < bm->Width(); ++x) {
+            const uint32_t a = row[x] >> 24;
+            const uint32_t r = (row[x] >> 16) & 0xFF;
+            uint32_t red = r;
+            if (a == 0)
+                red = 0;
+            else if (a != 255)
+                red = std::min<uint32_t>(255, (r * ((0xFFu << 16) / a) + 0x8000) >> 16);
+            row[x] = red << 24;
+        }
     }
     return bm;
 }
@@ -197,7 +213,7 @@ void TDibFontColorItem::LoadCache(const QString& APath)
     if (file.isEmpty() || file != FCacheFile || !QFileInfo::exists(file))
         return;
     // Our own file, but read as any picture: within one picture's limits.
-    if (const auto bytes = platform::ReadFileBounded(file, kMaxPictureBytes)) {
+    if (const auto bytes = ReadPictureFile(file)) {
         auto bm = std::make_unique<TBitmap>();
         const auto data = std::span(reinterpret_cast<const uint8_t*>(bytes->constData()), size_t(bytes->size()));
         if (DecodePictureWithin(*bm, data, TPicturePlace { file, 0 }))
