@@ -11,6 +11,8 @@
 #include "platform/stream.h"
 #include "support/test_support.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace mirelo {
@@ -222,6 +224,72 @@ TEST(MalformedHeaders, FontContainers)
             manager.DeleteFont(font);
         }
     }
+}
+
+} // namespace
+} // namespace mirelo
+
+namespace mirelo {
+namespace {
+
+// Collects the graphics category's messages while it lives.
+class TLogCapture {
+public:
+    TLogCapture()
+    {
+        Lines().clear();
+        FPrevious = qInstallMessageHandler(&Handler);
+    }
+    ~TLogCapture() { qInstallMessageHandler(FPrevious); }
+    static QStringList& Lines()
+    {
+        static QStringList lines;
+        return lines;
+    }
+    bool Has(const QString& a, const QString& b) const
+    {
+        for (const QString& line : Lines())
+            if (line.contains(a) && line.contains(b))
+                return true;
+        return false;
+    }
+
+private:
+    static void Handler(QtMsgType, const QMessageLogContext& context, const QString& message)
+    {
+        if (context.category && QByteArray(context.category) == "mirelo.graphics")
+            Lines().push_back(message);
+    }
+    QtMessageHandler FPrevious = nullptr;
+};
+
+TEST(GraphicsLog, RefusalsSayWhatWhichFileAndWhere)
+{
+    test::TempFolder dir;
+    TLogCapture log;
+    // A DEX file whose header is invalid.
+    dir.Write(QStringLiteral("bad.dex"), test::DexHeader(0x00030000, 32, 5, 0, 0, 23) + "12345");
+    TDibObject dib;
+    EXPECT_FALSE(dib.LoadFromDEXFile(dir.File(QStringLiteral("bad.dex"))));
+    EXPECT_TRUE(log.Has(QStringLiteral("DEX picture: invalid header"), dir.File(QStringLiteral("bad.dex"))));
+    EXPECT_TRUE(log.Has(QStringLiteral("DEX picture: invalid header"), QStringLiteral("offset 0")));
+
+    // The font manager's catch: a package gone since it was registered.
+    dir.Write(QStringLiteral("gone.dfp"),
+        test::PackageBytes(QStringLiteral("Gone"), { { 10, false, false, SmallFont(10) } }));
+    TDibFontManager manager;
+    manager.AutoRegisterPackages(dir.Path());
+    ASSERT_TRUE(QFile::remove(dir.File(QStringLiteral("gone.dfp"))));
+    EXPECT_FALSE(manager.CreateFont(QStringLiteral("Gone"), 10, false, false));
+    EXPECT_TRUE(log.Has(QStringLiteral("font not loaded"), dir.File(QStringLiteral("gone.dfp"))));
+
+    // A picture larger than a picture may be, with the size asked for.
+    const QByteArray rle = test::OldDexBlock(0x00010000, test::Dib24(1, 1, [](int32_t, int32_t) { return 0u; }), {});
+    QByteArray big = rle;
+    big.replace(24 + 4, 8, QByteArray("\xB0\x36\0\0\xB0\x36\0\0", 8)); // 14000 x 14000
+    TByteReader r(big);
+    EXPECT_THROW(dib.LoadFromBuffer(r), EInvalidGraphic);
+    EXPECT_TRUE(log.Has(QStringLiteral("14000 x 14000"), QStringLiteral("offset 24")));
 }
 
 } // namespace
