@@ -10,6 +10,7 @@
 #include "graphics/vx_context.h"
 #include "graphics/vx_dib_obj.h"
 #include "platform/bitmap.h"
+#include "platform/qt/qt_access.h"
 
 #include "bench_support.h"
 
@@ -72,15 +73,6 @@ QImage Sprite(int w, int h, int seed)
     return image;
 }
 
-// The same pixels in a bitmap of ours.
-TBitmap* ToBitmap(const QImage& image)
-{
-    auto* bm = new TBitmap(image.width(), image.height());
-    for (int y = 0; y < image.height(); ++y)
-        std::memcpy(bm->ScanLine(y), image.constScanLine(y), size_t(image.width()) * 4);
-    return bm;
-}
-
 struct TScene {
     // The pictures of the reference side, and the same pixels in ours.
     QImage PictureImage = Sprite(kSize, kSize, 0);
@@ -91,8 +83,8 @@ struct TScene {
 
     TScene()
     {
-        Picture.AssignBitmap(ToBitmap(PictureImage), true);
-        Sheet.AssignBitmap(ToBitmap(SheetImage), true);
+        Picture.AssignBitmap(std::make_unique<TBitmap>(qt::ToBitmap(PictureImage)));
+        Sheet.AssignBitmap(std::make_unique<TBitmap>(qt::ToBitmap(SheetImage)));
         for (int i = 0; i < 4; ++i)
             Sheet.AddFrameInfo({ i * kSize + kFrameLeft, kFrameTop }, { kFrameLeft, kFrameTop },
                 { kFrameWidth, kFrameHeight }, { kSize, kSize }, QString());

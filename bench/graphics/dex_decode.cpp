@@ -10,6 +10,7 @@
 #include "graphics/vx_dib_obj.h"
 #include "platform/bitmap.h"
 #include "platform/byte_reader.h"
+#include "platform/qt/qt_access.h"
 
 #include "bench_support.h"
 
@@ -54,15 +55,6 @@ QImage Picture()
     return image;
 }
 
-// Copies between our bitmaps and QImage, row by row (premultiplied ARGB32).
-TBitmap* ToBitmap(const QImage& image)
-{
-    auto* bm = new TBitmap(image.width(), image.height());
-    for (int y = 0; y < image.height(); ++y)
-        std::memcpy(bm->ScanLine(y), image.constScanLine(y), size_t(image.width()) * 4);
-    return bm;
-}
-
 QImage ToImage(const TBitmap& bitmap)
 {
     QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_ARGB32_Premultiplied);
@@ -85,7 +77,7 @@ struct TData {
     {
         const QImage picture = Picture();
         TDibObject dib(false);
-        dib.AssignBitmap(ToBitmap(picture), true);
+        dib.AssignBitmap(std::make_unique<TBitmap>(qt::ToBitmap(picture)));
         dib.SaveDexToBuffer(DexPng, 100);
         dib.SaveDexToBuffer(DexJpeg, kJpegQuality);
         dib.Image()->Encode(PlainPng, "PNG");

@@ -69,7 +69,7 @@ std::vector<QByteArray> MireloFuzzSeeds()
         for (int32_t x = 0; x < 8; ++x)
             bm->ScanLine(y)[x] = x < 2 ? 0x40202020u : 0xFF000000u | uint32_t(x * 30) << 16 | uint32_t(y * 40);
     TDibObject dib(true);
-    dib.AssignBitmap(bm.release(), true);
+    dib.AssignBitmap(std::move(bm));
     std::vector<QByteArray> seeds;
     QByteArray png, jpeg, framed;
     dib.SaveDexToBuffer(png, 100);

@@ -50,7 +50,7 @@ std::vector<QByteArray> MireloFuzzSeeds()
     TBitmap bm(4, 4);
     bm.Clear(0x80FF0000u);
     TDibObject dib;
-    dib.AssignBitmap(&bm, false);
+    dib.BorrowBitmap(bm);
     QByteArray png, jpeg;
     dib.SaveDexToBuffer(png, 100);
     dib.SaveDexToBuffer(jpeg, 50);

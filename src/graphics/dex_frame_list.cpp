@@ -1,5 +1,6 @@
 #include "graphics/dex_frame_list.h"
 
+#include "graphics/graphics_log.h"
 #include "platform/arith.h"
 #include "platform/byte_reader.h"
 #include "platform/stream.h"
@@ -14,6 +15,23 @@ namespace {
 // Entries and name lengths beyond what the stored fields can hold are cut when
 // writing, so that what is written always reads back.
 constexpr size_t kMaxEntries = 0xFFFF;
+
+// The name-bytes count of an entry's fixed part.
+uint16_t NameBytes(const QByteArray& fixed)
+{
+    TByteReader r(fixed);
+    r.Skip(TDexFrameItem::kFixedSize - 2);
+    return r.U16();
+}
+
+// Up to count bytes from the stream's position: fewer where the stream ends.
+QByteArray ReadUpTo(TStream& f, int64_t count)
+{
+    const int64_t n = std::clamp<int64_t>(f.Size() - f.Position(), 0, count);
+    QByteArray bytes(qsizetype(n), Qt::Uninitialized);
+    bytes.resize(qsizetype(std::max<int64_t>(0, f.Read(bytes.data(), n))));
+    return bytes;
+}
 constexpr qsizetype kMaxNameChars = 0xFFFF / 2 - 1;
 
 QString StoredName(const QString& name) { return name.size() > kMaxNameChars ? name.left(kMaxNameChars) : name; }
@@ -112,14 +130,11 @@ int32_t TDexFrameItem::ReadFromBuffer(TByteReader& reader)
 
 int32_t TDexFrameItem::ReadFromStream(TStream& f)
 {
-    QByteArray bytes = f.ReadBytes(kFixedSize);
-    const uint16_t n = uint16_t(uint8_t(bytes[32]) | (uint8_t(bytes[33]) << 8));
-    bytes += f.ReadBytes(n);
+    QByteArray bytes = ReadUpTo(f, kFixedSize);
+    if (bytes.size() == kFixedSize)
+        bytes += ReadUpTo(f, NameBytes(bytes));
     TByteReader r(bytes);
-    size_t consumed = 0;
-    if (!ParseEntry(r, *this, consumed))
-        return 0;
-    return int32_t(consumed);
+    return ReadFromBuffer(r);
 }
 
 void TDexFrameItem::CalculateFlip()
@@ -245,38 +260,43 @@ int32_t TDexFrameList::LoadFromBuffer(TByteReader& reader)
     return int32_t(r.Position());
 }
 
-int32_t TDexFrameList::LoadFromStream(TStream& f)
+QByteArray TDexFrameList::ReadStoredList(TStream& f)
 {
-    FList.clear();
-    QByteArray head = f.ReadBytes(kHeaderSize);
-    TByteReader h(head);
+    QByteArray bytes = ReadUpTo(f, kHeaderSize);
+    if (bytes.size() != kHeaderSize)
+        return bytes;
+    TByteReader h(bytes);
     const uint32_t signature = h.U32();
-    const int32_t width = h.I32();
-    const int32_t height = h.I32();
+    h.Skip(8);
     const uint16_t headerSize = h.U16();
     h.U32();
     const uint16_t count = h.U16();
     if (signature != kSignature || headerSize != kHeaderSize)
-        return 0;
-    FWidth = width;
-    FHeight = height;
-    int32_t size = kHeaderSize;
-    try {
-        for (uint16_t i = 0; i < count; ++i) {
-            auto item = std::make_unique<TDexFrameItem>();
-            const int32_t consumed = item->ReadFromStream(f);
-            if (consumed == 0) {
-                FList.clear();
-                return 0;
-            }
-            size += consumed;
-            FList.push_back(std::move(item));
-        }
-    } catch (...) {
-        FList.clear(); // no half-read list
-        throw;
+        return bytes;
+    for (uint16_t i = 0; i < count; ++i) {
+        const QByteArray fixed = ReadUpTo(f, TDexFrameItem::kFixedSize);
+        bytes += fixed;
+        if (fixed.size() != TDexFrameItem::kFixedSize)
+            break;
+        const uint16_t n = NameBytes(fixed);
+        const QByteArray name = ReadUpTo(f, n);
+        bytes += name;
+        if (name.size() != n)
+            break;
     }
-    return size;
+    return bytes;
+}
+
+int32_t TDexFrameList::LoadFromStream(TStream& f)
+{
+    const int64_t start = f.Position();
+    const QByteArray bytes = ReadStoredList(f);
+    TByteReader r(bytes);
+    const int32_t answer = LoadFromBuffer(r);
+    if (answer == 0)
+        LogGraphicsRefusal(QStringLiteral("frame list: invalid header or damaged entry"), StreamFileName(f), start,
+            bytes.size());
+    return answer;
 }
 
 } // namespace mirelo

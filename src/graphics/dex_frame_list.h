@@ -51,7 +51,8 @@ public:
     // Reads one entry and computes flipOffset. Answers the bytes consumed
     // (34 + the stored name bytes), or 0 when the entry is truncated or its name
     // does not end with a zero character inside the entry; the item is then
-    // unchanged. The stream form raises EReadError on a short read.
+    // unchanged. The stream form reads the entry's bytes and hands them to the
+    // buffer form: a stream that ends inside the entry answers 0 as well.
     int32_t ReadFromStream(TStream& f);
     int32_t ReadFromBuffer(TByteReader& reader);
     void CalculateFlip();
@@ -96,10 +97,17 @@ public:
     // (the cell size then stays as it was) or a damaged entry (the list is then
     // left empty). The buffer form reads from the reader's position and moves
     // the reader past what it consumed; on 0 the reader's position is unchanged.
-    // The stream form leaves the stream after what it read and raises
-    // EReadError when the stream ends inside the list.
+    // The stream form reads the list's bytes (header, then entry by entry) and
+    // hands them to the buffer form, so both answer the same: a stream that ends
+    // inside the list answers 0. It leaves the stream after the list when it
+    // answers the list's size, and somewhere inside the list on 0.
     int32_t LoadFromStream(TStream& f);
     int32_t LoadFromBuffer(TByteReader& reader);
+
+    // The bytes of one stored list at the stream's position: the header, then
+    // each entry as its stored sizes say, stopping early at an invalid header or
+    // where the stream ends. Never reads past the list.
+    static QByteArray ReadStoredList(TStream& f);
 
 private:
     int32_t FWidth = 0;

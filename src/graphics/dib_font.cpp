@@ -4,14 +4,16 @@
 #include "graphics/dib_font.h"
 
 #include "base/general_types.h"
+#include "graphics/graphics_log.h"
+#include "graphics/picture_budget.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <atomic>
@@ -65,27 +67,52 @@ QString SlashName(const QString& name)
     return n;
 }
 
-// A picture file as an atlas: opaque black whose alpha is the picture's red
-// channel; null when the file does not decode.
-std::unique_ptr<TBitmap> LoadMaskBitmap(const QString& AName)
+// The whole of a picture file of at most one picture's bytes. (The bound given
+// to ReadFileBounded is what it reserves, so it is the file's own size.)
+std::optional<QByteArray> ReadPictureFile(const QString& name)
 {
-    QFile file(SlashName(AName));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > int64_t(256) * 1024 * 1024)
+    const int64_t size = QFileInfo(name).size();
+    if (size > kMaxPictureBytes) {
+        LogGraphicsRefusal(QStringLiteral("picture file too large"), name, 0, size);
+        return std::nullopt;
+    }
+    return platform::ReadFileBounded(name, size);
+}
+
+// A picture file as an atlas: opaque black whose alpha is the picture's red
+// channel; null when the file does not decode or passes the budget.
+std::unique_ptr<TBitmap> LoadMaskBitmap(const QString& AName, TPictureBudget& budget)
+{
+    const QString name = SlashName(AName);
+    const auto bytes = ReadPictureFile(name);
+    if (!bytes)
         return nullptr;
-    TBitmap picture;
-    if (!picture.Decode(file.readAll()) || picture.IsEmpty())
+    auto bm = std::make_unique<TBitmap>();
+    const auto data = std::span(reinterpret_cast<const uint8_t*>(bytes->constData()), size_t(bytes->size()));
+    if (!DecodePictureWithin(*bm, data, TPicturePlace { name, 0 }, &budget))
         return nullptr;
-    auto bm = std::make_unique<TBitmap>(picture.Width(), picture.Height());
-    if (bm->IsEmpty())
-        return nullptr;
-    std::vector<uint32_t> straight(size_t(bm->Width()));
+    // In place, so that a large picture is held once: each pixel becomes
+    // opaque black at the alpha of its straight (un-premultiplied) red.
     for (int32_t y = 0; y < bm->Height(); ++y) {
-        picture.StraightRow(y, straight.data());
-        uint32_t* d = bm->ScanLine(y);
-        for (int32_t x = 0; x < bm->Width(); ++x)
-            d[x] = RedOf(straight[size_t(x)]) << 24;
+        uint32_t* row = bm->ScanLine(y);
+        for (int32_t x = 0; x < bm->Width(); ++x) {
+            const uint32_t a = row[x] >> 24;
+            const uint32_t r = (row[x] >> 16) & 0xFF;
+            uint32_t red = r;
+            if (a == 0)
+                red = 0;
+            else if (a != 255)
+                red = std::min<uint32_t>(255, (r * ((0xFFu << 16) / a) + 0x8000) >> 16);
+            row[x] = red << 24;
+        }
     }
     return bm;
+}
+
+void Count(TPictureBudget& budget, const TBitmap* bm)
+{
+    if (bm && !bm->IsEmpty())
+        budget.Take(bm->Width(), bm->Height());
 }
 
 } // namespace
@@ -168,8 +195,7 @@ void TDibFontColorItem::SaveCache(const QString& APath)
     QByteArray png;
     if (!FBitmap->Encode(png, "PNG"))
         return;
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(png) != png.size() || !out.commit())
+    if (!platform::SaveFileAtomic(file, png))
         return;
     // The atlas goes only once its file is safely written.
     if (!FCacheFile.isEmpty() && FCacheFile != file)
@@ -186,12 +212,12 @@ void TDibFontColorItem::LoadCache(const QString& APath)
     // Only a file this item wrote is read and deleted.
     if (file.isEmpty() || file != FCacheFile || !QFileInfo::exists(file))
         return;
-    QFile in(file);
-    if (in.open(QIODevice::ReadOnly)) {
+    // Our own file, but read as any picture: within one picture's limits.
+    if (const auto bytes = ReadPictureFile(file)) {
         auto bm = std::make_unique<TBitmap>();
-        if (bm->Decode(in.readAll()) && !bm->IsEmpty())
+        const auto data = std::span(reinterpret_cast<const uint8_t*>(bytes->constData()), size_t(bytes->size()));
+        if (DecodePictureWithin(*bm, data, TPicturePlace { file, 0 }))
             FBitmap = std::move(bm);
-        in.close();
     }
     QFile::remove(file);
     FCacheFile.clear();
@@ -263,6 +289,25 @@ TBitmap* TDibFont::CreateColorImage(TColor AColor)
     const TBitmap* first = FColorItems.front()->Bitmap();
     if (!first || first->IsEmpty())
         return nullptr;
+    // The copies keep within the font's budget: the oldest copies (never the
+    // first item, which the copies are made from) make room.
+    auto held = [this] {
+        TPictureBudget budget;
+        for (const auto& item : FColorItems)
+            Count(budget, item->Bitmap());
+        Count(budget, FOImg.get());
+        Count(budget, FSImg.get());
+        return budget;
+    };
+    while (FColorItems.size() > 1 && !held().Take(first->Width(), first->Height()))
+        FColorItems.erase(FColorItems.begin() + 1);
+    if (!held().Take(first->Width(), first->Height())) {
+        LogGraphicsRefusal(QStringLiteral("font: colour copy of %1 x %2 passes the font's budget")
+                               .arg(first->Width())
+                               .arg(first->Height()),
+            QString(), 0);
+        return nullptr;
+    }
     auto bm = std::make_unique<TBitmap>(first->Width(), first->Height());
     if (bm->IsEmpty())
         return nullptr;
@@ -290,6 +335,9 @@ void TDibFont::SetFontColor(TColor Value)
     TBitmap* image = FindColorImage(Value);
     if (!image)
         image = CreateColorImage(Value);
+    // No room for a copy in the new colour: the first atlas stays in use.
+    if (!image && !FColorItems.empty())
+        image = FColorItems.front()->Bitmap();
     FFontImg = image;
 }
 
@@ -383,7 +431,10 @@ void TDibFont::LoadFontImage(const QString& AName)
 {
     FColorItems.clear();
     FFontImg = nullptr;
-    if (auto bm = LoadMaskBitmap(AName))
+    TPictureBudget budget;
+    Count(budget, FOImg.get());
+    Count(budget, FSImg.get());
+    if (auto bm = LoadMaskBitmap(AName, budget))
         FFontImg = AddColorItem(0, std::move(bm));
     SpecialFontWithAlpha = false;
     UpdateChannels();
@@ -391,13 +442,23 @@ void TDibFont::LoadFontImage(const QString& AName)
 
 void TDibFont::LoadOutlineImage(const QString& AName)
 {
-    FOImg = LoadMaskBitmap(AName);
+    FOImg.reset();
+    TPictureBudget budget;
+    for (const auto& item : FColorItems)
+        Count(budget, item->Bitmap());
+    Count(budget, FSImg.get());
+    FOImg = LoadMaskBitmap(AName, budget);
     UpdateChannels();
 }
 
 void TDibFont::LoadShadowImage(const QString& AName)
 {
-    FSImg = LoadMaskBitmap(AName);
+    FSImg.reset();
+    TPictureBudget budget;
+    for (const auto& item : FColorItems)
+        Count(budget, item->Bitmap());
+    Count(budget, FOImg.get());
+    FSImg = LoadMaskBitmap(AName, budget);
     UpdateChannels();
 }
 

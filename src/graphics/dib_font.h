@@ -235,8 +235,11 @@ public:
     // LoadFromStream's answer (its exception included).
     bool LoadFromFile(const QString& AFile);
     // Reads one font at the stream's position. False for an unknown identifier
-    // (the stream back at it), a header or atlas block cut short, or atlas sizes
-    // beyond the limits; the font is then empty. Raises EDibFontError "Old
+    // (the stream back at it), a header or atlas block cut short, a raw atlas
+    // beyond the side limit, or atlases larger than a picture may be or
+    // together beyond one font's budget (picture_budget.h); the font is then
+    // empty. An alpha or colour atlas that does not unpack or decode leaves the
+    // font without that atlas. Raises EDibFontError "Old
     // version of DibFont not supported" for a channel value below 2 (every
     // version-1 file).
     bool LoadFromStream(TStream& f);
@@ -252,7 +255,9 @@ public:
     // header), empty for an unknown identifier or a short header.
     static QString GetFontname(TStream& f);
 
-    // Atlases from picture files (font editing): alpha from the red channel.
+    // Atlases from picture files (font editing): alpha from the red channel. A
+    // file that does not decode, or whose picture with the font's other atlases
+    // passes one font's budget (picture_budget.h), leaves no such atlas.
     void LoadFontImage(const QString& AName);
     void LoadOutlineImage(const QString& AName);
     void LoadShadowImage(const QString& AName);
@@ -270,6 +275,9 @@ public:
     // Colours.
 
     TColor FontColor() const { return FColor; }
+    // Colour copies of the atlas keep the font within one font's budget
+    // (picture_budget.h): the oldest copies make room, and without room the
+    // first atlas stays in use.
     void SetFontColor(TColor Value);
     TColor OutlineColor() const { return FOutlineColor; }
     void SetOutlineColor(TColor Value);

@@ -3,14 +3,15 @@
 #include "graphics/dib_font.h"
 
 #include "base/general_types.h"
+#include "graphics/graphics_log.h"
+#include "graphics/picture_budget.h"
 #include "graphics/vx_dib_obj.h"
 #include "platform/bitmap.h"
 #include "platform/byte_reader.h"
 #include "platform/paths.h"
 #include "platform/stream.h"
+#include "platform/files.h"
 #include "platform/zlib_codec.h"
-
-#include <QSaveFile>
 
 #include <cmath>
 #include <cstring>
@@ -175,14 +176,35 @@ std::unique_ptr<TBitmap> AlphaAtlas(int32_t w, int32_t h, const uint8_t* rows, i
     return bm;
 }
 
-// Outcome of one atlas block: the stream was cut short (the font is refused), or
-// the block was read and may have given an atlas.
-enum class TBlock { Truncated, Read };
+// Outcome of one atlas block: the stream was cut short or the atlas is larger
+// than the font's budget (the font is refused), or the block was read and may
+// have given an atlas.
+enum class TBlock { Truncated, Refused, Read };
+
+// Where atlas blocks are read, for refusal lines, and what the font may still hold.
+struct TAtlasPlace {
+    QString File;
+    TPictureBudget& Budget;
+};
+
+bool TakeAtlas(TAtlasPlace& place, TStream& f, int64_t w, int64_t h)
+{
+    if (place.Budget.Take(w, h))
+        return true;
+    LogGraphicsRefusal(QStringLiteral("font: atlas of %1 x %2 is larger than a picture or passes the font's budget "
+                                      "(%3 of %4 bytes held)")
+                           .arg(w)
+                           .arg(h)
+                           .arg(place.Budget.Used())
+                           .arg(place.Budget.Max()),
+        place.File, f.Position());
+    return false;
+}
 
 // u32 packed size (0: none), i32 width, i32 height, zlib of width x height
 // bytes. A block that does not unpack to exactly that many bytes, or whose
 // sizes are out of range, gives no atlas; the stream stands after it.
-TBlock ReadAlphaAtlas(TStream& f, bool white, std::unique_ptr<TBitmap>& atlas)
+TBlock ReadAlphaAtlas(TStream& f, bool white, std::unique_ptr<TBitmap>& atlas, TAtlasPlace& place)
 {
     atlas.reset();
     if (Remaining(f) < 4)
@@ -197,18 +219,27 @@ TBlock ReadAlphaAtlas(TStream& f, bool white, std::unique_ptr<TBitmap>& atlas)
     if (int64_t(packed) > Remaining(f))
         return TBlock::Truncated;
     const QByteArray bytes = f.ReadBytes(packed);
-    if (!ValidAtlasSize(w, h) || uint64_t(w) * uint64_t(h) > uint64_t(packed) * kMaxInflateRatio)
+    if (!ValidAtlasSize(w, h) || uint64_t(w) * uint64_t(h) > uint64_t(packed) * kMaxInflateRatio) {
+        LogGraphicsRefusal(
+            QStringLiteral("font: alpha atlas of %1 x %2 from %3 packed bytes").arg(w).arg(h).arg(packed), place.File,
+            f.Position() - packed);
         return TBlock::Read;
+    }
+    if (!TakeAtlas(place, f, w, h))
+        return TBlock::Refused;
     QByteArray alpha;
-    if (!platform::ZInflateExact(bytes.constData(), size_t(bytes.size()), size_t(w) * size_t(h), alpha))
+    if (!platform::ZInflateExact(bytes.constData(), size_t(bytes.size()), size_t(w) * size_t(h), alpha)) {
+        LogGraphicsRefusal(QStringLiteral("font: alpha atlas does not unpack to %1 x %2 bytes").arg(w).arg(h),
+            place.File, f.Position() - packed, packed);
         return TBlock::Read;
+    }
     atlas = AlphaAtlas(w, h, reinterpret_cast<const uint8_t*>(alpha.constData()), w, false, white);
     return TBlock::Read;
 }
 
 // u32 size (0: none) and a DEX block of that many bytes. A block that does not
 // decode gives no atlas.
-TBlock ReadDexAtlas(TStream& f, std::unique_ptr<TBitmap>& atlas)
+TBlock ReadDexAtlas(TStream& f, std::unique_ptr<TBitmap>& atlas, TAtlasPlace& place)
 {
     atlas.reset();
     if (Remaining(f) < 4)
@@ -218,28 +249,49 @@ TBlock ReadDexAtlas(TStream& f, std::unique_ptr<TBitmap>& atlas)
         return TBlock::Read;
     if (int64_t(size) > Remaining(f))
         return TBlock::Truncated;
+    const int64_t at = f.Position();
     const QByteArray bytes = f.ReadBytes(size);
+    // The size the picture block declares is checked before it is decoded.
+    TByteReader head(bytes);
+    head.Skip(14);
+    const uint32_t pictureBytes = head.U32();
+    if (!head.Err() && bytes.size() > TDibObject::kHeaderSize) {
+        const auto picture = std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()))
+                                 .subspan(size_t(TDibObject::kHeaderSize));
+        const auto declared = PeekPictureSize(picture.first(std::min<size_t>(picture.size(), pictureBytes)));
+        if (declared && !TakeAtlas(place, f, declared->cx, declared->cy))
+            return TBlock::Refused;
+        if (declared)
+            place.Budget.Give(declared->cx, declared->cy); // counted again when decoded
+    }
     TDibObject dib;
     TByteReader r(bytes);
     try {
-        if (!dib.LoadFromBuffer(r) || !dib.Image() || dib.Image()->IsEmpty())
+        if (!dib.LoadFromBuffer(r, &place.Budget) || !dib.Image() || dib.Image()->IsEmpty()) {
+            LogGraphicsRefusal(QStringLiteral("font: colour atlas does not read"), place.File, at, size);
             return TBlock::Read;
+        }
     } catch (const Exception&) {
+        LogGraphicsRefusal(QStringLiteral("font: colour atlas does not decode"), place.File, at, size);
         return TBlock::Read;
     }
-    atlas = std::make_unique<TBitmap>(*dib.Image());
+    atlas = dib.TakeImage();
     return TBlock::Read;
 }
 
 // A raw plane of versions 1-3: w x h bytes, bottom row first, rows padded to
 // 4 bytes. No atlas (and nothing read) for an empty size.
-TBlock ReadMaskAtlas(TStream& f, uint32_t w, int16_t h, std::unique_ptr<TBitmap>& atlas)
+TBlock ReadMaskAtlas(TStream& f, uint32_t w, int16_t h, std::unique_ptr<TBitmap>& atlas, TAtlasPlace& place)
 {
     atlas.reset();
     if (w == 0 || h <= 0)
         return TBlock::Read;
-    if (!ValidAtlasSize(w, h))
+    if (!ValidAtlasSize(w, h)) {
+        LogGraphicsRefusal(QStringLiteral("font: raw atlas of %1 x %2").arg(w).arg(h), place.File, f.Position());
         return TBlock::Truncated;
+    }
+    if (!TakeAtlas(place, f, w, h))
+        return TBlock::Refused;
     const int64_t stride = (int64_t(w) + 3) & ~int64_t(3);
     const int64_t size = stride * h;
     if (size > Remaining(f))
@@ -318,34 +370,48 @@ bool TDibFont::ReadFont(TStream& f, bool reload)
     if (!reload)
         ClearImages();
     const int32_t version = PeekVersion(f);
-    if (version == 0)
+    if (version == 0) {
+        LogGraphicsRefusal(QStringLiteral("font: unknown identifier"), StreamFileName(f), f.Position());
         return false;
+    }
     const int32_t headerSize = HeaderSize(version);
     if (Remaining(f) < headerSize) {
+        LogGraphicsRefusal(QStringLiteral("font: header of version %1 cut short").arg(version), StreamFileName(f),
+            f.Position(), Remaining(f));
         ClearImages();
         return false;
     }
+    const int64_t headerAt = f.Position();
     const TDibFontFileHeader header = ParseHeader(f.ReadBytes(headerSize), version);
-    if (header.dfChannels < dfcGlyphAtlas)
+    if (header.dfChannels < dfcGlyphAtlas) {
+        LogGraphicsRefusal(QStringLiteral("font: channels %1 (old version)").arg(header.dfChannels),
+            StreamFileName(f), headerAt);
         throw EDibFontError(QString::fromLatin1(kOldDibFontMessage));
+    }
 
     const bool colourFont = header.dfChannels & dfcColorAtlas;
     std::unique_ptr<TBitmap> glyphs, outline, shadow;
-    bool complete = true;
+    // Atlases, and the colour copies made of them later, keep within one
+    // font's budget.
+    TPictureBudget budget;
+    TAtlasPlace place { StreamFileName(f), budget };
+    TBlock block = TBlock::Read;
     if (version == 4) {
-        complete = (colourFont ? ReadDexAtlas(f, glyphs) : ReadAlphaAtlas(f, white, glyphs)) == TBlock::Read;
-        if (complete && (header.dfChannels & dfcOutlineAtlas))
-            complete = ReadAlphaAtlas(f, white, outline) == TBlock::Read;
-        if (complete && (header.dfChannels & dfcShadowAtlas))
-            complete = ReadAlphaAtlas(f, white, shadow) == TBlock::Read;
+        block = colourFont ? ReadDexAtlas(f, glyphs, place) : ReadAlphaAtlas(f, white, glyphs, place);
+        if (block == TBlock::Read && (header.dfChannels & dfcOutlineAtlas))
+            block = ReadAlphaAtlas(f, white, outline, place);
+        if (block == TBlock::Read && (header.dfChannels & dfcShadowAtlas))
+            block = ReadAlphaAtlas(f, white, shadow, place);
     } else {
-        complete = ReadMaskAtlas(f, header.dfMaxWidth, header.dfHeight, glyphs) == TBlock::Read;
-        if (complete && (header.dfChannels & dfcOutlineAtlas))
-            complete = ReadMaskAtlas(f, header.dfMaxWidth, header.dfHeight, outline) == TBlock::Read;
-        if (complete && (header.dfChannels & dfcShadowAtlas))
-            complete = ReadMaskAtlas(f, header.dfMaxWidth, header.dfHeight, shadow) == TBlock::Read;
+        block = ReadMaskAtlas(f, header.dfMaxWidth, header.dfHeight, glyphs, place);
+        if (block == TBlock::Read && (header.dfChannels & dfcOutlineAtlas))
+            block = ReadMaskAtlas(f, header.dfMaxWidth, header.dfHeight, outline, place);
+        if (block == TBlock::Read && (header.dfChannels & dfcShadowAtlas))
+            block = ReadMaskAtlas(f, header.dfMaxWidth, header.dfHeight, shadow, place);
     }
-    if (!complete) {
+    if (block != TBlock::Read) {
+        if (block == TBlock::Truncated)
+            LogGraphicsRefusal(QStringLiteral("font: atlas block cut short"), place.File, f.Position());
         ClearImages();
         FHeader = TDibFontFileHeader {};
         return false;
@@ -429,7 +495,7 @@ bool TDibFont::SaveToStream(TStream& f)
     if (SpecialFontWithAlpha) {
         // The colour atlas as a DEX block in its lossless form.
         TDibObject dib;
-        dib.AssignBitmap(FFontImg, false);
+        dib.BorrowBitmap(*FFontImg);
         QByteArray dex;
         if (dib.SaveDexToBuffer(dex, 100) == 0)
             return false;
@@ -461,9 +527,7 @@ bool TDibFont::SaveToFile(const QString& AName)
     TMemoryStream bytes;
     if (!SaveToStream(bytes))
         return false;
-    QSaveFile file(name);
-    const QByteArray data = bytes.Bytes();
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+    return platform::SaveFileAtomic(name, bytes.Bytes());
 }
 
 } // namespace mirelo

@@ -3,21 +3,17 @@
 #include "graphics/dib_font_manager.h"
 
 #include "base/general_types.h"
+#include "graphics/graphics_log.h"
 #include "platform/byte_reader.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/stream.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
-
-Q_LOGGING_CATEGORY(lcDibFont, "mirelo.graphics.font")
 
 namespace mirelo {
 
@@ -56,10 +52,7 @@ std::unique_ptr<TDibFontManager>& GlobalManager()
 // lists them.
 QStringList PackageFiles(const QString& folder)
 {
-    QStringList names;
-    for (const QString& n : QDir(folder).entryList(QDir::Files | QDir::Readable))
-        if (n.endsWith(QLatin1String(".dfp"), Qt::CaseInsensitive))
-            names.push_back(n);
+    QStringList names = platform::ListFolder(folder, { QStringLiteral("*.dfp") });
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         const int c = a.compare(b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
@@ -89,6 +82,9 @@ bool ReadDibFontPackageDirectory(TStream& f, TDibFontPackageDirectory& dir)
         return false;
     dir.Names = Latin1Field(names, sizeof names);
     const uint16_t fit = uint16_t(std::min<int64_t>(count, Remaining(f) / kPackageEntrySize));
+    if (fit < count)
+        LogGraphicsRefusal(QStringLiteral("font package: entries pass the end of the data"), StreamFileName(f),
+            f.Position(), count);
     const QByteArray table = f.ReadBytes(int64_t(fit) * kPackageEntrySize);
     TByteReader e(table);
     dir.Entries.reserve(fit);
@@ -172,13 +168,9 @@ void TDibFontPackageFileItem::BuildSizeList()
 
 bool TDibFontPackageFileItem::Matchname(const QString& AName) const
 {
-    const QString wanted = AName.trimmed();
-    if (wanted.isEmpty())
-        return false;
-    for (const QString& name : Fontnames.split(QLatin1Char(';')))
-        if (name.trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    // The name and its ";" anywhere in the names text, letter case aside: a
+    // name that ends a listed name matches too ("Sans" finds "Peer Sans;").
+    return Fontnames.toLower().contains(AName.toLower() + QLatin1Char(';'));
 }
 
 TDibFontAttributes* TDibFontPackageFileItem::FindFont(int32_t ASize, bool ABold, bool AItalic) const
@@ -223,7 +215,7 @@ TDibFontManager::~TDibFontManager()
 {
     ClearRegistry();
     for (auto& item : FObjList) {
-        qCWarning(lcDibFont) << "font still held when its manager closed:" << item->FontFile << item->Position;
+        qCWarning(lcGraphics) << "font still held when its manager closed:" << item->FontFile << item->Position;
         Orphans().push_back(std::move(item));
     }
 }
@@ -244,8 +236,10 @@ void TDibFontManager::RegisterPackageAt(TStream& f, int64_t position, const QStr
         return;
     f.SetPosition(position);
     TDibFontPackageDirectory dir;
-    if (!ReadDibFontPackageDirectory(f, dir))
+    if (!ReadDibFontPackageDirectory(f, dir)) {
+        LogGraphicsRefusal(QStringLiteral("font package: not a package header"), StreamFileName(f), position);
         return;
+    }
     auto package = std::make_unique<TDibFontPackageFileItem>(dir.Names);
     for (const TDibFontPackageEntry& entry : dir.Entries) {
         const uint64_t filePosition = uint64_t(position) + entry.Position;
@@ -273,7 +267,8 @@ void TDibFontManager::RegisterFontPackage(const QString& AFilename)
     try {
         TFileStream f(full, fmOpenRead | fmShareDenyNone);
         RegisterPackageAt(f, 0, AFilename, true);
-    } catch (const EStreamError&) {
+    } catch (const EStreamError& e) {
+        LogGraphicsRefusal(QStringLiteral("font package: %1").arg(e.Message()), full, 0);
     }
 }
 
@@ -311,9 +306,13 @@ void TDibFontManager::RegisterFromContainer(const QString& AFilename)
             e.Position = r.I64();
             e.Size = r.U32();
         }
+        if (fit < count)
+            LogGraphicsRefusal(QStringLiteral("font container: entries pass the end of the file"), AFilename,
+                kContainerHeaderSize, count);
         for (const TDibFontPackageFileInfo& e : entries)
             RegisterPackageAt(f, e.Position, AFilename, false);
-    } catch (const EStreamError&) {
+    } catch (const EStreamError& e) {
+        LogGraphicsRefusal(QStringLiteral("font container: %1").arg(e.Message()), AFilename, 0);
     }
 }
 
@@ -327,30 +326,39 @@ bool TDibFontManager::CreateContainer(const QString& AFilename, const QStringLis
     w.Bytes("CPFD", 4);
     w.U16(count);
     uint64_t position = kContainerHeaderSize + uint64_t(kContainerEntrySize) * count;
-    std::vector<std::unique_ptr<QFile>> files;
-    for (const QString& name : AFileList) {
-        auto file = std::make_unique<QFile>(name);
-        if (!file->open(QIODevice::ReadOnly) || uint64_t(file->size()) > std::numeric_limits<uint32_t>::max())
-            return false;
-        w.U64(position);
-        w.U32(uint32_t(file->size()));
-        position += uint64_t(file->size());
-        files.push_back(std::move(file));
-    }
-    QSaveFile out(AFilename);
-    if (!out.open(QIODevice::WriteOnly) || out.write(head) != head.size())
-        return false;
-    QByteArray chunk;
-    for (auto& file : files) {
-        qint64 left = file->size();
-        while (left > 0) {
-            chunk = file->read(std::min<qint64>(left, qint64(1) << 20));
-            if (chunk.isEmpty() || out.write(chunk) != chunk.size())
+    std::vector<std::unique_ptr<TFileStream>> files;
+    try {
+        for (const QString& name : AFileList) {
+            auto file = std::make_unique<TFileStream>(name, fmOpenRead | fmShareDenyNone);
+            if (uint64_t(file->Size()) > std::numeric_limits<uint32_t>::max())
                 return false;
-            left -= chunk.size();
+            w.U64(position);
+            w.U32(uint32_t(file->Size()));
+            position += uint64_t(file->Size());
+            files.push_back(std::move(file));
         }
+    } catch (const EStreamError&) {
+        return false; // a listed package cannot be opened
     }
-    return out.commit();
+    // The container replaces the file only once all of it was written.
+    return platform::SaveFileAtomicWith(AFilename, [&](const QString& tempPath) {
+        try {
+            TFileStream out(tempPath, fmCreate);
+            out.WriteBytes(head);
+            for (auto& file : files) {
+                file->SetPosition(0);
+                int64_t left = file->Size();
+                while (left > 0) {
+                    const QByteArray chunk = file->ReadBytes(std::min<int64_t>(left, int64_t(1) << 20));
+                    out.WriteBytes(chunk);
+                    left -= chunk.size();
+                }
+            }
+            return true;
+        } catch (const EStreamError&) {
+            return false;
+        }
+    });
 }
 
 bool TDibFontManager::CreateContainerFromPath(const QString& APath, const QString& AFilename)
@@ -401,7 +409,7 @@ TDFManFontItem* TDibFontManager::LoadItem(const TDibFontAttributes& attrs)
     } catch (const Exception& e) {
         // A package gone since it was registered, or a font refused by the
         // reader: the caller draws with the system font.
-        qCWarning(lcDibFont) << "font not loaded:" << full << attrs.FilePosition << e.Message();
+        LogGraphicsRefusal(QStringLiteral("font not loaded: %1").arg(e.Message()), full, attrs.FilePosition);
         return nullptr;
     }
     if (!item)
@@ -547,7 +555,8 @@ std::unique_ptr<TDibFont> LoadDibFontFromPackage(const QString& APackageFile, in
     try {
         TFileStream f(APackageFile, fmOpenRead | fmShareDenyNone);
         return LoadDibFontFromPackage(f, ASize, ABold, AItalic);
-    } catch (const EStreamError&) {
+    } catch (const EStreamError& e) {
+        LogGraphicsRefusal(QStringLiteral("font package: %1").arg(e.Message()), APackageFile, 0);
         return nullptr;
     }
 }

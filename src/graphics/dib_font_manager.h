@@ -113,7 +113,8 @@ public:
     // Sorts Items by size, then regular before bold, then upright before italic,
     // and lists the distinct sizes in Sizes ("0010,0012,").
     void BuildSizeList();
-    // True when AName is one of the package's names (trimmed, any case).
+    // True when AName followed by ";" occurs anywhere in Fontnames, letter case
+    // aside: a listed name, or the tail of one ("Sans" matches "Peer Sans;").
     bool Matchname(const QString& AName) const;
     // The item of the largest size not above ASize (the smallest size when
     // all are above) with the requested style, else the first of that size.

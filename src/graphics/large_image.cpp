@@ -1,5 +1,7 @@
 #include "graphics/large_image.h"
 
+#include "graphics/graphics_log.h"
+#include "graphics/picture_budget.h"
 #include "graphics/vx_dib_obj.h"
 #include "platform/arith.h"
 #include "platform/bitmap.h"
@@ -60,7 +62,7 @@ QByteArray StripDex(const TBitmap& bm, uint16_t Quality)
 {
     QByteArray bytes;
     TDibObject dib(false);
-    dib.AssignBitmap(const_cast<TBitmap*>(&bm), false);
+    dib.BorrowBitmap(const_cast<TBitmap&>(bm)); // only read
     dib.SaveDexToBuffer(bytes, Quality);
     return bytes;
 }
@@ -130,12 +132,12 @@ uint32_t TLargeImageItem::SaveToStream(TStream& f, uint16_t Quality) const
     return size;
 }
 
-uint32_t TLargeImageItem::LoadFromBuffer(TByteReader& reader)
+uint32_t TLargeImageItem::LoadFromBuffer(TByteReader& reader, TPictureBudget* budget)
 {
     TByteReader r(reader.Data() + reader.Position(), reader.Remaining());
     TDibObject dib(false);
     try {
-        if (!dib.LoadFromBuffer(r) || dib.IsEmpty())
+        if (!dib.LoadFromBuffer(r, budget) || dib.IsEmpty())
             return 0;
     } catch (const EInvalidGraphic&) {
         return 0;
@@ -143,31 +145,29 @@ uint32_t TLargeImageItem::LoadFromBuffer(TByteReader& reader)
     const TRect region = ReadRegion(r);
     if (r.Err())
         return 0;
-    dib.SetOwnImage(false);
-    Image.reset(dib.Image());
+    Image = dib.TakeImage();
     Region = region;
     reader.Skip(r.Position());
     return uint32_t(r.Position());
 }
 
-uint32_t TLargeImageItem::LoadFromStream(TStream& f)
+QByteArray TLargeImageItem::ReadStoredStrip(TStream& f)
+{
+    QByteArray bytes = TDibObject::ReadStoredBlock(f);
+    QByteArray region(kRegionBytes, '\0');
+    region.resize(qsizetype(std::max<int64_t>(0, f.Read(region.data(), kRegionBytes))));
+    return bytes + region;
+}
+
+uint32_t TLargeImageItem::LoadFromStream(TStream& f, TPictureBudget* budget)
 {
     const int64_t start = f.Position();
-    TDibObject dib(false);
-    try {
-        if (!dib.LoadFromStream(f) || dib.IsEmpty())
-            return 0;
-        const QByteArray bytes = f.ReadBytes(kRegionBytes);
-        TByteReader r(bytes);
-        Region = ReadRegion(r);
-    } catch (const EInvalidGraphic&) {
-        return 0;
-    } catch (const EStreamError&) {
-        return 0;
-    }
-    dib.SetOwnImage(false);
-    Image.reset(dib.Image());
-    return uint32_t(f.Position() - start);
+    const QByteArray bytes = ReadStoredStrip(f);
+    TByteReader r(bytes);
+    const uint32_t answer = LoadFromBuffer(r, budget);
+    if (answer != 0)
+        f.SetPosition(start + answer);
+    return answer;
 }
 
 // TLargeImage
@@ -231,9 +231,18 @@ bool TLargeImage::AddBitmapFromFile(const QString& AFile, bool AVertical)
     TBitmap bm;
     try {
         TFileStream f(AFile, fmOpenRead | fmShareDenyNone);
-        if (f.Size() > int64_t(platform::kDefaultInflateCap))
+        if (f.Size() > int64_t(platform::kDefaultInflateCap)) {
+            LogGraphicsRefusal(QStringLiteral("strip set: picture file too large"), AFile, 0, f.Size());
             return false;
-        if (!bm.Decode(f.ReadBytes(f.Size())) || bm.IsEmpty())
+        }
+        // The new strips and those already held keep within one set's budget.
+        TPictureBudget budget;
+        for (const auto& item : FList)
+            budget.Take(item->Width(), item->Height());
+        const QByteArray bytes = f.ReadBytes(f.Size());
+        if (!DecodePictureWithin(bm,
+                std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())),
+                TPicturePlace { AFile, 0 }, &budget))
             return false;
     } catch (const EStreamError&) {
         return false;
@@ -362,11 +371,27 @@ uint32_t TLargeImage::LoadFromBuffer(TByteReader& reader)
     const int32_t width = r.I32();
     const int32_t height = r.I32();
     const uint16_t count = r.U16();
-    if (r.Err() || size_t(count) * kMinStripBytes > r.Remaining())
+    if (r.Err() || size_t(count) * kMinStripBytes > r.Remaining()) {
+        LogGraphicsRefusal(QStringLiteral("strip set: strips pass the end of the data"), QString(),
+            int64_t(reader.Position()), count);
         return 0;
+    }
+    // Strips are cut from the whole picture: a whole size beyond the set's
+    // budget cannot be held, and is refused before any strip is decoded.
+    if (count > 0 && PictureBytes(width, height) > kMaxSetPictureBytes) {
+        LogGraphicsRefusal(QStringLiteral("strip set: whole picture of %1 x %2 is larger than a set may hold")
+                               .arg(width)
+                               .arg(height),
+            QString(), int64_t(reader.Position()), count);
+        return 0;
+    }
+    TPictureBudget budget;
     for (uint16_t i = 0; i < count; ++i) {
         auto item = std::make_unique<TLargeImageItem>();
-        if (item->LoadFromBuffer(r) == 0) {
+        const size_t at = r.Position();
+        if (item->LoadFromBuffer(r, &budget) == 0) {
+            LogGraphicsRefusal(QStringLiteral("strip set: strip %1 does not read").arg(i), QString(),
+                int64_t(reader.Position() + at), count);
             Clear();
             return 0;
         }
@@ -380,28 +405,28 @@ uint32_t TLargeImage::LoadFromBuffer(TByteReader& reader)
 uint32_t TLargeImage::LoadFromStream(TStream& f)
 {
     Clear();
-    uint8_t head[kHeadSize];
-    if (f.Read(head, kHeadSize) != kHeadSize)
-        return 0;
-    TByteReader h(head, kHeadSize);
-    const int32_t width = h.I32();
-    const int32_t height = h.I32();
-    const uint16_t count = h.U16();
-    if (int64_t(count) * int64_t(kMinStripBytes) > f.Size() - f.Position())
-        return 0;
-    uint64_t size = kHeadSize;
-    for (uint16_t i = 0; i < count; ++i) {
-        auto item = std::make_unique<TLargeImageItem>();
-        const uint32_t n = item->LoadFromStream(f);
-        if (n == 0) {
-            Clear();
-            return 0;
+    const int64_t start = f.Position();
+    QByteArray bytes(kHeadSize, '\0');
+    bytes.resize(qsizetype(std::max<int64_t>(0, f.Read(bytes.data(), kHeadSize))));
+    if (bytes.size() == kHeadSize) {
+        TByteReader h(bytes);
+        h.Skip(8);
+        const uint16_t count = h.U16();
+        // Never more strips than the stream could hold.
+        if (int64_t(count) * int64_t(kMinStripBytes) <= f.Size() - f.Position()) {
+            for (uint16_t i = 0; i < count; ++i) {
+                const QByteArray strip = TLargeImageItem::ReadStoredStrip(f);
+                bytes += strip;
+                if (strip.size() < qsizetype(kMinStripBytes))
+                    break;
+            }
         }
-        size += n;
-        FList.push_back(std::move(item));
     }
-    FSourceDimension = { width, height };
-    return uint32_t(std::min<uint64_t>(size, UINT32_MAX));
+    TByteReader r(bytes);
+    const uint32_t answer = LoadFromBuffer(r);
+    if (answer != 0)
+        f.SetPosition(start + answer);
+    return answer;
 }
 
 } // namespace mirelo

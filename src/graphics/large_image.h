@@ -23,6 +23,7 @@ class TBitmap;
 class TByteReader;
 class TCanvas;
 class TDibObject;
+class TPictureBudget;
 class TStream;
 
 class TLargeImageItem {
@@ -46,11 +47,17 @@ public:
     void Draw(TCanvas& Canvas, float x, float y, float scaleX, float scaleY, float AOpacity) const;
 
     // One stored strip; answer its stored size (0 when nothing could be written,
-    // or, for the readers, when the strip's data is refused).
+    // or, for the readers, when the strip's data is refused: an invalid or cut
+    // DEX block, a picture that does not decode or passes the budget, a cut
+    // region). The stream form reads the strip's bytes and hands them to the
+    // buffer form; it stands after the strip when it answers its size.
     uint32_t SaveToBuffer(QByteArray& out, uint16_t Quality) const;
     uint32_t SaveToStream(TStream& f, uint16_t Quality) const;
-    uint32_t LoadFromBuffer(TByteReader& reader);
-    uint32_t LoadFromStream(TStream& f);
+    uint32_t LoadFromBuffer(TByteReader& reader, TPictureBudget* budget = nullptr);
+    uint32_t LoadFromStream(TStream& f, TPictureBudget* budget = nullptr);
+    // The bytes of one stored strip at the stream's position (fewer where the
+    // stream ends or the DEX header is invalid).
+    static QByteArray ReadStoredStrip(TStream& f);
     uint32_t GetImageSize(uint16_t Quality) const;
 };
 
@@ -77,7 +84,9 @@ public:
     void SplitFromBitmap(const TBitmap& bm);
     void AddBitmap(const TBitmap& bm, const TRect& Rt);
     // Loads the picture file, appends its strips and lays all strips out again.
-    // False (nothing appended) when the file does not load as a picture.
+    // False (nothing appended) when the file does not load as a picture or the
+    // set would then hold more than one set's budget of pixels
+    // (picture_budget.h).
     bool AddBitmapFromFile(const QString& AFile, bool AVertical);
     void LoadBitmapFromSequence(const QStringList& AList, bool AVertical);
     void UpdateItemPositions(bool AVertical);
@@ -93,8 +102,11 @@ public:
     uint32_t SaveToStream(TStream& f, uint16_t Quality) const;
     // Empty the set and read the stored form. Answer the bytes read, head
     // included, or 0 when the data is refused (truncated, a strip that does not
-    // read); the set is then empty. The buffer form moves the reader past what it
-    // read, and leaves it unchanged on 0.
+    // read, a whole size or strips together larger than one set's budget of
+    // pixels); the set is then empty. The buffer form moves the reader past what
+    // it read, and leaves it unchanged on 0. The stream form reads the set's
+    // bytes and hands them to the buffer form; it stands after the set when it
+    // answers its size.
     uint32_t LoadFromBuffer(TByteReader& reader);
     uint32_t LoadFromStream(TStream& f);
 

@@ -1,10 +1,13 @@
 #include "graphics/resource_file.h"
 
+#include "graphics/graphics_log.h"
+#include "graphics/picture_budget.h"
 #include "graphics/vx_dib_obj.h"
 #include "platform/bitmap.h"
 #include "platform/byte_reader.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
+#include "platform/sub_stream.h"
 
 namespace mirelo {
 
@@ -47,19 +50,26 @@ TKRVResourceFile::TKRVResourceFile(const QString& AFile)
         if (file->Read(id, 4) != 4)
             return;
         file->SetPosition(0);
-        const uint32_t signature
-            = uint32_t(id[0]) | uint32_t(id[1]) << 8 | uint32_t(id[2]) << 16 | uint32_t(id[3]) << 24;
-        if (signature != kID && signature != kOldID)
+        const uint32_t signature = TByteReader(id, 4).U32();
+        if (signature != kID && signature != kOldID) {
+            LogGraphicsRefusal(QStringLiteral("resource package: signature 0x%1").arg(signature, 0, 16), AFile, 0);
             return;
+        }
         const int64_t size = file->Size();
-        if (size <= kHeaderSize)
+        if (size <= kHeaderSize) {
+            LogGraphicsRefusal(QStringLiteral("resource package: no room for the header"), AFile, 0, size);
             return;
+        }
         FHeader = ParseHeader(file->ReadBytes(kHeaderSize));
         if (int64_t(FHeader.FileSize) != size) {
+            LogGraphicsRefusal(
+                QStringLiteral("resource package: recorded size %1 is not the file's").arg(FHeader.FileSize), AFile, 6,
+                size);
             FHeader = {};
             return;
         }
-    } catch (const EStreamError&) {
+    } catch (const EStreamError& e) {
+        LogGraphicsRefusal(QStringLiteral("resource package: %1").arg(e.Message()), AFile, 0);
         FHeader = {};
         return;
     }
@@ -94,14 +104,19 @@ std::unique_ptr<TDibObject> TKRVResourceFile::GetDibObject(int32_t ID)
     if (!e || e->Style > 1)
         return nullptr;
     auto dib = std::make_unique<TDibObject>(false);
-    if (!InFile(e->Position, 0))
+    if (!InFile(e->Position, 0)) {
+        LogGraphicsRefusal(QStringLiteral("resource package: entry %1 starts past the end of the file").arg(ID),
+            FFile->FileName(), e->Position, e->Size);
         return dib;
-    FFile->SetPosition(e->Position);
-    if (!dib->LoadFromStream(*FFile) || FOldVersion)
+    }
+    // The entry is read through a window of its recorded size (cut at the
+    // file's end), so a damaged entry cannot reach into its neighbour.
+    TSubStream entry(*FFile, e->Position, e->Size);
+    if (!dib->LoadFromStream(entry) || FOldVersion)
         return dib;
     // A skipped byte, then the cap insets.
     uint8_t tail[17];
-    if (FFile->Read(tail, sizeof tail) == int64_t(sizeof tail)) {
+    if (entry.Read(tail, sizeof tail) == int64_t(sizeof tail)) {
         TByteReader r(tail + 1, 16);
         TRect insets;
         insets.Left = r.I32();
@@ -116,12 +131,7 @@ std::unique_ptr<TDibObject> TKRVResourceFile::GetDibObject(int32_t ID)
 std::unique_ptr<TBitmap> TKRVResourceFile::GetBitmap(int32_t ID)
 {
     auto dib = GetDibObject(ID);
-    if (!dib || !dib->Image())
-        return nullptr;
-    TBitmap* bm = dib->Image();
-    const bool owned = dib->OwnImage();
-    dib->SetOwnImage(false);
-    return owned ? std::unique_ptr<TBitmap>(bm) : std::make_unique<TBitmap>(*bm);
+    return dib ? dib->TakeImage() : nullptr;
 }
 
 QByteArray TKRVResourceFile::GetResourceData(int32_t ID, QString& AName, uint32_t* ADataSize)
@@ -129,8 +139,13 @@ QByteArray TKRVResourceFile::GetResourceData(int32_t ID, QString& AName, uint32_
     if (ADataSize)
         *ADataSize = 0;
     const TResourceInfo* e = Entry(ID);
-    if (!e || e->Size <= uint32_t(kNameSize) || !InFile(e->Position, e->Size))
+    if (!e || e->Size <= uint32_t(kNameSize))
         return {};
+    if (!InFile(e->Position, e->Size)) {
+        LogGraphicsRefusal(QStringLiteral("resource package: entry %1 passes the end of the file").arg(ID),
+            FFile->FileName(), e->Position, e->Size);
+        return {};
+    }
     try {
         FFile->SetPosition(e->Position);
         const QByteArray name = FFile->ReadBytes(kNameSize);
@@ -175,7 +190,7 @@ bool TKRVResourceFile::IsValidResourceFile(const QString& AFile)
 std::unique_ptr<TBitmap> BitmapFromBuffer(const uint8_t* Buffer, size_t Count)
 {
     auto bm = std::make_unique<TBitmap>();
-    if (!bm->Decode(Buffer, Count))
+    if (!Buffer || !DecodePictureWithin(*bm, std::span(Buffer, Count), TPicturePlace {}))
         throw EInvalidGraphic(QStringLiteral("picture: data in memory does not decode"));
     return bm;
 }

@@ -97,7 +97,8 @@ private:
 };
 
 // A new bitmap decoded from an encoded picture in memory (any format the codecs
-// read); raises EInvalidGraphic when it does not decode.
+// read); raises EInvalidGraphic when it does not decode or is larger than a
+// picture may be (picture_budget.h).
 std::unique_ptr<TBitmap> BitmapFromBuffer(const uint8_t* Buffer, size_t Count);
 
 } // namespace mirelo

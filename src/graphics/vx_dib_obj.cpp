@@ -65,9 +65,8 @@ TDibObject::~TDibObject() { Clear(); }
 void TDibObject::Clear()
 {
     FFrames.reset();
-    if (FOwnImage)
-        delete FImage;
     FImage = nullptr;
+    FOwnedImage.reset();
     FAlphaBuffer.clear();
     FWidth = 0;
     FHeight = 0;
@@ -76,13 +75,23 @@ void TDibObject::Clear()
 
 bool TDibObject::IsEmpty() const { return !FImage || FImage->IsEmpty(); }
 
-void TDibObject::SetImage(TBitmap* bm, bool own)
+void TDibObject::SetImage(std::unique_ptr<TBitmap> bm)
 {
-    if (FImage != bm && FOwnImage)
-        delete FImage;
-    FImage = bm;
-    FOwnImage = own;
+    // A borrowed bitmap is only let go of, never freed.
+    FOwnedImage = std::move(bm);
+    FImage = FOwnedImage.get();
     TakeSizes();
+}
+
+std::unique_ptr<TBitmap> TDibObject::TakeImage()
+{
+    std::unique_ptr<TBitmap> bm;
+    if (FImage && FImage == FOwnedImage.get())
+        bm = std::move(FOwnedImage);
+    else if (FImage)
+        bm = std::make_unique<TBitmap>(*FImage);
+    Clear();
+    return bm;
 }
 
 void TDibObject::TakeSizes()
@@ -148,10 +157,8 @@ void TDibObject::ApplyAlphaPlane(const uint8_t* plane)
 
 void TDibObject::SetSize(int32_t AWidth, int32_t AHeight)
 {
-    if (!FImage) {
-        FImage = new TBitmap();
-        FOwnImage = true;
-    }
+    if (!FImage)
+        SetImage(std::make_unique<TBitmap>());
     FImage->SetSize(AWidth, AHeight);
     TakeSizes();
     // The cleared picture is transparent everywhere: its plane is all zero.
@@ -167,7 +174,7 @@ void TDibObject::ResizeTo(int32_t AWidth, int32_t AHeight)
     auto bm = std::make_unique<TBitmap>(AWidth, AHeight);
     if (!bm->IsEmpty())
         CopyPixels(*FImage, 0, 0, FWidth, FHeight, *bm, 0, 0);
-    SetImage(bm.release(), true);
+    SetImage(std::move(bm));
     CreateAlphaBuffer();
 }
 
@@ -179,7 +186,7 @@ void TDibObject::ScaleTo(int32_t AWidth, int32_t AHeight)
     }
     auto bm = std::make_unique<TBitmap>(AWidth, AHeight);
     DrawScaled(*FImage, *bm, float(AWidth), float(AHeight));
-    SetImage(bm.release(), true);
+    SetImage(std::move(bm));
     CreateAlphaBuffer();
 }
 
@@ -226,7 +233,7 @@ void TDibObject::CopyFrom(const TDibObject* Src)
     Clear();
     if (!Src || Src == this || Src->IsEmpty())
         return;
-    SetImage(new TBitmap(*Src->FImage), true);
+    SetImage(std::make_unique<TBitmap>(*Src->FImage));
     if (Src->FFrames && Src->FFrames->Count() > 0) {
         FFrames = std::make_unique<TDexFrameList>();
         FFrames->Assign(*Src->FFrames);

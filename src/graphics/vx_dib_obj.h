@@ -34,6 +34,7 @@ class TBitmap;
 class TByteReader;
 class TCanvas;
 class TLargeImage;
+class TPictureBudget;
 class TStream;
 
 // Line offset table of the line-wise draws, indexed modulo 2048 (entry 2048 is
@@ -64,8 +65,12 @@ public:
 
     int32_t Width() const { return FWidth; }
     int32_t Height() const { return FHeight; }
-    // The pixels; null when empty.
+    // The pixels; null when empty. Owned by the object or borrowed (see
+    // BorrowBitmap).
     TBitmap* Image() const { return FImage; }
+    // Takes the picture out of the object, which is left empty: the owned
+    // bitmap itself, or a copy of a borrowed one; null when there is none.
+    std::unique_ptr<TBitmap> TakeImage();
     bool IsEmpty() const;
     bool HasAlphaChannel() const { return !FAlphaBuffer.isEmpty(); }
     // The alpha plane (Width x Height bytes, top row first), null without one.
@@ -89,35 +94,47 @@ public:
     void SetCapInsets(const TRect& value) { FCapInsets = value; }
     // Set by the buffer reader when the data had the old layout.
     bool IsOldFormat() const { return FOldFormat; }
-    bool OwnImage() const { return FOwnImage; }
-    void SetOwnImage(bool value) { FOwnImage = value; }
+    // True unless the picture is a borrowed bitmap.
+    bool OwnImage() const { return !FImage || FOwnedImage.get() == FImage; }
 
     // Loading. Every load first clears the object and leaves it either holding
     // the new picture or empty.
 
-    // One DEX block at the stream's position. False for an invalid header (the
-    // stream then stands after the 24 header bytes) or a block that does not
-    // fit in the stream; true otherwise, the stream after the last block read.
-    // Pictures the codecs cannot decode, and old-layout blocks that do not
-    // inflate, raise EInvalidGraphic.
-    bool LoadFromStream(TStream& f);
     // One DEX block at the reader's position; moves the reader past the blocks
     // read. False, and the reader unchanged, for an invalid header or blocks that
-    // do not fit in the reader's window. A PNG picture that does not decode
-    // leaves the object empty and answers true, the reader past the whole block.
-    bool LoadFromBuffer(TByteReader& reader);
+    // do not fit in the reader's window. Pictures the codecs cannot decode, or
+    // larger than a picture may be (picture_budget.h), and old-layout blocks that
+    // do not inflate raise EInvalidGraphic, except that such a picture in the
+    // PNG form leaves the object empty and answers true, the reader past the
+    // whole block. A budget, when given, also counts the decoded picture.
+    bool LoadFromBuffer(TByteReader& reader, TPictureBudget* budget = nullptr);
+    // One DEX block at the stream's position: its bytes are read (as the header
+    // says, never beyond the stream's end) and read by LoadFromBuffer, so it
+    // answers and raises exactly as that does. An invalid header leaves the
+    // stream after the 24 header bytes; a block that does not fit leaves it
+    // where it was; otherwise it stands after the block.
+    bool LoadFromStream(TStream& f, TPictureBudget* budget = nullptr);
+    // The bytes of one DEX block at the stream's position, as its header says:
+    // the header alone when it is invalid or the blocks pass the stream's end,
+    // the frame list up to where the stream ends.
+    static QByteArray ReadStoredBlock(TStream& f);
     // The file through LoadFromStream; answers its result. A file that cannot be
     // opened raises EFOpenError.
     bool LoadFromDEXFile(const QString& AName);
     // Any picture file the codecs know (backslashes become '/'). True when a
-    // non-empty picture loaded; a file that does not decode raises
-    // EInvalidGraphic, one that cannot be opened EFOpenError.
+    // non-empty picture loaded; a file that does not decode, or holds a picture
+    // larger than a picture may be, raises EInvalidGraphic, one that cannot be
+    // opened EFOpenError.
     bool LoadFromFile(const QString& AName);
     // A device-independent bitmap without its 14-byte file header. Data that is
     // not a valid DIB raises EInvalidGraphic and leaves the object empty.
     void AssignDib(const uint8_t* p, uint32_t dataSize);
-    // Clears the object and takes bm as the picture; owned when AOwnBitmap.
-    void AssignBitmap(TBitmap* bm, bool AOwnBitmap);
+    // Clears the object and takes bm as its own picture (null: empty).
+    void AssignBitmap(std::unique_ptr<TBitmap> bm);
+    // Clears the object and draws from bm without owning it: the caller keeps
+    // bm alive while the object uses it. Operations that make a new bitmap
+    // (ResizeTo, ScaleTo, loads) replace it by an owned one and leave bm alone.
+    void BorrowBitmap(TBitmap& bm);
 
     // Saving. Quality below 100 writes the JPEG form, 100 or more the PNG form.
 
@@ -194,7 +211,10 @@ public:
 
 private:
     void Clear();
-    void SetImage(TBitmap* bm, bool own);
+    // Replaces the picture by an owned bitmap and takes its sizes.
+    void SetImage(std::unique_ptr<TBitmap> bm);
+    // Reads one DEX block; place names it in refusal lines.
+    bool ReadBlock(TByteReader& reader, const QString& file, int64_t base, TPictureBudget* budget);
     void TakeSizes();
     // Applies a Width x Height plane to the pixels (alpha scaled by plane / 255).
     void ApplyAlphaPlane(const uint8_t* plane);
@@ -202,19 +222,23 @@ private:
     void KeepPlane(QByteArray plane);
     // Decodes the picture and plane blocks of one DEX block; raises
     // EInvalidGraphic for pictures that do not decode.
-    void DecodeBlocks(
-        uint32_t version, uint16_t kind, std::span<const uint8_t> picture, std::span<const uint8_t> plane);
-    void DecodeOldLayout(bool zlib, std::span<const uint8_t> picture, std::span<const uint8_t> plane);
-    // Decodes an encoded picture into the object; false when it does not decode.
-    bool DecodePicture(std::span<const uint8_t> data);
+    struct TDecodePlace;
+    void DecodeBlocks(uint32_t version, uint16_t kind, std::span<const uint8_t> picture,
+        std::span<const uint8_t> plane, const TDecodePlace& place);
+    void DecodeOldLayout(
+        bool zlib, std::span<const uint8_t> picture, std::span<const uint8_t> plane, const TDecodePlace& place);
+    // Decodes an encoded picture into the object; false when it does not decode
+    // or is too large.
+    bool DecodePicture(std::span<const uint8_t> data, const TDecodePlace& place);
     // Appends one DEX block; answers its size, 0 when nothing can be written.
     uint32_t WriteDex(QByteArray& out, uint16_t Quality) const;
 
     int32_t FWidth = 0;
     int32_t FHeight = 0;
     std::unique_ptr<TDexFrameList> FFrames;
+    // The picture in use: FOwnedImage's, or a borrowed one.
     TBitmap* FImage = nullptr;
-    bool FOwnImage = true;
+    std::unique_ptr<TBitmap> FOwnedImage;
     QByteArray FAlphaBuffer;
     TRect FCapInsets;
     bool FAlphaBufferNeeded = false;

@@ -3,6 +3,8 @@
 
 #include "graphics/vx_dib_obj.h"
 
+#include "graphics/graphics_log.h"
+#include "graphics/picture_budget.h"
 #include "platform/bitmap.h"
 #include "platform/byte_reader.h"
 #include "platform/exceptions.h"
@@ -122,6 +124,13 @@ QByteArray OldPlaneBytes(const QByteArray& dib, int32_t width, int32_t height)
 
 // Loading
 
+struct TDibObject::TDecodePlace {
+    QString File; // empty: data in memory
+    int64_t Picture = 0; // offsets of the picture and plane blocks
+    int64_t Plane = 0;
+    TPictureBudget* Budget = nullptr;
+};
+
 std::unique_ptr<TDibObject> TDibObject::CreateFromFile(const QString& AFilename, bool UseAlphaBuffer)
 {
     auto dib = std::make_unique<TDibObject>(UseAlphaBuffer);
@@ -132,12 +141,12 @@ std::unique_ptr<TDibObject> TDibObject::CreateFromFile(const QString& AFilename,
     return dib;
 }
 
-bool TDibObject::DecodePicture(std::span<const uint8_t> data)
+bool TDibObject::DecodePicture(std::span<const uint8_t> data, const TDecodePlace& place)
 {
     auto bm = std::make_unique<TBitmap>();
-    if (!bm->Decode(data.data(), data.size()) || bm->IsEmpty())
+    if (!DecodePictureWithin(*bm, data, TPicturePlace { place.File, place.Picture }, place.Budget))
         return false;
-    SetImage(bm.release(), true);
+    SetImage(std::move(bm));
     return true;
 }
 
@@ -147,18 +156,22 @@ void TDibObject::KeepPlane(QByteArray plane)
         FAlphaBuffer = std::move(plane);
 }
 
-void TDibObject::DecodeOldLayout(bool zlib, std::span<const uint8_t> picture, std::span<const uint8_t> plane)
+void TDibObject::DecodeOldLayout(
+    bool zlib, std::span<const uint8_t> picture, std::span<const uint8_t> plane, const TDecodePlace& place)
 {
     QByteArray inflated;
     if (zlib) {
-        if (!platform::ZInflate(picture.data(), picture.size(), inflated, size_t(kMaxFileBytes)))
+        if (!platform::ZInflate(picture.data(), picture.size(), inflated, size_t(kMaxFileBytes))) {
+            LogGraphicsRefusal(QStringLiteral("DEX picture: old-layout picture does not inflate"), place.File,
+                place.Picture, int64_t(picture.size()));
             RaiseInvalid("old-layout picture does not inflate");
+        }
         picture = std::span(reinterpret_cast<const uint8_t*>(inflated.constData()), size_t(inflated.size()));
     }
     auto bm = std::make_unique<TBitmap>();
-    if (!bm->DecodeDib(picture.data(), picture.size()))
+    if (!DecodeDibWithin(*bm, picture, TPicturePlace { place.File, place.Picture }, place.Budget))
         RaiseInvalid("old-layout picture is not a valid bitmap");
-    SetImage(bm.release(), true);
+    SetImage(std::move(bm));
     inflated.clear();
     if (plane.empty())
         return;
@@ -169,6 +182,8 @@ void TDibObject::DecodeOldLayout(bool zlib, std::span<const uint8_t> picture, st
         const size_t bound = 124 + 12 + 256 * 4 + rowBytes * size_t(FHeight);
         if (!platform::ZInflate(plane.data(), plane.size(), dib, bound)) {
             Clear();
+            LogGraphicsRefusal(QStringLiteral("DEX picture: old-layout plane does not inflate"), place.File,
+                place.Plane, int64_t(plane.size()));
             RaiseInvalid("old-layout plane does not inflate");
         }
     } else {
@@ -181,14 +196,14 @@ void TDibObject::DecodeOldLayout(bool zlib, std::span<const uint8_t> picture, st
     KeepPlane(std::move(alpha));
 }
 
-void TDibObject::DecodeBlocks(
-    uint32_t version, uint16_t kind, std::span<const uint8_t> picture, std::span<const uint8_t> plane)
+void TDibObject::DecodeBlocks(uint32_t version, uint16_t kind, std::span<const uint8_t> picture,
+    std::span<const uint8_t> plane, const TDecodePlace& place)
 {
     if (version < kVersion) {
-        DecodeOldLayout(version == kVersionZlib, picture, plane);
+        DecodeOldLayout(version == kVersionZlib, picture, plane, place);
         return;
     }
-    if (!DecodePicture(picture))
+    if (!DecodePicture(picture, place))
         RaiseInvalid("picture block does not decode");
     if (!plane.empty()) {
         QByteArray alpha;
@@ -196,27 +211,36 @@ void TDibObject::DecodeBlocks(
         if (platform::ZInflateExact(plane.data(), plane.size(), size_t(FWidth) * size_t(FHeight), alpha)) {
             ApplyAlphaPlane(reinterpret_cast<const uint8_t*>(alpha.constData()));
             KeepPlane(std::move(alpha));
+        } else {
+            LogGraphicsRefusal(QStringLiteral("DEX picture: alpha plane does not inflate to one byte per pixel"),
+                place.File, place.Plane, int64_t(plane.size()));
         }
     } else if (kind == kKindPNG && FAlphaBufferNeeded) {
         CreateAlphaBuffer();
     }
 }
 
-bool TDibObject::LoadFromBuffer(TByteReader& reader)
+bool TDibObject::ReadBlock(TByteReader& reader, const QString& file, int64_t base, TPictureBudget* budget)
 {
     Clear();
     FOldFormat = false;
     // Work on a copy: the caller's reader moves only after a successful read.
     TByteReader r(reader.Data() + reader.Position(), reader.Remaining());
     const TDexHeader h = ParseHeader(r.Span(kHeaderSize));
-    if (!h.Valid())
+    if (!h.Valid()) {
+        LogGraphicsRefusal(QStringLiteral("DEX picture: invalid header"), file, base);
         return false;
+    }
     const auto picture = r.Span(h.PictureBytes);
     const auto plane = r.Span(h.PlaneBytes);
-    if (r.Err())
+    if (r.Err()) {
+        LogGraphicsRefusal(QStringLiteral("DEX picture: picture and plane blocks pass the end of the data"), file,
+            base, int64_t(h.PictureBytes) + int64_t(h.PlaneBytes));
         return false;
+    }
+    const TDecodePlace place { file, base + kHeaderSize, base + kHeaderSize + int64_t(h.PictureBytes), budget };
     try {
-        DecodeBlocks(h.Version, h.Kind, picture, plane);
+        DecodeBlocks(h.Version, h.Kind, picture, plane, place);
     } catch (const EInvalidGraphic&) {
         Clear();
         if (h.OldLayout() || h.PlaneBytes != 0 || h.Kind != kKindPNG)
@@ -225,8 +249,11 @@ bool TDibObject::LoadFromBuffer(TByteReader& reader)
         // list is still stepped over so that the next block is found.
         if (h.Frames()) {
             TDexFrameList skipped;
-            if (skipped.LoadFromBuffer(r) == 0)
+            if (skipped.LoadFromBuffer(r) == 0) {
+                LogGraphicsRefusal(
+                    QStringLiteral("DEX picture: damaged frame list"), file, base + int64_t(r.Position()));
                 return false;
+            }
         }
         reader.Skip(r.Position());
         return true;
@@ -234,6 +261,7 @@ bool TDibObject::LoadFromBuffer(TByteReader& reader)
     if (h.Frames()) {
         FFrames = std::make_unique<TDexFrameList>();
         if (FFrames->LoadFromBuffer(r) == 0) {
+            LogGraphicsRefusal(QStringLiteral("DEX picture: damaged frame list"), file, base + int64_t(r.Position()));
             Clear();
             return false;
         }
@@ -243,38 +271,47 @@ bool TDibObject::LoadFromBuffer(TByteReader& reader)
     return true;
 }
 
-bool TDibObject::LoadFromStream(TStream& f)
+bool TDibObject::LoadFromBuffer(TByteReader& reader, TPictureBudget* budget)
+{
+    return ReadBlock(reader, QString(), int64_t(reader.Position()), budget);
+}
+
+QByteArray TDibObject::ReadStoredBlock(TStream& f)
+{
+    QByteArray bytes(kHeaderSize, '\0');
+    bytes.resize(qsizetype(std::max<int64_t>(0, f.Read(bytes.data(), kHeaderSize))));
+    const TDexHeader h
+        = ParseHeader(std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
+    if (!h.Valid())
+        return bytes;
+    const int64_t blocks = int64_t(h.PictureBytes) + int64_t(h.PlaneBytes);
+    if (blocks > f.Size() - f.Position())
+        return bytes;
+    bytes += f.ReadBytes(blocks);
+    if (h.Frames())
+        bytes += TDexFrameList::ReadStoredList(f);
+    return bytes;
+}
+
+bool TDibObject::LoadFromStream(TStream& f, TPictureBudget* budget)
 {
     Clear();
     FOldFormat = false;
-    uint8_t head[kHeaderSize];
-    if (f.Read(head, kHeaderSize) != kHeaderSize)
-        return false;
-    const TDexHeader h = ParseHeader(head);
-    if (!h.Valid())
-        return false;
-    const int64_t remaining = f.Size() - f.Position();
-    if (int64_t(h.PictureBytes) + int64_t(h.PlaneBytes) > remaining)
-        return false;
-    const QByteArray picture = f.ReadBytes(h.PictureBytes);
-    const QByteArray plane = f.ReadBytes(h.PlaneBytes);
-    auto span = [](const QByteArray& b) {
-        return std::span(reinterpret_cast<const uint8_t*>(b.constData()), size_t(b.size()));
-    };
+    const int64_t start = f.Position();
+    const QByteArray bytes = ReadStoredBlock(f);
+    TByteReader r(bytes);
+    bool ok = false;
     try {
-        DecodeBlocks(h.Version, h.Kind, span(picture), span(plane));
-        if (h.Frames()) {
-            FFrames = std::make_unique<TDexFrameList>();
-            if (FFrames->LoadFromStream(f) == 0) {
-                Clear();
-                return false;
-            }
-        }
+        ok = ReadBlock(r, StreamFileName(f), start, budget);
     } catch (...) {
-        Clear();
+        f.SetPosition(start + int64_t(bytes.size()));
         throw;
     }
-    return true;
+    // Only blocks read from memory are marked as the old layout.
+    FOldFormat = false;
+    // After the block, or after the header when the block was refused.
+    f.SetPosition(start + (ok ? int64_t(r.Position()) : std::min<int64_t>(bytes.size(), kHeaderSize)));
+    return ok;
 }
 
 bool TDibObject::LoadFromDEXFile(const QString& AName)
@@ -289,7 +326,8 @@ bool TDibObject::LoadFromFile(const QString& AName)
     FOldFormat = false;
     const QString name = SlashName(AName);
     const QByteArray bytes = ReadWholeFile(name);
-    if (!DecodePicture(std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()))))
+    const TDecodePlace place { name, 0, 0, nullptr };
+    if (!DecodePicture(std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())), place))
         throw EInvalidGraphic(QStringLiteral("picture: cannot decode %1").arg(name));
     if (FAlphaBufferNeeded)
         CreateAlphaBuffer();
@@ -300,21 +338,33 @@ void TDibObject::AssignDib(const uint8_t* p, uint32_t dataSize)
 {
     Clear();
     auto bm = std::make_unique<TBitmap>();
-    if (!bm->DecodeDib(p, dataSize))
+    if (!p || !DecodeDibWithin(*bm, std::span(p, dataSize), TPicturePlace {}))
         RaiseInvalid("not a valid device-independent bitmap");
-    SetImage(bm.release(), true);
+    SetImage(std::move(bm));
     if (FAlphaBufferNeeded)
         CreateAlphaBuffer();
 }
 
-void TDibObject::AssignBitmap(TBitmap* bm, bool AOwnBitmap)
+void TDibObject::AssignBitmap(std::unique_ptr<TBitmap> bm)
 {
-    if (bm && bm == FImage)
-        FImage = nullptr; // keep it alive through the clearing
     Clear();
-    FImage = bm;
-    FOwnImage = AOwnBitmap;
-    TakeSizes();
+    SetImage(std::move(bm));
+    if (FAlphaBufferNeeded)
+        CreateAlphaBuffer();
+}
+
+void TDibObject::BorrowBitmap(TBitmap& bm)
+{
+    if (&bm == FOwnedImage.get()) {
+        // Already ours: it stays owned through the clearing.
+        auto keep = std::move(FOwnedImage);
+        Clear();
+        SetImage(std::move(keep));
+    } else {
+        Clear();
+        FImage = &bm;
+        TakeSizes();
+    }
     if (FAlphaBufferNeeded)
         CreateAlphaBuffer();
 }
@@ -324,6 +374,8 @@ void TDibObject::MakeFramesFromFiles(const QStringList* Files)
     Clear();
     if (!Files || Files->isEmpty())
         return;
+    // All pictures are held at once: together they keep within one set's budget.
+    TPictureBudget budget;
     std::vector<TBitmap> pictures;
     int32_t cellWidth = 0;
     int32_t height = 0;
@@ -334,7 +386,9 @@ void TDibObject::MakeFramesFromFiles(const QStringList* Files)
         TBitmap bm;
         try {
             const QByteArray bytes = ReadWholeFile(name);
-            if (!bm.Decode(bytes) || bm.IsEmpty())
+            if (!DecodePictureWithin(bm,
+                    std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())),
+                    TPicturePlace { name, 0 }, &budget))
                 continue;
         } catch (const EStreamError&) {
             continue;
@@ -345,15 +399,23 @@ void TDibObject::MakeFramesFromFiles(const QStringList* Files)
         height = std::max(height, bm.Height());
         pictures.push_back(std::move(bm));
     }
-    if (pictures.empty() || int64_t(cellWidth) * int64_t(pictures.size()) > kMaxDimension)
+    if (pictures.empty())
         return;
-    auto strip = std::make_unique<TBitmap>(cellWidth * int32_t(pictures.size()), height);
+    const int64_t stripWidth = int64_t(cellWidth) * int64_t(pictures.size());
+    if (!PictureFits(stripWidth, height)) {
+        LogGraphicsRefusal(QStringLiteral("frames from files: strip of %1 x %2 is larger than a picture may be")
+                               .arg(stripWidth)
+                               .arg(height),
+            Files->first(), 0, int64_t(pictures.size()));
+        return;
+    }
+    auto strip = std::make_unique<TBitmap>(int32_t(stripWidth), height);
     for (size_t i = 0; i < pictures.size(); ++i) {
         const TBitmap& bm = pictures[i];
         for (int32_t y = 0; y < bm.Height(); ++y)
             std::memcpy(strip->ScanLine(y) + i * size_t(cellWidth), bm.ScanLine(y), size_t(bm.Width()) * 4);
     }
-    SetImage(strip.release(), true);
+    SetImage(std::move(strip));
     CreateAlphaBuffer();
 }
 
@@ -381,9 +443,7 @@ uint32_t TDibObject::WriteDex(QByteArray& out, uint16_t Quality) const
                 plane = platform::ZDeflate(FAlphaBuffer.constData(), size_t(FAlphaBuffer.size()));
         } else {
             TDibObject measure;
-            measure.FImage = FImage;
-            measure.FOwnImage = false;
-            measure.TakeSizes();
+            measure.BorrowBitmap(*FImage);
             measure.CreateAlphaBuffer();
             if (!measure.FAlphaBuffer.isEmpty())
                 plane = platform::ZDeflate(measure.FAlphaBuffer.constData(), size_t(measure.FAlphaBuffer.size()));

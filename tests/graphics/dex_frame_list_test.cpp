@@ -205,15 +205,10 @@ TEST(DexFrameList, ReadingDamagedAndUnusualLists)
             EXPECT_EQ(list.Width(), -5); // the cell size stays as it was
         }
 
+        // The stream form answers exactly as the buffer form.
         TMemoryStream s(c.Bytes);
         TDexFrameList viaStream;
-        int32_t answer = -1;
-        try {
-            answer = viaStream.LoadFromStream(s);
-        } catch (const EReadError&) {
-            answer = 0; // the stream ended inside the list
-        }
-        EXPECT_EQ(answer, c.Answer);
+        EXPECT_EQ(viaStream.LoadFromStream(s), c.Answer);
         EXPECT_EQ(viaStream.Count(), c.Count);
         if (c.Answer) {
             EXPECT_EQ(s.Position(), c.Answer);
@@ -223,7 +218,7 @@ TEST(DexFrameList, ReadingDamagedAndUnusualLists)
     TDexFrameList list;
     const QByteArray bytes = cases[7].Bytes;
     TByteReader r(bytes);
-    list.LoadFromBuffer(r);
+    ASSERT_EQ(list.LoadFromBuffer(r), cases[7].Answer);
     EXPECT_EQ(list.GetFrameItem(0)->Name, QStringLiteral("a"));
     EXPECT_EQ(list.GetFrameItem(1)->Name, QStringLiteral("ab"));
 }

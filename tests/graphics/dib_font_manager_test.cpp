@@ -96,7 +96,8 @@ TEST(DibFontManager, SizeTableAndFallbacks)
         { "SERIF", 16, true, 16, false, "16 bold falls back to 16 regular; names ignore case" },
         { "Book Serif", 10, false, 10, false, "any listed name" },
         { "Monospace", 13, false, 9, false, "an unknown family takes the Arial package" },
-        { "rif", 13, false, 9, false, "the tail of a name is no match" },
+        { "rif", 13, false, 12, false, "the tail of a listed name matches" },
+        { "Seri", 13, false, 9, false, "the head of a name is no match" },
         { "Arial", 100, false, 14, false, "Arial itself" },
     };
     for (const TCase& c : cases) {
@@ -117,6 +118,33 @@ TEST(DibFontManager, SizeTableAndFallbacks)
     serifOnly.RegisterFontPackage(QStringLiteral("b-serif.dfp"));
     EXPECT_FALSE(serifOnly.CreateFont(QStringLiteral("Monospace"), 12, false, false));
     EXPECT_TRUE(serifOnly.CreateFont(QStringLiteral("Serif"), 12, false, false));
+}
+
+TEST(DibFontManager, NamesMatchTheTailOfAListedName)
+{
+    test::TempFolder dir;
+    dir.Write(QStringLiteral("a-arial.dfp"), test::PackageBytes(QStringLiteral("Arial"), { Sized(9) }));
+    dir.Write(QStringLiteral("b-peer.dfp"), test::PackageBytes(QStringLiteral("Peer Sans;Peer"), { Sized(14) }));
+    TDibFontManager manager;
+    manager.AutoRegisterPackages(dir.Path());
+    const struct {
+        const char* Name;
+        int Height;
+    } cases[] = {
+        { "Sans", 14 }, // the tail of "Peer Sans", not the Arial fallback
+        { "sans", 14 },
+        { "Peer", 14 },
+        { " Sans", 14 },
+        { "Pee", 9 },
+        { "Sans;Peer", 14 },
+        { "Sans Serif", 9 },
+    };
+    for (const auto& c : cases) {
+        TDibFont* font = manager.CreateFont(QString::fromLatin1(c.Name), 12, false, false);
+        ASSERT_TRUE(font) << c.Name;
+        EXPECT_EQ(HeightOf(font), c.Height) << c.Name;
+        manager.DeleteFont(font);
+    }
 }
 
 TEST(DibFontManager, SharedFontsAreCountedCleanedAndFreedAtTheLastRelease)

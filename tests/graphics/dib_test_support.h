@@ -30,7 +30,7 @@ inline std::unique_ptr<TDibObject> MakeDib(
     int32_t w, int32_t h, const std::function<uint32_t(int32_t, int32_t)>& pixel, bool useAlphaBuffer = false)
 {
     auto dib = std::make_unique<TDibObject>(useAlphaBuffer);
-    dib->AssignBitmap(MakeBitmap(w, h, pixel).release(), true);
+    dib->AssignBitmap(MakeBitmap(w, h, pixel));
     return dib;
 }
 

@@ -42,7 +42,7 @@ TEST(LargeImage, SplittingIntoStrips)
         SCOPED_TRACE(c.Name);
         auto bm = MakeBitmap(c.W, c.H, Coded);
         TDibObject dib;
-        dib.AssignBitmap(new TBitmap(*bm), true);
+        dib.AssignBitmap(std::make_unique<TBitmap>(*bm));
         TLargeImage fromBitmap(c.M), fromDib(c.M);
         fromBitmap.SplitFromBitmap(*bm);
         fromDib.SplitFromDib(dib);
@@ -233,7 +233,7 @@ TEST(LargeImage, DamagedSetsAreRefusedWhole)
                 TByteReader r(good);
                 r.Skip(10);
                 TDibObject first;
-                first.LoadFromBuffer(r);
+                EXPECT_TRUE(first.LoadFromBuffer(r));
                 return patched(int(r.Position()) + 16 + 22, QByteArray(1, 23));
             }() },
         { "count beyond the strips", patched(8, QByteArray("\x05\0", 2)) },

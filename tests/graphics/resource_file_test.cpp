@@ -196,6 +196,46 @@ TEST_F(ResourceFile, ImageEntryWithoutAValidBlockGivesAnEmptyPicture)
     EXPECT_EQ(pkg.GetBitmap(1), nullptr);
 }
 
+TEST_F(ResourceFile, AnEntryIsReadOnlyWithinItsRecordedSize)
+{
+    // Entry 1's block (a PNG picture with a frame list) and its neighbour.
+    auto framed = test::MakeDib(6, 5, test::Mixed);
+    framed->CreateFrames(2, true);
+    QByteArray block;
+    framed->SaveDexToBuffer(block, 100);
+    std::vector<TPackageEntry> entries { { 0, block, { 1, 2, 3, 4 }, {} }, { 0, DexOf(3, 3), { 5, 6, 7, 8 }, {} } };
+    const QByteArray good = test::BuildResourcePackage(entries);
+    const int32_t whole = int32_t(block.size()) + 17;
+    const struct {
+        const char* Name;
+        int32_t Size; // recorded for entry 1
+        bool Picture;
+        TRect Insets;
+    } cases[] = {
+        { "as written", whole, true, { 1, 2, 3, 4 } },
+        { "no room for the cap insets", whole - 1, true, {} },
+        { "frame list cut by the window", int32_t(block.size()) - 1, false, {} },
+        { "picture cut by the window", 40, false, {} },
+        { "header cut by the window", 10, false, {} },
+        { "size 0", 0, false, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QByteArray bytes = good;
+        bytes.replace(12 + 4, 4, QByteArray(reinterpret_cast<const char*>(&c.Size), 4));
+        TKRVResourceFile pkg(Write("GUI.rsf", bytes));
+        ASSERT_TRUE(pkg.IsValid());
+        auto dib = pkg.GetDibObject(1);
+        ASSERT_NE(dib, nullptr);
+        EXPECT_EQ(dib->IsEmpty(), !c.Picture);
+        EXPECT_EQ(dib->CapInsets(), c.Insets);
+        // The neighbour reads as before.
+        auto next = pkg.GetDibObject(2);
+        EXPECT_EQ(next->Width(), 3);
+        EXPECT_EQ(next->CapInsets(), (TRect { 5, 6, 7, 8 }));
+    }
+}
+
 TEST(BitmapFromBuffer, DecodesOrRaises)
 {
     auto bm = test::MakeBitmap(4, 3, test::Gradient);

@@ -53,12 +53,12 @@ TMatrix R(double degrees) { return TMatrix::CreateRotation(float(degrees * std::
 // A picture of w x h whose pixel (x, y) is opaque with red x and green y.
 std::unique_ptr<TDibObject> Picture(int w, int h)
 {
-    auto bm = new TBitmap(w, h);
+    auto bm = std::make_unique<TBitmap>(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             bm->ScanLine(y)[x] = qRgba(x, y, 1, 255);
     auto dib = std::make_unique<TDibObject>();
-    dib->AssignBitmap(bm, true);
+    dib->AssignBitmap(std::move(bm));
     return dib;
 }
 

@@ -22,12 +22,12 @@ QRgb Source(int x, int y) { return qRgba(x, y, 1, 255); }
 
 std::unique_ptr<TDibObject> Picture(int w, int h)
 {
-    auto bm = new TBitmap(w, h);
+    auto bm = std::make_unique<TBitmap>(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             bm->ScanLine(y)[x] = Source(x, y);
     auto dib = std::make_unique<TDibObject>();
-    dib->AssignBitmap(bm, true);
+    dib->AssignBitmap(std::move(bm));
     return dib;
 }
 

@@ -148,7 +148,7 @@ TEST(DibObjectDraw, AddBitmapForLargeImageTakesTheStripSetSize)
     EXPECT_EQ(dib.LargeImage()->SubImageCount(), 2);
     EXPECT_EQ(dib.LargeImage()->Item(1)->Height(), 4);
     // A load clears the strip set; the switch keeps its value.
-    dib.AssignBitmap(nullptr, true);
+    dib.AssignBitmap(nullptr);
     EXPECT_EQ(dib.LargeImage(), nullptr);
     EXPECT_TRUE(dib.UsingLargeImage());
 }

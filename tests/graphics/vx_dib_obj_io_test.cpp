@@ -361,15 +361,11 @@ TEST(DibObjectIO, MalformedHeadersAreRefused)
         EXPECT_EQ(target->Width(), 0);
         EXPECT_EQ(target->FrameCount(), 0);
 
+        // The stream form answers exactly as the buffer form, after the header.
         TMemoryStream s(c.Bytes);
-        bool answer = true;
-        try {
-            answer = target->LoadFromStream(s);
-        } catch (const EReadError&) {
-            answer = false; // the stream ended inside the frame list
-        }
-        EXPECT_FALSE(answer);
+        EXPECT_FALSE(target->LoadFromStream(s));
         EXPECT_TRUE(target->IsEmpty());
+        EXPECT_EQ(s.Position(), std::min<int64_t>(c.Bytes.size(), TDibObject::kHeaderSize));
     }
     // An invalid header leaves the stream after the 24 header bytes.
     TMemoryStream s(patched(22, QByteArray(1, 23)));
@@ -422,7 +418,7 @@ TEST(DibObjectIO, BlocksBackToBackAreEachReadFromTheirPlace)
     EXPECT_EQ(s.Position(), bytes.size() - 4);
 }
 
-TEST(DibObjectIO, UndecodablePngInABufferLeavesTheObjectEmptyAndStepsOverItsFrames)
+TEST(DibObjectIO, UndecodablePngLeavesTheObjectEmptyAndStepsOverItsFrames)
 {
     TDexFrameList frames;
     frames.AddFrameInfo({}, {}, { 1, 1 }, { 1, 1 }, QStringLiteral("f"));
@@ -442,13 +438,22 @@ TEST(DibObjectIO, UndecodablePngInABufferLeavesTheObjectEmptyAndStepsOverItsFram
     EXPECT_TRUE(dib.LoadFromBuffer(r));
     EXPECT_EQ(dib.Width(), 3);
 
-    // The stream reader lets the failure through, as it does for JPEG pictures.
-    TMemoryStream s(broken);
-    EXPECT_THROW(dib.LoadFromStream(s), EInvalidGraphic);
+    // The stream reader answers the same, standing after the block.
+    TMemoryStream s(bytes);
+    EXPECT_TRUE(dib.LoadFromStream(s));
+    EXPECT_TRUE(dib.IsEmpty());
+    EXPECT_EQ(s.Position(), broken.size());
+    EXPECT_TRUE(dib.LoadFromStream(s));
+    EXPECT_EQ(dib.Width(), 3);
+
+    // A JPEG picture that does not decode raises from both forms.
     const QByteArray jpegBroken = test::DexHeader(0x00030000, 24, 5, 0) + "notjp";
     TByteReader rj(jpegBroken);
     EXPECT_THROW(dib.LoadFromBuffer(rj), EInvalidGraphic);
     EXPECT_EQ(rj.Position(), 0u);
+    TMemoryStream sj(jpegBroken);
+    EXPECT_THROW(dib.LoadFromStream(sj), EInvalidGraphic);
+    EXPECT_TRUE(dib.IsEmpty());
 }
 
 TEST(DibObjectIO, PicturesLargerThanTheCapAreRefused)

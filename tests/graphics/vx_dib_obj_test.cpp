@@ -123,7 +123,7 @@ TEST(DibObject, ReplacingABorrowedBitmapDoesNotFreeIt)
     auto bm = MakeBitmap(4, 4, Solid);
     {
         TDibObject dib;
-        dib.AssignBitmap(bm.get(), false);
+        dib.BorrowBitmap(*bm);
         EXPECT_FALSE(dib.OwnImage());
         dib.ScaleTo(2, 2);
         EXPECT_TRUE(dib.OwnImage());
@@ -131,10 +131,10 @@ TEST(DibObject, ReplacingABorrowedBitmapDoesNotFreeIt)
     }
     EXPECT_EQ(bm->Width(), 4); // still alive (the sanitizer build checks it)
     TDibObject dib;
-    dib.AssignBitmap(bm.get(), false);
-    dib.AssignBitmap(bm.get(), false); // assigning the same bitmap again keeps it
+    dib.BorrowBitmap(*bm);
+    dib.BorrowBitmap(*bm); // borrowing the same bitmap again keeps it
     EXPECT_EQ(dib.Image(), bm.get());
-    dib.AssignBitmap(nullptr, true);
+    dib.AssignBitmap(nullptr);
     EXPECT_TRUE(dib.IsEmpty());
 }
 
