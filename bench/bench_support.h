@@ -139,19 +139,6 @@ public:
         return true;
     }
 
-    // The fastest round of a benchmark (kept while the older programs move to
-    // PrintComparison).
-    struct TBest {
-        double Cpu = 0;
-        double Real = 0;
-        bool Valid() const { return Cpu > 0 && Real > 0; }
-    };
-    TBest Best(const std::string& name) const
-    {
-        const TTimes t = Times(name);
-        return t.Valid() ? TBest { t.MinCpu(), t.MinReal() } : TBest {};
-    }
-
 private:
     static std::string BaseName(const std::string& name) { return name.substr(0, name.find('/')); }
     static double Median(std::vector<double> v)
@@ -163,7 +150,5 @@ private:
 
     std::map<std::string, TTimes> FTimes;
 };
-
-using TBestTimeReporter = TRoundsReporter;
 
 } // namespace mirelo::bench

@@ -67,8 +67,7 @@ QString SlashName(const QString& name)
     return n;
 }
 
-// The whole of a picture file of at most one picture's bytes. (The bound given
-// to ReadFileBounded is what it reserves, so it is the file's own size.)
+// The whole of a picture file of at most one picture's bytes.
 std::optional<QByteArray> ReadPictureFile(const QString& name)
 {
     const int64_t size = QFileInfo(name).size();

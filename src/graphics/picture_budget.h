@@ -9,6 +9,7 @@
 // Limits: each side 1..16384 pixels, at most 64 megapixels and 256 MiB of
 // 32-bit pixels per picture, and 256 MiB of pixels per strip set or font.
 
+#include "platform/bitmap.h"
 #include "platform/types.h"
 
 #include <QString>
@@ -19,10 +20,9 @@
 
 namespace mirelo {
 
-class TBitmap;
-
-inline constexpr int64_t kMaxPictureSide = 16384;
-inline constexpr int64_t kMaxPicturePixels = int64_t(64) * 1024 * 1024;
+// The bitmap's own limits, which every picture decode meets anyway.
+inline constexpr int64_t kMaxPictureSide = TBitmap::kMaxDimension;
+inline constexpr int64_t kMaxPicturePixels = TBitmap::kMaxPixels;
 inline constexpr int64_t kMaxPictureBytes = int64_t(256) * 1024 * 1024;
 // What one strip set or one font (atlases and colour copies) may hold in all.
 inline constexpr int64_t kMaxSetPictureBytes = int64_t(256) * 1024 * 1024;
