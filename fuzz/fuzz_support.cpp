@@ -16,4 +16,23 @@ void EnsureApplication()
     static QGuiApplication app(argc, argv);
 }
 
+QString Utf16FromBytes(const uint8_t* data, size_t size)
+{
+    QString s(qsizetype(size / 2), Qt::Uninitialized);
+    for (size_t i = 0; i + 1 < size; i += 2)
+        s[qsizetype(i / 2)] = QChar(char16_t(data[i] | data[i + 1] << 8));
+    return s;
+}
+
+QByteArray BytesFromUtf16(const QString& text)
+{
+    QByteArray b;
+    b.reserve(text.size() * 2);
+    for (QChar c : text) {
+        b.append(char(c.unicode() & 0xFF));
+        b.append(char(c.unicode() >> 8));
+    }
+    return b;
+}
+
 } // namespace mirelo::fuzz

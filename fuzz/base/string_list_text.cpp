@@ -10,32 +10,10 @@
 
 #include <cstdlib>
 
-namespace {
-
-QString Utf16(const uint8_t* data, size_t size)
-{
-    QString s(qsizetype(size / 2), Qt::Uninitialized);
-    for (size_t i = 0; i + 1 < size; i += 2)
-        s[qsizetype(i / 2)] = QChar(char16_t(data[i] | data[i + 1] << 8));
-    return s;
-}
-
-QByteArray Bytes(const QString& s)
-{
-    QByteArray b;
-    for (QChar c : s) {
-        b.append(char(c.unicode() & 0xFF));
-        b.append(char(c.unicode() >> 8));
-    }
-    return b;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     mirelo::fuzz::EnsureApplication(); // the collation of the sort
-    const QString text = Utf16(data, size);
+    const QString text = mirelo::fuzz::Utf16FromBytes(data, size);
     mirelo::TDataStringList list;
     list.SetText(text);
     if (list.Count() > text.size())
@@ -85,8 +63,8 @@ std::vector<QByteArray> MireloFuzzSeeds()
         mirelo::TDataStringList list;
         for (const QString& item : items)
             list.Add(item);
-        seeds.push_back(Bytes(list.GetText()));
+        seeds.push_back(mirelo::fuzz::BytesFromUtf16(list.GetText()));
     }
-    seeds.push_back(Bytes(QStringLiteral("a\rb\nc\r\n\r\nd\n\re")));
+    seeds.push_back(mirelo::fuzz::BytesFromUtf16(QStringLiteral("a\rb\nc\r\n\r\nd\n\re")));
     return seeds;
 }

@@ -7,31 +7,9 @@
 
 #include <cstdlib>
 
-namespace {
-
-QString Utf16(const uint8_t* data, size_t size)
-{
-    QString s(qsizetype(size / 2), Qt::Uninitialized);
-    for (size_t i = 0; i + 1 < size; i += 2)
-        s[qsizetype(i / 2)] = QChar(char16_t(data[i] | data[i + 1] << 8));
-    return s;
-}
-
-QByteArray Bytes(const QString& s)
-{
-    QByteArray b;
-    for (QChar c : s) {
-        b.append(char(c.unicode() & 0xFF));
-        b.append(char(c.unicode() >> 8));
-    }
-    return b;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString text = Utf16(data, size);
+    const QString text = mirelo::fuzz::Utf16FromBytes(data, size);
     const QString plain = mirelo::UnescapeUnicodeChars(text);
     // Every escape is at least two units long and gives at most one.
     if (plain.size() > text.size())
@@ -55,7 +33,7 @@ std::vector<QByteArray> MireloFuzzSeeds()
         QString::fromUtf8("a & b # c &#x; €‰"),
     };
     for (const QString& t : texts)
-        seeds.push_back(Bytes(mirelo::EscapeUnicodeChars(t)));
-    seeds.push_back(Bytes(QStringLiteral("&#65535#&#0#&#99999999999#&#&#12")));
+        seeds.push_back(mirelo::fuzz::BytesFromUtf16(mirelo::EscapeUnicodeChars(t)));
+    seeds.push_back(mirelo::fuzz::BytesFromUtf16(QStringLiteral("&#65535#&#0#&#99999999999#&#&#12")));
     return seeds;
 }

@@ -15,9 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (text.size() != bytes.size() || mirelo::platform::StringToCp1252(text) != bytes)
         std::abort();
 
-    QString units(qsizetype(size / 2), Qt::Uninitialized);
-    for (size_t i = 0; i + 1 < size; i += 2)
-        units[qsizetype(i / 2)] = QChar(char16_t(data[i] | data[i + 1] << 8));
+    const QString units = mirelo::fuzz::Utf16FromBytes(data, size);
     const QByteArray encoded = mirelo::platform::StringToCp1252(units);
     if (encoded.size() != units.size())
         std::abort();
