@@ -239,7 +239,10 @@ bool StreamOpenGap(TStream& AStream, uint32_t APos, uint32_t ASize)
     const int64_t oldSize = AStream.Size();
     char buffer[kGapBlock];
 
-    AStream.SetSize(oldSize + size);
+    // The new room is written (not just declared by a size), so that a full
+    // disk refuses it here, before a single byte has moved.
+    AStream.SetPosition(oldSize);
+    AStream.WriteZeros(size);
     if (pos < oldSize - kGapBlock) {
         // Whole blocks from the end down, then the remainder from APos.
         int64_t start = oldSize - kGapBlock;

@@ -12,6 +12,8 @@
 #include "platform/stream.h"
 #include "support/test_support.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -362,6 +364,53 @@ TEST_F(TableDurability, FullDiskFailuresAreReportedAndLeaveTheFilesSound)
     const std::map<int32_t, bool> ids = ReadIds(*t);
     for (int32_t id = 500000; id < 500020; ++id)
         EXPECT_TRUE(ids.count(id) == 1 && ids.at(id)) << id;
+}
+
+// An insert the disk refuses leaves every record where it was, in order, and
+// the table takes the insert once there is room again.
+TEST_F(TableDurability, RefusedInsertMovesNoRecord)
+{
+    {
+        auto t = TODFFile::Create(FTable, fmOpenReadWrite);
+        ASSERT_EQ(t->State(), 0);
+        for (int32_t id = 1; id <= 800; ++id) {
+            ASSERT_TRUE(t->AppendBlank());
+            t->Setfl(u"QTY", id);
+        }
+        ASSERT_TRUE(t->Flush());
+    }
+    const int64_t size = QFileInfo(FTable).size();
+    TChild child([&](int fd) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit { rlim_t(size), rlim_t(size) };
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(3);
+        auto t = TODFFile::Create(FTable, fmOpenReadWrite);
+        if (t->State() != 0)
+            ::_exit(4);
+        t->Go(2);
+        Report(fd, kAppend, 0, t->InsertBlank());
+        ::_exit(0);
+    });
+    ASSERT_TRUE(child.Started());
+    const int status = child.Wait();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::vector<TReport> reports = child.Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].Ok, 0) << "the insert was reported done";
+
+    ExpectTableMatchesHeader(FTable, true);
+    auto t = TODFFile::Create(FTable, fmOpenReadWrite);
+    ASSERT_EQ(t->Reccount(), 800u);
+    for (uint32_t i = 1; i <= 800; ++i) {
+        t->Go(i);
+        ASSERT_EQ(t->fl(u"QTY"), int32_t(i)) << "record " << i;
+    }
+    t->Go(2);
+    ASSERT_TRUE(t->InsertBlank());
+    EXPECT_EQ(t->Reccount(), 801u);
+    t->Go(3);
+    EXPECT_EQ(t->fl(u"QTY"), 2);
 }
 
 // Two handles on one table in one process: appends through either land
