@@ -153,8 +153,10 @@ int32_t TODFFile::Compact(const TODFProcessingViewProc& viewProcessing)
         return -4;
     }
 
-    // The table goes on with the new file. Index and filter name record
-    // numbers that no longer hold.
+    // The table goes on with the new file, which holds every field. Index
+    // and filter name record numbers that no longer hold.
+    for (int32_t i = 0; i < fieldCount; ++i)
+        odfStructure->Fields(i)->SetUsedField(true);
     odfHandle.reset();
     odfFilter.reset();
     odfIndexer.reset();

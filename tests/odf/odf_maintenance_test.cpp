@@ -2,6 +2,7 @@
 // into a new table, and relations that end with either of their tables.
 
 #include "odf/odf_file.h"
+#include "odf/odf_filter.h"
 #include "odf/odf_memo.h"
 #include "odf/odf_types.h"
 
@@ -163,6 +164,33 @@ TEST_F(TableMaintenance, CompactRefusals)
         ASSERT_EQ(archive->State(), 0);
         EXPECT_EQ(archive->Compact(), -3);
     }
+}
+
+// Index and filter name record numbers that compacting changes: the table
+// is in record order afterwards, with every record of the new file, and
+// every field is used again.
+TEST_F(TableMaintenance, CompactLeavesTheTableWithoutIndexAndFilter)
+{
+    auto t = MakeTable("t.odf", 5, { 2 });
+    t->SetFieldEnabled(u"CH", false);
+    ASSERT_EQ(t->IndexOn(QStringLiteral("WIDE"), Path("t.idx")), 0);
+    ASSERT_NE(t->IndexOrder(), nullptr);
+    ASSERT_EQ(t->Compact(), 0);
+    EXPECT_EQ(t->IndexOrder(), nullptr);
+    EXPECT_TRUE(t->FieldEnabled(u"CH"));
+    EXPECT_EQ(Values(*t), (std::vector<int32_t> { 1, 3, 4, 5 }));
+
+    t->Go(4);
+    t->SetDeleted(true);
+    auto filter = TODFFilter::CreateMemory();
+    filter->Write(4);
+    filter->Write(1);
+    filter->Finish();
+    t->SetFilterTo(std::move(filter));
+    ASSERT_EQ(t->Reccount(), 2u);
+    ASSERT_EQ(t->Compact(), 0);
+    EXPECT_EQ(t->Filter(), nullptr);
+    EXPECT_EQ(Values(*t), (std::vector<int32_t> { 1, 3, 4 }));
 }
 
 // The flags decide, not a deleted count in the header (the oldest tables
