@@ -166,6 +166,23 @@ TEST_F(TableMaintenance, CompactRefusals)
     }
 }
 
+// A removed record whose memo reference a kept record shares (a damaged
+// table) does not take the kept record's memo with it.
+TEST_F(TableMaintenance, CompactKeepsAMemoThatAKeptRecordShares)
+{
+    auto t = MakeTable("t.odf", 3);
+    t->Go(1);
+    const TMemoField shared = t->fm(u"NOTE");
+    t->Go(3);
+    t->Setfm(u"NOTE", shared);
+    t->SetDeleted(true);
+    ASSERT_EQ(t->Compact(), 0);
+    EXPECT_EQ(Values(*t), (std::vector<int32_t> { 1, 2 }));
+    // Nothing was freed: the shared chain is in use, and record 3's own
+    // chain had lost its reference before.
+    EXPECT_EQ(MemoCount(t->MemoFileName()), 3u);
+}
+
 // Index and filter name record numbers that compacting changes: the table
 // is in record order afterwards, with every record of the new file, and
 // every field is used again.
