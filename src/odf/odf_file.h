@@ -15,8 +15,9 @@
 //
 // File names are full paths. Callers whose names come from content (scenes,
 // scripts, tables) resolve them first with platform::ResolveContentPath; the
-// operations that create files (CreateNew, CopyStructureTo, CreateArchive,
-// ReadMemoToFile) refuse to replace a table or memo file that is open.
+// operations that create files (CreateNew, CopyStructureTo, CopyTo,
+// CreateArchive, ReadMemoToFile) refuse to replace a table or memo file that
+// is open.
 //
 // Data reaches the file before the call that wrote it returns: a changed
 // record when the table moves, appends, inserts, changes its filter, flushes

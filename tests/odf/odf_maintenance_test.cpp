@@ -166,6 +166,37 @@ TEST_F(TableMaintenance, CompactRefusals)
     }
 }
 
+// Records that are large enough to be read and written in several pieces:
+// the records on both sides of every piece's border arrive whole and in order.
+TEST_F(TableMaintenance, CompactOfLargeRecordsKeepsTheirOrder)
+{
+    auto s = std::make_unique<TODFStructure>();
+    for (int32_t i = 0; i < 200; ++i)
+        ASSERT_TRUE(s->Add(odfString, QStringLiteral("F%1").arg(i), 255, 0));
+    s->UpdatePosition();
+    auto t = TODFFile::CreateNew(Path("wide.odf"), std::move(s));
+    ASSERT_EQ(t->State(), 0);
+    std::vector<QString> kept;
+    for (int32_t id = 1; id <= 45; ++id) {
+        ASSERT_TRUE(t->AppendBlank());
+        const QByteArray first = "first" + QByteArray::number(id);
+        const QByteArray last = "last" + QByteArray::number(id);
+        t->Setfs(u"F0", first.constData());
+        t->Setfs(u"F199", last.constData());
+        if (id % 7 == 0 || id == 20 || id == 21)
+            t->SetDeleted(true);
+        else
+            kept.push_back(QString::fromLatin1(first + last));
+    }
+    ASSERT_EQ(t->Compact(), 0);
+    ASSERT_EQ(t->Reccount(), uint32_t(kept.size()));
+    for (uint32_t p = 1; p <= t->Reccount(); ++p) {
+        t->Go(p);
+        EXPECT_FALSE(t->Deleted());
+        EXPECT_EQ(t->GetStringValue(u"F0") + t->GetStringValue(u"F199"), kept[p - 1]) << "position " << p;
+    }
+}
+
 // A removed record whose memo reference a kept record shares (a damaged
 // table) does not take the kept record's memo with it.
 TEST_F(TableMaintenance, CompactKeepsAMemoThatAKeptRecordShares)
@@ -420,7 +451,8 @@ TEST(TableFieldFill, EachSourceTypeIntoEachTargetType)
             [](const TStructItem& f) { EXPECT_FALSE(f.fm().HasMemo()); } },
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "source type " << int(c.sourceType) << ", target type " << int(c.targetType));
+        SCOPED_TRACE(testing::Message() << "source type " << int(c.sourceType) << ", target type "
+                                        << int(c.targetType));
         TODFStructure s, t;
         ASSERT_TRUE(s.Add(c.sourceType, QStringLiteral("F"), 6, 0));
         ASSERT_TRUE(t.Add(c.targetType, QStringLiteral("F"), 6, 0));
