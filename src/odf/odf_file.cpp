@@ -52,6 +52,20 @@ bool IsOpenTableFile(const QString& path)
     return false;
 }
 
+int32_t OpenTableHandles(const QString& path)
+{
+    const QString target = CanonicalPath(path);
+    if (target.isEmpty())
+        return 0;
+    int32_t count = 0;
+    std::lock_guard lock(LiveTablesLock());
+    for (const TODFFile* table : LiveTables()) {
+        if (table->ODFStream() && CanonicalPath(table->FileName()) == target)
+            ++count;
+    }
+    return count;
+}
+
 std::unique_ptr<TODFFile> TODFFile::Create(const QString& AFile, uint16_t AMode, bool refuseFinalLink)
 {
     std::unique_ptr<TODFFile> table(new TODFFile());

@@ -15,8 +15,9 @@
 //
 // File names are full paths. Callers whose names come from content (scenes,
 // scripts, tables) resolve them first with platform::ResolveContentPath; the
-// operations that create files (CreateNew, CopyStructureTo, CreateArchive,
-// ReadMemoToFile) refuse to replace a table or memo file that is open.
+// operations that create files (CreateNew, CopyStructureTo, CopyTo,
+// CreateArchive, ReadMemoToFile) refuse to replace a table or memo file that
+// is open.
 //
 // Data reaches the file before the call that wrote it returns: a changed
 // record when the table moves, appends, inserts, changes its filter, flushes
@@ -384,6 +385,31 @@ public:
     // with the used fields. False for an archive, when the file cannot be
     // made or written, or when it is open as a table.
     bool CreateArchive(const QString& AFilename, const TODFProcessingViewProc& viewProcessing = {});
+    // Removes the deleted records (those whose delete flag is set, whatever
+    // the header counts): the kept records, in record order, go into a new
+    // file beside the table, which is pushed to the disk and then renamed
+    // over the table file. The table goes on with the new file (header
+    // version 3) on position 1, without index or filter (their record
+    // numbers no longer hold), and the memo chains of the removed records
+    // are freed in its memo file. viewProcessing(i, hdfRecNum) is called for
+    // every record read. Answers 0 when done; -1 when the table is not open
+    // or another handle of this process has the file open; -3 when it is
+    // read-only; -5 when no record is deleted (no file is touched); -4 when
+    // the new file could not be written or renamed, the table and its file
+    // then as they were. Other processes must not have the table open.
+    int32_t Compact(const TODFProcessingViewProc& viewProcessing = {});
+    // Appends every record of AODF that is not deleted, filling each field
+    // from AODF's field of the same name (see FillFieldFrom); AODF is moved
+    // through its positions 1..Reccount. viewProcessing(Num, count) per
+    // position. False when refused (this table not open or read-only, AODF
+    // null or this table) or when an append or a memo could not be written;
+    // the records appended before stay.
+    bool AppendFrom(TODFFile* AODF, const TODFProcessingViewProc& viewProcessing = {});
+    // Creates the table AFile with the used fields (CopyStructureTo) and
+    // copies into it every record at positions 1..Reccount, deleted ones
+    // included (they arrive live). False when this table is not open, AFile
+    // cannot be made (or is an open table) or a write failed.
+    bool CopyTo(const QString& AFile, const TODFProcessingViewProc& viewProcessing = {});
 
 private:
     TODFFile() = default;
@@ -495,5 +521,19 @@ private:
 // True when path names the table file or the memo file of a table that is
 // open in this process.
 bool IsOpenTableFile(const QString& path);
+// How many tables open in this process have path as their table file.
+int32_t OpenTableHandles(const QString& path);
+
+// Fills target (a field of the current record of one table) from source (a
+// field of the current record of another): an 8-bit text gives its bytes to
+// type 0, its bytes as characters to type 11, its first byte to type 1 and
+// that byte's code to the number types; a character gives itself to type 1
+// and its code to the number types; a number goes to the number types
+// (integers rounded, halves to even, and cut to the field's width); a flag
+// to type 7, a date to type 8; a UTF-16 text gives itself to type 11, its
+// Windows-1252 form to type 0, the low byte of its first character to type
+// 1 and that character's code to the number types. Other pairs, and memos
+// (which need the tables, see AppendFrom), give nothing.
+void FillFieldFrom(TStructItem& target, const TStructItem& source);
 
 } // namespace mirelo

@@ -1,5 +1,6 @@
 // TODFFile: whole-table operations — copying the field list into a new
-// table and writing the packed read-only archive.
+// table, moving records between tables and writing the packed read-only
+// archive. Compacting is in odf_file_compact.cpp.
 
 #include "odf/odf_file.h"
 
@@ -12,6 +13,7 @@
 #include "platform/paths.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace mirelo {
@@ -29,6 +31,172 @@ bool TODFFile::CopyStructureTo(const QString& AName)
     list->UpdatePosition();
     auto table = CreateNew(AName, std::move(list));
     return table->State() != -1; // closed again at once; its destructor writes the header
+}
+
+namespace {
+
+bool IsNumberType(uint8_t type)
+{
+    return (type >= odfByte && type <= odfReal) || type == odfDouble;
+}
+
+// A number into a number field: integer types rounded (halves to even) and
+// cut to their width, the real types as they are.
+void SetNumber(TStructItem& target, double value) { target.SetValue(TODFValue(value)); }
+
+// The field pairs of two tables: each target field with the source field of
+// the same name (fields without a source are left out).
+std::vector<std::pair<TStructItem*, const TStructItem*>> PairFields(const TODFFile& target, const TODFFile& source)
+{
+    std::vector<std::pair<TStructItem*, const TStructItem*>> pairs;
+    for (int32_t i = 0; i < target.FieldCount(); ++i) {
+        TStructItem* item = target.Fields(i);
+        if (const TStructItem* from = source.GetStructOfName(item->Fieldname()))
+            pairs.emplace_back(item, from);
+    }
+    return pairs;
+}
+
+// Fills the current record of target from the current record of source;
+// false when a memo could not be stored.
+bool FillRecord(TODFFile& target, TODFFile& source,
+    const std::vector<std::pair<TStructItem*, const TStructItem*>>& pairs)
+{
+    bool ok = true;
+    for (const auto& [to, from] : pairs) {
+        if (from->FieldType() != odfMemo) {
+            FillFieldFrom(*to, *from);
+            continue;
+        }
+        if (to->FieldType() != odfMemo)
+            continue;
+        const TMemoField ref = from->fm();
+        if (!ref.HasMemo())
+            continue;
+        uint32_t size = 0;
+        const std::optional<QByteArray> data = source.ReadFromMemo(from->Fieldname(), &size);
+        if (!data)
+            continue; // a memo that cannot be read is not copied
+        if (target.SaveToMemo(to->Fieldname(), data->constData(), uint32_t(data->size()), ref.mfStyle) != 0) {
+            qCWarning(lcOdf, "table: cannot copy a memo of %lld bytes into \"%s\"",
+                static_cast<long long>(data->size()), qUtf8Printable(target.FileName()));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+} // namespace
+
+void FillFieldFrom(TStructItem& target, const TStructItem& source)
+{
+    const uint8_t to = target.FieldType();
+    switch (source.FieldType()) {
+    case odfString: {
+        const QByteArray bytes = source.fsBytes();
+        const uint8_t first = bytes.isEmpty() ? 0 : uint8_t(bytes[0]);
+        if (to == odfString)
+            target.Setfs(bytes);
+        else if (to == odfWideString)
+            target.Setfu(QString::fromLatin1(bytes)); // each byte as the character of its code
+        else if (to == odfChar)
+            target.Setfc(first);
+        else if (IsNumberType(to))
+            SetNumber(target, first);
+        break;
+    }
+    case odfChar:
+        if (to == odfChar)
+            target.Setfc(source.fc());
+        else if (IsNumberType(to))
+            SetNumber(target, source.fc());
+        break;
+    case odfByte:
+    case odfWord:
+    case odfSmallInt:
+    case odfLongInt:
+    case odfReal:
+    case odfDouble:
+        if (IsNumberType(to))
+            SetNumber(target, source.GetDataValue());
+        break;
+    case odfLogical:
+        if (to == odfLogical)
+            target.Setflog(source.flog());
+        break;
+    case odfDate:
+        if (to == odfDate)
+            target.Setfd(source.fd());
+        break;
+    case odfWideString: {
+        const QString text = source.fu();
+        const char16_t first = text.isEmpty() ? 0 : text.at(0).unicode();
+        if (to == odfWideString)
+            target.Setfu(text);
+        else if (to == odfString)
+            target.SetDataString(text); // Windows-1252, cut to the field
+        else if (to == odfChar)
+            target.Setfc(uint8_t(first & 0xFF));
+        else if (IsNumberType(to))
+            SetNumber(target, first);
+        break;
+    }
+    default:
+        break; // memos need the tables
+    }
+}
+
+bool TODFFile::AppendFrom(TODFFile* AODF, const TODFProcessingViewProc& viewProcessing)
+{
+    if (odfState != 0 || ReadOnly() || !AODF || AODF == this)
+        return false;
+    const auto pairs = PairFields(*this, *AODF);
+    const uint32_t count = AODF->Reccount();
+    bool ok = true;
+    for (uint32_t Num = 1; Num <= count; ++Num) {
+        AODF->Go(Num);
+        if (AODF->Position() != 0 && !AODF->Deleted()) {
+            if (!AppendBlank()) {
+                ok = false;
+                break;
+            }
+            ok = FillRecord(*this, *AODF, pairs) && ok;
+        }
+        if (viewProcessing)
+            viewProcessing(int32_t(Num), int32_t(count));
+    }
+    // The last record and the header reach the disk before the answer.
+    return Flush() && ok;
+}
+
+bool TODFFile::CopyTo(const QString& AFile, const TODFProcessingViewProc& viewProcessing)
+{
+    if (odfState != 0)
+        return false;
+    if (!CopyStructureTo(AFile))
+        return false;
+    auto target = Create(AFile, fmOpenReadWrite);
+    if (target->State() != 0)
+        return false;
+    const auto pairs = PairFields(*target, *this);
+    const uint32_t count = Reccount();
+    bool ok = true;
+    for (uint32_t Num = 1; Num <= count; ++Num) {
+        Go(Num);
+        if (!target->AppendBlank()) {
+            ok = false;
+            break;
+        }
+        // The delete flag is no field: a deleted record arrives live.
+        ok = FillRecord(*target, *this, pairs) && ok;
+        if (viewProcessing)
+            viewProcessing(int32_t(Num), int32_t(count));
+    }
+    ok = target->Flush() && ok;
+    if (!ok)
+        qCWarning(lcOdf, "table: copying \"%s\" into \"%s\" stopped by a write error", qUtf8Printable(odfFileName),
+            qUtf8Printable(target->FileName()));
+    return ok;
 }
 
 namespace {
