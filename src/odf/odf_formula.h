@@ -21,9 +21,10 @@
 // for an evaluation that failed ("%" or ":" by 0, a text grown past
 // ODFMaxTextLength). Each refused expression logs one line (lcOdf).
 //
-// A parse, evaluate-per-record caller (Find, Replace) parses once and calls
-// GetValue for each record: the record matches when the kind is not 0 and the
-// value is not 0 (a comparison gives kind 5, value 1 or 0).
+// A search (Find, Replace) parses once, keeps the formula while it runs and
+// calls GetValue on each record it visits; a comparison gives kind 5 with
+// value 1 or 0, kind 0 says the expression has no value on this record (a
+// refused expression has none on any record).
 
 #include "platform/types.h"
 

@@ -231,6 +231,8 @@ TEST_F(TableExpression, EveryFunction)
         { u"RIGHT('abcdef',2)", 0, u"ef", odfkText },
         { u"LEFT('abc',9)", 0, u"abc", odfkText },
         { u"LEFT('abc')", 0, nullptr, odfkNone },
+        { u"LEFT(RIGHT('abcdef',4),2)+'!'", 0, u"cd!", odfkText }, // argument lists nest
+        { u"SUBSTR(NAME,AT(NAME,'o'),LEN(LEFT('xy',2)))", 0, u"om", odfkText },
         { u"RIGHT('abc','x')", 0, nullptr, odfkNone },
         { u"IIF(1>2,'a','b')", 0, u"b", odfkText },
         { u"IIF(1,2>1,5)", 5, nullptr, odfkNumber },
