@@ -262,7 +262,8 @@ uint8_t TODFFormulaEvaluator::Field(const TODFToken& token, double& Value, QStri
         st = item->fu();
         return odfkText;
     case odfDate: {
-        // A blank (or impossible) date reads as 0, below every real date.
+        // A blank (or impossible) date reads as 0, below every real date; the
+        // date functions take 0 for the blank date.
         const TODFDate d = item->fd();
         TDateTime date = 0;
         Value = platform::TryEncodeDate(d.Year, d.Month, d.Day, date) ? date : 0.0;
@@ -402,6 +403,9 @@ uint8_t TODFFormulaEvaluator::Function(const TODFToken& token, double& Value, QS
     const bool isText = a.Kind == odfkText;
     const bool isNumber = a.Kind == odfkNumber;
     const bool isDate = a.Kind == odfkDate;
+    // A blank date field reads as the date value 0; the date functions treat
+    // that value as the blank date, as the field's own text does.
+    const bool isBlankDate = isDate && n == 0;
     switch (code) {
     case 6: // INT
         return NumberResult(Value, st, std::trunc(n));
@@ -465,7 +469,9 @@ uint8_t TODFFormulaEvaluator::Function(const TODFToken& token, double& Value, QS
     case 44: // STRACHANGE
         return TextResult(Value, st, isText ? a.Text : QString());
     case 48: // DATESTR
-        return TextResult(Value, st, isDate ? PackedDateToStr(DateTimeToODFDate(n)) : QString());
+        if (!isDate)
+            return TextResult(Value, st, QString());
+        return TextResult(Value, st, PackedDateToStr(isBlankDate ? 0 : DateTimeToODFDate(n)));
     case 49: { // STRDATE
         if (!isText) {
             Value = 0;
@@ -483,14 +489,14 @@ uint8_t TODFFormulaEvaluator::Function(const TODFToken& token, double& Value, QS
     case 50: // DAY
     case 51: // MONTH
     case 52: { // YEAR
-        if (!isDate)
+        if (!isDate || isBlankDate)
             return NumberResult(Value, st, 0);
         int year = 0, month = 0, day = 0;
         platform::DecodeDate(n, year, month, day);
         return NumberResult(Value, st, code == 50 ? day : (code == 51 ? month : year));
     }
     case 53: { // DOW
-        if (!isDate || !std::isfinite(n) || std::fabs(n) > 1e7)
+        if (!isDate || isBlankDate || !std::isfinite(n) || std::fabs(n) > 1e7)
             return NumberResult(Value, st, 0);
         const int64_t days = kDateDelta + int64_t(std::trunc(n));
         return NumberResult(Value, st, double(((days % 7) + 7) % 7 + 1));

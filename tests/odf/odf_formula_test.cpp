@@ -375,6 +375,13 @@ TEST_F(TableExpression, BlankDateReadsAsZeroAndDoesNotRaise)
     const TResult before = Eval(QStringLiteral("DAY<STRDATE('1/1/1900')"));
     EXPECT_EQ(before.Kind, odfkLogical);
     EXPECT_EQ(before.Value, 1.0) << "a blank date lies below every real date";
+    const TCase cases[] = {
+        { u"DATESTR(DAY)", 0, u"00-00-0000", odfkText }, // as the field's own text
+        { u"DAY(DAY)+MONTH(DAY)+YEAR(DAY)+DOW(DAY)", 0, nullptr, odfkNumber },
+        { u"IIF(DAY=0,'blank','set')", 0, u"blank", odfkText },
+    };
+    for (const TCase& c : cases)
+        Check(c, Eval(QString::fromUtf16(c.Text)));
 }
 
 TEST_F(TableExpression, ReferenceToAClosedTableReadsAsUnknown)
@@ -436,6 +443,39 @@ TEST_F(TableExpression, MalformedExpressionsGiveKindZero)
     EXPECT_EQ(Eval(deepest).Value, 1.0);
     EXPECT_EQ(Eval(QString(ODFFormulaMaxTerm, u'1')).Kind, odfkNumber);
     EXPECT_EQ(Eval(u'\'' + QString(ODFFormulaMaxTerm, u'a') + u'\'').Text.size(), ODFFormulaMaxTerm);
+}
+
+namespace {
+
+QStringList gLogLines;
+
+void CollectLog(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    gLogLines.append(QString::fromUtf8(context.category ? context.category : "") + u' ' + message);
+}
+
+} // namespace
+
+TEST_F(TableExpression, ARefusedExpressionLogsOneLine)
+{
+    gLogLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(CollectLog);
+    auto refused = ParseODFFormula(Items.get(), QStringLiteral("(1))"));
+    auto failing = ParseODFFormula(Items.get(), QStringLiteral("QTY%0"));
+    for (uint32_t p = 1; p <= Items->Reccount(); ++p) {
+        Items->Go(p);
+        double v = 0;
+        QString s;
+        refused->GetValue(v, s);
+        failing->GetValue(v, s);
+    }
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(gLogLines.size(), 2) << qPrintable(gLogLines.join(u'\n'));
+    EXPECT_TRUE(gLogLines[0].startsWith(QStringLiteral("mirelo.odf ")));
+    EXPECT_TRUE(gLogLines[0].contains(QStringLiteral("items.odf"))) << qPrintable(gLogLines[0]);
+    EXPECT_TRUE(gLogLines[0].contains(QStringLiteral("position 3"))) << qPrintable(gLogLines[0]);
+    EXPECT_TRUE(gLogLines[1].contains(QStringLiteral("division by zero"))) << qPrintable(gLogLines[1]);
+    EXPECT_TRUE(gLogLines[1].contains(QStringLiteral("record 1"))) << qPrintable(gLogLines[1]);
 }
 
 TEST_F(TableExpression, ATokenEvaluatesAlone)
