@@ -478,6 +478,21 @@ TEST_F(TableExpression, ARefusedExpressionLogsOneLine)
     EXPECT_TRUE(gLogLines[1].contains(QStringLiteral("record 1"))) << qPrintable(gLogLines[1]);
 }
 
+TEST_F(TableExpression, WithoutATableOnlyWorkAreasResolve)
+{
+    const TCase cases[] = {
+        { u"A2.PRICE+1", 3.5, nullptr, odfkNumber },
+        { u"PRICE+1", 1, nullptr, odfkNumber },
+        { u"SUM(1)+RECCOUNT()+RECNO()", 0, nullptr, odfkNumber },
+    };
+    for (const TCase& c : cases) {
+        auto f = ParseODFFormula(nullptr, QString::fromUtf16(c.Text));
+        TResult r;
+        r.Kind = f->GetValue(r.Value, r.Text);
+        Check(c, r);
+    }
+}
+
 TEST_F(TableExpression, ATokenEvaluatesAlone)
 {
     auto f = ParseODFFormula(Items.get(), QStringLiteral("PRICE+1"));
