@@ -4,6 +4,7 @@
 
 #include "base/general_types.h"
 #include "odf/odf_filter.h"
+#include "odf/odf_formula.h"
 #include "odf/odf_log.h"
 #include "odf/odf_memo.h"
 #include "odf/odf_types.h"
@@ -125,6 +126,7 @@ void TODFFile::ForgetRelationsTo(const TODFFile* table)
         odfRelation.pArea = nullptr;
         odfRelation.pRelate = nullptr;
     }
+    ForgetFormulaOf(table);
 }
 
 void TODFFile::Register()

@@ -50,6 +50,7 @@
 namespace mirelo {
 
 class TODFFilter;
+class TODFFormula;
 class TODFIndex;
 class TCachedFileStream;
 
@@ -83,6 +84,9 @@ struct TODFRelation {
     TStructItem* pField = nullptr;
     TStructItem* pRelate = nullptr;
 };
+
+// Progress of Replace: called once per position visited.
+using TProgressEvent = std::function<void(TODFFile* Sender, uint32_t APosition)>;
 
 // Progress of whole-table operations: called once per record.
 using TODFProcessingViewProc = std::function<void(int32_t currentPos, int32_t maxPosition)>;
@@ -329,6 +333,34 @@ public:
     // punctuation (space - ' , . ; : ( / and the backslash).
     int64_t ISeekNear(const char* ASt);
 
+    // Searching with table expressions (odf_formula.h)
+
+    // Parses AFor against this table and keeps it as the search expression
+    // (until the next Find or the table's end), then visits positions 1..
+    // Reccount until a record makes it greater than 0. Answers that position
+    // (the record is current), 0 when none does (the last record visited
+    // stays current), when the expression's value on position 1 is neither
+    // a number nor a logical value, or when the table is not open.
+    uint32_t Find(const QString& AFor);
+    // Goes on with the search expression after the last position tested; 0
+    // when no later record matches, there is no expression or the table is
+    // not open.
+    uint32_t FindNext();
+    // Sets field AField to the value of expression ARep in every record where
+    // expression ACriteria gives a non-zero number or logical value (every
+    // record when ACriteria is empty), visiting positions 1..Reccount as
+    // counted at the start. The kind of ARep on position 1 must suit the
+    // field: a number types 2 to 7 and 10, a text types 0, 1 and 11, a date
+    // type 8, a logical value type 7. Integers are rounded (halves to even)
+    // and cut to the field's width. Every changed record is written before
+    // the next one is visited, and the table is flushed before returning.
+    // Answers the records changed; 0 when refused (not open, not opened with
+    // exactly fmOpenReadWrite, no such field, a kind the field cannot take).
+    // A failed write stops the run (logged); the records written stay.
+    // OnProgress(this, position) follows every position.
+    uint32_t Replace(const QString& AField, const QString& ARep, const QString& ACriteria);
+    TProgressEvent OnProgress;
+
     // Relations
 
     // This table's Go makes ODF follow: ODF moves to the record whose field
@@ -476,6 +508,8 @@ private:
         TODFFile& FTable;
     };
     void ForgetRelationsTo(const TODFFile* table);
+    // Drops the search expression when it reads table (which is going away).
+    void ForgetFormulaOf(const TODFFile* table);
 
     // Memo helpers
     TStructItem* MemoField(QStringView AName) const;
@@ -484,6 +518,9 @@ private:
     bool ReadMemoData(const TMemoField& memo, QByteArray& data, TCachedFileStream* memoStream = nullptr);
     // The data bytes of an archive memo; -1 for a length below its block header.
     int64_t ArchiveMemoLength(const TMemoField& memo) const;
+
+    std::unique_ptr<TODFFormula> FFindingFormula;
+    uint32_t FFindingAt = 0; // the last position the search tested
 
     bool FArchived = false;
     uint16_t odfVersion = 3;
