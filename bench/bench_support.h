@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -54,6 +56,25 @@ struct TChecksum {
     template<typename T>
     void AddValue(const T& v) { Add(&v, sizeof v); }
 };
+
+// The record count of a table benchmark: --records=N (taken out of the
+// arguments, before Google Benchmark reads them), else MIRELO_BENCH_RECORDS,
+// else fallback.
+inline int TakeRecordCount(int& argc, char** argv, int fallback)
+{
+    int records = fallback;
+    if (const char* env = std::getenv("MIRELO_BENCH_RECORDS"); env && std::atoi(env) > 0)
+        records = std::atoi(env);
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--records=", 10) == 0 && std::atoi(argv[i] + 10) > 0)
+            records = std::atoi(argv[i] + 10);
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return records;
+}
 
 // Registers `rounds` rounds of the two sides in alternation, named
 // "<name>/round:<i>"; configure sets units, times and arguments of each.

@@ -161,26 +161,11 @@ void Find_Sqlite(benchmark::State& state)
     RecordResult("Find_Sqlite", result);
 }
 
-// The record count from --records=N (removed from the arguments) or MIRELO_BENCH_RECORDS.
-void TakeRecordCount(int& argc, char** argv)
-{
-    if (const char* env = std::getenv("MIRELO_BENCH_RECORDS"); env && std::atoi(env) > 0)
-        kRecords = std::atoi(env);
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--records=", 10) == 0 && std::atoi(argv[i] + 10) > 0)
-            kRecords = std::atoi(argv[i] + 10);
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    TakeRecordCount(argc, argv);
+    kRecords = mirelo::bench::TakeRecordCount(argc, argv, kRecords);
     benchmark::Initialize(&argc, argv);
     using mirelo::bench::RegisterAlternating;
     const auto configure = [](benchmark::internal::Benchmark* b) {

@@ -265,26 +265,11 @@ bool SqliteUsesIndex()
     return uses;
 }
 
-// The record count from --records=N (removed from the arguments) or MIRELO_BENCH_RECORDS.
-void TakeRecordCount(int& argc, char** argv)
-{
-    if (const char* env = std::getenv("MIRELO_BENCH_RECORDS"); env && std::atoi(env) > 0)
-        kRecords = std::atoi(env);
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--records=", 10) == 0 && std::atoi(argv[i] + 10) > 0)
-            kRecords = std::atoi(argv[i] + 10);
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    TakeRecordCount(argc, argv);
+    kRecords = mirelo::bench::TakeRecordCount(argc, argv, kRecords);
     benchmark::Initialize(&argc, argv);
     if (!SqliteUsesIndex())
         std::printf("warning: SQLite does not use its index for the lookups\n");

@@ -291,26 +291,11 @@ void Random_Sqlite(benchmark::State& state)
     RecordResult("Random_Sqlite", result);
 }
 
-// The record count from --records=N (removed from the arguments) or MIRELO_BENCH_RECORDS.
-void TakeRecordCount(int& argc, char** argv)
-{
-    if (const char* env = std::getenv("MIRELO_BENCH_RECORDS"); env && std::atoi(env) > 0)
-        gRecords = std::atoi(env);
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--records=", 10) == 0 && std::atoi(argv[i] + 10) > 0)
-            gRecords = std::atoi(argv[i] + 10);
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    TakeRecordCount(argc, argv);
+    gRecords = mirelo::bench::TakeRecordCount(argc, argv, gRecords);
     benchmark::Initialize(&argc, argv);
     using mirelo::bench::RegisterAlternating;
     const int rounds = 5;

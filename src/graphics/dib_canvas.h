@@ -215,6 +215,9 @@ private:
     // After a call: a face from outside stops pointing at this canvas's
     // justification record, so no font keeps a pointer into a freed canvas.
     void EndFaceCall(TDibFont& face);
+    // DrawText through the bitmap font: r in pixels; answers the height in
+    // canvas units.
+    float FaceDrawText(TDibFont& face, TRectF r, const char16_t* text, int32_t count, TDibFontDrawTextOptions Flag);
     bool OwnsFace(const TDibFont* face) const
     {
         return face && (face == FDFRegular || face == FDFBold || face == FDFItalic || face == FDFBoldItalic);

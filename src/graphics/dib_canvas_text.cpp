@@ -182,18 +182,23 @@ float TDibCanvas::TextOutOn(TCanvas* target, float X, float Y, const char16_t* A
     return w / s;
 }
 
+float TDibCanvas::FaceDrawText(
+    TDibFont& face, TRectF r, const char16_t* text, int32_t count, TDibFontDrawTextOptions Flag)
+{
+    PrepareFace(face);
+    if (Flag & dtoBaseline)
+        r.Offset(0, -float(face.Baseline()) * face.Scale());
+    const float h = face.DrawText(Canvas(), r, text, count, Flag);
+    face.Opacity = 100;
+    EndFaceCall(face);
+    return h / FScale;
+}
+
 float TDibCanvas::DrawText(const TRectF& Rt, const QString& AText, TDibFontDrawTextOptions Flag)
 {
     TRectF r = ToPixels(Rt);
-    if (TDibFont* face = Face()) {
-        PrepareFace(*face);
-        if (Flag & dtoBaseline)
-            r.Offset(0, -float(face->Baseline()) * face->Scale());
-        const float h = face->DrawText(Canvas(), r, Chars(AText), Length(AText), Flag);
-        face->Opacity = 100;
-        EndFaceCall(*face);
-        return h / FScale;
-    }
+    if (TDibFont* face = Face())
+        return FaceDrawText(*face, r, Chars(AText), Length(AText), Flag);
     if (Flag & dtoBaseline)
         r.Offset(0, -float(FBaseline));
     FTextLayout->BeginUpdate();
@@ -220,15 +225,8 @@ float TDibCanvas::DrawText(const TRectF& Rt, const char16_t* AText, int32_t ACou
     if (!AText)
         ACount = 0;
     TRectF r = ToPixels(Rt);
-    if (TDibFont* face = Face()) {
-        PrepareFace(*face);
-        if (Flag & dtoBaseline)
-            r.Offset(0, -float(face->Baseline()) * face->Scale());
-        const float h = face->DrawText(Canvas(), r, AText, ACount, Flag);
-        face->Opacity = 100;
-        EndFaceCall(*face);
-        return h / FScale;
-    }
+    if (TDibFont* face = Face())
+        return FaceDrawText(*face, r, AText, ACount, Flag);
     // This form always wraps and renders, and keeps the layout's last
     // vertical alignment.
     if (Flag & dtoBaseline)

@@ -290,17 +290,9 @@ TBitmap* TDibFont::CreateColorImage(TColor AColor)
         return nullptr;
     // The copies keep within the font's budget: the oldest copies (never the
     // first item, which the copies are made from) make room.
-    auto held = [this] {
-        TPictureBudget budget;
-        for (const auto& item : FColorItems)
-            Count(budget, item->Bitmap());
-        Count(budget, FOImg.get());
-        Count(budget, FSImg.get());
-        return budget;
-    };
-    while (FColorItems.size() > 1 && !held().Take(first->Width(), first->Height()))
+    while (FColorItems.size() > 1 && !HeldPictures().Take(first->Width(), first->Height()))
         FColorItems.erase(FColorItems.begin() + 1);
-    if (!held().Take(first->Width(), first->Height())) {
+    if (!HeldPictures().Take(first->Width(), first->Height())) {
         LogGraphicsRefusal(QStringLiteral("font: colour copy of %1 x %2 passes the font's budget")
                                .arg(first->Width())
                                .arg(first->Height()),
@@ -430,22 +422,27 @@ void TDibFont::LoadFontImage(const QString& AName)
 {
     FColorItems.clear();
     FFontImg = nullptr;
-    TPictureBudget budget;
-    Count(budget, FOImg.get());
-    Count(budget, FSImg.get());
+    TPictureBudget budget = HeldPictures();
     if (auto bm = LoadMaskBitmap(AName, budget))
         FFontImg = AddColorItem(0, std::move(bm));
     SpecialFontWithAlpha = false;
     UpdateChannels();
 }
 
-void TDibFont::LoadOutlineImage(const QString& AName)
+TPictureBudget TDibFont::HeldPictures() const
 {
-    FOImg.reset();
     TPictureBudget budget;
     for (const auto& item : FColorItems)
         Count(budget, item->Bitmap());
+    Count(budget, FOImg.get());
     Count(budget, FSImg.get());
+    return budget;
+}
+
+void TDibFont::LoadOutlineImage(const QString& AName)
+{
+    FOImg.reset();
+    TPictureBudget budget = HeldPictures();
     FOImg = LoadMaskBitmap(AName, budget);
     UpdateChannels();
 }
@@ -453,10 +450,7 @@ void TDibFont::LoadOutlineImage(const QString& AName)
 void TDibFont::LoadShadowImage(const QString& AName)
 {
     FSImg.reset();
-    TPictureBudget budget;
-    for (const auto& item : FColorItems)
-        Count(budget, item->Bitmap());
-    Count(budget, FOImg.get());
+    TPictureBudget budget = HeldPictures();
     FSImg = LoadMaskBitmap(AName, budget);
     UpdateChannels();
 }

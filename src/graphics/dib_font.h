@@ -51,6 +51,7 @@ namespace mirelo {
 
 class TBitmap;
 class TCanvas;
+class TPictureBudget;
 class TStream;
 
 // Raised for a font file whose version is no longer read.
@@ -381,6 +382,8 @@ private:
     TBitmap* FindColorImage(TColor AColor) const;
     TBitmap* CreateColorImage(TColor AColor);
     void UpdateChannels();
+    // What the atlases and colour copies held now take of the font's budget.
+    TPictureBudget HeldPictures() const;
 
     float GlyphAdvance(uint8_t g, bool drawing);
     float DrawGlyph(TCanvas& canvas, float X, float Y, uint8_t g, const TBitmap& atlas, uint16_t opacity, bool accent);
