@@ -32,6 +32,14 @@ TDateTime Date();
 // Replaces the clock; an empty function restores the system clock.
 void SetClockForTesting(std::function<TDateTime()> clock);
 
+// Milliseconds on a clock that never goes back (not the time of day: midnight,
+// daylight-saving and clock changes do not move it). Everything that measures a
+// duration (presses, taps, animations) reads this one.
+int64_t MonotonicMilliseconds();
+// Replaces the monotonic clock; an empty function restores the system's.
+// platform::TManualTimers installs one for the timers it drives.
+void SetMonotonicClockForTesting(std::function<int64_t()> clock);
+
 // A linear congruential generator with a 32-bit state (seed × 134775813 + 1),
 // so that a seeded run repeats exactly.
 class TRandom {

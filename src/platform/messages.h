@@ -1,0 +1,67 @@
+#pragma once
+
+// TMessageManager: a typed message bus. Subscribers name the message class they
+// listen to; SendMessage hands a message with its sender to every subscriber of
+// exactly that class, in the order they subscribed. One default manager serves
+// the user-interface thread.
+
+#include <functional>
+#include <memory>
+#include <typeindex>
+#include <vector>
+
+namespace mirelo {
+
+class TObject;
+
+// The base of every message class.
+class TMessageBase {
+public:
+    virtual ~TMessageBase() = default;
+};
+
+class TMessageManager {
+public:
+    using TListener = std::function<void(TObject* Sender, const TMessageBase& Message)>;
+
+    TMessageManager();
+    ~TMessageManager();
+    TMessageManager(const TMessageManager&) = delete;
+    TMessageManager& operator=(const TMessageManager&) = delete;
+
+    // The process-wide manager of the user-interface thread.
+    static TMessageManager& DefaultManager();
+
+    // Adds a listener for messages of class T; the answer identifies it for
+    // Unsubscribe (ids are never reused and are never 0).
+    template<typename T>
+    int32_t SubscribeToMessage(TListener listener)
+    {
+        return SubscribeToMessage(std::type_index(typeid(T)), std::move(listener));
+    }
+    int32_t SubscribeToMessage(std::type_index messageClass, TListener listener);
+    // Removes a listener; an unknown id does nothing. A listener removed while a
+    // message is being sent is not called for the rest of that send.
+    void Unsubscribe(int32_t id);
+
+    // Calls every listener of the message's own class with (Sender, Message),
+    // then frees the message. Listeners may subscribe, unsubscribe and send
+    // further messages while they run; a listener added during a send hears only
+    // later messages.
+    void SendMessage(TObject* Sender, std::unique_ptr<TMessageBase> Message);
+
+    // Listeners now subscribed to a class (for tests and diagnostics).
+    size_t ListenerCount(std::type_index messageClass) const;
+
+private:
+    struct TSubscription {
+        int32_t Id = 0;
+        std::type_index Class;
+        std::shared_ptr<TListener> Listener; // null once unsubscribed
+    };
+    std::vector<TSubscription> FSubscriptions;
+    int32_t FLastId = 0;
+    int FSending = 0;
+};
+
+} // namespace mirelo
