@@ -7,6 +7,8 @@
 #include "platform/qt/qt_access.h"
 
 #include <QCoreApplication>
+#include <QPointingDevice>
+#include <QTouchEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -428,6 +430,33 @@ TEST_F(HostInput, HandlersMayFreeOrMoveControlsMidEvent)
         EXPECT_EQ(Host.Hovered(), nullptr);
         EXPECT_EQ(Host.Focused(), nullptr);
     }
+}
+
+TEST_F(HostInput, TouchEventsOfTheWindowReachTheTree)
+{
+    Add("A", 0, 0, 50, 50);
+    QPointingDevice device("test touch screen", 4242, QInputDevice::DeviceType::TouchScreen,
+        QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 10, 0);
+    auto send = [&](QEvent::Type type, QEventPoint::State state, float x, float y) {
+        const QPointF p(x, y);
+        QEventPoint point(1, state, p, Window().mapToGlobal(p));
+        QTouchEvent e(type, &device, Qt::NoModifier, { point });
+        QCoreApplication::sendEvent(&Window(), &e);
+    };
+    send(QEvent::TouchBegin, QEventPoint::State::Pressed, 10, 10);
+    send(QEvent::TouchEnd, QEventPoint::State::Released, 11, 10);
+    EXPECT_EQ(Take(), "A touch0 10,10; A enter; A down touch; A touch2 11,10; A up touch; A click");
+}
+
+TEST_F(HostInput, TheWindowShowsTheCursorOfTheControlUnderThePointer)
+{
+    auto* a = Add("A", 0, 0, 50, 50);
+    Add("A1", 10, 10, 10, 10, a); // takes its parent's cursor
+    a->SetCursor(TCursor::HandPoint);
+    Move(15, 15);
+    EXPECT_EQ(Window().cursor().shape(), Qt::PointingHandCursor);
+    Move(100, 100);
+    EXPECT_EQ(Window().cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(HostInput, CaptureIsRefusedForControlsOutsideTheTree)
