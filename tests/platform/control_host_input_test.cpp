@@ -416,9 +416,10 @@ TEST_F(HostInput, HandlersMayFreeOrMoveControlsMidEvent)
         Press(110, 10);
         Release(110, 10);
         // whatever went away, the host holds nothing dangling
-        for (TControl* held : { Host.Hovered(), Host.Captured(), Host.Focused(), Host.Pressed() })
+        for (TControl* held : { Host.Hovered(), Host.Captured(), Host.Focused(), Host.Pressed() }) {
             if (held)
                 EXPECT_EQ(held->Host(), &Host);
+        }
         EXPECT_EQ(Host.Pressed(), nullptr);
         EXPECT_EQ(Host.Captured(), nullptr);
         EXPECT_TRUE(fired);
