@@ -37,11 +37,8 @@ public:
     // control.
     const std::function<void(TLogged*, const char* what)>* Hook = nullptr;
 
-    void MouseDown(TMouseButton b, TShiftState s, float x, float y) override
-    {
-        Add("down", x, y, s);
-        TControl::MouseDown(b, s, x, y);
-    }
+    // Each handler logs last: the hook may free the control.
+    void MouseDown(TMouseButton b, TShiftState s, float x, float y) override { Add("down", x, y, s); }
     void MouseMove(TShiftState s, float x, float y) override { Add("move", x, y, s); }
     void MouseUp(TMouseButton b, TShiftState s, float x, float y) override { Add("up", x, y, s); }
     void Click() override { Add("click"); }
