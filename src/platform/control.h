@@ -139,6 +139,9 @@ public:
 
     // --- state --------------------------------------------------------------
 
+    // Hiding or disabling a control takes the pointer, the capture, the press
+    // and the focus from it and its children; the hovered one hears
+    // DoMouseLeave and the focused one DoExit.
     bool Visible() const { return FVisible; }
     void SetVisible(bool visible);
     bool Enabled() const { return FEnabled; }
