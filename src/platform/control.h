@@ -24,7 +24,12 @@
 // the last child down), tracks the hovered control (DoMouseEnter/DoMouseLeave,
 // IsMouseOver), and while a button is held sends every move and the release to
 // the control that took the press when it has AutoCapture. Coordinates handed
-// to the mouse handlers are local to the control that receives them.
+// to the mouse handlers are local to the control that receives them. A
+// disabled control (or one under a disabled parent) is still found by the hit
+// test, so it shields what lies beneath it, but it receives no mouse events and
+// does not become the hovered one.
+//
+// Geometry setters refuse non-finite values: the call keeps the old value.
 
 #include "platform/component.h"
 #include "platform/matrix.h"
@@ -93,6 +98,8 @@ public:
     TControl* Root();
     // The host showing this tree, or null.
     TControlHost* Host() const;
+    // True when other is this control or lies in its subtree.
+    bool IsAncestorOf(const TControl* other) const;
     // False for controls that take no children (SetParent onto them is refused).
     virtual bool AcceptsChildren() const { return true; }
 
@@ -104,7 +111,8 @@ public:
     float Height() const { return FHeight; }
     void SetWidth(float w) { SetSize(w, FHeight); }
     void SetHeight(float h) { SetSize(FWidth, h); }
-    // Negative or non-finite sizes count as 0. A change calls Resize.
+    // Negative sizes count as 0; a non-finite one is refused. A change calls
+    // Resize (after the outermost EndUpdate while updating).
     void SetSize(float w, float h);
     void SetBounds(float x, float y, float w, float h);
     // (0, 0, Width, Height).
@@ -131,6 +139,9 @@ public:
 
     // --- state --------------------------------------------------------------
 
+    // Hiding or disabling a control takes the pointer, the capture, the press
+    // and the focus from it and its children; the hovered one hears
+    // DoMouseLeave and the focused one DoExit.
     bool Visible() const { return FVisible; }
     void SetVisible(bool visible);
     bool Enabled() const { return FEnabled; }
@@ -175,6 +186,7 @@ public:
     // wait; EndUpdate of the outermost update repaints once.
     void BeginUpdate() { ++FUpdating; }
     void EndUpdate();
+    // This control or one of its parents is between BeginUpdate and EndUpdate.
     bool IsUpdating() const;
 
     // Free for the owner's use.
@@ -183,8 +195,11 @@ public:
     // --- painting -----------------------------------------------------------
 
     // Asks the host to paint the control's update rectangle again (nothing
-    // without a host).
+    // without a host, nothing immediate while updating).
     void Repaint();
+    // The update rectangles of the visible control and its visible descendants
+    // in absolute coordinates, as one bounding box (empty when nothing shows).
+    TRectF AbsoluteSubtreeRect() const;
     // The local rectangle that painting may cover; controls that draw outside
     // their bounds (grab handles) widen it.
     virtual TRectF LocalUpdateRect() const { return LocalRect(); }
@@ -192,6 +207,10 @@ public:
     // the host on the root; the canvas's matrix on entry maps absolute
     // coordinates to the canvas's pixels.
     void PaintTree(TCanvas& canvas);
+    // The same, skipping the own painting of the controls whose absolute
+    // update rectangle misses dirty (their children are still visited); counts
+    // the controls whose DoPaint ran.
+    int32_t PaintTree(TCanvas& canvas, const TRectF& dirty);
 
     // --- hit testing --------------------------------------------------------
 
@@ -244,7 +263,9 @@ protected:
     // replace painting by an event override this.
     virtual void DoPaint(TCanvas& canvas);
     // The control's own drawing, with the canvas matrix set to its absolute
-    // matrix. Nothing by default.
+    // matrix. Nothing by default. The tree restores the matrix afterwards; a
+    // clip set here must be undone (SaveState/RestoreState) so that it does not
+    // reach the next controls. Painting must not change the tree.
     virtual void Paint(TCanvas& canvas) {}
     // After a change of size; calls OnResize.
     virtual void Resize();
@@ -254,9 +275,15 @@ protected:
 
 private:
     friend class TControlHost;
-    void MatrixChanged();
+    // Before and after a change of the local matrix: repaints where the subtree
+    // was and where it is now.
+    void MatrixChanged(const TRectF& before);
     void RemoveChild(TControl* child);
-    bool IsAncestorOf(const TControl* other) const;
+    void RunPendingResizes();
+    void InvalidateAbsolute(const TRectF& r);
+    TControl* HitLocal(TPointF local);
+    void PaintLevel(TCanvas& canvas, const TMatrix& base, const TMatrix& absolute, const TRectF* dirty, int32_t& count);
+    void SubtreeRect(const TMatrix& absolute, TRectF& into, bool& any) const;
 
     TControl* FParent = nullptr;
     std::vector<TControl*> FControls;
@@ -279,6 +306,7 @@ private:
     bool FPressed = false;
     int FUpdating = 0;
     bool FResizePending = false;
+    bool FDestroying = false;
 };
 
 } // namespace mirelo
