@@ -63,6 +63,23 @@ QByteArray DamagedDex()
     return test::DexHeader(TDibObject::kVersion, TDibObject::kKindJPEG, uint32_t(garbage.size()), 0) + garbage;
 }
 
+QStringList gLines;
+
+void Collect(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    gLines.append(QString::fromUtf8(context.category ? context.category : "") + u' ' + message);
+}
+
+// The lines logged while call runs.
+QStringList LinesOf(const std::function<void()>& call)
+{
+    gLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(Collect);
+    call();
+    qInstallMessageHandler(previous);
+    return gLines;
+}
+
 // Counts the component's events and the messages sent for it.
 class Listener {
 public:
@@ -647,8 +664,20 @@ TEST_F(DEXSources, LoadFromMemoReadsTheRecordAndPutsTheTableBack)
         holder.AssignDib(Picture.get()); // replaced by whatever the memo holds
         int changes = 0;
         holder.OnChanged = [&](TObject*) { ++changes; };
-        holder.LoadFromMemo(table.get(), c.Record, QStringLiteral("PIC"));
+        const QStringList lines
+            = LinesOf([&] { holder.LoadFromMemo(table.get(), c.Record, QStringLiteral("PIC")); });
         EXPECT_EQ(!holder.Empty(), c.Picture);
+        // The damaged picture of record 3 is refused with one line of ours naming
+        // field, record and memo file (the picture reader logs its own below it).
+        if (c.Record == 3) {
+            const QStringList ours = lines.filter(QStringLiteral("memo field"));
+            ASSERT_EQ(ours.size(), 1);
+            EXPECT_TRUE(ours[0].startsWith(QStringLiteral("mirelo.graphics "))) << ours[0].toStdString();
+            EXPECT_TRUE(ours[0].contains(QStringLiteral("PIC of record 3"))) << ours[0].toStdString();
+            EXPECT_TRUE(ours[0].contains(QStringLiteral("pics.odm"))) << ours[0].toStdString();
+        } else {
+            EXPECT_TRUE(lines.isEmpty());
+        }
         if (c.Picture)
             EXPECT_TRUE(test::SamePixels(*holder.DEX()->Image(), *Picture->Image()));
         EXPECT_EQ(changes, 1);
@@ -688,8 +717,13 @@ TEST_F(DEXSources, LoadFromLibAndResourceTakePicturesOfAPackage)
         holder.AssignDib(Picture.get());
         int changes = 0;
         holder.OnChanged = [&](TObject*) { ++changes; };
-        holder.LoadFromLib(c.File, c.ID);
+        const QStringList lines = LinesOf([&] { holder.LoadFromLib(c.File, c.ID); });
         EXPECT_EQ(!holder.Empty(), c.Picture);
+        if (c.ID == 3 && c.File == lib) {
+            const QStringList ours = lines.filter(QStringLiteral("package entry 3"));
+            ASSERT_EQ(ours.size(), 1);
+            EXPECT_TRUE(ours[0].contains(QStringLiteral("GUI.rsf"))) << ours[0].toStdString();
+        }
         EXPECT_EQ(changes, 1);
 
         TKRVResourceFile open(c.File);
