@@ -1,0 +1,11 @@
+#pragma once
+
+// The exercise layer's log category; see platform/log.h for what a refusal logs.
+
+#include <QLoggingCategory>
+
+namespace mirelo {
+
+Q_DECLARE_LOGGING_CATEGORY(lcExercise)
+
+} // namespace mirelo
