@@ -18,7 +18,9 @@ constexpr double kPi = 3.141592653589793;
 
 using K = TPathPointKind;
 
-bool IsFiniteSingle(double v) { return std::isfinite(v) && std::fabs(v) <= double(std::numeric_limits<float>::max()); }
+// Rounds to a finite single: below the midpoint between the largest single
+// and 2^128 (so the largest single, written with 15 digits, reads back).
+bool IsFiniteSingle(double v) { return std::isfinite(v) && std::fabs(v) < 0x1.ffffffp127; }
 
 } // namespace
 
