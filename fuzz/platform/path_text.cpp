@@ -46,7 +46,7 @@ std::vector<QByteArray> MireloFuzzSeeds()
     seeds.push_back(p.Data().toLatin1());
     // Every command the reader knows, absolute and relative, numbers run together.
     seeds.push_back("M0,0 L10,0 H20 V5 C1,2 3,4 5,6 S7,8 9,10 Q1,1 2,2 T3,3 Z "
-                    "m1,1 l1-1h2v-2c.5.5 1e1,2E-1 3,3s1,1 2,2q1,1 2,2t1,1z");
+                    "m1,1 l1-1h2v-2c.5.5 1e1,2E-1 3,3s1,1 2,2q1,1 2,2t1,1z A10,10 30 1 0 50,50 a5,3 0 0120,0");
     seeds.push_back("M1,1 2,2 3,3 4,4 5,5");
     return seeds;
 }

@@ -13,9 +13,10 @@
 //
 // Path text (Data, SetData) uses the SVG-like syntax of the symbol tables:
 // numbers with "." whatever the user's locale. Reading accepts the commands M,
-// L, H, V, C, S, Q, T and Z, absolute (capital) and relative (small); H and V
-// give LineTo entries, S, Q and T give cubics (three entries), coordinate pairs
-// after an M are lines. Writing gives one group per entry, each ending with a
+// L, H, V, C, S, Q, T, A and Z, absolute (capital) and relative (small); H and
+// V give LineTo entries, S, Q and T give one cubic (three entries), A gives
+// ceil(|sweep| / 90 degrees) cubics (a LineTo when a radius is 0, nothing
+// when it ends at the pen), coordinate pairs after an M are lines. Writing gives one group per entry, each ending with a
 // blank: "Mx,y ", "Lx,y ", "Cx1,y1 x2,y2 x,y " and "Z ", every coordinate with
 // up to 15 significant digits.
 //
