@@ -100,7 +100,8 @@ public:
     // own); nothing for an empty path or bounds without width or height.
     void FitToRect(const TRectF& r);
 
-    // The path text of the entries (see above); empty for an empty path.
+    // The path text of the entries (see above); empty for an empty path. A
+    // coordinate that is not finite (after a transform overflowed) is written 0.
     QString Data() const;
     // Replaces the entries with those of the path text. Text that breaks off
     // (an unknown command letter, missing or malformed numbers, a number that
