@@ -107,8 +107,7 @@ void TBitmapAccess::SetImage(TBitmap& bitmap, QImage image)
 
 const QPainterPath& TBitmapAccess::Path(const TPathData& path)
 {
-    static const QPainterPath kNone;
-    return path.FImpl ? path.FImpl->Path : kNone;
+    return path.QtPath().Path;
 }
 
 // TBitmap
