@@ -4,6 +4,7 @@
 #include "equation/equation_codecs.h"
 #include "equation/equation_forms.h"
 #include "equation/equation_log.h"
+#include "equation/equation_outlines.h"
 #include "graphics/dib_canvas.h"
 #include "platform/byte_reader.h"
 #include "platform/stream.h"
@@ -200,6 +201,38 @@ void TEQSimpleValue::ImportObj(TEqTextIn& In)
 {
     TEQSimpleExpression::ImportObj(In);
     FStyle = In.Number();
+}
+
+// TEQSimpleAngle
+
+TEQSimpleAngle::TEQSimpleAngle()
+{
+    TEQSimpleAngle::Reset();
+}
+
+void TEQSimpleAngle::Reset()
+{
+    TEQSimpleExpression::Reset();
+    FEQStyle = eqSimpleAngle;
+}
+
+void TEQSimpleAngle::CalcRect(TDibCanvas* ACanvas)
+{
+    if (!ACanvas)
+        return;
+    TEQSimpleExpression::CalcRect(ACanvas);
+    const float H = AngleOutline(*ACanvas, FRect)->GetBounds().Height();
+    FRect.Top -= H / ACanvas->ScaleFactor() * 0.65f;
+    FRect.Right += FSpace;
+}
+
+void TEQSimpleAngle::DrawContent(TDibCanvas* ACanvas)
+{
+    if (!ACanvas)
+        return;
+    TEQSimpleExpression::DrawContent(ACanvas);
+    const auto mark = AngleOutline(*ACanvas, { FRect.Left, FRect.Top, FRect.Right - FSpace, FRect.Bottom });
+    FillEqOutline(*ACanvas, *mark, FColor);
 }
 
 } // namespace mirelo

@@ -66,6 +66,18 @@ protected:
     int32_t FStyle = 1;
 };
 
+class TEQSimpleAngle : public TEQSimpleExpression {
+public:
+    TEQSimpleAngle();
+
+    void Reset() override;
+    // The plain run's box, raised by 0.65 of the angle mark's height and
+    // widened by one spacing unit.
+    void CalcRect(TDibCanvas* ACanvas) override;
+    // The text centred in the enlarged box, then the mark over it.
+    void DrawContent(TDibCanvas* ACanvas) override;
+};
+
 // The text field of a run in the text form: the escaped text, cut at a whole
 // character (never inside an escape) when it would pass the field's limit; the
 // cut is logged.

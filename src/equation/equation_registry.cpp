@@ -20,6 +20,8 @@ std::unique_ptr<TEquationItem> CreateEquationItem(int32_t code)
         return std::make_unique<TEQSimpleSubscript>();
     case eqFractionEx:
         return std::make_unique<TEQFractionEx>();
+    case eqSimpleAngle:
+        return std::make_unique<TEQSimpleAngle>();
     case eqSimpleValue:
         return std::make_unique<TEQSimpleValue>();
     default:

@@ -99,6 +99,14 @@ inline std::vector<TFamilyCase> FamilyCases()
                          e->Add(std::move(v));
                          return e;
                      } });
+    cases.push_back({ "AngleRun", [] {
+                         auto e = std::make_unique<TEquation>();
+                         auto a = std::make_unique<TEQSimpleAngle>();
+                         a->SetExpression(QStringLiteral("ABC"));
+                         a->SetColor(0x00112233);
+                         e->Add(std::move(a));
+                         return e;
+                     } });
     cases.push_back({ "Superscript", [] {
                          auto e = std::make_unique<TEquation>();
                          e->Add(MakeRun(QStringLiteral("x")));
