@@ -291,6 +291,9 @@ public:
     // row keeps what was read before it and leaves the font untouched.
     bool SaveToFile(const QString& AFilename, const TFont* AFont);
     bool LoadFromFile(const QString& Filename, TFont* AFont);
+    // The same checks and reading for the bytes of a whole file (Filename only
+    // names it in log lines).
+    bool LoadFromFileData(const QByteArray& Data, const QString& Filename, TFont* AFont);
 
     static void FontToFontID(const TFont& AFont, TFontID& AFontID);
     static void SetFontIDToFont(const TFontID& AFontID, TFont& AFont);

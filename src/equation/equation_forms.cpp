@@ -24,7 +24,7 @@ void TEqIn::Fail(const QString& what, int64_t count)
     if (FFailed)
         return;
     FFailed = true;
-    LogEquationRefusal(QStringLiteral("equation %1: %2").arg(FForm, what), {}, Offset(), count);
+    LogEquationRefusal(QStringLiteral("equation %1: %2").arg(FForm, what), FFile, Offset(), count);
 }
 
 bool TEqIn::EnterRow()
@@ -50,7 +50,7 @@ bool TEqIn::CheckRowCount(int32_t n)
 }
 
 TEqStreamIn::TEqStreamIn(TStream& Stream, const QString& file)
-    : TEqIn(file.isEmpty() ? QStringLiteral("stream") : QStringLiteral("file %1").arg(file))
+    : TEqIn(QStringLiteral("stream"), file)
     , FStream(Stream)
 {
 }
@@ -604,6 +604,12 @@ bool TEquation::LoadFromFile(const QString& Filename, TFont* AFont)
             Filename, 0);
         return false;
     }
+    return LoadFromFileData(*data, Filename, AFont);
+}
+
+bool TEquation::LoadFromFileData(const QByteArray& Data, const QString& Filename, TFont* AFont)
+{
+    const QByteArray* data = &Data;
     const int64_t size = data->size();
     TByteReader header(*data);
     char signature[12] = {};

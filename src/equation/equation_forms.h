@@ -70,8 +70,10 @@ std::unique_ptr<TEquationItem> CreateEquationItem(int32_t code);
 // What one read of a stored form shares: the sticky failure and the nesting depth.
 class TEqIn {
 public:
-    explicit TEqIn(QString form)
+    // form names the stored form in log lines, file the file read (empty for memory).
+    explicit TEqIn(QString form, QString file = {})
         : FForm(std::move(form))
+        , FFile(std::move(file))
     {
     }
     virtual ~TEqIn() = default;
@@ -95,6 +97,7 @@ public:
 
 private:
     QString FForm;
+    QString FFile;
     bool FFailed = false;
     int32_t FDepth = 0;
 };
@@ -117,7 +120,6 @@ public:
 private:
     bool Bytes(void* to, int64_t count);
     TStream& FStream;
-    QString FFile;
 };
 
 class TEqBufferIn final : public TEqIn {
