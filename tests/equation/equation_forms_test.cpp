@@ -468,3 +468,23 @@ TEST(EqForms, TextFormWithABadStringLengthKeepsEarlierElements)
 }
 
 } // namespace mirelo
+
+namespace mirelo {
+
+TEST(EqRegistry, EveryBuiltFamilyIsMadeByItsOwnCodeAndOthersAreUnknown)
+{
+    const int32_t built[] = { eqSimpleExpression, eqFraction, eqSimpleSuperscript, eqSimpleSubscript, eqFractionEx,
+        eqSimpleAngle, eqSimpleValue };
+    for (int32_t code = -2; code < 64; ++code) {
+        auto item = CreateEquationItem(code);
+        const bool known = std::find(std::begin(built), std::end(built), code) != std::end(built);
+        EXPECT_EQ(item != nullptr, known) << code;
+        if (item) {
+            EXPECT_EQ(item->ItemStyle(), code);
+            EXPECT_EQ(item->FontSize(), 12.0f);
+            EXPECT_EQ(item->Spacing(), 8.0f);
+        }
+    }
+}
+
+} // namespace mirelo
