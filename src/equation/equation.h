@@ -204,9 +204,6 @@ protected:
     int32_t FSpacingFirst = 0;
     uint32_t FVersion = 0;
     TEQDrawRegionEvent FOnDrawRegion;
-
-private:
-    friend class TEqFormsAccess;
 };
 
 class TEquation {
