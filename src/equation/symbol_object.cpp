@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <limits>
 
 namespace mirelo {
 
@@ -46,6 +47,14 @@ std::unique_ptr<TODFObj> OpenTable(const QString& fileName)
     if (!table->Active() || !table->ODF())
         return nullptr;
     return table;
+}
+
+// A design-unit length of the table in canvas units; 0 for a value that is no
+// finite single after scaling.
+float ToCanvasUnits(double value, float scale)
+{
+    const double v = value * double(scale);
+    return std::isfinite(v) && std::fabs(v) <= double(std::numeric_limits<float>::max()) ? float(v) : 0.0f;
 }
 
 } // namespace
@@ -146,8 +155,8 @@ void TSymbolObject::Load(int32_t Index, float pointSize, const TSymbolSource& So
         record = TSymbolRecord { QString::fromLatin1(kBuiltInSymbolData), kBuiltInSymbolHeight, kBuiltInSymbolBaseline };
     }
     FPath.SetData(record->Data);
-    FHeight = float(record->Height * double(s));
-    FBaseline = float(record->Baseline * double(s));
+    FHeight = ToCanvasUnits(record->Height, s);
+    FBaseline = ToCanvasUnits(record->Baseline, s);
     FPath.Scale(s, s);
     FBoundRect = FPath.GetBounds();
     FSize = pointSize;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace mirelo {
 
@@ -386,7 +387,7 @@ private:
     {
         switch (c.unicode()) {
         case 'M': case 'm': case 'L': case 'l': case 'H': case 'h': case 'V': case 'v': case 'C': case 'c':
-        case 'S': case 's': case 'Q': case 'q': case 'T': case 't': case 'Z': case 'z':
+        case 'S': case 's': case 'Q': case 'q': case 'T': case 't': case 'A': case 'a': case 'Z': case 'z':
             return true;
         default:
             return false;
@@ -546,11 +547,109 @@ private:
             FPath.QuadCurveTo(c1, p);
             FControl = c1;
             break;
+        case 'A': {
+            double rx = 0, ry = 0, rotation = 0;
+            bool large = false, sweep = false;
+            if (!Number(rx) || !Number(ry) || !Number(rotation) || !Flag(large) || !Flag(sweep) || !Pair(p, rel))
+                return false;
+            if (!Arc(rx, ry, rotation, large, sweep, p))
+                return false;
+            break;
+        }
         default:
             return Fail("unknown command");
         }
         FLast = c;
         FCurrent = p;
+        return true;
+    }
+
+    // An arc flag: one character, 0 or 1.
+    bool Flag(bool& flag)
+    {
+        SkipSeparators();
+        if (FPos < FText.size() && (FText[FPos] == u'0' || FText[FPos] == u'1')) {
+            flag = FText[FPos++] == u'1';
+            return true;
+        }
+        return Fail("malformed arc flag");
+    }
+
+    // An elliptic arc from the pen to p (radii, x-axis rotation in degrees and
+    // the two flags as SVG has them), as cubics of at most 90 degrees each;
+    // radii too small to reach p grow until they do. No radius gives a line,
+    // an arc to the pen itself nothing.
+    bool Arc(double rx, double ry, double rotation, bool large, bool sweep, TPointF p)
+    {
+        const double x1 = FCurrent.X, y1 = FCurrent.Y, x2 = p.X, y2 = p.Y;
+        if (x1 == x2 && y1 == y2)
+            return true;
+        rx = std::fabs(rx);
+        ry = std::fabs(ry);
+        if (rx == 0 || ry == 0) {
+            FPath.LineTo(p);
+            return true;
+        }
+        const double phi = rotation * kPi / 180;
+        const double cs = std::cos(phi), sn = std::sin(phi);
+        const double dx2 = (x1 - x2) / 2, dy2 = (y1 - y2) / 2;
+        const double x1p = cs * dx2 + sn * dy2;
+        const double y1p = -sn * dx2 + cs * dy2;
+        const double lambda = x1p * x1p / (rx * rx) + y1p * y1p / (ry * ry);
+        if (lambda > 1) {
+            rx *= std::sqrt(lambda);
+            ry *= std::sqrt(lambda);
+        }
+        const double num = rx * rx * ry * ry - rx * rx * y1p * y1p - ry * ry * x1p * x1p;
+        const double den = rx * rx * y1p * y1p + ry * ry * x1p * x1p;
+        double coef = den > 0 ? std::sqrt(std::max(0.0, num / den)) : 0.0;
+        if (large == sweep)
+            coef = -coef;
+        const double cxp = coef * rx * y1p / ry;
+        const double cyp = -coef * ry * x1p / rx;
+        const double cx = cs * cxp - sn * cyp + (x1 + x2) / 2;
+        const double cy = sn * cxp + cs * cyp + (y1 + y2) / 2;
+        const double theta = std::atan2((y1p - cyp) / ry, (x1p - cxp) / rx);
+        double delta = std::atan2((-y1p - cyp) / ry, (-x1p - cxp) / rx) - theta;
+        if (!sweep && delta > 0)
+            delta -= 2 * kPi;
+        else if (sweep && delta < 0)
+            delta += 2 * kPi;
+        if (!std::isfinite(delta) || !std::isfinite(cx) || !std::isfinite(cy))
+            return Fail("number out of range");
+        const int n = std::clamp(int(std::ceil(std::fabs(delta) / (kPi / 2) - 1e-9)), 1, 4);
+        const double step = delta / n;
+        const double k = 4.0 / 3.0 * std::tan(step / 4);
+        auto at = [&](double t, double& x, double& y) {
+            x = cx + rx * cs * std::cos(t) - ry * sn * std::sin(t);
+            y = cy + rx * sn * std::cos(t) + ry * cs * std::sin(t);
+        };
+        auto tangent = [&](double t, double& x, double& y) {
+            x = -rx * cs * std::sin(t) - ry * sn * std::cos(t);
+            y = -rx * sn * std::sin(t) + ry * cs * std::cos(t);
+        };
+        std::vector<TPointF> points;
+        for (int i = 0; i < n; ++i) {
+            const double a = theta + step * i, b = a + step;
+            double ax, ay, bx, by, tax, tay, tbx, tby;
+            at(a, ax, ay);
+            at(b, bx, by);
+            tangent(a, tax, tay);
+            tangent(b, tbx, tby);
+            if (i == n - 1) {
+                bx = x2;
+                by = y2;
+            }
+            const double xs[] = { ax + k * tax, bx - k * tbx, bx };
+            const double ys[] = { ay + k * tay, by - k * tby, by };
+            for (int j = 0; j < 3; ++j) {
+                if (!IsFiniteSingle(xs[j]) || !IsFiniteSingle(ys[j]))
+                    return Fail("number out of range");
+                points.push_back({ float(xs[j]), float(ys[j]) });
+            }
+        }
+        for (size_t i = 0; i < points.size(); i += 3)
+            FPath.CurveTo(points[i], points[i + 1], points[i + 2]);
         return true;
     }
 

@@ -13,9 +13,10 @@
 //
 // Path text (Data, SetData) uses the SVG-like syntax of the symbol tables:
 // numbers with "." whatever the user's locale. Reading accepts the commands M,
-// L, H, V, C, S, Q, T and Z, absolute (capital) and relative (small); H and V
-// give LineTo entries, S, Q and T give cubics (three entries), coordinate pairs
-// after an M are lines. Writing gives one group per entry, each ending with a
+// L, H, V, C, S, Q, T, A and Z, absolute (capital) and relative (small); H and
+// V give LineTo entries, S, Q and T give one cubic (three entries), A gives
+// ceil(|sweep| / 90 degrees) cubics (a LineTo when a radius is 0, nothing
+// when it ends at the pen), coordinate pairs after an M are lines. Writing gives one group per entry, each ending with a
 // blank: "Mx,y ", "Lx,y ", "Cx1,y1 x2,y2 x,y " and "Z ", every coordinate with
 // up to 15 significant digits.
 //
@@ -99,7 +100,8 @@ public:
     // own); nothing for an empty path or bounds without width or height.
     void FitToRect(const TRectF& r);
 
-    // The path text of the entries (see above); empty for an empty path.
+    // The path text of the entries (see above); empty for an empty path. A
+    // coordinate that is not finite (after a transform overflowed) is written 0.
     QString Data() const;
     // Replaces the entries with those of the path text. Text that breaks off
     // (an unknown command letter, missing or malformed numbers, a number that

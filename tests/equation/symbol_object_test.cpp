@@ -16,6 +16,7 @@
 #include <QFile>
 
 #include <cstring>
+#include <limits>
 
 using namespace mirelo;
 
@@ -126,6 +127,13 @@ TEST(SymbolObject, MissingSymbolsAreTheBuiltInDot)
     EXPECT_EQ(TSymbolObject::GetSymbolData(2, *source), QStringLiteral("M50,25 L150,25 L150,125 L50,125 Z"));
     EXPECT_EQ(TSymbolObject::GetSymbolCount(*source), 3);
     EXPECT_EQ(TSymbolObject::GetSymbolCount(empty), 0);
+
+    // Heights beyond single precision, or not numbers, count as 0.
+    TMemorySymbolSource odd;
+    odd.Add({ QStringLiteral("M0,0 L1,1"), 1e300, std::numeric_limits<double>::quiet_NaN() });
+    const TSymbolObject o(1, 12, odd);
+    EXPECT_EQ(o.Height(), 0);
+    EXPECT_EQ(o.Baseline(), 0);
 }
 
 // The fittings index fixed entries: the dot has ten segments, so a caller

@@ -89,6 +89,40 @@ TEST(PathData, EntryLayoutIsPinned)
         EXPECT_EQ(Describe(Entries(QString::fromLatin1(c.text))), Describe(c.entries)) << c.text;
 }
 
+// An arc command becomes cubics of at most 90 degrees on the ellipse through
+// the pen and its end point.
+TEST(PathData, ArcCommandsBecomeCubics)
+{
+    struct Case {
+        const char* text;
+        int entries; // after the MoveTo
+        TPointF middle; // entry 3: the end of the first cubic
+    };
+    const Case cases[] = {
+        { "M0,0 A10,10 0 0 1 20,0", 6, { 10, -10 } }, // half circle over the top (y down)
+        { "M0,0 A10,10 0 0 0 20,0", 6, { 10, 10 } }, // the other way round
+        { "M0,0 A1,1 0 0 1 20,0", 6, { 10, -10 } }, // radii grow to reach the end
+        { "M0,0 a10,10 0 0120,0", 6, { 10, -10 } }, // relative, flags run together
+        { "M0,0 A20,10 90 0 1 0,40", 6, { 10, 20 } }, // turned a quarter: the long axis vertical
+        { "M0,0 A10,10 0 1 1 10,10", 9, { 10, -10 } }, // three quarters about (10, 0), the large way
+    };
+    for (const Case& c : cases) {
+        TPathData p;
+        ASSERT_TRUE(p.SetData(QString::fromLatin1(c.text))) << c.text;
+        ASSERT_EQ(p.Count(), 1 + c.entries) << c.text;
+        for (int i = 1; i < p.Count(); ++i)
+            EXPECT_EQ(p.Points(i).Kind, K::CurveTo) << c.text;
+        EXPECT_NEAR(p.Points(3).Point.X, c.middle.X, 1e-4) << c.text;
+        EXPECT_NEAR(p.Points(3).Point.Y, c.middle.Y, 1e-4) << c.text;
+    }
+    EXPECT_EQ(Describe(Entries(QStringLiteral("M0,0 A0,5 0 0 1 20,0"))), "M0.000000,0.000000 L20.000000,0.000000 ")
+        << "no radius: a line";
+    EXPECT_EQ(Entries(QStringLiteral("M3,4 A5,5 0 0 1 3,4")).size(), 1u) << "an arc to the pen: nothing";
+    TPathData p;
+    EXPECT_FALSE(p.SetData(QStringLiteral("M2.3e38,2.3e38 A3.26e38,3.26e38 0 0 1 -2.3e38,2.3e38 L1,1"))) << "handles beyond single precision";
+    EXPECT_EQ(p.Count(), 1);
+}
+
 TEST(PathData, BuiltInDotHasTwentySixEntriesAndWritesBackItsOwnText)
 {
     TPathData p;
@@ -180,7 +214,8 @@ TEST(PathData, BrokenTextStopsAndKeepsWhatWasRead)
     };
     const Case cases[] = {
         { "M0,0 L1,1 X2,2", 2 }, // unknown command
-        { "M0,0 A1,1 0 0 1 5,5", 1 }, // arcs are not read
+        { "M0,0 A1,1 0 2 1 5,5", 1 }, // an arc flag that is neither 0 nor 1
+        { "M0,0 A1,1 0 0 1 5", 1 },
         { "M0,0 L1", 1 }, // missing number
         { "M0,0 L1,1 C1,2 3,4", 2 }, // cubic cut short
         { "5,5 L1,1", 0 }, // numbers before any command
