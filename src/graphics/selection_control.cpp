@@ -128,6 +128,9 @@ void TSelectionControl::SetGripSize(float size)
 
 void TSelectionControl::SetSkew(bool skew)
 {
+    // Both the slanted and the upright extent: the update rectangle follows
+    // the skew.
+    Repaint();
     FSkew = skew;
     Repaint();
 }
@@ -136,6 +139,8 @@ void TSelectionControl::SetSkewOrientation(TSkewOrientation orientation)
 {
     if (FSkewOrient == orientation)
         return;
+    if (FSkew)
+        Repaint();
     FSkewOrient = orientation;
     if (FSkew)
         Repaint();
@@ -299,6 +304,8 @@ void TSelectionControl::MouseDown(TMouseButton Button, TShiftState Shift, float 
         FRatio = 0;
     FActiveHandle = HandleAtPoint(FDownPos);
     FLeftDown = true;
+    // A refusal whose press was cancelled without a release ends here.
+    FDisableChangeEvent = false;
     if (FActiveHandle == TGrabHandle::None && OnStartMoving) {
         const TPointF at = ToParentMatrix().Map({ X, Y });
         bool continueMove = true;
@@ -317,7 +324,9 @@ void TSelectionControl::MouseMove(TShiftState Shift, float X, float Y)
         return;
     TControl::MouseMove(Shift, X, Y);
     const TPointF p = UnskewPoint({ X, Y });
-    if (!FLeftDown) {
+    // Pressed with the left button: the window's pressed state (it ends when a
+    // press is cancelled without a release) and a left press taken here.
+    if (!(IsPressed() && FLeftDown)) {
         const TGrabHandle hot = HandleAtPoint(p);
         if (hot != FHotHandle) {
             FHotHandle = hot;
