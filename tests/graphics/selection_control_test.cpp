@@ -266,30 +266,33 @@ TEST(SelectionControl, HandleAtPointFindsEveryHandle)
         EXPECT_EQ(c.HandleAtPoint(HandleCentre(c, h)), TGrabHandle::None) << Name(h);
 }
 
-TEST(SelectionControl, OverlappingSquaresGoToTheMiddlesFirst)
+TEST(SelectionControl, OverlappingSquaresFollowTheTestOrder)
 {
-    // On a 6 x 6 control with a grip of 3 every square overlaps its
+    // On controls this small the squares of a grip of 3 overlap their
     // neighbours; the order of the test decides.
-    TSelectionControl c;
-    c.SetSize(6, 6);
     struct Case {
-        TPointF p;
+        float size;
         bool proportional;
+        TPointF p;
         TGrabHandle expected;
+        const char* why;
     };
     const Case cases[] = {
-        { { 0, 0 }, false, TGrabHandle::MiddleLeft }, // in LeftTop, MiddleLeft and MiddleTop
-        { { 6, 0 }, false, TGrabHandle::MiddleRight },
-        { { 3, 0 }, false, TGrabHandle::MiddleTop }, // in MiddleTop and both top corners
-        { { 3, 6 }, false, TGrabHandle::MiddleBottom },
-        { { 0, 0 }, true, TGrabHandle::LeftTop },
-        { { 3, 0 }, true, TGrabHandle::LeftTop }, // LeftTop before RightTop
-        { { 6, 6 }, true, TGrabHandle::RightBottom }, // RightBottom before LeftBottom
-        { { 3, 6 }, true, TGrabHandle::RightBottom },
+        { 6, false, { 0, 0 }, TGrabHandle::MiddleLeft, "MiddleLeft before LeftTop" },
+        { 6, false, { 6, 0 }, TGrabHandle::MiddleRight, "MiddleRight before RightTop" },
+        { 6, false, { 3, 0 }, TGrabHandle::MiddleRight, "MiddleRight before MiddleTop and RightTop" },
+        { 6, false, { 2, -1 }, TGrabHandle::MiddleTop, "MiddleTop before LeftTop" },
+        { 6, false, { 3, 6 }, TGrabHandle::MiddleBottom, "MiddleBottom before the bottom corners" },
+        { 4, true, { 2, 0 }, TGrabHandle::LeftTop, "LeftTop before RightTop" },
+        { 4, true, { 0, 2 }, TGrabHandle::LeftTop, "LeftTop before LeftBottom" },
+        { 4, true, { 4, 2 }, TGrabHandle::RightTop, "RightTop before RightBottom" },
+        { 4, true, { 2, 4 }, TGrabHandle::RightBottom, "RightBottom before LeftBottom" },
     };
+    TSelectionControl c;
     for (const Case& k : cases) {
+        c.SetSize(k.size, k.size);
         c.SetProportional(k.proportional);
-        EXPECT_EQ(c.HandleAtPoint(k.p), k.expected) << Str(k.p) << " proportional " << k.proportional;
+        EXPECT_EQ(c.HandleAtPoint(k.p), k.expected) << k.why << ": got " << Name(c.HandleAtPoint(k.p));
     }
 }
 
@@ -461,6 +464,11 @@ struct ResizeCase {
 
 class SelectionResize : public SelectionFixture, public ::testing::WithParamInterface<ResizeCase> {};
 
+std::string ResizeCaseName(const ::testing::TestParamInfo<ResizeCase>& info)
+{
+    return std::string(Name(info.param.handle)) + "_" + std::to_string(info.index);
+}
+
 TEST_P(SelectionResize, DragsTheHandle)
 {
     const ResizeCase& k = GetParam();
@@ -491,7 +499,8 @@ INSTANTIATE_TEST_SUITE_P(Free, SelectionResize,
         ResizeCase { TGrabHandle::RightBottom, false, { -60, -60 }, XYWH(50, 40, 15, 15) },
         // past the panel's edges (200 x 150): cut at them
         ResizeCase { TGrabHandle::LeftTop, false, { -70, -50 }, XYWH(0, 0, 90, 60) },
-        ResizeCase { TGrabHandle::RightBottom, false, { 200, 200 }, XYWH(50, 40, 150, 110) }));
+        ResizeCase { TGrabHandle::RightBottom, false, { 200, 200 }, XYWH(50, 40, 150, 110) }),
+    ResizeCaseName);
 
 // Ratio 2: the larger of the fitted sizes wins, and the edges opposite the
 // dragged corner stay.
@@ -504,7 +513,8 @@ INSTANTIATE_TEST_SUITE_P(Proportional, SelectionResize,
         ResizeCase { TGrabHandle::RightTop, true, { 20, -2 }, XYWH(50, 38, 44, 22) },
         // shrinking below the minimum keeps the ratio at the minimum height
         ResizeCase { TGrabHandle::RightBottom, true, { -35, -15 }, XYWH(50, 40, 30, 15) },
-        ResizeCase { TGrabHandle::LeftTop, true, { 35, 15 }, XYWH(60, 45, 30, 15) }));
+        ResizeCase { TGrabHandle::LeftTop, true, { 35, 15 }, XYWH(60, 45, 30, 15) }),
+    ResizeCaseName);
 
 TEST_F(SelectionFixture, ProportionalHasNoMiddleHandles)
 {
@@ -727,9 +737,9 @@ TEST(SelectionControlPaint, SkewMultipliesTheCanvasMatrix)
     const Painted p = PaintOf(c);
     ASSERT_FALSE(p.records.empty());
     // The frame's left-top corner lands half the height to the left.
-    const TRecord& frame = p.Of(TOp::DrawRect)[0];
+    const TRecord frame = p.Of(TOp::DrawRect).at(0);
     EXPECT_TRUE(PointNear(frame.Matrix.Map({ 0, 0 }), { 0, 20 })) << Str(frame.Matrix.Map({ 0, 0 }));
-    EXPECT_TRUE(PointNear(frame.Matrix.Map({ 40, 20 }), { 60, 40 }));
+    EXPECT_TRUE(PointNear(frame.Matrix.Map({ 40, 20 }), { 60, 40 })) << Str(frame.Matrix.Map({ 40, 20 }));
     // The state is restored: the canvas matrix is the one it was given.
     TRecordingCanvas canvas(100, 100);
     const TMatrix before = canvas.Matrix();
