@@ -420,6 +420,35 @@ TEST_F(SelectionFixture, CanResizeOffMakesEveryPressAMove)
     EXPECT_EQ(host.Root().ObjectAtPoint(Abs({ 1, 1 })), sel);
 }
 
+TEST_F(SelectionFixture, AFingerDragsAndACancelledTouchEndsTheDrag)
+{
+    const TPointF p = Abs({ 20, 10 });
+    host.SendTouch({ { 1, p } }, TTouchAction::Down);
+    host.SendTouch({ { 1, { p.X + 8, p.Y + 4 } } }, TTouchAction::Move);
+    EXPECT_TRUE(RectNear(Bounds(*sel), XYWH(58, 44, 40, 20))) << Str(Bounds(*sel));
+    // A second finger cancels the press without a release.
+    host.SendTouch({ { 1, { p.X + 8, p.Y + 4 } }, { 2, { 5, 5 } } }, TTouchAction::Down);
+    EXPECT_EQ(changes, 0);
+    // The pointer passing over the frame afterwards drags nothing.
+    host.SendMouseMove(0, { p.X + 20, p.Y + 10 });
+    host.SendMouseMove(0, { p.X + 25, p.Y + 12 });
+    EXPECT_TRUE(RectNear(Bounds(*sel), XYWH(58, 44, 40, 20))) << Str(Bounds(*sel));
+    EXPECT_EQ(tracks, 1);
+}
+
+TEST_F(SelectionFixture, RefusalOfACancelledPressDoesNotReachTheNextOne)
+{
+    bool allow = false;
+    sel->OnStartMoving = [&](TObject*, float, float, bool& cont) { cont = allow; };
+    const TPointF p = Abs({ 20, 10 });
+    host.SendTouch({ { 1, p } }, TTouchAction::Down);
+    host.SendTouch({ { 1, p } }, TTouchAction::Cancel);
+    allow = true;
+    Drag({ 20, 10 }, { 4, 4 });
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(RectNear(Bounds(*sel), XYWH(54, 44, 40, 20))) << Str(Bounds(*sel));
+}
+
 // --- start-moving refusal -----------------------------------------------------------
 
 TEST_F(SelectionFixture, RefusedStartMovesNothingAndSkipsOnChange)
