@@ -107,6 +107,9 @@ public:
 
     // --- skew -----------------------------------------------------------------
 
+    // Turning the skew on leaves RotationAngle as it is: our canvas draws a
+    // slant without a rotation correctly, and a small turn of the control would
+    // blur its lines and make moves inexact.
     bool Skew() const { return FSkew; }
     void SetSkew(bool skew);
     TSkewOrientation SkewOrientation() const { return FSkewOrient; }
