@@ -473,13 +473,15 @@ void TControl::SubtreeRect(const TMatrix& absolute, TRectF& into, bool& any) con
 void TControl::PaintTree(TCanvas& canvas)
 {
     int32_t count = 0;
-    PaintLevel(canvas, canvas.Matrix(), AbsoluteMatrix(), nullptr, count);
+    const TMatrix base = canvas.Matrix(); // a copy: painting changes the canvas's matrix
+    PaintLevel(canvas, base, AbsoluteMatrix(), nullptr, count);
 }
 
 int32_t TControl::PaintTree(TCanvas& canvas, const TRectF& dirty)
 {
     int32_t count = 0;
-    PaintLevel(canvas, canvas.Matrix(), AbsoluteMatrix(), &dirty, count);
+    const TMatrix base = canvas.Matrix();
+    PaintLevel(canvas, base, AbsoluteMatrix(), &dirty, count);
     return count;
 }
 
