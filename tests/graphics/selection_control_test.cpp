@@ -837,6 +837,28 @@ TEST(SelectionControlPaint, HandlesInPixels)
     EXPECT_EQ(out.Pixel(25, 20), 0xFF000000u);
 }
 
+TEST(SelectionControlPaint, HoverRepaintsTheHandleOutsideTheFrame)
+{
+    TControlHost host(60, 40);
+    host.SetBackgroundColor(0xFF000000u);
+    auto* c = new TSelectionControl();
+    c->SetParent(&host.Root());
+    c->SetBounds(10, 10, 30, 20);
+    c->SetGripSize(4);
+    c->SetSelColor(0xFFFF0000u);
+    host.InvalidateAll();
+    host.PaintNow();
+    // (42, 32) lies in RightBottom's square (36, 26)-(44, 34), outside the frame.
+    EXPECT_EQ(host.Backing().Pixel(42, 32), 0xFFFFFFFFu);
+    host.SendMouseMove(0, { 40, 30 });
+    ASSERT_EQ(c->HotHandle(), TGrabHandle::RightBottom);
+    host.PaintNow(); // only what was invalidated
+    EXPECT_EQ(host.Backing().Pixel(42, 32), 0xFFFF0000u);
+    host.SendMouseMove(0, { 5, 5 });
+    host.PaintNow();
+    EXPECT_EQ(host.Backing().Pixel(42, 32), 0xFFFFFFFFu);
+}
+
 TEST(SelectionControlPaint, PictureFrameAndForgottenPicture)
 {
     auto image = std::make_unique<TDEXImage>();
