@@ -319,6 +319,27 @@ TEST(ControlState, ResizeWaitsForTheOutermostEndUpdate)
     EXPECT_FALSE(c.IsUpdating());
 }
 
+TEST(ControlState, ChildrenResizedDuringTheParentsUpdateResizeAtItsEnd)
+{
+    int destroyed = 0;
+    TControl parent;
+    auto* child = new TCountingControl(&destroyed);
+    auto* busy = new TCountingControl(&destroyed); // in an update of its own
+    child->SetParent(&parent);
+    busy->SetParent(&parent);
+    parent.BeginUpdate();
+    busy->BeginUpdate();
+    child->SetSize(5, 5);
+    busy->SetSize(5, 5);
+    EXPECT_TRUE(child->IsUpdating());
+    EXPECT_EQ(child->Resizes, 0);
+    parent.EndUpdate();
+    EXPECT_EQ(child->Resizes, 1);
+    EXPECT_EQ(busy->Resizes, 0);
+    busy->EndUpdate();
+    EXPECT_EQ(busy->Resizes, 1);
+}
+
 TEST(ControlState, LoadedRunsAtTheOutermostEndLoading)
 {
     int destroyed = 0;
