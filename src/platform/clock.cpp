@@ -17,6 +17,9 @@ constexpr int64_t kDaysFrom0001To18991230 = 693593; // 30 Dec 1899 counted in da
 std::mutex gClockLock;
 std::function<TDateTime()> gClock;
 
+std::mutex gMonotonicLock;
+std::function<int64_t()> gMonotonicClock;
+
 int64_t DaysBeforeYear(int year)
 {
     int64_t y = year - 1;
@@ -102,6 +105,23 @@ void SetClockForTesting(std::function<TDateTime()> clock)
 {
     std::lock_guard lock(gClockLock);
     gClock = std::move(clock);
+}
+
+int64_t MonotonicMilliseconds()
+{
+    {
+        std::lock_guard lock(gMonotonicLock);
+        if (gMonotonicClock)
+            return gMonotonicClock();
+    }
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void SetMonotonicClockForTesting(std::function<int64_t()> clock)
+{
+    std::lock_guard lock(gMonotonicLock);
+    gMonotonicClock = std::move(clock);
 }
 
 void TRandom::Randomize()
