@@ -25,8 +25,19 @@ TComponent::~TComponent()
         TComponent* child = FComponents.back();
         delete child; // takes itself off the list
     }
-    if (FOwner)
-        FOwner->RemoveComponent(this);
+    if (FOwner) {
+        TComponent* owner = FOwner;
+        owner->RemoveComponent(this);
+        owner->Notification(this, TOperation::Remove);
+    }
+}
+
+void TComponent::EndLoading()
+{
+    if (FLoading <= 0)
+        return;
+    if (--FLoading == 0)
+        Loaded();
 }
 
 void TComponent::InsertComponent(TComponent* child)

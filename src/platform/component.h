@@ -41,12 +41,24 @@ public:
     bool IsDesigning() const { return FDesigning; }
     void SetDesigning(bool designing) { FDesigning = designing; }
 
-    // other->Notification(this, Remove) is called when this component is destroyed.
+    // other->Notification(this, Remove) is called when this component is
+    // destroyed. The owner hears of an owned component that goes away the same
+    // way, without asking. Both are told after the component's own destructor
+    // ran: compare the pointer, do not call it.
     void FreeNotification(TComponent* other);
     void RemoveFreeNotification(TComponent* other);
 
+    // The component is being read from a form (a stream of properties): setters
+    // that depend on each other wait for Loaded. Loading nests; the outermost
+    // EndLoading calls Loaded.
+    void BeginLoading() { ++FLoading; }
+    void EndLoading();
+    bool IsLoading() const { return FLoading > 0; }
+
 protected:
     virtual void Notification(TComponent* component, TOperation operation) {}
+    // After the component was read (the outermost EndLoading).
+    virtual void Loaded() {}
 
 private:
     void InsertComponent(TComponent* child);
@@ -57,6 +69,7 @@ private:
     std::vector<TComponent*> FFreeNotifies;
     QString FName;
     bool FDesigning = false;
+    int FLoading = 0;
 };
 
 // Keys and buttons held during an input event.

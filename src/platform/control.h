@@ -24,7 +24,12 @@
 // the last child down), tracks the hovered control (DoMouseEnter/DoMouseLeave,
 // IsMouseOver), and while a button is held sends every move and the release to
 // the control that took the press when it has AutoCapture. Coordinates handed
-// to the mouse handlers are local to the control that receives them.
+// to the mouse handlers are local to the control that receives them. A
+// disabled control (or one under a disabled parent) is still found by the hit
+// test, so it shields what lies beneath it, but it receives no mouse events and
+// does not become the hovered one.
+//
+// Geometry setters refuse non-finite values: the call keeps the old value.
 
 #include "platform/component.h"
 #include "platform/matrix.h"
@@ -93,6 +98,8 @@ public:
     TControl* Root();
     // The host showing this tree, or null.
     TControlHost* Host() const;
+    // True when other is this control or lies in its subtree.
+    bool IsAncestorOf(const TControl* other) const;
     // False for controls that take no children (SetParent onto them is refused).
     virtual bool AcceptsChildren() const { return true; }
 
@@ -104,7 +111,8 @@ public:
     float Height() const { return FHeight; }
     void SetWidth(float w) { SetSize(w, FHeight); }
     void SetHeight(float h) { SetSize(FWidth, h); }
-    // Negative or non-finite sizes count as 0. A change calls Resize.
+    // Negative sizes count as 0; a non-finite one is refused. A change calls
+    // Resize (after the outermost EndUpdate while updating).
     void SetSize(float w, float h);
     void SetBounds(float x, float y, float w, float h);
     // (0, 0, Width, Height).
@@ -175,6 +183,7 @@ public:
     // wait; EndUpdate of the outermost update repaints once.
     void BeginUpdate() { ++FUpdating; }
     void EndUpdate();
+    // This control or one of its parents is between BeginUpdate and EndUpdate.
     bool IsUpdating() const;
 
     // Free for the owner's use.
@@ -183,8 +192,11 @@ public:
     // --- painting -----------------------------------------------------------
 
     // Asks the host to paint the control's update rectangle again (nothing
-    // without a host).
+    // without a host, nothing immediate while updating).
     void Repaint();
+    // The update rectangles of the visible control and its visible descendants
+    // in absolute coordinates, as one bounding box (empty when nothing shows).
+    TRectF AbsoluteSubtreeRect() const;
     // The local rectangle that painting may cover; controls that draw outside
     // their bounds (grab handles) widen it.
     virtual TRectF LocalUpdateRect() const { return LocalRect(); }
@@ -192,6 +204,10 @@ public:
     // the host on the root; the canvas's matrix on entry maps absolute
     // coordinates to the canvas's pixels.
     void PaintTree(TCanvas& canvas);
+    // The same, skipping the own painting of the controls whose absolute
+    // update rectangle misses dirty (their children are still visited); counts
+    // the controls whose DoPaint ran.
+    int32_t PaintTree(TCanvas& canvas, const TRectF& dirty);
 
     // --- hit testing --------------------------------------------------------
 
@@ -254,9 +270,14 @@ protected:
 
 private:
     friend class TControlHost;
-    void MatrixChanged();
+    // Before and after a change of the local matrix: repaints where the subtree
+    // was and where it is now.
+    void MatrixChanged(const TRectF& before);
     void RemoveChild(TControl* child);
-    bool IsAncestorOf(const TControl* other) const;
+    void InvalidateAbsolute(const TRectF& r);
+    TControl* HitLocal(TPointF local);
+    void PaintLevel(TCanvas& canvas, const TMatrix& base, const TMatrix& absolute, const TRectF* dirty, int32_t& count);
+    void SubtreeRect(const TMatrix& absolute, TRectF& into, bool& any) const;
 
     TControl* FParent = nullptr;
     std::vector<TControl*> FControls;
@@ -279,6 +300,7 @@ private:
     bool FPressed = false;
     int FUpdating = 0;
     bool FResizePending = false;
+    bool FRepaintPending = false;
 };
 
 } // namespace mirelo

@@ -67,11 +67,31 @@ public:
     TControl* Hovered() const { return FHovered; }
     TControl* Captured() const { return FCaptured; }
     TControl* Focused() const { return FFocused; }
+    // The control that took the press of the left button, while it is held.
+    TControl* Pressed() const { return FPressed; }
+    // Moves the keyboard focus (DoExit of the old control, DoEnter of the new
+    // one); null takes it away. A control outside this tree, invisible,
+    // disabled or without CanFocus is refused (false).
     bool SetFocused(TControl* control);
+    // A control outside this tree is refused (nothing changes).
     void SetCaptured(TControl* control);
 
     // The same handlers the native window calls; positions are absolute window
     // coordinates.
+    //
+    // A press goes to the captured control, else to the control under the
+    // pointer; a left press makes that control the pressed one, captures the
+    // pointer when it has AutoCapture and gives it the focus when it can take
+    // it. While captured, no other control is entered, and the captured one is
+    // the hovered one exactly while the pointer is inside it. A left release on
+    // the pressed control with the pointer still over it clicks it. The capture
+    // ends with the release of the last held button. The wheel goes to the
+    // control under the pointer and, while not handled, to its parents. Keys
+    // and input-method text go to the focused control.
+    //
+    // Handlers may free controls (the one being handled too), reparent them or
+    // change the capture: the host re-checks after every call and never touches
+    // a control that went away.
     void SendMouseDown(TMouseButton button, TShiftState shift, TPointF p);
     void SendMouseMove(TShiftState shift, TPointF p);
     void SendMouseUp(TMouseButton button, TShiftState shift, TPointF p);
@@ -81,14 +101,49 @@ public:
     void SendKeyDown(uint16_t key, QChar keyChar, TShiftState shift);
     void SendKeyUp(uint16_t key, QChar keyChar, TShiftState shift);
     void SendInputMethod(const QString& commit, const QString& preedit);
+    // Touch() of the control under the first point (the one that took the
+    // touch, for the rest of it) with every point in its coordinates; a
+    // single-point touch also arrives as left-button mouse events with ssTouch
+    // in the shift state. A second finger or Cancel ends that press without a
+    // click.
     void SendTouch(const std::vector<TTouchPoint>& absolute, TTouchAction action);
+
+    // Keeps a pointer to a control of this tree that the host empties when the
+    // control goes away (or leaves the tree): for code that calls handlers
+    // which may free what it holds.
+    class TWatch {
+    public:
+        TWatch(TControlHost& host, TControl* control);
+        ~TWatch();
+        TWatch(const TWatch&) = delete;
+        TWatch& operator=(const TWatch&) = delete;
+        TControl* Get() const { return FControl; }
+        explicit operator bool() const { return FControl != nullptr; }
+        TControl* operator->() const { return FControl; }
+        // Watches another control of this tree (or none).
+        void Reset(TControl* control);
+
+    private:
+        friend class TControlHost;
+        TControlHost& FHost;
+        TControl* FControl;
+    };
 
 private:
     friend class TControl;
     friend struct TControlHostAccess; // platform/qt/qt_access.h
-    // A control of this tree goes away: drop every pointer to it and to its
-    // descendants.
-    void Forget(TControl* control);
+    // A control of this tree goes away (destroying) or stops taking input
+    // (hidden, disabled, moved to another tree): drop every pointer to it and
+    // to its descendants and clear their hovered and pressed states. Handlers
+    // are called only when not destroying (DoMouseLeave, DoExit), after the
+    // pointers are dropped.
+    void Forget(TControl* control, bool destroying);
+    void CursorChanged();
+    void SetHovered(TControl* control);
+    // The control under p that takes mouse events (null for a disabled one).
+    TControl* MouseTarget(TPointF p);
+    void UpdateHoverAt(TPointF p);
+    void EndPress(bool allowClick, TMouseButton button, TShiftState shift, TPointF p);
 
     struct TImpl;
     std::unique_ptr<TImpl> FImpl;

@@ -10,7 +10,11 @@
 #include <QImage>
 #include <QPainterPath>
 
+class QWidget;
+
 namespace mirelo {
+
+class TControlHost;
 
 struct TBitmap::TImpl {
     QImage Image; // always Format_ARGB32_Premultiplied, or null
@@ -31,7 +35,14 @@ struct TBitmapAccess {
     static const QPainterPath& Path(const TPathData& path);
 };
 
+// The native window of a control host.
+struct TControlHostAccess {
+    static QWidget& Widget(TControlHost& host);
+};
+
 namespace qt {
+
+inline QWidget& Widget(TControlHost& host) { return TControlHostAccess::Widget(host); }
 
 inline const QImage& Image(const TBitmap& bitmap) { return TBitmapAccess::Image(bitmap); }
 inline QImage& Image(TBitmap& bitmap) { return TBitmapAccess::Image(bitmap); }
