@@ -20,7 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -209,7 +209,7 @@ void BM_ControlTree(benchmark::State& state)
         s.Host.InvalidateAll();
         benchmark::DoNotOptimize(s.Host.PaintNow());
     }
-    RecordResult(state.name(), PixelChecksum(qt::Image(s.Host.Backing()), hits));
+    RecordResult("ControlTree", PixelChecksum(qt::Image(s.Host.Backing()), hits));
 }
 
 void PaintReference(QImage& target, const TScene& s)
@@ -260,15 +260,16 @@ void BM_QPainter(benchmark::State& state)
         PaintReference(target, s);
         benchmark::DoNotOptimize(target.constBits());
     }
-    RecordResult(state.name(), PixelChecksum(target, hits));
+    RecordResult("QPainter", PixelChecksum(target, hits));
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     bench::RegisterAlternating("ControlTree", BM_ControlTree, "QPainter", BM_QPainter, 7,
         [](auto* b) { b->Unit(benchmark::kMillisecond)->MinTime(0.3); });

@@ -40,12 +40,12 @@ TDexButton::TDexButton(TComponent* AOwner)
     SetCanFocus(false);
     FFont.SetSize(12);
     FFont.OnChanged = [this] {
-        if (!FLoading)
+        if (!IsLoading())
             Refresh();
     };
     FColors->OnChanged = [this] { Refresh(); };
     FBitmap->OnChanged = [this](TObject*) {
-        if (!FLoading)
+        if (!IsLoading())
             PictureChanged();
     };
     FSubscription = TMessageManager::DefaultManager().SubscribeToMessage<TDexImageMessage>(
@@ -96,7 +96,7 @@ void TDexButton::FreeStateBitmaps()
 
 void TDexButton::Refresh()
 {
-    if (FLoading)
+    if (IsLoading())
         return;
     FreeStateBitmaps();
     Repaint();
@@ -112,7 +112,7 @@ void TDexButton::ReleaseResources()
 
 void TDexButton::Loaded()
 {
-    FLoading = false;
+    TControl::Loaded();
     PictureChanged();
 }
 
@@ -128,7 +128,7 @@ void TDexButton::SetText(const QString& text)
     if (text == FText)
         return;
     FText = text;
-    if (!FLoading)
+    if (!IsLoading())
         Refresh();
 }
 

@@ -105,12 +105,8 @@ public:
     void SetSensitiveRegion(const TRect& Rt) { FSensitiveRegion = Rt; }
     TRect SensitiveRegion() const { return FSensitiveRegion; }
 
-    // Loading from a stored form: between BeginLoading and Loaded the button
-    // neither refreshes nor handles glyph changes; Loaded runs the picture
-    // handler once.
-    void BeginLoading() { FLoading = true; }
-    void Loaded();
-    bool Loading() const { return FLoading; }
+    // While the button is read from a form (IsLoading) it neither refreshes
+    // nor handles glyph changes; once read, it runs the picture handler.
 
     // The state the button shows now: disabled, else pressed, else hot (the
     // pointer over it), else normal.
@@ -199,6 +195,7 @@ protected:
     void Paint(TCanvas& canvas) override;
     void Resize() override;
     void Notification(TComponent* component, TOperation operation) override;
+    void Loaded() override;
     void EnabledChanged() override;
 
 private:
@@ -253,7 +250,6 @@ private:
     std::array<std::unique_ptr<TBitmap>, 4> FStateBitmaps;
     bool FDisableNeeded = false;
     bool FEnableBitmapChanged = true;
-    bool FLoading = false;
     bool FDestroying = false;
     QString FText;
     TFont FFont;
