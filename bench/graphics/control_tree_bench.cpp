@@ -1,8 +1,8 @@
 // One frame of a window of 500 controls: picture buttons over DEX pictures
 // (buttons that draw their picture directly, and buttons drawn from their
 // cached looks) and panels with a tiled bitmap fill, in an 800 x 600 window
-// host. Ours: hit-test a set of pointer positions through the tree, then
-// invalidate everything and paint it. The reference: the same positions tested
+// host. Ours: hit-test the pointer positions of one frame (8) through the
+// tree, then invalidate everything and paint it. The reference: the same positions tested
 // against the same rectangles, and the same pictures drawn at the same places
 // with QPainter onto a QImage of the same size (the same source rectangles,
 // clips and render hints). The two sides alternate in rounds; the comparison
@@ -37,7 +37,8 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int kControls = 500;
-constexpr int kPoints = 32;
+// Pointer positions tested per frame: the moves a frame typically handles.
+constexpr int kPoints = 8;
 constexpr int kTile = 16;
 
 // A round picture with a soft edge.

@@ -847,10 +847,15 @@ void TAdvPanel::DoDefaultPaint(TCanvas& canvas)
         const TRectF src { 0, 0, bw, bh };
         canvas.SaveState();
         canvas.IntersectClipRect(fillRect);
+        // Tiles the clip would cut away entirely are not handed to the canvas.
         for (int32_t r = 0; r < rows; ++r) {
+            const float y = float(r) * bh;
+            if (y >= fillRect.Bottom || y + bh <= fillRect.Top)
+                continue;
             for (int32_t c = 0; c < columns; ++c) {
                 const float x = float(c) * bw;
-                const float y = float(r) * bh;
+                if (x >= fillRect.Right || x + bw <= fillRect.Left)
+                    continue;
                 canvas.DrawBitmap(fill.Bitmap, src, { x, y, x + bw, y + bh }, 1, false);
             }
         }
