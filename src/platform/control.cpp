@@ -61,8 +61,9 @@ TControl::TControl(TComponent* owner)
 
 TControl::~TControl()
 {
+    FDestroying = true;
     if (TControlHost* host = Host()) {
-        if (FVisible && FParent)
+        if (FVisible && FParent && !FParent->FDestroying) // a parent going away repaints for all
             InvalidateAbsolute(AbsoluteSubtreeRect());
         host->Forget(this, true);
     }
@@ -398,13 +399,23 @@ void TControl::EndUpdate()
         return;
     if (--FUpdating > 0 || IsUpdating())
         return;
+    RunPendingResizes();
+    if (FVisible)
+        InvalidateAbsolute(AbsoluteSubtreeRect());
+}
+
+void TControl::RunPendingResizes()
+{
     if (FResizePending) {
         FResizePending = false;
         Resize();
     }
-    FRepaintPending = false;
-    if (FVisible)
-        InvalidateAbsolute(AbsoluteSubtreeRect());
+    // Children that changed size while this control was updating; those still
+    // in an update of their own wait for it. Resize must not change the tree;
+    // the index walk only keeps a careless one from reading past the list.
+    for (size_t i = 0; i < FControls.size(); ++i)
+        if (FControls[i]->FUpdating == 0)
+            FControls[i]->RunPendingResizes();
 }
 
 bool TControl::IsUpdating() const
@@ -435,10 +446,8 @@ void TControl::Repaint()
 {
     if (!FVisible || !Host())
         return;
-    if (IsUpdating()) {
-        FRepaintPending = true;
-        return;
-    }
+    if (IsUpdating())
+        return; // the outermost EndUpdate repaints
     InvalidateAbsolute(MapRect(AbsoluteMatrix(), LocalUpdateRect()));
 }
 
@@ -473,13 +482,15 @@ void TControl::SubtreeRect(const TMatrix& absolute, TRectF& into, bool& any) con
 void TControl::PaintTree(TCanvas& canvas)
 {
     int32_t count = 0;
-    PaintLevel(canvas, canvas.Matrix(), AbsoluteMatrix(), nullptr, count);
+    const TMatrix base = canvas.Matrix(); // a copy: painting changes the canvas's matrix
+    PaintLevel(canvas, base, AbsoluteMatrix(), nullptr, count);
 }
 
 int32_t TControl::PaintTree(TCanvas& canvas, const TRectF& dirty)
 {
     int32_t count = 0;
-    PaintLevel(canvas, canvas.Matrix(), AbsoluteMatrix(), &dirty, count);
+    const TMatrix base = canvas.Matrix();
+    PaintLevel(canvas, base, AbsoluteMatrix(), &dirty, count);
     return count;
 }
 

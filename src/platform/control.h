@@ -260,7 +260,9 @@ protected:
     // replace painting by an event override this.
     virtual void DoPaint(TCanvas& canvas);
     // The control's own drawing, with the canvas matrix set to its absolute
-    // matrix. Nothing by default.
+    // matrix. Nothing by default. The tree restores the matrix afterwards; a
+    // clip set here must be undone (SaveState/RestoreState) so that it does not
+    // reach the next controls. Painting must not change the tree.
     virtual void Paint(TCanvas& canvas) {}
     // After a change of size; calls OnResize.
     virtual void Resize();
@@ -274,6 +276,7 @@ private:
     // was and where it is now.
     void MatrixChanged(const TRectF& before);
     void RemoveChild(TControl* child);
+    void RunPendingResizes();
     void InvalidateAbsolute(const TRectF& r);
     TControl* HitLocal(TPointF local);
     void PaintLevel(TCanvas& canvas, const TMatrix& base, const TMatrix& absolute, const TRectF* dirty, int32_t& count);
@@ -300,7 +303,7 @@ private:
     bool FPressed = false;
     int FUpdating = 0;
     bool FResizePending = false;
-    bool FRepaintPending = false;
+    bool FDestroying = false;
 };
 
 } // namespace mirelo

@@ -3,6 +3,7 @@
 #include "platform/arith.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
+#include "platform/log.h"
 #include "platform/qt/control_widget.h"
 #include "platform/qt/qt_access.h"
 
@@ -183,8 +184,14 @@ int32_t TControlHost::PaintNow()
         return 0; // a Paint asked for painting: the part waits for the next round
     const int64_t pw = std::clamp<int64_t>(Round64(double(impl.Width) * FPixelScale), 0, TBitmap::kMaxDimension);
     const int64_t ph = std::clamp<int64_t>(Round64(double(impl.Height) * FPixelScale), 0, TBitmap::kMaxDimension);
-    if (!TBitmap::SizeAllowed(pw, ph))
+    if (!TBitmap::SizeAllowed(pw, ph)) {
+        if (!impl.Backing.IsEmpty() || impl.DirtyAny)
+            qCWarning(lcPlatform, "control host: a backing of %lld x %lld pixels refused (window %d x %d, scale %g)",
+                static_cast<long long>(pw), static_cast<long long>(ph), impl.Width, impl.Height, double(FPixelScale));
+        impl.Backing = TBitmap();
+        impl.DirtyAny = false;
         return 0;
+    }
     if (impl.Backing.Width() != pw || impl.Backing.Height() != ph) {
         impl.Backing.SetSize(int32_t(pw), int32_t(ph));
         impl.Dirty = { 0, 0, float(impl.Width), float(impl.Height) };

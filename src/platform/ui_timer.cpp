@@ -14,11 +14,12 @@ namespace mirelo {
 namespace {
 
 // Every live timer, so that a TManualTimers made later takes over the ones
-// that already run. User-interface thread only.
+// that already run. User-interface thread only. Never freed: timers held by
+// process-wide objects are destroyed during static destruction, in any order.
 std::vector<TTimer*>& AllTimers()
 {
-    static std::vector<TTimer*> timers;
-    return timers;
+    static auto* timers = new std::vector<TTimer*>;
+    return *timers;
 }
 
 platform::TManualTimers* gActiveManual = nullptr;

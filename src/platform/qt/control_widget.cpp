@@ -157,8 +157,10 @@ bool TControlWidget::event(QEvent* e)
         auto* t = static_cast<QTouchEvent*>(e);
         std::vector<TTouchPoint> points;
         points.reserve(t->points().size());
+        // From the global position: the point's own position is relative to
+        // whatever widget Qt last mapped it to.
         for (const QEventPoint& p : t->points())
-            points.push_back({ int32_t(p.id()), Point(p.position()) });
+            points.push_back({ int32_t(p.id()), Point(mapFromGlobal(p.globalPosition())) });
         TTouchAction action = TTouchAction::Move;
         if (e->type() == QEvent::TouchBegin)
             action = TTouchAction::Down;
