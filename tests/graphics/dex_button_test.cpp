@@ -14,9 +14,13 @@
 #include "platform/stream.h"
 
 #include "dex_builders.h"
+#include "dib_font_builders.h"
+#include "graphics/dib_font_manager.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -65,6 +69,22 @@ TBitmap PaintAlone(TControl& control, int w, int h)
     control.PaintTree(canvas);
     canvas.EndScene();
     return bm;
+}
+
+// The bounding box of the pixels that are not transparent (of the given
+// colour when it is not 0); Right < 0 when none.
+TRect InkBox(const TBitmap& bm, uint32_t only = 0)
+{
+    TRect box { bm.Width(), bm.Height(), -1, -1 };
+    for (int y = 0; y < bm.Height(); ++y)
+        for (int x = 0; x < bm.Width(); ++x)
+            if (only ? bm.Pixel(x, y) == only : bm.Pixel(x, y) != 0) {
+                box.Left = std::min(box.Left, x);
+                box.Top = std::min(box.Top, y);
+                box.Right = std::max(box.Right, x);
+                box.Bottom = std::max(box.Bottom, y);
+            }
+    return box;
 }
 
 bool AllTransparent(const TBitmap& bm)
@@ -306,6 +326,45 @@ TEST(DexButton, CircleLookIsASquareDisc)
     EXPECT_EQ(look->Pixel(39, 39), 0u);
 }
 
+// A single 8 x 6 picture beside a caption on a 64 x 25 button, margin 4: its
+// place per layout, moved by one more pixel each way when pressed, drawn at
+// content scale 2 one pixel short of the picture (7 x 5 pixels to 14 x 10).
+TEST(DexButton, GlyphBesideTheCaptionIsPlacedPerLayout)
+{
+    struct Case {
+        TPicButtonLayout Layout;
+        TPoint Normal, Pressed; // display units
+    };
+    const Case cases[] = {
+        { TPicButtonLayout::blLeft, { 6, 10 }, { 8, 11 } }, // x 4 + 2, y (25 - 6) / 2 = 9.5 rounds to 10
+        { TPicButtonLayout::blWrapLeft, { 6, 10 }, { 8, 11 } },
+        { TPicButtonLayout::blRight, { 50, 10 }, { 52, 11 } }, // 64 - 8 - 2 - 4
+        { TPicButtonLayout::blWrapRight, { 50, 10 }, { 52, 11 } },
+        { TPicButtonLayout::blTop, { 28, 6 }, { 30, 8 } },
+        { TPicButtonLayout::blBottom, { 28, 13 }, { 30, 15 } }, // 25 - 6 - 2 - 4
+    };
+    for (const Case& c : cases) {
+        TDexButton b;
+        b.SetGlyphLayout(c.Layout);
+        b.Glyph().AssignDib(Strip({ kRed }, 8, 6, false).get());
+        b.SetText("x");
+        b.SetTextOpacity(0); // the caption takes its place but leaves no ink
+        b.SetOutline(false);
+        b.SetDisabledOpacity(0.5f);
+        PaintAlone(b, 64, 25);
+        ASSERT_EQ(b.GlyphSize(), (TSizeF { 8, 6 }));
+        for (uint8_t s : { bsNormal, bsPressed }) {
+            const TPoint at = s == bsPressed ? c.Pressed : c.Normal;
+            const TRect box = InkBox(*b.StateBitmap(s), kRed); // the pressed look is filled
+            EXPECT_EQ(box, (TRect { 2 * at.X, 2 * at.Y, 2 * at.X + 13, 2 * at.Y + 9 }))
+                << "layout " << int(c.Layout) << " state " << int(s);
+        }
+        const TBitmap& disabled = *b.StateBitmap(bsDisabled);
+        EXPECT_NEAR(int(AlphaOf(disabled.Pixel(2 * c.Normal.X + 5, 2 * c.Normal.Y + 5))), 128, 1)
+            << "the disabled glyph at DisabledOpacity";
+    }
+}
+
 TEST(DexButton, CaptionAlignedTopIsCentredLikeCenter)
 {
     auto look = [](TButtonTextAlign align) {
@@ -322,6 +381,44 @@ TEST(DexButton, CaptionAlignedTopIsCentredLikeCenter)
     EXPECT_TRUE(look(TButtonTextAlign::baTop).SamePixels(center));
     EXPECT_FALSE(look(TButtonTextAlign::baBottom).SamePixels(center));
     EXPECT_FALSE(look(TButtonTextAlign::baLeft).SamePixels(center));
+}
+
+// The caption in a bitmap font of the registry: asked for at the caption size
+// times the content scale (12 x 2), drawn centred in the look's pixels, and
+// released once the looks are rendered.
+TEST(DexButton, CaptionInABitmapFontIsCentredAndTheFontReleased)
+{
+    test::TempFolder dir;
+    dir.Write(QStringLiteral("synth.dfp"),
+        test::PackageBytes(QStringLiteral("Synth"), { { 24, false, false, test::SizedFontBytes(24) } }));
+    ResetDibFontManager();
+    DibFontManager()->AutoRegisterPackages(dir.Path());
+    {
+        TDexButton b;
+        b.Font().SetFamily(QStringLiteral("Synth"));
+        b.SetUseDibFont(true);
+        b.SetOutline(false);
+        b.SetText(QStringLiteral("AA"));
+        PaintAlone(b, 64, 25);
+        EXPECT_TRUE(DibFontManager()->ObjList().empty()) << "the font lives only while the looks are rendered";
+        const TBitmap* look = b.StateBitmap(bsNormal);
+        ASSERT_NE(look, nullptr);
+        const TRect box = InkBox(*look);
+        const int left = box.Left, top = box.Top, right = box.Right, bottom = box.Bottom;
+        ASSERT_GE(right, 0) << "the caption was drawn";
+        const int w = right - left + 1, h = bottom - top + 1;
+        EXPECT_EQ(w, 12) << "two glyphs of 6 pixels";
+        EXPECT_EQ(h, 24) << "the 24-pixel font";
+        // The caption rectangle is the button less 2 on each side, in pixels
+        // (4, 4, 124, 46); the text is centred both ways in it.
+        EXPECT_EQ(left, 4 + (120 - w) / 2);
+        EXPECT_EQ(top, 4 + (42 - h) / 2);
+        EXPECT_EQ(look->Pixel(left + 1, top + 1), 0xFF000000u) << "in the normal caption colour";
+        const TBitmap* hot = b.StateBitmap(bsHot);
+        ASSERT_NE(hot, nullptr);
+        EXPECT_EQ(hot->Pixel(left + 1, top + 1), PremultiplyColor(ColorToAlphaColor(0xE00000))) << "hot colour";
+    }
+    ResetDibFontManager();
 }
 
 TEST(DexButton, OwnerDrawCallsTheHandlerOncePerLookInRenderOrder)
