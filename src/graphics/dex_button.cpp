@@ -384,14 +384,17 @@ void TDexButton::MouseDown(TMouseButton Button, TShiftState Shift, float X, floa
         return;
     if (Button == TMouseButton::Left)
         FLeftDown = true;
+    const std::weak_ptr<int> life = FLife;
     TControl::MouseDown(Button, Shift, X, Y);
-    Repaint();
+    if (!life.expired())
+        Repaint();
 }
 
 void TDexButton::MouseUp(TMouseButton Button, TShiftState Shift, float X, float Y)
 {
+    const std::weak_ptr<int> life = FLife;
     TControl::MouseUp(Button, Shift, X, Y);
-    if (FDestroying)
+    if (life.expired() || FDestroying)
         return;
     if (Button == TMouseButton::Left)
         FLeftDown = false;

@@ -254,6 +254,9 @@ private:
     QString FText;
     TFont FFont;
     int32_t FSubscription = 0;
+    // Expires with the button: event handlers called from the mouse handlers
+    // may free it.
+    std::shared_ptr<int> FLife = std::make_shared<int>(0);
 };
 
 class TAdvPanel : public TRectangle {

@@ -533,6 +533,25 @@ TEST(DexButton, ClickAndPressedLookFollowTheMouse)
     EXPECT_FALSE(f.Button->IsPressed());
 }
 
+TEST(DexButton, HandlersMayFreeTheButton)
+{
+    for (bool onDown : { true, false }) {
+        TControlHost host(100, 60);
+        auto* b = new TDexButton();
+        b->SetParent(&host.Root());
+        TMouseEvent freeIt = [b](TObject*, TMouseButton, TShiftState, float, float) { delete b; };
+        if (onDown)
+            b->OnMouseDown = freeIt;
+        else
+            b->OnMouseUp = freeIt;
+        host.SendMouseDown(TMouseButton::Left, ssLeft, { 5, 5 });
+        host.SendMouseUp(TMouseButton::Left, ssLeft, { 5, 5 });
+        EXPECT_TRUE(host.Root().Controls().empty()) << onDown;
+        host.InvalidateAll();
+        host.PaintNow();
+    }
+}
+
 // Damaged, empty or degenerate pictures and sizes draw nothing and never
 // divide by zero.
 TEST(DexButton, DamagedOrDegeneratePicturesDrawNothing)
