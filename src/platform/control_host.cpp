@@ -17,6 +17,18 @@ namespace mirelo {
 namespace {
 
 constexpr float kMaxPixelScale = 16;
+// More separate invalid parts than this are painted as their bounding box.
+constexpr size_t kMaxDirtyRects = 8;
+
+TRectF Union(const TRectF& a, const TRectF& b)
+{
+    return { std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom) };
+}
+
+bool Touch(const TRectF& a, const TRectF& b)
+{
+    return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
+}
 
 uint32_t ButtonBit(TMouseButton b)
 {
@@ -52,9 +64,9 @@ struct TControlHost::TImpl {
     int32_t Width = 0;
     int32_t Height = 0;
     bool PixelScaleSet = false;
-    // The invalidated part, in absolute coordinates.
-    TRectF Dirty;
-    bool DirtyAny = false;
+    // The invalidated parts, in absolute coordinates: rectangles that neither
+    // overlap nor touch, at most kMaxDirtyRects of them.
+    std::vector<TRectF> Dirty;
     bool Painting = false;
     bool Resizing = false;
     bool Destroying = false;
@@ -162,16 +174,26 @@ void TControlHost::Invalidate(const TRectF& absolute)
 {
     if (FImpl->Destroying || absolute.IsEmpty() || !Finite(absolute))
         return;
-    TRectF& d = FImpl->Dirty;
-    if (!FImpl->DirtyAny) {
-        d = absolute;
-        FImpl->DirtyAny = true;
-    } else {
-        d.Left = std::min(d.Left, absolute.Left);
-        d.Top = std::min(d.Top, absolute.Top);
-        d.Right = std::max(d.Right, absolute.Right);
-        d.Bottom = std::max(d.Bottom, absolute.Bottom);
+    // Only the window's part counts.
+    TRectF r { std::max(absolute.Left, 0.0f), std::max(absolute.Top, 0.0f),
+        std::min(absolute.Right, float(FImpl->Width)), std::min(absolute.Bottom, float(FImpl->Height)) };
+    if (r.IsEmpty())
+        return;
+    std::vector<TRectF>& dirty = FImpl->Dirty;
+    for (size_t i = 0; i < dirty.size();) {
+        if (Touch(dirty[i], r)) {
+            r = Union(dirty[i], r);
+            dirty.erase(dirty.begin() + std::ptrdiff_t(i));
+            i = 0; // the larger rectangle may reach others now
+        } else
+            ++i;
     }
+    if (dirty.size() >= kMaxDirtyRects) {
+        for (const TRectF& d : dirty)
+            r = Union(d, r);
+        dirty.clear();
+    }
+    dirty.push_back(r);
     FImpl->Widget->update();
 }
 
@@ -185,47 +207,60 @@ int32_t TControlHost::PaintNow()
     const int64_t pw = std::clamp<int64_t>(Round64(double(impl.Width) * FPixelScale), 0, TBitmap::kMaxDimension);
     const int64_t ph = std::clamp<int64_t>(Round64(double(impl.Height) * FPixelScale), 0, TBitmap::kMaxDimension);
     if (!TBitmap::SizeAllowed(pw, ph)) {
-        if (!impl.Backing.IsEmpty() || impl.DirtyAny)
+        if (!impl.Backing.IsEmpty() || !impl.Dirty.empty())
             qCWarning(lcPlatform, "control host: a backing of %lld x %lld pixels refused (window %d x %d, scale %g)",
                 static_cast<long long>(pw), static_cast<long long>(ph), impl.Width, impl.Height, double(FPixelScale));
         impl.Backing = TBitmap();
-        impl.DirtyAny = false;
+        impl.Dirty.clear();
         return 0;
     }
     if (impl.Backing.Width() != pw || impl.Backing.Height() != ph) {
         impl.Backing.SetSize(int32_t(pw), int32_t(ph));
-        impl.Dirty = { 0, 0, float(impl.Width), float(impl.Height) };
-        impl.DirtyAny = true;
+        impl.Dirty.assign(1, TRectF { 0, 0, float(impl.Width), float(impl.Height) });
     }
-    if (!impl.DirtyAny || impl.Backing.IsEmpty())
+    if (impl.Dirty.empty() || impl.Backing.IsEmpty())
         return 0;
-    const TRectF dirty = impl.Dirty;
-    impl.DirtyAny = false;
+    std::vector<TRectF> dirty;
+    dirty.swap(impl.Dirty); // what Paint asks for now waits for the next round
 
-    // The dirty part in whole backing pixels.
+    // Each part in whole backing pixels, cleared to the background.
+    struct TPart {
+        QRect Device;
+        TRectF Area; // the same in absolute coordinates
+    };
+    std::vector<TPart> parts;
     const double s = FPixelScale;
-    const int32_t left = std::clamp<int32_t>(int32_t(std::floor(std::max(-1.0, dirty.Left * s))), 0, int32_t(pw));
-    const int32_t top = std::clamp<int32_t>(int32_t(std::floor(std::max(-1.0, dirty.Top * s))), 0, int32_t(ph));
-    const int32_t right = std::clamp<int32_t>(int32_t(std::ceil(std::min(double(pw) + 1, dirty.Right * s))), 0, int32_t(pw));
-    const int32_t bottom = std::clamp<int32_t>(int32_t(std::ceil(std::min(double(ph) + 1, dirty.Bottom * s))), 0, int32_t(ph));
-    if (right <= left || bottom <= top)
+    for (const TRectF& d : dirty) {
+        const int32_t left = std::clamp<int32_t>(int32_t(std::floor(d.Left * s)), 0, int32_t(pw));
+        const int32_t top = std::clamp<int32_t>(int32_t(std::floor(d.Top * s)), 0, int32_t(ph));
+        const int32_t right = std::clamp<int32_t>(int32_t(std::ceil(d.Right * s)), 0, int32_t(pw));
+        const int32_t bottom = std::clamp<int32_t>(int32_t(std::ceil(d.Bottom * s)), 0, int32_t(ph));
+        if (right > left && bottom > top)
+            parts.push_back({ QRect(left, top, right - left, bottom - top),
+                { float(left / s), float(top / s), float(right / s), float(bottom / s) } });
+    }
+    if (parts.empty())
         return 0;
-    const TRectF device { float(left), float(top), float(right), float(bottom) };
-    const TRectF area { float(left / s), float(top / s), float(right / s), float(bottom / s) };
-
     {
         QPainter clear(&qt::Image(impl.Backing));
         clear.setCompositionMode(QPainter::CompositionMode_Source);
-        clear.fillRect(QRect(left, top, right - left, bottom - top), QColor::fromRgba(FBackground));
+        for (const TPart& part : parts)
+            clear.fillRect(part.Device, QColor::fromRgba(FBackground));
     }
 
     impl.Painting = true;
     int32_t count = 0;
     TBitmapCanvas canvas(impl.Backing);
     if (canvas.BeginScene()) {
-        canvas.IntersectClipRect(device);
-        canvas.SetMatrix(TMatrix::CreateScaling(FPixelScale, FPixelScale));
-        count = FRoot->PaintTree(canvas, area);
+        const TMatrix scale = TMatrix::CreateScaling(FPixelScale, FPixelScale);
+        for (const TPart& part : parts) {
+            canvas.SaveState();
+            canvas.SetMatrix(TMatrix::Identity());
+            canvas.IntersectClipRect(TRectF::FromQt(QRectF(part.Device)));
+            canvas.SetMatrix(scale);
+            count += FRoot->PaintTree(canvas, part.Area);
+            canvas.RestoreState();
+        }
         canvas.EndScene();
     }
     impl.Painting = false;

@@ -57,7 +57,9 @@ public:
     void Invalidate(const TRectF& absolute);
     void InvalidateAll();
     // Paints every invalidated part now; answers the number of controls whose
-    // Paint ran.
+    // Paint ran (a control that meets two separate parts counts twice).
+    // Separate parts stay separate, up to a few; more are painted as their
+    // bounding box.
     int32_t PaintNow();
     // The backing bitmap as last painted: Width × PixelScale by Height ×
     // PixelScale pixels.

@@ -37,11 +37,8 @@ public:
     // control.
     const std::function<void(TLogged*, const char* what)>* Hook = nullptr;
 
-    void MouseDown(TMouseButton b, TShiftState s, float x, float y) override
-    {
-        Add("down", x, y, s);
-        TControl::MouseDown(b, s, x, y);
-    }
+    // Each handler logs last: the hook may free the control.
+    void MouseDown(TMouseButton b, TShiftState s, float x, float y) override { Add("down", x, y, s); }
     void MouseMove(TShiftState s, float x, float y) override { Add("move", x, y, s); }
     void MouseUp(TMouseButton b, TShiftState s, float x, float y) override { Add("up", x, y, s); }
     void Click() override { Add("click"); }
@@ -458,6 +455,84 @@ TEST_F(HostInput, TheWindowShowsTheCursorOfTheControlUnderThePointer)
     EXPECT_EQ(Window().cursor().shape(), Qt::PointingHandCursor);
     Move(100, 100);
     EXPECT_EQ(Window().cursor().shape(), Qt::ArrowCursor);
+}
+
+// Outside any event: the host drops its pointers to a control that is freed,
+// hidden, disabled or moved to another window, with its parent or alone.
+TEST_F(HostInput, TheHostLetsGoOfControlsThatLeave)
+{
+    enum TChange { Free, FreeParent, Hide, HideParent, Disable, MoveAway, MoveParentAway };
+    struct TCase {
+        const char* Name;
+        TChange Change;
+        const char* Log; // what the control hears
+    } cases[] = {
+        { "freed", Free, "" },
+        { "parent freed", FreeParent, "" },
+        { "hidden", Hide, "A leave; A unfocus" },
+        { "parent hidden", HideParent, "A leave; A unfocus" },
+        { "disabled", Disable, "A leave; A unfocus" },
+        { "moved to another window", MoveAway, "" },
+        { "parent moved to another window", MoveParentAway, "" },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TControlHost other(50, 50);
+        auto* frame = new TControl;
+        frame->SetBounds(0, 0, 100, 100);
+        frame->SetParent(&Host.Root());
+        TLogged* a = Add("A", 0, 0, 50, 50, frame);
+        a->SetAutoCapture(true);
+        a->SetCanFocus(true);
+        Move(10, 10);
+        Press(10, 10);
+        ASSERT_EQ(Host.Hovered(), a);
+        ASSERT_EQ(Host.Captured(), a);
+        ASSERT_EQ(Host.Focused(), a);
+        ASSERT_EQ(Host.Pressed(), a);
+        Take();
+        bool gone = false;
+        switch (c.Change) {
+        case Free:
+            delete a;
+            gone = true;
+            break;
+        case FreeParent:
+            delete frame;
+            frame = nullptr;
+            gone = true;
+            break;
+        case Hide:
+            a->SetVisible(false);
+            break;
+        case HideParent:
+            frame->SetVisible(false);
+            break;
+        case Disable:
+            a->SetEnabled(false);
+            break;
+        case MoveAway:
+            a->SetParent(&other.Root());
+            break;
+        case MoveParentAway:
+            frame->SetParent(&other.Root());
+            break;
+        }
+        EXPECT_EQ(Host.Hovered(), nullptr);
+        EXPECT_EQ(Host.Captured(), nullptr);
+        EXPECT_EQ(Host.Focused(), nullptr);
+        EXPECT_EQ(Host.Pressed(), nullptr);
+        EXPECT_EQ(Take(), c.Log);
+        if (!gone) {
+            EXPECT_FALSE(a->IsMouseOver());
+            EXPECT_FALSE(a->IsPressed());
+        }
+        Release(10, 10);
+        EXPECT_EQ(Take(), ""); // no click, no release for a control that left
+        delete frame;
+        if (c.Change == MoveAway)
+            delete a;
+    }
 }
 
 TEST_F(HostInput, CaptureIsRefusedForControlsOutsideTheTree)

@@ -157,6 +157,40 @@ TEST_F(HostPaint, OnlyInvalidatedPartsAreRepainted)
     EXPECT_EQ(At(5, 5), kWhite);
 }
 
+TEST_F(HostPaint, SeparatePartsArePaintedSeparately)
+{
+    TSolid* a = Solid(&Host.Root(), kRed, 0, 0, 20, 20);
+    TSolid* middle = Solid(&Host.Root(), kGreen, 40, 40, 20, 20);
+    TSolid* b = Solid(&Host.Root(), kBlue, 80, 80, 20, 20);
+    Host.PaintNow();
+    a->Color = kBlue;
+    b->Color = kRed;
+    middle->Color = kBlue; // changed without a repaint: must stay as painted
+    a->Repaint();
+    b->Repaint();
+    EXPECT_EQ(Host.PaintNow(), 4); // the root twice, a and b
+    EXPECT_EQ(middle->Paints, 1);
+    EXPECT_EQ(At(5, 5), kBlue);
+    EXPECT_EQ(At(85, 85), kRed);
+    EXPECT_EQ(At(45, 45), kGreen);
+    // touching parts merge
+    a->SetPosition({ 20, 0 });
+    EXPECT_EQ(Host.PaintNow(), 2);
+    EXPECT_EQ(At(5, 5), kWhite);
+    EXPECT_EQ(At(25, 5), kBlue);
+    // many parts become one
+    std::vector<TSolid*> dots;
+    for (int i = 0; i < 12; ++i)
+        dots.push_back(Solid(&Host.Root(), kGreen, float(i * 8), 30, 2, 2));
+    Host.PaintNow();
+    for (TSolid* d : dots)
+        d->Repaint();
+    // the ninth part joins the first eight into their box (0,30)-(66,32); the
+    // last three stay apart: the root is painted four times, each dot once
+    EXPECT_EQ(Host.PaintNow(), 4 + 12);
+    EXPECT_EQ(middle->Paints, 1);
+}
+
 TEST_F(HostPaint, OpacityOfTheChainReachesThePixels)
 {
     Host.SetBackgroundColor(0xFFFFFFFFu);
