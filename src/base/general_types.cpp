@@ -408,8 +408,17 @@ float ScreenScale()
     return v ? v->Scale : 1.0f;
 }
 
+namespace {
+// -1: as the platform reports; 0 or 1: set by a test.
+std::atomic<int> gTouchTrackingOverride { -1 };
+} // namespace
+
+void SetHasTouchTrackingForTesting(int value) { gTouchTrackingOverride.store(value < 0 ? -1 : (value ? 1 : 0)); }
+
 bool HasTouchTracking()
 {
+    if (const int forced = gTouchTrackingOverride.load(); forced >= 0)
+        return forced == 1;
     const ScreenValues* v = ReadScreenValues();
     return v && v->Touch;
 }

@@ -117,6 +117,9 @@ inline constexpr float DefaultCanvasScale = 2.0f;
 float ScreenScale();
 // True when the platform reports touch tracking. Read like ScreenScale.
 bool HasTouchTracking();
+// Tests: 1 or 0 makes HasTouchTracking answer true or false; -1 goes back to
+// what the platform reports.
+void SetHasTouchTrackingForTesting(int value);
 
 // Shared declarations.
 
