@@ -284,15 +284,23 @@ void TEquation::SetFontIDToFont(const TFontID& AFontID, TFont& AFont)
 
 // Element base
 
+template<typename TIn>
+bool TEquationItem::MakeRoomForRows(TIn& In, int32_t n)
+{
+    if (In.Failed() || n <= 0 || !In.CheckRowCount(n))
+        return false;
+    while (Count() < n)
+        AppendEmptyRow();
+    return true;
+}
+
 void TEquationItem::ReadRows(TEqStreamIn& In)
 {
     if (!FEQList || In.Failed())
         return;
     const int32_t n = In.I32();
-    if (In.Failed() || n <= 0 || !In.CheckRowCount(n))
+    if (!MakeRoomForRows(In, n))
         return;
-    while (Count() < n)
-        AppendEmptyRow();
     for (int32_t i = 0; i < n && !In.Failed(); ++i)
         (*FEQList)[size_t(i)]->ReadRow(In);
 }
@@ -302,10 +310,8 @@ void TEquationItem::LoadRows(TEqBufferIn& In)
     if (!FEQList || In.Failed())
         return;
     const int32_t n = In.I32();
-    if (In.Failed() || n <= 0 || !In.CheckRowCount(n))
+    if (!MakeRoomForRows(In, n))
         return;
-    while (Count() < n)
-        AppendEmptyRow();
     for (int32_t i = 0; i < n && !In.Failed(); ++i)
         (*FEQList)[size_t(i)]->LoadRow(In);
 }
@@ -315,10 +321,8 @@ void TEquationItem::ImportRows(TEqTextIn& In)
     if (!FEQList || In.Failed())
         return;
     const int32_t n = In.Number();
-    if (In.Failed() || n <= 0 || !In.CheckRowCount(n))
+    if (!MakeRoomForRows(In, n))
         return;
-    while (Count() < n)
-        AppendEmptyRow();
     for (int32_t i = 0; i < n && !In.Failed(); ++i)
         (*FEQList)[size_t(i)]->ImportRow(In);
 }

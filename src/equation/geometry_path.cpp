@@ -35,35 +35,7 @@ void TPathDataEx::PathFrom(const TPathData& APath)
 
 QString TPathDataEx::Data() const
 {
-    QString out;
-    auto point = [&](TPointF p) {
-        out += TPathData::FormatNumber(double(p.X));
-        out += QLatin1Char(',');
-        out += TPathData::FormatNumber(double(p.Y));
-        out += QLatin1Char(' ');
-    };
-    for (const TPathPointEx& e : FPathData) {
-        switch (e.Kind) {
-        case K::MoveTo:
-            out += QLatin1Char('M');
-            point(e.Point);
-            break;
-        case K::LineTo:
-            out += QLatin1Char('L');
-            point(e.Point);
-            break;
-        case K::CurveTo:
-            out += QLatin1Char('C');
-            point(e.CtrPoint1);
-            point(e.CtrPoint2);
-            point(e.Point);
-            break;
-        case K::Close:
-            out += QStringLiteral("Z ");
-            break;
-        }
-    }
-    return out;
+    return ToPathData().Data();
 }
 
 bool TPathDataEx::SetData(const QString& text)

@@ -6,6 +6,7 @@
 #include "graphics/vx_context.h"
 #include "platform/bitmap.h"
 #include "platform/path_data.h"
+#include "platform/shapes.h"
 
 #include <algorithm>
 
@@ -13,96 +14,7 @@ namespace mirelo {
 
 namespace {
 
-// The cubic control distance of a quarter ellipse, as a fraction of its radius.
-constexpr float kArc = 0.5522848f;
-
-TPointF Add(TPointF a, TPointF b) { return { a.X + b.X, a.Y + b.Y }; }
-TPointF Sub(TPointF a, TPointF b) { return { a.X - b.X, a.Y - b.Y }; }
-TPointF Mul(TPointF a, float k) { return { a.X * k, a.Y * k }; }
-
 TRectF Inset(const TRectF& r, float d) { return { r.Left + d, r.Top + d, r.Right - d, r.Bottom - d }; }
-
-// The outline of a rectangle with shaped corners, only the chosen sides.
-// Going clockwise from the top-left: top, top-right corner, right, bottom-right,
-// bottom, bottom-left, left, top-left. A corner is drawn when both of its sides
-// are; a side next to an undrawn corner ends where the corner would start.
-TPathData OutlinePath(const TRectF& r, float xr, float yr, uint8_t corners, TCornerType type, uint8_t sides)
-{
-    xr = std::clamp(xr, 0.0f, std::max(0.0f, r.Width() / 2));
-    yr = std::clamp(yr, 0.0f, std::max(0.0f, r.Height() / 2));
-    struct TCornerGeometry {
-        TPointF At; // the rectangle's corner
-        TPointF In; // toward the corner's first side's start, from At
-        TPointF Out; // toward its second side, from At
-        uint8_t Bit;
-        uint8_t Before, After; // the sides it joins
-    };
-    const TCornerGeometry geometry[4] = {
-        { { r.Right, r.Top }, { -1, 0 }, { 0, 1 }, crTopRight, sdTop, sdRight },
-        { { r.Right, r.Bottom }, { 0, -1 }, { -1, 0 }, crBottomRight, sdRight, sdBottom },
-        { { r.Left, r.Bottom }, { 1, 0 }, { 0, -1 }, crBottomLeft, sdBottom, sdLeft },
-        { { r.Left, r.Top }, { 0, 1 }, { 1, 0 }, crTopLeft, sdLeft, sdTop },
-    };
-    auto radius = [&](const TCornerGeometry& c) { return (corners & c.Bit) ? TPointF { xr, yr } : TPointF {}; };
-    // The two ends of a corner: where its first side ends and its second begins.
-    auto ends = [&](const TCornerGeometry& c, TPointF& a, TPointF& b) {
-        const TPointF rad = radius(c);
-        a = Add(c.At, { c.In.X * rad.X, c.In.Y * rad.Y });
-        b = Add(c.At, { c.Out.X * rad.X, c.Out.Y * rad.Y });
-    };
-    TPathData path;
-    bool down = false;
-    auto segment = [&](TPointF from, auto draw) {
-        if (!down) {
-            path.MoveTo(from);
-            down = true;
-        }
-        draw();
-    };
-    for (int i = 0; i < 4; ++i) {
-        const TCornerGeometry& prev = geometry[(i + 3) % 4];
-        const TCornerGeometry& c = geometry[i];
-        TPointF pa, pb, a, b;
-        ends(prev, pa, pb);
-        ends(c, a, b);
-        // The side that ends at this corner.
-        if (sides & c.Before)
-            segment(pb, [&] { path.LineTo(a); });
-        else
-            down = false;
-        // The corner itself.
-        if ((sides & c.Before) && (sides & c.After)) {
-            const TPointF u = Sub(a, c.At);
-            const TPointF v = Sub(b, c.At);
-            segment(a, [&] {
-                if (!(corners & c.Bit) || (u.X == 0 && u.Y == 0 && v.X == 0 && v.Y == 0)) {
-                    path.LineTo(b);
-                    return;
-                }
-                switch (type) {
-                case TCornerType::Round:
-                    path.CurveTo(Add(a, Mul(Sub(c.At, a), kArc)), Add(b, Mul(Sub(c.At, b), kArc)), b);
-                    break;
-                case TCornerType::Bevel:
-                    path.LineTo(b);
-                    break;
-                case TCornerType::InnerRound:
-                    path.CurveTo(Add(a, Mul(v, kArc)), Add(b, Mul(u, kArc)), b);
-                    break;
-                case TCornerType::InnerLine:
-                    path.LineTo(Add(c.At, Add(u, v)));
-                    path.LineTo(b);
-                    break;
-                }
-            });
-        } else {
-            down = false;
-        }
-    }
-    if (sides == sdAll)
-        path.ClosePath();
-    return path;
-}
 
 void SetSolidStroke(TCanvas& canvas, TAlphaColor color, float thickness)
 {
@@ -125,7 +37,7 @@ void TDibCanvas::StrokeOutline(
         canvas.DrawRect(r, xr, yr, corners, opacity);
         return;
     }
-    canvas.DrawPath(OutlinePath(r, xr, yr, plain ? 0 : corners, type, sides), opacity);
+    canvas.DrawPath(platform::ShapeRectPath(r, xr, yr, plain ? 0 : corners, type, sides), opacity);
 }
 
 void TDibCanvas::FillRect(const TRectF& Rt, TColor AColor, float AOpacity)

@@ -59,17 +59,7 @@ std::unique_ptr<TDEXImage> Image(const std::vector<TAlphaColor>& colours, int w,
     return image;
 }
 
-// Paints a control on its own onto a transparent bitmap of the given size.
-TBitmap PaintAlone(TControl& control, int w, int h)
-{
-    TBitmap bm(w, h);
-    TBitmapCanvas canvas(bm, TCanvasQuality::HighQuality);
-    canvas.BeginScene();
-    canvas.Clear(0);
-    control.PaintTree(canvas);
-    canvas.EndScene();
-    return bm;
-}
+using test::PaintAlone;
 
 // The bounding box of the pixels that are not transparent (of the given
 // colour when it is not 0); Right < 0 when none.

@@ -63,22 +63,7 @@ QByteArray DamagedDex()
     return test::DexHeader(TDibObject::kVersion, TDibObject::kKindJPEG, uint32_t(garbage.size()), 0) + garbage;
 }
 
-QStringList gLines;
-
-void Collect(QtMsgType, const QMessageLogContext& context, const QString& message)
-{
-    gLines.append(QString::fromUtf8(context.category ? context.category : "") + u' ' + message);
-}
-
-// The lines logged while call runs.
-QStringList LinesOf(const std::function<void()>& call)
-{
-    gLines.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(Collect);
-    call();
-    qInstallMessageHandler(previous);
-    return gLines;
-}
+using test::LinesOf;
 
 // Counts the component's events and the messages sent for it.
 class Listener {

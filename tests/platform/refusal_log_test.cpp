@@ -13,26 +13,7 @@
 
 namespace mirelo::platform {
 
-namespace {
-
-QStringList gLines;
-
-void Collect(QtMsgType, const QMessageLogContext& context, const QString& message)
-{
-    gLines.append(QString::fromUtf8(context.category ? context.category : "") + u' ' + message);
-}
-
-// The lines logged while call runs.
-QStringList LinesOf(const std::function<void()>& call)
-{
-    gLines.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(Collect);
-    call();
-    qInstallMessageHandler(previous);
-    return gLines;
-}
-
-} // namespace
+using test::LinesOf;
 
 // Every input the platform refuses logs one line in its category, saying what
 // was refused and where.

@@ -7,6 +7,8 @@
 #include "platform/canvas.h"
 #include "platform/path_data.h"
 
+#include "support/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,16 +20,7 @@ namespace {
 constexpr TAlphaColor kRed = 0xFFFF0000u;
 constexpr TAlphaColor kBlack = 0xFF000000u;
 
-TBitmap PaintAlone(TControl& control, int w, int h)
-{
-    TBitmap bm(w, h);
-    TBitmapCanvas canvas(bm, TCanvasQuality::HighQuality);
-    canvas.BeginScene();
-    canvas.Clear(0);
-    control.PaintTree(canvas);
-    canvas.EndScene();
-    return bm;
-}
+using test::PaintAlone;
 
 TEST(Rectangle, ShapeAndFillRectanglesFollowStrokeAndSides)
 {

@@ -1,5 +1,10 @@
 #include "support/test_support.h"
 
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+#include "platform/control.h"
+
+#include <QDebug>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -42,6 +47,37 @@ QByteArray PatternBytes(int size, uint32_t seed)
         b[i] = char(s >> 24);
     }
     return b;
+}
+
+namespace {
+
+QStringList gLoggedLines;
+
+void CollectLine(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    gLoggedLines.append(QString::fromUtf8(context.category ? context.category : "") + u' ' + message);
+}
+
+} // namespace
+
+TBitmap PaintAlone(TControl& control, int width, int height)
+{
+    TBitmap bm(width, height);
+    TBitmapCanvas canvas(bm, TCanvasQuality::HighQuality);
+    canvas.BeginScene();
+    canvas.Clear(0);
+    control.PaintTree(canvas);
+    canvas.EndScene();
+    return bm;
+}
+
+QStringList LinesOf(const std::function<void()>& call)
+{
+    gLoggedLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(CollectLine);
+    call();
+    qInstallMessageHandler(previous);
+    return gLoggedLines;
 }
 
 } // namespace mirelo::test

@@ -4,11 +4,18 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <vector>
+
+namespace mirelo {
+class TBitmap;
+class TControl;
+}
 
 namespace mirelo::test {
 
@@ -31,5 +38,12 @@ QByteArray Bytes(std::initializer_list<int> values);
 
 // A repeatable pseudo-random block.
 QByteArray PatternBytes(int size, uint32_t seed = 1);
+
+// The lines logged while call runs, each as "<category> <message>".
+QStringList LinesOf(const std::function<void()>& call);
+
+// A control painted on its own (with its children) onto a transparent bitmap
+// of the given size, at high quality.
+TBitmap PaintAlone(TControl& control, int width, int height);
 
 } // namespace mirelo::test
