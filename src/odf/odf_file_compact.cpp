@@ -59,7 +59,8 @@ int32_t TODFFile::Compact(const TODFProcessingViewProc& viewProcessing)
     std::vector<int32_t> memoPositions; // of the memo fields in a record
     for (int32_t i = 0; i < fieldCount; ++i) {
         const TODFField& f = odfStructure->Fields(i)->FieldInfo().fiField;
-        if (f.ofType == odfMemo)
+        // a damaged memo field too short for its reference holds no memo
+        if (f.ofType == odfMemo && f.ofLength >= TMemoField::StoredSize)
             memoPositions.push_back(f.ofPosition);
     }
 

@@ -183,7 +183,11 @@ void TODFFile::ReadArchiveRecord()
                     memo.mfSize = m;
                     in.Skip(length);
                 }
-                memo.WriteTo(field);
+                // A damaged memo field shorter than its reference keeps the
+                // part that fits.
+                uint8_t stored[TMemoField::StoredSize];
+                memo.WriteTo(stored);
+                std::memcpy(field, stored, std::min<size_t>(sizeof(stored), f.ofLength));
                 break;
             }
             default:
