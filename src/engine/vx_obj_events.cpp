@@ -413,11 +413,15 @@ void TVXObjBase::RenameMacro(std::unique_ptr<TMacroList>& list, const QString& o
     if (!list || oldName.isEmpty())
         return;
     QString text = list->Decode();
-    const qsizetype first = platform::LocaleLower(text).indexOf(platform::LocaleLower(oldName));
+    const QString lowered = platform::LocaleLower(text);
+    qsizetype first = lowered.indexOf(platform::LocaleLower(oldName));
     if (first < 0)
         return;
+    // Lower-casing can change the length of a text; find the place in the source then.
+    if (lowered.size() != text.size())
+        first = text.indexOf(oldName, 0, Qt::CaseInsensitive);
     QString replacement = newName;
-    if (first < text.size() && text[first].isUpper() && !replacement.isEmpty())
+    if (first >= 0 && first < text.size() && text[first].isUpper() && !replacement.isEmpty())
         replacement[0] = replacement[0].toUpper();
     text.replace(oldName, replacement, Qt::CaseInsensitive);
     list = CompileMacroText(text);

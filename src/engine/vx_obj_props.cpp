@@ -481,13 +481,17 @@ void TVXObjBase::Write(TStream& stream) const
     if (text.size() > MaxPropertyTextLength)
         throw EWriteError(QStringLiteral("object record: property text of %1 characters is longer than a record holds")
                               .arg(text.size()));
-    stream.WriteValue<int16_t>(FID);
-    stream.WriteU8(FStyle);
-    WriteMacros(stream);
-    stream.WriteU16(uint16_t(text.size() + 1));
+    // The record is made whole first, so a script that is too long leaves
+    // nothing half-written in the stream.
+    TMemoryStream record;
+    record.WriteValue<int16_t>(FID);
+    record.WriteU8(FStyle);
+    WriteMacros(record);
+    record.WriteU16(uint16_t(text.size() + 1));
     QByteArray bytes = StrToAnsiLowBytes(text);
     bytes.append('\0');
-    stream.WriteBytes(bytes);
+    record.WriteBytes(bytes);
+    stream.WriteBytes(record.Bytes());
 }
 
 } // namespace mirelo
