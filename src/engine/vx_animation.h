@@ -1,0 +1,140 @@
+#pragma once
+
+// Frame-timed tweens of scene objects.
+//
+// TAnimationModel runs a time from 0 to its duration in frames (or back),
+// maps it through one of eleven easing curves and reports a value between a
+// start and a stop value; it can loop and reverse automatically. TVXAnimator
+// ties one model to one numeric property of one scene object and writes the
+// value into it every frame through the engine-wide property codes.
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace mirelo {
+
+class TVXObjBase;
+
+enum class TInterpolationType : uint8_t {
+    Linear,
+    Quadratic,
+    Cubic,
+    Quartic,
+    Quintic,
+    Sinusoidal,
+    Exponential,
+    Circular,
+    Elastic,
+    Back,
+    Bounce,
+};
+
+enum class TAnimationType : uint8_t { In, Out, InOut };
+
+// The easing equation of one curve: value at time t of a change c from b over
+// a length d (t in 0 … d). Elastic uses amplitude c and period 0.3 × d, Back
+// the overshoot 1.70158. Linear ignores the animation type. d must not be 0.
+double InterpolateValue(
+    TInterpolationType interpolation, TAnimationType type, double t, double b, double c, double d);
+
+class TAnimationModel {
+public:
+    using TGetFirstFrameEvent = std::function<void(TAnimationModel* Sender, float& Value)>;
+    using TProcessEvent = std::function<void(TAnimationModel* Sender, float Value)>;
+    using TNotifyEvent = std::function<void(TAnimationModel* Sender)>;
+
+    // The duration writer raises every value below this (in frames).
+    static constexpr uint32_t kMinDuration = 5;
+    // ... and lowers every value above this: the single-precision time still
+    // counts whole frames up to it (over 150 hours at 30 frames a second).
+    static constexpr uint32_t kMaxDuration = uint32_t(1) << 24;
+
+    virtual ~TAnimationModel() = default;
+
+    // Copies duration, inverse, auto-reverse, loop, type, interpolation,
+    // start and stop values and start-from-current (not the events, not the
+    // running state). Nothing for no other model.
+    void Assign(const TAnimationModel* other);
+
+    uint32_t Duration() const { return FDuration; }
+    // A value equal to the current one changes nothing; any other is stored
+    // and kept within kMinDuration … kMaxDuration (negative values count as
+    // below the minimum).
+    void SetDuration(int64_t value);
+
+    float CurrentTime() const { return FTime; }
+    void SetCurrentTime(float value) { FTime = value; }
+    bool Inverse() const { return FInverse; }
+    void SetInverse(bool value) { FInverse = value; }
+    bool Loop() const { return FLoop; }
+    void SetLoop(bool value) { FLoop = value; }
+    bool Pause() const { return FPause; }
+    void SetPause(bool value) { FPause = value; }
+    bool Running() const { return FRunning; }
+    bool AutoReverse() const { return FAutoReverse; }
+    void SetAutoReverse(bool value) { FAutoReverse = value; }
+    float StartValue() const { return FStartFloat; }
+    void SetStartValue(float value) { FStartFloat = value; }
+    float StopValue() const { return FStopFloat; }
+    void SetStopValue(float value) { FStopFloat = value; }
+    bool StartFromCurrent() const { return FStartFromCurrent; }
+    void SetStartFromCurrent(bool value) { FStartFromCurrent = value; }
+
+    TInterpolationType Interpolation() const { return FInterpolation; }
+    void SetInterpolation(TInterpolationType value) { FInterpolation = value; }
+    TAnimationType AnimationType() const { return FAnimationType; }
+    void SetAnimationType(TAnimationType value) { FAnimationType = value; }
+    // 0 In, 1 Out, 2 InOut; writing an index outside 0 … 2 is ignored.
+    int32_t AnimationTypeIndex() const { return int32_t(FAnimationType); }
+    void SetAnimationTypeIndex(int32_t value);
+    // 0 Linear … 10 Bounce; writing an index outside 0 … 10 is ignored.
+    int32_t InterpolationIndex() const { return int32_t(FInterpolation); }
+    void SetInterpolationIndex(int32_t value);
+
+    // The eased time between 0 and 1 (0 for a duration of 0).
+    float NormalizedTime() const;
+
+    // Starts from the start (or, inverse, from the end) and reports the first
+    // value at once; nothing for a duration below 2.
+    void Start();
+    // Jumps to the end value, then finishes.
+    void Stop();
+    // Finishes where it stands (no value reported).
+    void StopAtCurrent();
+    // One tick: the time moves by delta (in frames) from the given time.
+    void ProcessTick(float time, float delta);
+
+    TGetFirstFrameEvent OnGetFirstFrame;
+    TProcessEvent OnProcess;
+    TNotifyEvent OnFinish;
+
+protected:
+    // With StartFromCurrent, OnGetFirstFrame may replace the start value.
+    virtual void GetFirstFrame();
+    // Reports start + (stop − start) × NormalizedTime to OnProcess.
+    virtual void ProcessValue();
+
+private:
+    void Finish();
+
+    int32_t FTickCount = 0;
+    uint32_t FDuration = 10;
+    float FTime = 0;
+    bool FInverse = false;
+    bool FSavedInverse = false;
+    bool FLoop = false;
+    bool FPause = false;
+    bool FRunning = false;
+    TInterpolationType FInterpolation = TInterpolationType::Linear;
+    TAnimationType FAnimationType = TAnimationType::In;
+    bool FAutoReverse = false;
+    float FStartFloat = 0;
+    float FStopFloat = 0;
+    bool FStartFromCurrent = false;
+};
+
+} // namespace mirelo
