@@ -1,5 +1,13 @@
 #include "engine/vx_animation.h"
 
+#include "base/data_string_list.h"
+#include "engine/property_codes.h"
+#include "engine/vx_obj_base.h"
+#include "engine/vx_path.h"
+#include "engine/vx_scene.h"
+#include "engine/vx_types.h"
+#include "platform/arith.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -319,6 +327,418 @@ void TAnimationModel::ProcessValue()
     if (OnProcess) {
         const TProcessEvent handler = OnProcess;
         handler(this, FStartFloat + (FStopFloat - FStartFloat) * NormalizedTime());
+    }
+}
+
+// ---- TVXAnimator -------------------------------------------------------------
+
+TVXAnimator::TVXAnimator(TVXObjBase* obj)
+    : FObj(obj)
+    , FModel(std::make_unique<TAnimationModel>())
+{
+    FModel->OnGetFirstFrame = [this](TAnimationModel*, float& value) { GetFirstFrameHandler(value); };
+    FModel->OnProcess = [this](TAnimationModel*, float value) { ProcessHandler(value); };
+    FModel->OnFinish = [this](TAnimationModel*) { FinishHandler(); };
+}
+
+std::unique_ptr<TVXAnimator> TVXAnimator::CreateFromDataText(TVXObjBase* obj, const QString& text)
+{
+    auto animator = std::make_unique<TVXAnimator>(obj);
+    animator->FAniName.clear();
+    animator->SetDataString(text);
+    return animator;
+}
+
+void TVXAnimator::ResolvePropertyCode()
+{
+    FPropIdx = FPropname.isEmpty() ? -1 : GetPropertyCode(FPropname);
+}
+
+bool TVXAnimator::SceneDesigning() const
+{
+    const TVXScene* scene = FObj ? FObj->Parent() : nullptr;
+    return !scene || scene->Designing;
+}
+
+void TVXAnimator::BeforePlay()
+{
+    if (!FActive)
+        return;
+    ResolvePropertyCode();
+    if (!FObj || FPropIdx < 0)
+        FActive = false;
+    else
+        FModel->Start();
+}
+
+void TVXAnimator::SetActive(bool value)
+{
+    if (value == FActive)
+        return;
+    FActive = value;
+    if (value && !SceneDesigning()) {
+        ResolvePropertyCode();
+        if (!FObj || FPropIdx < 0)
+            FActive = false;
+        else
+            FModel->Start();
+    } else {
+        FModel->StopAtCurrent();
+    }
+}
+
+void TVXAnimator::Action()
+{
+    if (FActive && FModel->Running())
+        FModel->ProcessTick(FModel->CurrentTime(), 1);
+}
+
+void TVXAnimator::GetFirstFrameHandler(float& value)
+{
+    if (!FObj || FPropIdx < 0)
+        return;
+    double number = 0;
+    QString text;
+    TVXObjBase* object = nullptr;
+    const TValueKind kind = FObj->GetValue(uint16_t(FPropIdx), number, text, object);
+    if (kind != TValueKind::Number || !std::isfinite(number)) {
+        value = 0;
+        return;
+    }
+    const TPointF s = TVXPathObject::ScrollOffset(*FObj);
+    if (FPropIdx == pcXPos)
+        number -= s.X;
+    else if (FPropIdx == pcYPos)
+        number -= s.Y;
+    value = float(number);
+}
+
+void TVXAnimator::ProcessHandler(float value)
+{
+    if (!FObj || FPropIdx < 0)
+        return;
+    double number = value;
+    const TPointF s = TVXPathObject::ScrollOffset(*FObj);
+    if (FPropIdx == pcXPos)
+        number += s.X;
+    else if (FPropIdx == pcYPos)
+        number += s.Y;
+    // Start and stop values far apart overflow single precision: such a
+    // value is not written.
+    if (std::isfinite(number))
+        FObj->SetValue(uint16_t(FPropIdx), number, QString(), nullptr);
+}
+
+void TVXAnimator::FinishHandler()
+{
+    FActive = false;
+    const TFinishEvent handler = OnFinish;
+    if (handler)
+        handler(this);
+}
+
+QString TVXAnimator::GetDataString() const
+{
+    const TAnimationModel& m = *FModel;
+    QString text;
+    text += FAniName + u';';
+    text += FPropname + u';';
+    text += BoolToPropStr(FActive) + u';';
+    text += FloatToPropStr(m.StartValue()) + u';';
+    text += FloatToPropStr(m.StopValue()) + u';';
+    text += BoolToPropStr(m.StartFromCurrent()) + u';';
+    text += QString::number(m.Duration()) + u';';
+    text += BoolToPropStr(m.AutoReverse()) + u';';
+    text += BoolToPropStr(m.Loop()) + u';';
+    text += QString::number(m.AnimationTypeIndex()) + u';';
+    text += QString::number(m.InterpolationIndex()) + u';';
+    return text;
+}
+
+void TVXAnimator::SetDataString(const QString& text)
+{
+    QString lines = text;
+    lines.replace(u';', u'\n');
+    TDataStringList fields;
+    fields.SetText(lines);
+    TAnimationModel& m = *FModel;
+    const int32_t count = fields.Count();
+    for (int32_t i = 0; i < count && i < 11; ++i) {
+        const QString field = fields.GetItems(i);
+        switch (i) {
+        case 0:
+            FAniName = field;
+            break;
+        case 1:
+            FPropname = field;
+            break;
+        case 2:
+            FActive = PropStrToBool(field);
+            break;
+        case 3:
+            m.SetStartValue(float(PropStrToFloatDef(field, 0)));
+            break;
+        case 4:
+            m.SetStopValue(float(PropStrToFloatDef(field, 0)));
+            break;
+        case 5:
+            m.SetStartFromCurrent(PropStrToBool(field));
+            break;
+        case 6:
+            m.SetDuration(PropStrToInt(field, 10));
+            break;
+        case 7:
+            m.SetAutoReverse(PropStrToBool(field));
+            break;
+        case 8:
+            m.SetLoop(PropStrToBool(field));
+            break;
+        case 9:
+            m.SetAnimationTypeIndex(PropStrToInt(field, 0));
+            break;
+        case 10:
+            m.SetInterpolationIndex(PropStrToInt(field, 0));
+            break;
+        }
+    }
+}
+
+namespace {
+
+bool SameSetting(const QString& setting, const char16_t* name)
+{
+    return setting.compare(QStringView(name), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+bool TVXAnimator::SetValueString(const QString& setting, float value)
+{
+    TAnimationModel& m = *FModel;
+    if (SameSetting(setting, u"Start")) {
+        if (std::isfinite(value))
+            m.SetStartValue(value);
+    } else if (SameSetting(setting, u"Stop")) {
+        if (std::isfinite(value))
+            m.SetStopValue(value);
+    } else if (SameSetting(setting, u"StartFromCurrent")) {
+        m.SetStartFromCurrent(value != 0);
+    } else if (SameSetting(setting, u"Duration")) {
+        m.SetDuration(Round64(value));
+    } else if (SameSetting(setting, u"AutoReverse")) {
+        m.SetAutoReverse(value != 0);
+    } else if (SameSetting(setting, u"Loop")) {
+        m.SetLoop(value != 0);
+    } else if (SameSetting(setting, u"Type")) {
+        m.SetAnimationTypeIndex(Round(value));
+    } else if (SameSetting(setting, u"Interpolation")) {
+        m.SetInterpolationIndex(Round(value));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+float TVXAnimator::GetValueString(const QString& setting) const
+{
+    const TAnimationModel& m = *FModel;
+    if (SameSetting(setting, u"Start"))
+        return m.StartValue();
+    if (SameSetting(setting, u"Stop"))
+        return m.StopValue();
+    if (SameSetting(setting, u"StartFromCurrent"))
+        return m.StartFromCurrent() ? 1 : 0;
+    if (SameSetting(setting, u"Duration"))
+        return float(m.Duration());
+    if (SameSetting(setting, u"AutoReverse"))
+        return m.AutoReverse() ? 1 : 0;
+    if (SameSetting(setting, u"Loop"))
+        return m.Loop() ? 1 : 0;
+    if (SameSetting(setting, u"Type"))
+        return float(m.AnimationTypeIndex());
+    if (SameSetting(setting, u"Interpolation"))
+        return float(m.InterpolationIndex());
+    return -1;
+}
+
+void TVXAnimator::CopyTo(TVXAnimator* other) const
+{
+    if (!other || other == this)
+        return;
+    other->FPropname = FPropname;
+    other->SetActive(FActive);
+    TAnimationModel& m = *other->FModel;
+    m.SetStartValue(FModel->StartValue());
+    m.SetStopValue(FModel->StopValue());
+    m.SetDuration(FModel->Duration());
+    m.SetStartFromCurrent(FModel->StartFromCurrent());
+    m.SetAutoReverse(FModel->AutoReverse());
+    m.SetLoop(FModel->Loop());
+    m.SetAnimationTypeIndex(FModel->AnimationTypeIndex());
+    m.SetInterpolationIndex(FModel->InterpolationIndex());
+}
+
+// ---- TVXAnimationList ---------------------------------------------------------
+
+// Marks a call in progress; the outermost one frees what was removed meanwhile.
+class TVXAnimationList::TBusy {
+public:
+    explicit TBusy(TVXAnimationList& list)
+        : FList(list)
+    {
+        ++FList.FBusy;
+    }
+    ~TBusy()
+    {
+        if (--FList.FBusy == 0)
+            FList.FRetired.clear();
+    }
+    TBusy(const TBusy&) = delete;
+    TBusy& operator=(const TBusy&) = delete;
+
+private:
+    TVXAnimationList& FList;
+};
+
+TVXAnimationList::~TVXAnimationList() = default;
+
+std::unique_ptr<TVXAnimator> TVXAnimationList::Make()
+{
+    auto animator = std::make_unique<TVXAnimator>(FOwner);
+    if (TVXObjBase* owner = FOwner)
+        animator->OnFinish = [owner](TVXAnimator* sender) { owner->AnimationFinished(sender->AnimationName()); };
+    return animator;
+}
+
+void TVXAnimationList::Retire(std::unique_ptr<TVXAnimator> animator)
+{
+    if (FBusy > 0)
+        FRetired.push_back(std::move(animator));
+}
+
+TVXAnimator* TVXAnimationList::AddAnimation()
+{
+    FItems.push_back(Make());
+    return FItems.back().get();
+}
+
+bool TVXAnimationList::AddAnimationFromText(const QString& text)
+{
+    auto animator = Make();
+    animator->SetAnimationName(QString());
+    animator->SetDataString(text);
+    FItems.push_back(std::move(animator));
+    return true;
+}
+
+TVXAnimator* TVXAnimationList::AnimationOfName(const QString& name) const
+{
+    for (const auto& animator : FItems) {
+        if (animator->AnimationName().compare(name, Qt::CaseInsensitive) == 0)
+            return animator.get();
+    }
+    return nullptr;
+}
+
+TVXAnimator* TVXAnimationList::GetAnimations(int32_t i) const
+{
+    return i >= 0 && i < AnimationsCount() ? FItems[size_t(i)].get() : nullptr;
+}
+
+void TVXAnimationList::RemoveAnimation(int32_t i)
+{
+    if (i < 0 || i >= AnimationsCount())
+        return;
+    std::unique_ptr<TVXAnimator> removed = std::move(FItems[size_t(i)]);
+    FItems.erase(FItems.begin() + i);
+    Retire(std::move(removed));
+}
+
+void TVXAnimationList::ClearAnimations()
+{
+    std::vector<std::unique_ptr<TVXAnimator>> removed;
+    removed.swap(FItems);
+    for (auto& animator : removed)
+        Retire(std::move(animator));
+}
+
+bool TVXAnimationList::ResetAnimationFromText(const QString& name, const QString& text)
+{
+    TVXAnimator* animator = AnimationOfName(name);
+    if (!animator)
+        return false;
+    animator->SetDataString(text);
+    return true;
+}
+
+void TVXAnimationList::TurnAnimation(const QString& name, bool on)
+{
+    TBusy busy(*this);
+    if (!name.isEmpty()) {
+        if (TVXAnimator* animator = AnimationOfName(name))
+            animator->SetActive(on);
+        return;
+    }
+    // Turning one off may run a script that changes the list: positions are
+    // checked against the list as it is now.
+    for (size_t i = 0; i < FItems.size(); ++i)
+        FItems[i]->SetActive(on);
+}
+
+bool TVXAnimationList::SetAnimationValue(const QString& name, const QString& setting, float value)
+{
+    if (!name.isEmpty()) {
+        TVXAnimator* animator = AnimationOfName(name);
+        return animator && animator->SetValueString(setting, value);
+    }
+    bool result = false;
+    for (const auto& animator : FItems)
+        result = animator->SetValueString(setting, value);
+    return result;
+}
+
+float TVXAnimationList::GetAnimationValue(const QString& name, const QString& setting) const
+{
+    if (name.isEmpty())
+        return -1;
+    const TVXAnimator* animator = AnimationOfName(name);
+    return animator ? animator->GetValueString(setting) : -1;
+}
+
+void TVXAnimationList::AutoAnimations()
+{
+    TBusy busy(*this);
+    for (size_t i = 0; i < FItems.size(); ++i)
+        FItems[i]->Action();
+}
+
+void TVXAnimationList::BeforePlay()
+{
+    TBusy busy(*this);
+    for (size_t i = 0; i < FItems.size(); ++i)
+        FItems[i]->BeforePlay();
+}
+
+QString TVXAnimationList::AnimationsToText() const
+{
+    QString text;
+    for (const auto& animator : FItems)
+        text += QStringLiteral("Animation:") + animator->GetDataString() + u'\r';
+    return text;
+}
+
+void TVXAnimationList::CopyAnimationsFrom(const TVXAnimationList& source)
+{
+    if (&source == this || source.FItems.empty())
+        return;
+    TBusy busy(*this);
+    ClearAnimations();
+    for (const auto& animator : source.FItems)
+        AddAnimationFromText(animator->GetDataString());
+    const TVXScene* scene = FOwner ? FOwner->Parent() : nullptr;
+    if (scene && !scene->Designing) {
+        for (size_t i = 0; i < FItems.size(); ++i)
+            FItems[i]->BeforePlay();
     }
 }
 

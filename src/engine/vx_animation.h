@@ -137,4 +137,127 @@ private:
     bool FStartFromCurrent = false;
 };
 
+// One animation of a scene object: a model tied to one numeric property,
+// written every frame through the object's SetValue. Positions (XPos, YPos)
+// animate in unscrolled scene coordinates.
+class TVXAnimator {
+public:
+    using TFinishEvent = std::function<void(TVXAnimator* Sender)>;
+
+    // Name "Nonamed", inactive. The object (not owned) must outlive the
+    // animator; none makes an animator that never starts.
+    explicit TVXAnimator(TVXObjBase* obj);
+    // An empty name, then the data text.
+    static std::unique_ptr<TVXAnimator> CreateFromDataText(TVXObjBase* obj, const QString& text);
+    TVXAnimator(const TVXAnimator&) = delete;
+    TVXAnimator& operator=(const TVXAnimator&) = delete;
+
+    const QString& AnimationName() const { return FAniName; }
+    void SetAnimationName(const QString& value) { FAniName = value; }
+    const QString& PropertyName() const { return FPropname; }
+    void SetPropertyName(const QString& value) { FPropname = value; }
+    bool Active() const { return FActive; }
+    // On a change: on starts the model unless the object's scene is being
+    // designed (an object without a scene counts as designing); every other
+    // case stops the model where it stands, which finishes it.
+    void SetActive(bool value);
+    TAnimationModel& Model() { return *FModel; }
+    const TAnimationModel& Model() const { return *FModel; }
+    TVXObjBase* Object() const { return FObj; }
+    // The property code the running animation writes: -1 for an empty name,
+    // 0 for a name the table does not know (which sets nothing).
+    int32_t PropertyCode() const { return FPropIdx; }
+
+    // When active: resolves the code and starts the model (or becomes
+    // inactive without an object or a code).
+    void BeforePlay();
+    // One frame of a running, active animation.
+    void Action();
+
+    // "name;property;active;start;stop;fromCurrent;duration;autoReverse;loop;
+    // type;interpolation;" (every field ended by ";"). Reading takes fields by
+    // position; missing trailing fields leave their settings unchanged.
+    QString GetDataString() const;
+    void SetDataString(const QString& text);
+    // One setting by name, ignoring case: Start, Stop, StartFromCurrent,
+    // Duration, AutoReverse, Loop, Type, Interpolation; false for another
+    // name. A start or stop value that is no finite number is not stored.
+    bool SetValueString(const QString& setting, float value);
+    // The same names (truth values 1 or 0); -1 for another name.
+    float GetValueString(const QString& setting) const;
+    // Gives another animator this one's settings (not its name); its active
+    // state through its SetActive.
+    void CopyTo(TVXAnimator* other) const;
+
+    // Runs when the model finishes, after the animator became inactive.
+    TFinishEvent OnFinish;
+
+private:
+    void ResolvePropertyCode();
+    bool SceneDesigning() const;
+    void GetFirstFrameHandler(float& value);
+    void ProcessHandler(float value);
+    void FinishHandler();
+
+    QString FAniName = QStringLiteral("Nonamed");
+    bool FActive = false;
+    TVXObjBase* FObj = nullptr;
+    QString FPropname;
+    int32_t FPropIdx = -1;
+    std::unique_ptr<TAnimationModel> FModel;
+};
+
+// The animations of one object, in order, owned. An animator that is removed
+// while one of the list's calls runs (an AnimationEnd script may remove or
+// clear animations) is freed when the outermost call returns.
+class TVXAnimationList {
+public:
+    explicit TVXAnimationList(TVXObjBase* owner)
+        : FOwner(owner)
+    {
+    }
+    TVXAnimationList(const TVXAnimationList&) = delete;
+    TVXAnimationList& operator=(const TVXAnimationList&) = delete;
+    ~TVXAnimationList();
+
+    // A new animator of the owner (name "Nonamed") whose finish runs the
+    // owner's AnimationFinished, appended.
+    TVXAnimator* AddAnimation();
+    // The same, made from a data text.
+    bool AddAnimationFromText(const QString& text);
+    // The first animator of that name, ignoring case; none.
+    TVXAnimator* AnimationOfName(const QString& name) const;
+    TVXAnimator* GetAnimations(int32_t i) const;
+    int32_t AnimationsCount() const { return int32_t(FItems.size()); }
+    void RemoveAnimation(int32_t i);
+    void ClearAnimations();
+    // SetDataString on the named animator; false when there is none.
+    bool ResetAnimationFromText(const QString& name, const QString& text);
+    // SetActive on the named animator, or on every one for an empty name.
+    void TurnAnimation(const QString& name, bool on);
+    // SetValueString on the named animator (false when not found), or on
+    // every one for an empty name (the last one's result; false for none).
+    bool SetAnimationValue(const QString& name, const QString& setting, float value);
+    // -1 for an empty name or one not found.
+    float GetAnimationValue(const QString& name, const QString& setting) const;
+    // One frame of every animator, in order.
+    void AutoAnimations();
+    void BeforePlay();
+    // One "Animation:" line (data text and a carriage return) per animator.
+    QString AnimationsToText() const;
+    // Replaces the animators by ones made from the source's data texts; they
+    // start (BeforePlay) unless the owner's scene is being designed.
+    void CopyAnimationsFrom(const TVXAnimationList& source);
+
+private:
+    class TBusy;
+    std::unique_ptr<TVXAnimator> Make();
+    void Retire(std::unique_ptr<TVXAnimator> animator);
+
+    TVXObjBase* FOwner;
+    std::vector<std::unique_ptr<TVXAnimator>> FItems;
+    std::vector<std::unique_ptr<TVXAnimator>> FRetired;
+    int32_t FBusy = 0;
+};
+
 } // namespace mirelo

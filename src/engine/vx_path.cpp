@@ -1,6 +1,10 @@
 #include "engine/vx_path.h"
 
 #include "engine/engine_log.h"
+#include "engine/property_codes.h"
+#include "engine/vx_obj_base.h"
+#include "engine/vx_scene.h"
+#include "engine/vx_types.h"
 #include "equation/geometry.h"
 #include "platform/arith.h"
 #include "platform/byte_reader.h"
@@ -10,22 +14,6 @@
 #include <numbers>
 
 namespace mirelo {
-
-namespace {
-
-// TODO(merge): replace by the shared property-text number helpers.
-QString PathFloatToText(float value) { return QString::number(double(value), 'f', 2); }
-float PathTextToFloatDef(const QString& text, float def)
-{
-    QString t = text;
-    t.replace(u',', u'.');
-    bool ok = false;
-    const float v = t.trimmed().toFloat(&ok);
-    return ok ? v : def;
-}
-float PathTextToFloat(const QString& text) { return PathTextToFloatDef(text, 0); }
-
-} // namespace
 
 TRectF TPathItem::BoundRectSize(float size) const
 {
@@ -118,7 +106,7 @@ QString TPathItemList::ToText() const
 {
     QString text;
     for (const TPathItem& item : FList) {
-        text += PathFloatToText(item.X) + u':' + PathFloatToText(item.Y) + u':' + PathFloatToText(item.Angle)
+        text += FloatToPropStr(item.X) + u':' + FloatToPropStr(item.Y) + u':' + FloatToPropStr(item.Angle)
             + u',';
     }
     return text;
@@ -165,7 +153,8 @@ void TPathItemList::SetItemsFromText(const QString& text)
             angleText = piece.mid(second + 1);
         }
         FList.push_back(
-            TPathItem { PathTextToFloatDef(xText, 0), PathTextToFloatDef(yText, 0), PathTextToFloat(angleText) });
+            TPathItem { float(PropStrToFloatDef(xText, 0)), float(PropStrToFloatDef(yText, 0)),
+                float(PropStrToFloat(angleText)) });
     }
 }
 
@@ -365,6 +354,107 @@ void TVXPathObject::CopyToPathMover(TPathItemList* list) const
         return;
     for (const TPathItem& item : FPath.Items())
         list->Add(item);
+}
+
+// ---- Travel of the owning object ---------------------------------------------
+
+TPointF TVXPathObject::ScrollOffset(const TVXObjBase& obj)
+{
+    const TVXScene* scene = obj.Parent();
+    if (!scene || obj.FLocked)
+        return TPointF {};
+    return TPointF { scene->PositionX, scene->PositionY };
+}
+
+void TVXPathObject::StartPathMoving(TVXObjBase& obj)
+{
+    if (FPath.Count() == 0)
+        return;
+    FIndex = 0;
+    const TPointF s = ScrollOffset(obj);
+    const TPointF p = GetPoint(0);
+    obj.SetPosition(p.X + s.X, p.Y + s.Y);
+    obj.FPathMoving = true;
+}
+
+void TVXPathObject::StopPathMoving(TVXObjBase& obj)
+{
+    obj.FPathMoving = false;
+    Clear();
+}
+
+void TVXPathObject::SetPathMoving(TVXObjBase& obj, bool value)
+{
+    if (!value) {
+        if (obj.FPathMoving)
+            StopPathMoving(obj);
+        return;
+    }
+    if (FPath.Count() == 0)
+        return;
+    obj.FPathMoving = true;
+    FIndex = std::clamp(FIndex, 0, FPath.Count() - 1);
+}
+
+void TVXPathObject::PlaceOn(TVXObjBase& obj, int32_t i, TPointF offset)
+{
+    const TPointF p = GetPoint(i);
+    obj.Fx = p.X + offset.X;
+    obj.Fy = p.Y + offset.Y;
+    if (EnableRotating)
+        obj.SetValue(uint16_t(pcAngle), GetAngle(i), QString(), nullptr);
+}
+
+void TVXPathObject::FocusNotice(TVXObjBase& obj)
+{
+    TVXScene* scene = obj.Parent();
+    if (scene && obj.GetKeyNeeded() && scene->FocusedObj() == &obj && scene->OnFocusedObjMoved)
+        scene->OnFocusedObjMoved(scene);
+}
+
+void TVXPathObject::PathStep(TVXObjBase& obj)
+{
+    const TPointF s = ScrollOffset(obj);
+    const int32_t count = FPath.Count();
+    if (count == 0) {
+        // The path was emptied under a moving object: stop where it stands.
+        obj.FPathMoving = false;
+    } else if (FIndex < count - 1) {
+        FIndex = std::max(FIndex + 1, 0);
+        PlaceOn(obj, FIndex, s);
+        FocusNotice(obj);
+    } else {
+        obj.FPathMoving = false;
+        PlaceOn(obj, count - 1, s);
+        Clear();
+        FocusNotice(obj);
+        obj.DoOnMove(0, 0, true);
+    }
+    obj.UpdateLocalRect();
+}
+
+void TVXPathObject::PathFrom(TVXObjBase& obj, const TPathItemList* mover, bool autoRotate)
+{
+    if (!mover)
+        return;
+    StopPathMoving(obj);
+    EnableRotating = autoRotate;
+    const TPointF s = ScrollOffset(obj);
+    CreateFromPathMover(mover, TPointF { obj.XPos() - s.X, obj.YPos() - s.Y });
+    FIndex = 0;
+}
+
+void TVXPathObject::SetPathIndex(TVXObjBase& obj, int32_t index)
+{
+    const int32_t clamped = std::clamp(index, -1, FPath.Count() - 1);
+    const int32_t i = FPath.Count() == 0 ? -1 : std::max(clamped, 0);
+    if (i == FIndex)
+        return;
+    FIndex = i;
+    const float oldX = obj.XPos();
+    const float oldY = obj.YPos();
+    PlaceOn(obj, i, ScrollOffset(obj));
+    obj.Moved(oldX, oldY, obj.XPos(), obj.YPos());
 }
 
 } // namespace mirelo

@@ -24,6 +24,8 @@
 
 namespace mirelo {
 
+class TVXObjBase;
+
 // The longest straight or sine path traced, in points before sampling (at one
 // point per frame this is several hours of travel).
 inline constexpr int64_t kMaxPathTrace = int64_t(1) << 20;
@@ -126,8 +128,42 @@ public:
     const TPathItemList& Path() const { return FPath; }
     TPathItemList& Path() { return FPath; }
 
+    // ---- The owning object's travel along this path ----
+    //
+    // Path points are unscrolled scene coordinates: the object stands on a
+    // point plus its scroll offset. The object's operations of the same names
+    // hand themselves in.
+
+    // The scene's PositionX and PositionY; (0, 0) for a Locked object and for
+    // one without a scene.
+    static TPointF ScrollOffset(const TVXObjBase& obj);
+    // Nothing without points; else Index := 0, the object is placed on point 0
+    // (with its position-change reaction) and starts moving.
+    void StartPathMoving(TVXObjBase& obj);
+    // Stops moving and clears the path.
+    void StopPathMoving(TVXObjBase& obj);
+    // Off: stops and clears when moving. On: moves only with points, the
+    // index clamped onto the path.
+    void SetPathMoving(TVXObjBase& obj, bool value);
+    // One step (once per frame while moving): the next point, stored directly
+    // (no Move event, no collision test, children stay); at the last point the
+    // object stops, the path is cleared and the Move event runs once with
+    // path ended. Moving with no points at all just stops, in place.
+    void PathStep(TVXObjBase& obj);
+    // From a path mover's points: stops, sets EnableRotating, and takes the
+    // points shifted so that the first lies on the object (unscrolled);
+    // Index := 0 and moving is not started. Nothing more for no mover.
+    void PathFrom(TVXObjBase& obj, const TPathItemList* mover, bool autoRotate);
+    // Jumps to point index (clamped onto the path; -1 for an empty one, which
+    // stands for the origin); the position-change reaction runs once.
+    void SetPathIndex(TVXObjBase& obj, int32_t index);
+
 private:
     void Keep(int32_t x, int32_t y);
+    // Stores the object's position on point i directly and turns it when
+    // EnableRotating.
+    void PlaceOn(TVXObjBase& obj, int32_t i, TPointF offset);
+    void FocusNotice(TVXObjBase& obj);
 
     int32_t FIndex = 0;
     TPathItemList FPath;
