@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace mirelo {
@@ -330,6 +331,20 @@ void TAnimationModel::ProcessValue()
     }
 }
 
+namespace {
+
+// A number read from text as a single: no number gives 0, and magnitudes
+// beyond single precision its largest finite value.
+float ToSingle(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return float(std::clamp(value, -double(std::numeric_limits<float>::max()),
+        double(std::numeric_limits<float>::max())));
+}
+
+} // namespace
+
 // ---- TVXAnimator -------------------------------------------------------------
 
 TVXAnimator::TVXAnimator(TVXObjBase* obj)
@@ -410,7 +425,7 @@ void TVXAnimator::GetFirstFrameHandler(float& value)
         number -= s.X;
     else if (FPropIdx == pcYPos)
         number -= s.Y;
-    value = float(number);
+    value = ToSingle(number);
 }
 
 void TVXAnimator::ProcessHandler(float value)
@@ -476,10 +491,10 @@ void TVXAnimator::SetDataString(const QString& text)
             FActive = PropStrToBool(field);
             break;
         case 3:
-            m.SetStartValue(float(PropStrToFloatDef(field, 0)));
+            m.SetStartValue(ToSingle(PropStrToFloatDef(field, 0)));
             break;
         case 4:
-            m.SetStopValue(float(PropStrToFloatDef(field, 0)));
+            m.SetStopValue(ToSingle(PropStrToFloatDef(field, 0)));
             break;
         case 5:
             m.SetStartFromCurrent(PropStrToBool(field));

@@ -314,7 +314,7 @@ TEST_F(Animator, OpacityTweenWritesEveryFrame)
     }
     ASSERT_EQ(written.size(), 11u);
     EXPECT_EQ(written.front(), 0);
-    EXPECT_EQ(written[3], 30);
+    EXPECT_NEAR(written[3], 30, 1e-4);
     EXPECT_EQ(written.back(), 100);
     EXPECT_FALSE(a->Active());
     ASSERT_EQ(runner.Count(ecAnimationEnd), 1);

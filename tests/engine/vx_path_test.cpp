@@ -158,6 +158,10 @@ TEST(Path, SineRefusesEndsThatAreNotNumbersAndOverlongPaths)
     path.CreateSineLine(0, 0, 3e9f, 0, 1, 1, 1);
     EXPECT_EQ(path.MaxPoint(), 0);
     // A non-finite amplitude makes no swing instead of points that are no numbers.
+    path.CreateSineLine(0, 0, 0, -5, 3e38f, 1, 1);
+    ASSERT_EQ(path.MaxPoint(), 6);
+    for (int32_t i = 0; i < path.MaxPoint(); ++i)
+        EXPECT_TRUE(std::isfinite(path.GetPoint(i).X)) << "a huge swing stays within single precision";
     path.CreateSineLine(0, 0, 0, -5, inf, 1, 1);
     ASSERT_EQ(path.MaxPoint(), 6);
     for (int32_t i = 0; i < path.MaxPoint(); ++i)
@@ -290,6 +294,8 @@ TEST(PathItemList, TextTable)
         { "1:2:3\r4:5:6\n7:8", { { 1, 2, 3 }, { 4, 5, 6 }, { 7, 0, 0 } } },
         { "", {} },
         { ",,,", {} },
+        // Beyond single precision: the largest single; no number: 0.
+        { "1e300:-1e300:nan", { { std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), 0 } } },
     };
     for (const TTextCase& c : cases) {
         SCOPED_TRACE(c.text);
