@@ -5,6 +5,8 @@
 #include "engine/vx_scene.h"
 #include "engine/vx_types.h"
 #include "base/data_string_list.h"
+#include "engine/vx_path.h"
+#include "platform/stream.h"
 #include "test_kind.h"
 
 #include <gtest/gtest.h>
@@ -349,6 +351,70 @@ TEST(ObjPropertyList, ListsTheBaseCodesInOrder)
         EXPECT_NE(list.GetData(i), 353);
         EXPECT_NE(list.GetData(i), 417);
     }
+}
+
+} // namespace mirelo
+
+namespace mirelo {
+
+TEST(ObjPropertyText, AnimationLinesAddAnimationsAndAreWrittenBack)
+{
+    TVXScene scene;
+    auto obj = std::make_unique<TTextReader>();
+    TTextReader* o = obj.get();
+    scene.AddObject(std::move(obj));
+    const QString text = QStringLiteral("Name:spinner\rAnimation:spin;XPos;0;0;100;0;30;1;0;0;0;\r"
+                                        "Animation:fade;Opacity;0;100;0;0;10;0;0;0;0;\r");
+    o->Apply(text);
+    ASSERT_EQ(o->AnimationsCount(), 2);
+    EXPECT_NE(o->AnimationOfName(QStringLiteral("SPIN")), nullptr);
+    const QString written = o->PropertiesToText();
+    EXPECT_EQ(written.count(QStringLiteral("\rAnimation:")), 2);
+    // The animation lines come after the base lines and before the kind's own.
+    EXPECT_LT(written.indexOf(QStringLiteral("FloatID:")), written.indexOf(QStringLiteral("Animation:")));
+    EXPECT_LT(written.lastIndexOf(QStringLiteral("Animation:")), written.indexOf(QStringLiteral("Extra:")));
+
+    // Written, read back and written again: the same record.
+    const QByteArray record = testing::RecordOf(*o);
+    TMemoryStream stream(record);
+    stream.ReadValue<int16_t>();
+    stream.ReadU8();
+    TTestKind copy;
+    copy.Read(&scene, nullptr, stream, 0);
+    copy.FStyle = TTestKind::KindCode;
+    EXPECT_EQ(copy.AnimationsCount(), 2);
+    EXPECT_EQ(testing::RecordOf(copy), record);
+
+    // Clones get their own copies.
+    TTestKind clone;
+    clone.CopyFrom(*o);
+    EXPECT_EQ(clone.AnimationsCount(), 2);
+    EXPECT_NE(clone.GetAnimations(0), o->GetAnimations(0));
+    EXPECT_EQ(clone.AnimationsToText(), o->AnimationsToText());
+}
+
+TEST(ObjPropertyText, PathCodesReadThePathObject)
+{
+    TVXScene scene;
+    TTestKind* o = static_cast<TTestKind*>(scene.AddObject(std::make_unique<TTestKind>()));
+    double n = 0;
+    QString t;
+    TVXObjBase* none = nullptr;
+    o->GetValue(362, n, t, none);
+    EXPECT_EQ(n, 0);
+    o->PathObject().CreateLinear(0, 0, 10, 0, 1);
+    o->GetValue(362, n, t, none);
+    EXPECT_EQ(n, o->PathObject().MaxPoint());
+    EXPECT_GT(n, 1);
+    o->SetValue(219, 1, QString(), nullptr); // PathMoving on
+    o->GetValue(219, n, t, none);
+    EXPECT_EQ(n, 1);
+    o->SetValue(363, 3, QString(), nullptr); // PathIndex
+    o->GetValue(363, n, t, none);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(o->XPos(), o->PathObject().GetPoint(3).X);
+    o->SetValue(219, 0, QString(), nullptr);
+    EXPECT_FALSE(o->FPathMoving);
 }
 
 } // namespace mirelo
