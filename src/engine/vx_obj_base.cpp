@@ -72,15 +72,20 @@ void TVXObjBase::Moved(double oldX, double oldY, double newX, double newY)
     if (dx == 0 && dy == 0)
         return;
     // Children follow; each runs its own Moved, so grandchildren follow too.
-    const std::vector<TVXObjRef> children = FChildren;
-    for (const TVXObjRef& ref : children) {
-        TVXObjBase* child = ref.Get();
-        if (!child || child == this)
-            continue;
-        child->SetXPos(child->XPos() + dx);
-        child->SetYPos(child->YPos() + dy);
-        child->UpdateLocalRect();
-        child->FParentSetPos = true;
+    // A parent link that loops back here carries nobody round a second time.
+    if (!FMovingChildren) {
+        FMovingChildren = true;
+        const std::vector<TVXObjRef> children = FChildren;
+        for (const TVXObjRef& ref : children) {
+            TVXObjBase* child = ref.Get();
+            if (!child || child == this)
+                continue;
+            child->SetXPos(child->XPos() + dx);
+            child->SetYPos(child->YPos() + dy);
+            child->UpdateLocalRect();
+            child->FParentSetPos = true;
+        }
+        FMovingChildren = false;
     }
     DoOnMove(dx, dy, false);
     TVXScene* scene = FParent;

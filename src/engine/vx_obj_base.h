@@ -412,7 +412,14 @@ protected:
 private:
     std::shared_ptr<TVXObjLink> FLink;
     uint32_t FSerial = 0;
+    // Puts a list into a slot; while a script of this object runs, the list it
+    // replaces is kept until the outermost run ends.
+    void ReplaceMacro(std::unique_ptr<TMacroList>& slot, std::unique_ptr<TMacroList> list);
+
     std::array<std::unique_ptr<TMacroList>, 22> FMacros;
+    std::vector<std::unique_ptr<TMacroList>> FRetiredMacros;
+    int32_t FRunningScripts = 0;
+    bool FMovingChildren = false;
     std::unique_ptr<TVXPathObject> FPathObj;
     std::unique_ptr<TVXAnimationList> FAnimations;
 };

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace mirelo {
 
 using testing::TRecordingRunner;
@@ -476,6 +478,36 @@ TEST_F(ObjEvents, WithNegCollideAndNoTargetNothingCollides)
     obj->SetXPos(10);
     obj->SetXPos(20);
     EXPECT_TRUE(runner.Runs.empty());
+}
+
+} // namespace mirelo
+
+namespace mirelo {
+
+TEST_F(ObjEvents, AScriptThatReplacesItsOwnListKeepsRunning)
+{
+    TTestKind* obj = Add(QStringLiteral("ball"));
+    Script(obj, TVXEventSlot::Click, QStringLiteral("ball.X := 1"));
+    runner.OnRun = [&](TVXScene&, const TRecordingRunner::TRun&) {
+        obj->RenameMacros(QStringLiteral("ball"), QStringLiteral("pear"));
+        obj->SetEventMacro(int32_t(TVXEventSlot::Click), nullptr);
+    };
+    obj->DoOnClick();
+    ASSERT_EQ(runner.Runs.size(), 1u);
+    EXPECT_EQ(runner.Runs[0].TextAfterRun, u"ball.X := 1");
+    EXPECT_EQ(obj->EventMacro(int32_t(TVXEventSlot::Click)), nullptr);
+}
+
+TEST_F(ObjEvents, AParentLinkLoopDoesNotMoveForever)
+{
+    TTestKind* a = Add(QStringLiteral("a"));
+    TTestKind* b = Add(QStringLiteral("b"));
+    a->FChildren.push_back(b);
+    b->FChildren.push_back(a);
+    a->FChildren.push_back(a); // itself, too
+    a->SetXPos(5);
+    EXPECT_EQ(b->XPos(), 5);
+    EXPECT_TRUE(std::isfinite(a->XPos()));
 }
 
 } // namespace mirelo

@@ -21,6 +21,8 @@ class TRecordingRunner final : public TScriptRunner {
 public:
     struct TRun {
         QString Text;
+        // The list's text once the run (OnRun) is over: the list must still be alive.
+        QString TextAfterRun;
         TVXObjBase* Obj = nullptr;
         int32_t Style = 0;
         double EventValue1 = 0;
@@ -69,8 +71,10 @@ public:
             run.EventObject = scene->EventObject.Get();
         }
         Runs.push_back(run);
+        const size_t index = Runs.size() - 1;
         if (OnRun && scene)
-            OnRun(*scene, Runs.back());
+            OnRun(*scene, Runs[index]);
+        Runs[index].TextAfterRun = list.Decode();
     }
 
     // The texts of the runs, in order.
