@@ -123,9 +123,9 @@ void TVXObjBase::SetPropertyFromText(const QString& key, const QString& value)
     else if (key == u"Parent")
         FParentName = value;
     else if (key == u"X")
-        Fx = float(PropStrToFloat(value));
+        Fx = PropStrToSingleDef(value, 0);
     else if (key == u"Y")
-        Fy = float(PropStrToFloat(value));
+        Fy = PropStrToSingleDef(value, 0);
     else if (key == u"OX")
         FOriginX = PropStrToInt(value, 0);
     else if (key == u"OY")

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 namespace mirelo {
@@ -152,6 +153,14 @@ double PropStrToFloatDef(const QString& value, double def)
     return result;
 }
 
+float PropStrToSingleDef(const QString& value, float def)
+{
+    const double result = PropStrToFloatDef(value, def);
+    if (std::fabs(result) > double(std::numeric_limits<float>::max()))
+        return def;
+    return float(result);
+}
+
 double PropStrToFloat(const QString& value)
 {
     return PropStrToFloatDef(value, 0);
@@ -249,7 +258,7 @@ QString RectFToPropStr(const TRectF& rect)
 TRectF PropStrToRectF(const QString& value)
 {
     QStringList parts = value.split(u',');
-    auto part = [&](int i) { return i < parts.size() ? float(PropStrToFloatDef(parts[i], 0)) : 0.0f; };
+    auto part = [&](int i) { return i < parts.size() ? PropStrToSingleDef(parts[i], 0) : 0.0f; };
     return {part(0), part(1), part(2), part(3)};
 }
 

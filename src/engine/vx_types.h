@@ -70,6 +70,9 @@ QString FloatToPropStr(double value);
 // and NaN or infinite results, give 0 (or the given default).
 double PropStrToFloat(const QString& value);
 double PropStrToFloatDef(const QString& value, double def);
+// The same for a single-precision field: a number beyond the single range also
+// gives the default (it would become infinite).
+float PropStrToSingleDef(const QString& value, float def);
 
 // An integer in decimal (or "$"/"0x" hexadecimal), with leading blanks and a
 // sign allowed; anything else, or a value outside 32 bits, gives the default.

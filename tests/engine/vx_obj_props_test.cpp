@@ -99,7 +99,9 @@ TEST(ObjPropertyText, ValuesAreReadAsThePartsSay)
         const char* line;
         std::function<bool(const TTestKind&)> check;
     };
-    const std::array<TCase, 22> cases = {{
+    const std::array<TCase, 24> cases = {{
+        {"X:1e300", [](const TTestKind& o) { return o.Fx == 0; }}, // beyond single precision
+        {"DragRgn:1,-1e39,3,4", [](const TTestKind& o) { return o.FDragRegion == TRectF{1, 0, 3, 4}; }},
         {"Visible:", [](const TTestKind& o) { return o.FEnabled; }},
         {"Visible:0", [](const TTestKind& o) { return !o.FEnabled; }},
         {"Visible:0123", [](const TTestKind& o) { return !o.FEnabled; }},
