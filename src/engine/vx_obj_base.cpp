@@ -2,6 +2,8 @@
 
 #include "base/data_string_list.h"
 #include "engine/script_runner.h"
+#include "engine/vx_animation.h"
+#include "engine/vx_path.h"
 #include "engine/vx_scene.h"
 #include "graphics/vx_context.h"
 #include "graphics/vx_dib_obj.h"
@@ -29,6 +31,7 @@ TVXObjRef::TVXObjRef(TVXObjBase* obj)
 TVXObjBase::TVXObjBase()
     : FLink(std::make_shared<TVXObjLink>())
     , FSerial(NextObjectSerial.fetch_add(1, std::memory_order_relaxed))
+    , FPathObj(std::make_unique<TVXPathObject>())
 {
     FLink->FObj = this;
     if (FSerial == 0) // after wrapping round
@@ -39,6 +42,7 @@ TVXObjBase::~TVXObjBase()
 {
     // Every weak reference reads empty from here on.
     FLink->FObj = nullptr;
+    FAnimations.reset();
     FObjTag.Reset();
     FObjStore1.Reset();
     FObjStore2.Reset();
@@ -68,15 +72,20 @@ void TVXObjBase::Moved(double oldX, double oldY, double newX, double newY)
     if (dx == 0 && dy == 0)
         return;
     // Children follow; each runs its own Moved, so grandchildren follow too.
-    const std::vector<TVXObjRef> children = FChildren;
-    for (const TVXObjRef& ref : children) {
-        TVXObjBase* child = ref.Get();
-        if (!child || child == this)
-            continue;
-        child->SetXPos(child->XPos() + dx);
-        child->SetYPos(child->YPos() + dy);
-        child->UpdateLocalRect();
-        child->FParentSetPos = true;
+    // A parent link that loops back here carries nobody round a second time.
+    if (!FMovingChildren) {
+        FMovingChildren = true;
+        const std::vector<TVXObjRef> children = FChildren;
+        for (const TVXObjRef& ref : children) {
+            TVXObjBase* child = ref.Get();
+            if (!child || child == this)
+                continue;
+            child->SetXPos(child->XPos() + dx);
+            child->SetYPos(child->YPos() + dy);
+            child->UpdateLocalRect();
+            child->FParentSetPos = true;
+        }
+        FMovingChildren = false;
     }
     DoOnMove(dx, dy, false);
     TVXScene* scene = FParent;
@@ -380,6 +389,8 @@ void TVXObjBase::BeforePlay()
     AnalyzeMacros();
     if (!FWillCollideObjName.isEmpty() && FParent && !FParent->Designing)
         FWillCollideObj = FParent->GetObjectName(FWillCollideObjName);
+    if (FAnimations)
+        FAnimations->BeforePlay();
     FOrgPos = {Fx, Fy};
 }
 
@@ -434,6 +445,7 @@ void TVXObjBase::CopyFrom(const TVXObjBase& source)
     FEnabled = true;
     DesignVisible = true;
     FDragDropName.clear();
+    FPathObj = std::make_unique<TVXPathObject>();
     FPathMoving = false;
 
     // What a clone starts without.
@@ -457,6 +469,7 @@ void TVXObjBase::CopyFrom(const TVXObjBase& source)
     FOnDeleted = nullptr;
 
     CopyMacrosFrom(source);
+    CopyAnimationsFrom(source);
     UpdateLocalRect();
 }
 
@@ -492,12 +505,118 @@ void TVXObjBase::SetDropName(const QString& name)
 
 void TVXObjBase::SetPathMoving(bool value)
 {
-    FPathMoving = value;
+    FPathObj->SetPathMoving(*this, value);
 }
 
 void TVXObjBase::SetPathIndex(int32_t index)
 {
-    (void)index; // paths are stepped by the motion-path code
+    FPathObj->SetPathIndex(*this, index);
+}
+
+void TVXObjBase::StartPathMoving()
+{
+    FPathObj->StartPathMoving(*this);
+}
+
+void TVXObjBase::StopPathMoving()
+{
+    FPathObj->StopPathMoving(*this);
+}
+
+void TVXObjBase::PathStep()
+{
+    FPathObj->PathStep(*this);
+}
+
+void TVXObjBase::PathFrom(const TPathItemList* mover, bool autoRotate)
+{
+    FPathObj->PathFrom(*this, mover, autoRotate);
+}
+
+// ---- Animations ----
+
+int32_t TVXObjBase::AnimationsCount() const
+{
+    return FAnimations ? FAnimations->AnimationsCount() : 0;
+}
+
+TVXAnimationList& TVXObjBase::Animations()
+{
+    if (!FAnimations)
+        FAnimations = std::make_unique<TVXAnimationList>(this);
+    return *FAnimations;
+}
+
+TVXAnimator* TVXObjBase::AddAnimation()
+{
+    return Animations().AddAnimation();
+}
+
+bool TVXObjBase::AddAnimationFromText(const QString& text)
+{
+    return Animations().AddAnimationFromText(text);
+}
+
+TVXAnimator* TVXObjBase::AnimationOfName(const QString& name) const
+{
+    return FAnimations ? FAnimations->AnimationOfName(name) : nullptr;
+}
+
+TVXAnimator* TVXObjBase::GetAnimations(int32_t index) const
+{
+    return FAnimations ? FAnimations->GetAnimations(index) : nullptr;
+}
+
+void TVXObjBase::RemoveAnimation(int32_t index)
+{
+    if (FAnimations)
+        FAnimations->RemoveAnimation(index);
+}
+
+void TVXObjBase::ClearAnimations()
+{
+    if (FAnimations)
+        FAnimations->ClearAnimations();
+}
+
+bool TVXObjBase::ResetAnimationFromText(const QString& name, const QString& text)
+{
+    return FAnimations ? FAnimations->ResetAnimationFromText(name, text) : false;
+}
+
+void TVXObjBase::TurnAnimation(const QString& name, bool on)
+{
+    if (FAnimations)
+        FAnimations->TurnAnimation(name, on);
+}
+
+bool TVXObjBase::SetAnimationValue(const QString& name, const QString& setting, float value)
+{
+    return FAnimations ? FAnimations->SetAnimationValue(name, setting, value) : false;
+}
+
+float TVXObjBase::GetAnimationValue(const QString& name, const QString& setting) const
+{
+    return FAnimations ? FAnimations->GetAnimationValue(name, setting) : -1.0f;
+}
+
+void TVXObjBase::AutoAnimations()
+{
+    if (FAnimations)
+        FAnimations->AutoAnimations();
+}
+
+QString TVXObjBase::AnimationsToText() const
+{
+    return FAnimations ? FAnimations->AnimationsToText() : QString();
+}
+
+void TVXObjBase::CopyAnimationsFrom(const TVXObjBase& source)
+{
+    if (source.FAnimations)
+        Animations().CopyAnimationsFrom(*source.FAnimations);
+    else if (FAnimations)
+        FAnimations->ClearAnimations();
 }
 
 // ---- Pictures ----

@@ -38,8 +38,12 @@ namespace mirelo {
 class TDataStringList;
 class TDibObject;
 class TMacroList;
+class TPathItemList;
 class TStream;
+class TVXAnimationList;
+class TVXAnimator;
 class TVXDibContext;
+class TVXPathObject;
 class TVXObjBase;
 class TVXScene;
 
@@ -293,7 +297,35 @@ public:
     TVXScene* Parent() const { return FParent; }
     TVXObjBase* Group() const { return FGroup; }
     void SetGroup(TVXObjBase* group) { FGroup = group; }
-    int32_t AnimationsCount() const { return 0; }
+
+    // ---- Motion path (the path object does the work) ----
+
+    TVXPathObject& PathObject() const { return *FPathObj; }
+    void StartPathMoving();
+    void StopPathMoving();
+    void PathStep();
+    // Takes a path mover's points, shifted to start on this object.
+    virtual void PathFrom(const TPathItemList* mover, bool autoRotate);
+
+    // ---- Property animations (the list is made on first use) ----
+
+    int32_t AnimationsCount() const;
+    TVXAnimationList& Animations();
+    TVXAnimator* AddAnimation();
+    bool AddAnimationFromText(const QString& text);
+    TVXAnimator* AnimationOfName(const QString& name) const;
+    TVXAnimator* GetAnimations(int32_t index) const;
+    void RemoveAnimation(int32_t index);
+    void ClearAnimations();
+    bool ResetAnimationFromText(const QString& name, const QString& text);
+    void TurnAnimation(const QString& name, bool on);
+    bool SetAnimationValue(const QString& name, const QString& setting, float value);
+    float GetAnimationValue(const QString& name, const QString& setting) const;
+    // One frame of every animation.
+    void AutoAnimations();
+    // One "Animation:" line per animation.
+    QString AnimationsToText() const;
+    void CopyAnimationsFrom(const TVXObjBase& source);
 
     // Fields, named as the data model names them. Kinds and the scene use them
     // directly; prefer the setters where a setter has side effects.
@@ -380,7 +412,16 @@ protected:
 private:
     std::shared_ptr<TVXObjLink> FLink;
     uint32_t FSerial = 0;
+    // Puts a list into a slot; while a script of this object runs, the list it
+    // replaces is kept until the outermost run ends.
+    void ReplaceMacro(std::unique_ptr<TMacroList>& slot, std::unique_ptr<TMacroList> list);
+
     std::array<std::unique_ptr<TMacroList>, 22> FMacros;
+    std::vector<std::unique_ptr<TMacroList>> FRetiredMacros;
+    int32_t FRunningScripts = 0;
+    bool FMovingChildren = false;
+    std::unique_ptr<TVXPathObject> FPathObj;
+    std::unique_ptr<TVXAnimationList> FAnimations;
 };
 
 } // namespace mirelo

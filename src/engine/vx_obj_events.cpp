@@ -60,10 +60,21 @@ void TVXObjBase::RunEvent(int32_t slot, int32_t style)
     TScriptRunner* runner = scene->ScriptRunner();
     if (!runner)
         return;
-    // Objects a script removes are freed only after the outermost run.
+    // Objects a script removes are freed only after the outermost run, and a
+    // list the script replaces lives until then.
     scene->EnterRun();
+    ++FRunningScripts;
     runner->Execute(*list, this, style);
+    if (--FRunningScripts == 0)
+        FRetiredMacros.clear();
     scene->LeaveRun();
+}
+
+void TVXObjBase::ReplaceMacro(std::unique_ptr<TMacroList>& slot, std::unique_ptr<TMacroList> list)
+{
+    if (FRunningScripts > 0 && slot)
+        FRetiredMacros.push_back(std::move(slot));
+    slot = std::move(list);
 }
 
 void TVXObjBase::DoOnClick()
@@ -263,13 +274,13 @@ TMacroList* TVXObjBase::EventMacro(int32_t slot) const
 void TVXObjBase::SetEventMacro(int32_t slot, std::unique_ptr<TMacroList> list)
 {
     if (slot >= 0 && slot < EventSlotCount)
-        FMacros[size_t(slot)] = std::move(list);
+        ReplaceMacro(FMacros[size_t(slot)], std::move(list));
 }
 
 void TVXObjBase::ClearMacros()
 {
     for (auto& list : FMacros)
-        list.reset();
+        ReplaceMacro(list, nullptr);
 }
 
 uint16_t TVXObjBase::GetMacroListCount() const
@@ -347,7 +358,7 @@ void TVXObjBase::ReadMacros(TStream& stream)
         const uint8_t code = stream.ReadU8();
         const int32_t slot = EventSlotOfCode(code);
         if (slot >= 0)
-            FMacros[size_t(slot)] = ReadMacroList(stream);
+            ReplaceMacro(FMacros[size_t(slot)], ReadMacroList(stream));
         else
             ReadCustomMacros(stream, code);
     }
@@ -399,7 +410,7 @@ std::unique_ptr<TMacroList> TVXObjBase::CopyAMacro(const TMacroList* source) con
 void TVXObjBase::CopyMacrosFrom(const TVXObjBase& source)
 {
     for (int32_t slot = 0; slot < EventSlotCount; ++slot)
-        FMacros[size_t(slot)] = CopyAMacro(source.FMacros[size_t(slot)].get());
+        ReplaceMacro(FMacros[size_t(slot)], CopyAMacro(source.FMacros[size_t(slot)].get()));
     const int32_t custom = GetCustomMacroCount();
     for (int32_t i = 1; i <= custom; ++i) {
         if (const TMacroList* list = source.GetCustomMacroIndex(i))
@@ -413,14 +424,18 @@ void TVXObjBase::RenameMacro(std::unique_ptr<TMacroList>& list, const QString& o
     if (!list || oldName.isEmpty())
         return;
     QString text = list->Decode();
-    const qsizetype first = platform::LocaleLower(text).indexOf(platform::LocaleLower(oldName));
+    const QString lowered = platform::LocaleLower(text);
+    qsizetype first = lowered.indexOf(platform::LocaleLower(oldName));
     if (first < 0)
         return;
+    // Lower-casing can change the length of a text; find the place in the source then.
+    if (lowered.size() != text.size())
+        first = text.indexOf(oldName, 0, Qt::CaseInsensitive);
     QString replacement = newName;
-    if (first < text.size() && text[first].isUpper() && !replacement.isEmpty())
+    if (first >= 0 && first < text.size() && text[first].isUpper() && !replacement.isEmpty())
         replacement[0] = replacement[0].toUpper();
     text.replace(oldName, replacement, Qt::CaseInsensitive);
-    list = CompileMacroText(text);
+    ReplaceMacro(list, CompileMacroText(text));
 }
 
 void TVXObjBase::RenameMacros(const QString& oldName, const QString& newName)

@@ -4,6 +4,9 @@
 #include "base/general_types.h"
 #include "base/viet_codes.h"
 #include "engine/engine_log.h"
+#include "engine/property_codes.h"
+#include "engine/vx_animation.h"
+#include "engine/vx_path.h"
 #include "engine/vx_obj_base.h"
 #include "engine/vx_scene.h"
 #include "platform/arith.h"
@@ -16,86 +19,14 @@ namespace mirelo {
 
 namespace {
 
-// Property codes the base answers (positions in the property name table).
-constexpr uint16_t pcInfo = 1;
-constexpr uint16_t pcLevel = 2;
-constexpr uint16_t pcCollision = 3;
-constexpr uint16_t pcActive = 4;
-constexpr uint16_t pcXPos = 5;
-constexpr uint16_t pcYPos = 6;
-constexpr uint16_t pcWidth = 7;
-constexpr uint16_t pcHeight = 8;
-constexpr uint16_t pcVisible = 9;
-constexpr uint16_t pcOriginX = 10;
-constexpr uint16_t pcOriginY = 11;
-constexpr uint16_t pcFlipX = 12;
-constexpr uint16_t pcFlipY = 13;
-constexpr uint16_t pcOpacity = 14;
-constexpr uint16_t pcCanFloat = 15;
-constexpr uint16_t pcSensitive = 16;
-constexpr uint16_t pcTag = 82;
-constexpr uint16_t pcMousePressed = 100;
-constexpr uint16_t pcMouseIn = 101;
-constexpr uint16_t pcEnableClickEvent = 116;
-constexpr uint16_t pcEnableCollideEvent = 117;
-constexpr uint16_t pcEnableEndEvent = 118;
-constexpr uint16_t pcFX = 119;
-constexpr uint16_t pcFY = 120;
-constexpr uint16_t pcDibID = 121;
-constexpr uint16_t pcContainer = 132;
-constexpr uint16_t pcParent = 134;
-constexpr uint16_t pcName = 135;
-constexpr uint16_t pcStore1 = 157;
-constexpr uint16_t pcStore2 = 158;
-constexpr uint16_t pcSounding = 177;
-constexpr uint16_t pcIsInView = 183;
-constexpr uint16_t pcShowHottrack = 198;
-constexpr uint16_t pcHotCursor = 199;
-constexpr uint16_t pcStyle = 200;
-constexpr uint16_t pcHottrackColor = 203;
-constexpr uint16_t pcIgnoreClick = 210;
-constexpr uint16_t pcLocked = 212;
-constexpr uint16_t pcPathMoving = 219;
-constexpr uint16_t pcDragLeft = 349;
-constexpr uint16_t pcDragTop = 350;
-constexpr uint16_t pcDragRight = 351;
-constexpr uint16_t pcDragBottom = 352;
-constexpr uint16_t pcAutoMoveFront = 353;
-constexpr uint16_t pcPathPointCount = 362;
-constexpr uint16_t pcPathIndex = 363;
-constexpr uint16_t pcTagFloat = 378;
-constexpr uint16_t pcAbsX = 380;
-constexpr uint16_t pcAbsY = 381;
-constexpr uint16_t pcNegCollide = 402;
-constexpr uint16_t pcCollidedObj = 403;
-constexpr uint16_t pcAbsVisible = 404;
-constexpr uint16_t pcOwnTransform = 417;
-constexpr uint16_t pcAutoDragDrop = 426;
-constexpr uint16_t pcFloatID = 427;
-constexpr uint16_t pcDragOrgX = 428;
-constexpr uint16_t pcDragOrgY = 429;
-constexpr uint16_t pcContainerName = 430;
-constexpr uint16_t pcDropName = 431;
-constexpr uint16_t pcTagString = 438;
-
-// The names of the listed codes, as the shared property-name table spells them.
-struct TListedCode {
-    uint16_t code;
-    const char* name;
+// The codes GetPropsToList names, in this order (212, 353 and 417 are answered
+// but not listed).
+constexpr std::array<uint16_t, 57> ListedCodes = {
+    200, 121, 135, 134, 1, 2, 3, 402, 403, 4, 199, 5, 6, 119, 120, 380, 381, 7, 8,
+    9, 404, 10, 11, 12, 13, 14, 15, 16, 82, 378, 438, 100, 132, 157, 158, 116, 117,
+    118, 177, 183, 101, 198, 203, 210, 219, 362, 363, 349, 350, 351, 352, 426, 427,
+    428, 429, 430, 431,
 };
-constexpr std::array<TListedCode, 57> ListedCodes = {{
-    {200, "Style"}, {121, "DibID"}, {135, "Name"}, {134, "Parent"}, {1, "Info"}, {2, "Level"},
-    {3, "Collision"}, {402, "NegCollide"}, {403, "CollidedObj"}, {4, "Active"}, {199, "HotCursor"},
-    {5, "XPos"}, {6, "YPos"}, {119, "FX"}, {120, "FY"}, {380, "AbsX"}, {381, "AbsY"}, {7, "Width"},
-    {8, "Height"}, {9, "Visible"}, {404, "AbsVisible"}, {10, "OriginX"}, {11, "OriginY"}, {12, "FlipX"},
-    {13, "FlipY"}, {14, "Opacity"}, {15, "CanFloat"}, {16, "Sensitive"}, {82, "Tag"}, {378, "TagFloat"},
-    {438, "TagString"}, {100, "MousePressed"}, {132, "Container"}, {157, "Store1"}, {158, "Store2"},
-    {116, "EnableClickEvent"}, {117, "EnableCollideEvent"}, {118, "EnableEndEvent"}, {177, "Sounding"},
-    {183, "IsInView"}, {101, "MouseIn"}, {198, "ShowHottrack"}, {203, "HottrackColor"}, {210, "IgnoreClick"},
-    {219, "PathMoving"}, {362, "PathPointCount"}, {363, "PathIndex"}, {349, "DragLeft"}, {350, "DragTop"},
-    {351, "DragRight"}, {352, "DragBottom"}, {426, "AutoDragDrop"}, {427, "FloatID"}, {428, "DragOrgX"},
-    {429, "DragOrgY"}, {430, "ContainerName"}, {431, "DropName"},
-}};
 
 // Blanks and control characters removed from both ends.
 QString TrimControls(const QString& s)
@@ -178,6 +109,7 @@ QString TVXObjBase::PropertiesToText() const
     AddLine(t, "OwnTransform", BoolToPropStr(FOwnTransform));
     AddLine(t, "AutoDragDrop", BoolToPropStr(FAutoDragDrop));
     AddLine(t, "FloatID", Int(FFloatID));
+    t += AnimationsToText();
     return t;
 }
 
@@ -250,6 +182,8 @@ void TVXObjBase::SetPropertyFromText(const QString& key, const QString& value)
         FAutoDragDrop = PropStrToBool(value);
     else if (key == u"FloatID")
         FFloatID = PropStrToInt(value, 0);
+    else if (key == u"Animation")
+        AddAnimationFromText(value);
 }
 
 void TVXObjBase::ApplyPropertyText(const QString& text)
@@ -426,8 +360,8 @@ TValueKind TVXObjBase::GetValue(uint16_t code, double& number, QString& text, TV
     case pcDragRight: return num(FDragRegion.Right);
     case pcDragBottom: return num(FDragRegion.Bottom);
     case pcAutoMoveFront: return num(FAutoToFront);
-    case pcPathPointCount: return num(0);
-    case pcPathIndex: return num(0);
+    case pcPathPointCount: return num(PathObject().MaxPoint());
+    case pcPathIndex: return num(PathObject().Index());
     case pcTagFloat: return num(FTagFloat);
     case pcAbsX: return num(FLocalRect.Left);
     case pcAbsY: return num(FLocalRect.Top);
@@ -448,8 +382,8 @@ TValueKind TVXObjBase::GetValue(uint16_t code, double& number, QString& text, TV
 
 void TVXObjBase::GetPropsToList(TDataStringList& list) const
 {
-    for (const TListedCode& c : ListedCodes)
-        list.AddData(QLatin1String(c.name), c.code);
+    for (uint16_t code : ListedCodes)
+        AddPropertyName(list, code);
 }
 
 // ---- The object record ----
@@ -481,13 +415,17 @@ void TVXObjBase::Write(TStream& stream) const
     if (text.size() > MaxPropertyTextLength)
         throw EWriteError(QStringLiteral("object record: property text of %1 characters is longer than a record holds")
                               .arg(text.size()));
-    stream.WriteValue<int16_t>(FID);
-    stream.WriteU8(FStyle);
-    WriteMacros(stream);
-    stream.WriteU16(uint16_t(text.size() + 1));
+    // The record is made whole first, so a script that is too long leaves
+    // nothing half-written in the stream.
+    TMemoryStream record;
+    record.WriteValue<int16_t>(FID);
+    record.WriteU8(FStyle);
+    WriteMacros(record);
+    record.WriteU16(uint16_t(text.size() + 1));
     QByteArray bytes = StrToAnsiLowBytes(text);
     bytes.append('\0');
-    stream.WriteBytes(bytes);
+    record.WriteBytes(bytes);
+    stream.WriteBytes(record.Bytes());
 }
 
 } // namespace mirelo
