@@ -307,8 +307,11 @@ void TAnimationModel::ProcessTick(float time, float delta)
         FTime = 0;
         FRunning = false;
     }
+    // The value may run scripts that stop (and so finish) the model
+    // themselves: only a run that this tick ended finishes here.
+    const bool ended = !FRunning;
     ProcessValue();
-    if (!FRunning) {
+    if (ended && !FRunning) {
         if (FAutoReverse)
             FInverse = FSavedInverse;
         Finish();

@@ -110,7 +110,9 @@ public:
 
     // A straight path from (x1, y1) to (x2, y2), every step-th traced point
     // kept (step below 1 counts as 1); every point gets the direction angle.
-    // EnableRotating becomes false.
+    // EnableRotating becomes false. The trace counts both ends in its deltas
+    // (|x2 − x1| + 1), as the stored content expects: on the minor axis it
+    // may end one unit beyond the end point.
     void CreateLinear(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t step);
     // A sine wave along the line from (x1, y1) to (x2, y2): every step-th of
     // L + 1 points (L the rounded length), swinging by amplitude × sin(i /

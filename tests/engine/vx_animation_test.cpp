@@ -240,6 +240,20 @@ TEST(AnimationModel, NormalizedTimeStaysFiniteForTimesOutsideTheRun)
     }
 }
 
+TEST(AnimationModel, StoppedFromItsOwnValueItFinishesOnce)
+{
+    TTrace trace;
+    trace.model.OnProcess = [&](TAnimationModel* model, float value) {
+        trace.values.push_back(value);
+        if (value >= 3)
+            model->StopAtCurrent();
+    };
+    trace.model.Start();
+    trace.Ticks(5);
+    EXPECT_EQ(trace.finishes, 1);
+    EXPECT_EQ(trace.values.size(), 4u);
+}
+
 TEST(AnimationModel, ATimeThatIsNoNumberFinishesTheRun)
 {
     TTrace trace;

@@ -467,5 +467,32 @@ TEST_F(Animator, AnEndScriptMayClearTheAnimations)
     EXPECT_EQ(list.AnimationsCount(), 1);
 }
 
+// The same through the object that owns its path and animations.
+TEST_F(Animator, TheObjectsOwnListSurvivesAnEndScriptThatClearsIt)
+{
+    obj->AddAnimationFromText(QStringLiteral("one;Opacity;1;0;1;0;5;0;0;0;0;"));
+    obj->AddAnimationFromText(QStringLiteral("two;Width;1;0;9;0;5;0;0;0;0;"));
+    obj->BeforePlay();
+    runner.OnRun = [&](TVXObjBase* sender, int32_t style) {
+        if (style == ecAnimationEnd)
+            sender->ClearAnimations();
+    };
+    for (int32_t i = 0; i < 6; ++i)
+        obj->AutoAnimations();
+    EXPECT_EQ(obj->AnimationsCount(), 0);
+    EXPECT_EQ(runner.Count(ecAnimationEnd), 1);
+    // "one" ends first in the last frame and its script frees "two" before
+    // that one's last frame: the width stays at frame 4 (7.2).
+    EXPECT_EQ(obj->Width(), 7);
+
+    obj->PathObject().CreateLinear(0, 0, 2, 0, 1);
+    obj->StartPathMoving();
+    runner.Runs.clear();
+    while (obj->FPathMoving)
+        obj->PathStep();
+    EXPECT_EQ(obj->XPos(), 2.0f);
+    EXPECT_EQ(runner.Count(ecMove), 1);
+}
+
 } // namespace
 } // namespace mirelo
