@@ -1,5 +1,6 @@
 #include "engine/transform_geometry.h"
 
+#include "engine/vx_obj_base.h"
 #include "platform/matrix.h"
 
 #include <algorithm>
@@ -115,6 +116,14 @@ TTransformFrame TTransformFrame::Make(float x, float y, float width, float heigh
     frame.FlippedX = flipX < 0;
     frame.FlippedY = flipY < 0;
     frame.ObjRect = { x, y, x + width, y + height };
+    return frame;
+}
+
+TTransformFrame TransformFrameOf(const TVXObjBase& Obj)
+{
+    TTransformFrame frame = TTransformFrame::Make(Obj.Fx, Obj.Fy, float(Obj.FWidth), float(Obj.FHeight), Obj.FFlipX,
+                                                  Obj.FFlipY);
+    frame.ObjRect = Obj.ObjRect();
     return frame;
 }
 

@@ -36,6 +36,8 @@
 
 namespace mirelo {
 
+class TVXObjBase;
+
 // What the geometry reads of a scene object: its position (`Fx`, `Fy`), its
 // size (`FWidth`, `FHeight`), its flips (`FFlipX`, `FFlipY` < 0) and its
 // `ObjRect`, which only ScaleRotateBounds reads.
@@ -58,6 +60,10 @@ struct TTransformFrame {
 inline constexpr TPointF NoLocalPoint { -1.0e9f, -1.0e9f };
 
 inline constexpr TPointF CentrePoint { 0.5f, 0.5f };
+
+// The frame of a scene object: its position, size and flips, and its ObjRect
+// (virtual: a kind's own rectangle).
+TTransformFrame TransformFrameOf(const TVXObjBase& Obj);
 
 // Object-local (X, Y) scaled by (sx, sy) about the pivot, flipped, then turned
 // by angle about the pivot; the result is object-local.

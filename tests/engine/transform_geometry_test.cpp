@@ -1,5 +1,7 @@
 #include "engine/transform_geometry.h"
 
+#include "engine/vx_obj_base.h"
+
 #include "platform/arith.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +70,25 @@ TEST(TransformGeometry, UntransformedIsIdentity)
                     "UnscaleRotateSkewPoint" + at);
         ExpectPoint(ScaleRotatePoint(local.X, local.Y, obj, C, 0, 1, 1), local, "ScaleRotatePoint" + at);
     }
+}
+
+TEST(TransformGeometry, FrameOfASceneObject)
+{
+    TVXObjBase obj;
+    obj.Fx = 200;
+    obj.Fy = 300;
+    obj.FWidth = 100;
+    obj.FHeight = 50;
+    obj.FFlipX = -1;
+    const TTransformFrame frame = TransformFrameOf(obj);
+    EXPECT_EQ(frame.X, 200);
+    EXPECT_EQ(frame.Y, 300);
+    EXPECT_EQ(frame.Width, 100);
+    EXPECT_EQ(frame.Height, 50);
+    EXPECT_TRUE(frame.FlippedX);
+    EXPECT_FALSE(frame.FlippedY);
+    EXPECT_EQ(frame.ObjRect, obj.ObjRect());
+    ExpectPoint(UnrotatePoint(200, 310, frame, CentrePoint, 0), { 100, 10 }, "flipped object");
 }
 
 TEST(TransformGeometry, QuarterTurnAboutCentreSwapsTheSides)
