@@ -1,6 +1,7 @@
 // Events of the object base through the recording runner, the scripts' copy
 // and rename rules, and the life cycle with weak references.
 
+#include "base/data_string_list.h"
 #include "engine/testing/recording_runner.h"
 #include "engine/vx_obj_base.h"
 #include "engine/vx_obj_events.h"
@@ -508,6 +509,30 @@ TEST_F(ObjEvents, AParentLinkLoopDoesNotMoveForever)
     a->SetXPos(5);
     EXPECT_EQ(b->XPos(), 5);
     EXPECT_TRUE(std::isfinite(a->XPos()));
+}
+
+} // namespace mirelo
+
+namespace mirelo {
+
+TEST_F(ObjEvents, NameListsAndDrawingKinds)
+{
+    TTestKind* obj = Add(QStringLiteral("Ball"));
+    TDataStringList list;
+    obj->GetObjNamesToList(QStringLiteral("bigball"), list); // the asked name contains the object's
+    obj->GetObjNamesToList(QStringLiteral("al"), list);      // the object's name contains the asked one
+    obj->GetObjNamesToList(QStringLiteral("cat"), list);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.GetItems(0), u"Ball");
+    EXPECT_EQ(list.GetData(0), 200);
+
+    for (int code = 0; code < 256; ++code) {
+        obj->FStyle = uint8_t(code);
+        const bool drawing = (code >= 6 && code <= 13) || code == 1 || code == 2 || code == 20 || code == 21
+            || code == 22 || code == 25 || code == 26 || code == 27 || code == 33 || code == 41 || code == 44
+            || code == 61;
+        EXPECT_EQ(obj->IsDrawingObject(), drawing) << code;
+    }
 }
 
 } // namespace mirelo
