@@ -334,20 +334,6 @@ void TAnimationModel::ProcessValue()
     }
 }
 
-namespace {
-
-// A number read from text as a single: no number gives 0, and magnitudes
-// beyond single precision its largest finite value.
-float ToSingle(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    return float(std::clamp(value, -double(std::numeric_limits<float>::max()),
-        double(std::numeric_limits<float>::max())));
-}
-
-} // namespace
-
 // ---- TVXAnimator -------------------------------------------------------------
 
 TVXAnimator::TVXAnimator(TVXObjBase* obj)
@@ -428,7 +414,7 @@ void TVXAnimator::GetFirstFrameHandler(float& value)
         number -= s.X;
     else if (FPropIdx == pcYPos)
         number -= s.Y;
-    value = ToSingle(number);
+    value = ClampToSingle(number);
 }
 
 void TVXAnimator::ProcessHandler(float value)
@@ -494,10 +480,10 @@ void TVXAnimator::SetDataString(const QString& text)
             FActive = PropStrToBool(field);
             break;
         case 3:
-            m.SetStartValue(ToSingle(PropStrToFloatDef(field, 0)));
+            m.SetStartValue(ClampToSingle(PropStrToFloatDef(field, 0)));
             break;
         case 4:
-            m.SetStopValue(ToSingle(PropStrToFloatDef(field, 0)));
+            m.SetStopValue(ClampToSingle(PropStrToFloatDef(field, 0)));
             break;
         case 5:
             m.SetStartFromCurrent(PropStrToBool(field));

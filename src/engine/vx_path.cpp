@@ -16,20 +16,6 @@
 
 namespace mirelo {
 
-namespace {
-
-// A number read from text as a single: no number gives 0, and magnitudes
-// beyond single precision its largest finite value.
-float ToSingle(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    return float(std::clamp(value, -double(std::numeric_limits<float>::max()),
-        double(std::numeric_limits<float>::max())));
-}
-
-} // namespace
-
 TRectF TPathItem::BoundRectSize(float size) const
 {
     return TRectF { X - size, Y - size, X + size, Y + size };
@@ -168,8 +154,8 @@ void TPathItemList::SetItemsFromText(const QString& text)
             angleText = piece.mid(second + 1);
         }
         FList.push_back(
-            TPathItem { ToSingle(PropStrToFloatDef(xText, 0)), ToSingle(PropStrToFloatDef(yText, 0)),
-                ToSingle(PropStrToFloat(angleText)) });
+            TPathItem { ClampToSingle(PropStrToFloatDef(xText, 0)), ClampToSingle(PropStrToFloatDef(yText, 0)),
+                ClampToSingle(PropStrToFloat(angleText)) });
     }
 }
 
@@ -335,7 +321,7 @@ void TVXPathObject::CreateSineLine(
         const double v = -double(i);
         const double ur = u * cosPhi - v * sinPhi;
         const double vr = u * sinPhi + v * cosPhi;
-        FPath.Add(TPathItem { ToSingle(x1 + ur), ToSingle(y1 + vr), 0 });
+        FPath.Add(TPathItem { ClampToSingle(x1 + ur), ClampToSingle(y1 + vr), 0 });
     }
     if (TPathItem* last = FPath.GetItem(FPath.Count() - 1)) {
         last->X = x2;

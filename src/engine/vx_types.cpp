@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -159,6 +160,14 @@ float PropStrToSingleDef(const QString& value, float def)
     if (std::fabs(result) > double(std::numeric_limits<float>::max()))
         return def;
     return float(result);
+}
+
+float ClampToSingle(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return float(std::clamp(value, -double(std::numeric_limits<float>::max()),
+        double(std::numeric_limits<float>::max())));
 }
 
 double PropStrToFloat(const QString& value)

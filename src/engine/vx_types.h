@@ -73,6 +73,9 @@ double PropStrToFloatDef(const QString& value, double def);
 // The same for a single-precision field: a number beyond the single range also
 // gives the default (it would become infinite).
 float PropStrToSingleDef(const QString& value, float def);
+// A number as a single: NaN gives 0, and magnitudes beyond single precision
+// the largest finite single of their sign.
+float ClampToSingle(double value);
 
 // An integer in decimal (or "$"/"0x" hexadecimal), with leading blanks and a
 // sign allowed; anything else, or a value outside 32 bits, gives the default.
