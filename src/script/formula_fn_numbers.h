@@ -2,8 +2,8 @@
 
 // The formula functions for numbers, dates and times, number forms, colours,
 // random numbers and choice. RegisterNumberFunctions (formula_functions.h) adds
-// them to the function table; the helpers below are the pure parts of those functions, kept apart so
-// that they can be checked without a formula.
+// them to the function table; the helpers below are their pure parts, kept
+// apart so that they can be checked without a formula.
 
 #include "platform/types.h"
 
