@@ -412,7 +412,7 @@ uint8_t FnHls(TCall& call, TValue& out)
         return vk::kNumber;
     // The conversion works on 0..255; far larger values would overflow its
     // integer steps, so they are brought within a range it computes exactly.
-    constexpr int32_t kLimit = 1 << 20;
+    constexpr int32_t kLimit = 1 << 16;
     const auto channel = [](double x) { return EnsureRange(Round(x), -kLimit, kLimit); };
     return ReturnNumber(out, HLSToColor(channel(v[0]), channel(v[1]), channel(v[2])));
 }

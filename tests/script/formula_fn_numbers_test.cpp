@@ -5,6 +5,7 @@
 
 #include "engine/vx_types.h"
 #include "platform/clock.h"
+#include "script/formula_functions.h"
 
 #include <QSet>
 #include <QStringList>
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace mirelo {
 namespace {
@@ -212,6 +214,338 @@ TEST(FormulaNumberHelpers, DatesAsTextAndParts)
         EXPECT_EQ(DayOf(odd), 0);
         EXPECT_EQ(YearOf(odd), 0);
         EXPECT_EQ(DayOfWeekOf(odd), 0);
+    }
+}
+
+
+// Through the function table.
+
+using TArg = TFixedFormulaCall::TArg;
+using TArgs = std::vector<TArg>;
+
+TArg N(double v) { return TFixedFormulaCall::Number(v); }
+TArg T(const char16_t* s) { return TFixedFormulaCall::Text(QString::fromUtf16(s)); }
+TArg B(bool b) { return TFixedFormulaCall::Boolean(b); }
+TArg D(double d) { return TFixedFormulaCall::Date(d); }
+TArg None() { return TFixedFormulaCall::None(); }
+
+class FormulaNumberFunctions : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterNumberFunctions(FTable); }
+    void TearDown() override { platform::SetClockForTesting({}); }
+
+    struct TResult {
+        uint8_t FKind = 0;
+        TFormulaValue FValue;
+        std::vector<int> FReads;
+    };
+
+    TResult Call(const char* name, TArgs args)
+    {
+        const uint16_t code = GetFunctionCode(QString::fromLatin1(name));
+        TFormulaHandler handler = FTable.Find(code);
+        EXPECT_NE(handler, nullptr) << name;
+        TResult result;
+        if (!handler)
+            return result;
+        TFormulaContext context;
+        context.FRandom = &FRandom;
+        TFixedFormulaCall call(code, std::move(args), context);
+        result.FKind = handler(call, result.FValue);
+        result.FReads = call.Reads();
+        return result;
+    }
+
+    TFormulaFunctionTable FTable;
+    platform::TRandom FRandom { 2024 };
+};
+
+TEST_F(FormulaNumberFunctions, RegistersEveryFunctionUnderItsCode)
+{
+    struct Case {
+        const char* name;
+        uint16_t code;
+    };
+    const Case cases[] = {
+        { "INT", 6 },      { "ROUND", 7 },    { "SIN", 8 },       { "COS", 9 },         { "TAN", 10 },
+        { "COTAN", 11 },   { "ABS", 12 },     { "PI", 13 },       { "ARCTAN", 14 },     { "ARCSIN", 15 },
+        { "ARCCOS", 16 },  { "SQR", 17 },     { "SQRT", 18 },     { "LN", 19 },         { "RADIAN", 20 },
+        { "IIF", 23 },     { "HEX", 29 },     { "BIN", 30 },      { "TODAY", 42 },      { "DATESTR", 43 },
+        { "STRDATE", 44 }, { "DAY", 45 },     { "MONTH", 46 },    { "YEAR", 47 },       { "DOW", 48 },
+        { "RGB", 49 },     { "HLS", 50 },     { "NOT", 51 },      { "RND", 82 },        { "NOW", 146 },
+        { "HEXTODEC", 152 }, { "RNDNUMBERS", 153 },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetFunctionCode(QString::fromLatin1(c.name)), c.code) << c.name;
+        EXPECT_NE(FTable.Find(c.code), nullptr) << c.name;
+    }
+    EXPECT_EQ(FTable.RegisteredCount(), int(std::size(cases)));
+}
+
+TEST_F(FormulaNumberFunctions, NumbersAndKinds)
+{
+    const double pi = 3.141592653589793;
+    const double exact = 0;
+    struct Case {
+        const char* name;
+        TArgs args;
+        uint8_t kind;
+        double number;
+        double tolerance;
+    };
+    const Case cases[] = {
+        // Whole parts and rounding: toward zero, halves to even.
+        { "INT", { N(-2.7) }, 2, -2, exact },
+        { "INT", { N(2.7) }, 2, 2, exact },
+        { "INT", { N(1e300) }, 2, 1e300, exact },
+        { "ROUND", { N(0.5) }, 2, 0, exact },
+        { "ROUND", { N(1.5) }, 2, 2, exact },
+        { "ROUND", { N(2.5) }, 2, 2, exact },
+        { "ROUND", { N(3.5) }, 2, 4, exact },
+        { "ROUND", { N(-2.5) }, 2, -2, exact },
+        { "ROUND", { N(kInf) }, 2, kInf, exact },
+        // The number output of any kind: a text gives 0, a boolean 1, a date its day count.
+        { "ABS", { T(u"-5") }, 2, 0, exact },
+        { "ABS", { B(true) }, 2, 1, exact },
+        { "ABS", { D(-3.25) }, 2, 3.25, exact },
+        { "ABS", { N(-2), N(-7) }, 2, 2, exact }, // the first argument counts
+        { "ABS", {}, 2, 0, exact },
+        // Trigonometry; TAN and COTAN give 0 where their divisor is exactly 0.
+        { "SIN", { N(pi / 2) }, 2, 1, 1e-12 },
+        { "COS", { N(0) }, 2, 1, exact },
+        { "TAN", { N(pi / 4) }, 2, 1, 1e-12 },
+        { "TAN", { N(0) }, 2, 0, exact },
+        { "COTAN", { N(0) }, 2, 0, exact },
+        { "COTAN", { N(pi / 4) }, 2, 1, 1e-12 },
+        { "ARCTAN", { N(1) }, 2, pi / 4, 1e-12 },
+        { "ARCTAN", { N(-kInf) }, 2, -pi / 2, 1e-12 },
+        { "ARCSIN", { N(0.5) }, 2, 0.5235987755982989, 1e-12 },
+        { "ARCSIN", { N(1) }, 2, pi / 2, 1e-12 },
+        { "ARCSIN", { N(-1) }, 2, -pi / 2, 1e-12 },
+        { "ARCCOS", { N(0.5) }, 2, 1.0471975511965979, 1e-12 },
+        { "ARCCOS", { N(-0.5) }, 2, -1.0471975511965979, 1e-12 }, // arc cosine minus pi
+        { "ARCCOS", { N(0) }, 2, pi / 2, exact },
+        { "ARCCOS", { N(1) }, 2, 0, exact },
+        { "ARCCOS", { N(-1) }, 2, 0, exact },
+        { "SQR", { N(-3) }, 2, 9, exact },
+        { "SQRT", { N(9) }, 2, 3, exact },
+        { "LN", { N(1) }, 2, 0, exact },
+        { "LN", { N(0) }, 2, -kInf, exact },
+        { "RADIAN", { N(180) }, 2, pi, exact },
+        { "RADIAN", { N(90) }, 2, pi / 2, exact },
+        { "PI", {}, 2, pi, exact },
+        // NOT: kind 5 for a number or boolean, nothing for any other kind.
+        { "NOT", { N(0) }, 5, 1, exact },
+        { "NOT", { N(2) }, 5, 0, exact },
+        { "NOT", { N(-0.0) }, 5, 1, exact },
+        { "NOT", { N(kNaN) }, 5, 0, exact },
+        { "NOT", { B(false) }, 5, 1, exact },
+        { "NOT", { B(true) }, 5, 0, exact },
+        { "NOT", { T(u"") }, 0, 0, exact },
+        { "NOT", { D(0) }, 0, 0, exact },
+        { "NOT", { None() }, 0, 0, exact },
+        // Random numbers: misfit arguments give 0.
+        { "RND", { N(5), N(5) }, 2, 5, exact },
+        { "RND", { N(2.5), N(2.5) }, 2, 2, exact },
+        { "RND", { N(5) }, 2, 0, exact },
+        { "RND", { N(1), N(2), N(3) }, 2, 0, exact },
+        { "RND", { T(u"1"), N(3) }, 2, 0, exact },
+        { "RND", { N(1), B(true) }, 2, 0, exact },
+        // Hexadecimal text: lower-case letters count 42 to 47; non-texts give 0.
+        { "HEXTODEC", { T(u"FF") }, 2, 255, exact },
+        { "HEXTODEC", { T(u"ff") }, 2, 799, exact },
+        { "HEXTODEC", { T(u"FFFFFFFF") }, 2, -1, exact },
+        { "HEXTODEC", { T(u"") }, 2, 0, exact },
+        { "HEXTODEC", { N(255) }, 2, 0, exact },
+        // Colours: lowest byte of each rounded channel.
+        { "RGB", { N(255), N(0), N(0) }, 2, 255, exact },
+        { "RGB", { N(1), N(2), N(3) }, 2, 0x030201, exact },
+        { "RGB", { N(256), N(-1), N(2.5) }, 2, 0x02FF00, exact },
+        { "RGB", { N(kNaN), N(kInf), N(-kInf) }, 2, 0x00FF00, exact },
+        { "RGB", { B(true), T(u"9"), D(2) }, 2, 0x020001, exact },
+        { "RGB", { N(1), N(2) }, 2, 0, exact },
+        { "HLS", { N(170), N(100), N(0) }, 2, 0x646464, exact }, // a grey
+        { "HLS", { N(170), N(100) }, 2, 0, exact },
+        // Date parts of numbers and dates; other kinds give 0.
+        { "DAY", { D(platform::EncodeDate(2024, 3, 2) + 0.5) }, 2, 2, exact },
+        { "MONTH", { N(platform::EncodeDate(2024, 3, 2)) }, 2, 3, exact },
+        { "YEAR", { D(platform::EncodeDate(2024, 3, 2)) }, 2, 2024, exact },
+        { "DOW", { D(platform::EncodeDate(2024, 3, 3)) }, 2, 1, exact }, // a Sunday
+        { "DOW", { D(platform::EncodeDate(2024, 3, 9)) }, 2, 7, exact }, // a Saturday
+        { "DAY", { T(u"2/3/2024") }, 2, 0, exact },
+        { "YEAR", { B(true) }, 2, 0, exact },
+        { "DOW", { None() }, 2, 0, exact },
+        // STRDATE always gives a date; 0 when the text names none.
+        { "STRDATE", { T(u"1/2/2024") }, 4, platform::EncodeDate(2024, 2, 1), exact },
+        { "STRDATE", { T(u"31/2/2024") }, 4, 0, exact },
+        { "STRDATE", { T(u"1/2") }, 4, 0, exact },
+        { "STRDATE", { N(45000) }, 4, 0, exact },
+    };
+    for (const Case& c : cases) {
+        const TResult r = Call(c.name, c.args);
+        SCOPED_TRACE(std::string(c.name) + " with " + std::to_string(c.args.size()) + " arguments, first "
+                     + (c.args.empty() ? std::string("-") : std::to_string(c.args[0].FValue.FNumber)));
+        EXPECT_EQ(r.FKind, c.kind);
+        if (c.tolerance == exact)
+            EXPECT_EQ(r.FValue.FNumber, c.number);
+        else
+            EXPECT_NEAR(r.FValue.FNumber, c.number, c.tolerance);
+        if (c.kind != vk::kText)
+            EXPECT_TRUE(r.FValue.FText.isEmpty());
+    }
+}
+
+TEST_F(FormulaNumberFunctions, FloatingPointFaultsGiveInfinitiesOrNaN)
+{
+    const double pi = 3.141592653589793;
+    EXPECT_TRUE(std::isnan(Call("SQRT", { N(-1) }).FValue.FNumber));
+    EXPECT_TRUE(std::isnan(Call("LN", { N(-1) }).FValue.FNumber));
+    EXPECT_TRUE(std::isnan(Call("ARCSIN", { N(2) }).FValue.FNumber));
+    EXPECT_TRUE(std::isnan(Call("ARCCOS", { N(-2) }).FValue.FNumber));
+    EXPECT_TRUE(std::isnan(Call("ROUND", { N(kNaN) }).FValue.FNumber));
+    EXPECT_TRUE(std::isnan(Call("SIN", { N(kInf) }).FValue.FNumber));
+    // Near the poles the divisors are tiny but not 0: very large values.
+    EXPECT_GT(std::fabs(Call("TAN", { N(pi / 2) }).FValue.FNumber), 1e15);
+    EXPECT_GT(std::fabs(Call("COTAN", { N(pi) }).FValue.FNumber), 1e15);
+    EXPECT_GT(std::fabs(Call("COTAN", { N(1e-300) }).FValue.FNumber), 1e299);
+}
+
+TEST_F(FormulaNumberFunctions, TextResults)
+{
+    struct Case {
+        const char* name;
+        TArgs args;
+        const char16_t* text;
+    };
+    const TDateTime march2 = platform::EncodeDate(2024, 3, 2);
+    const Case cases[] = {
+        { "HEX", { N(255) }, u"000000FF" },
+        { "HEX", { N(-1) }, u"FFFFFFFF" },
+        { "HEX", { N(4294967296.0) }, u"00000000" },
+        { "HEX", { T(u"255") }, u"" },
+        { "HEX", { B(true) }, u"" },
+        { "HEX", { D(5) }, u"" },
+        { "BIN", { N(5) }, u"00000101" },
+        { "BIN", { N(257) }, u"00000001" },
+        { "BIN", { N(-1) }, u"11111111" },
+        { "BIN", { T(u"5") }, u"" },
+        { "DATESTR", { D(march2) }, u"02-03-2024" },
+        { "DATESTR", { N(march2 + 0.9) }, u"02-03-2024" },
+        { "DATESTR", { T(u"02-03-2024") }, u"" },
+        { "DATESTR", { B(true) }, u"" },
+        { "RNDNUMBERS", { N(1), N(3), N(4) }, u"" },      // more than exist
+        { "RNDNUMBERS", { N(1), N(10), N(0) }, u"" },
+        { "RNDNUMBERS", { N(1), N(10), N(-2) }, u"" },
+        { "RNDNUMBERS", { N(1), N(10) }, u"" },           // too few arguments
+        { "RNDNUMBERS", { N(1), N(10), T(u"3") }, u"" },  // a count that is no number
+        { "RNDNUMBERS", { N(7), N(7), N(1) }, u"7," },
+        { "RNDNUMBERS", { N(7), N(7), N(1), N(7) }, u"" }, // the only value excluded
+        { "RNDNUMBERS", { N(-1), N(-1), N(1) }, u"" },     // -1 excluded by default
+        { "RNDNUMBERS", { N(-1), N(-1), N(1), T(u"x") }, u"" },
+        { "RNDNUMBERS", { N(-1), N(-1), N(1), N(0) }, u"-1," },
+    };
+    for (const Case& c : cases) {
+        const TResult r = Call(c.name, c.args);
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(r.FKind, vk::kText);
+        EXPECT_EQ(r.FValue.FText, QString::fromUtf16(c.text));
+    }
+    // A full draw with a pinned source: every value once, padded to the width of "12".
+    const TResult all = Call("RNDNUMBERS", { N(1), N(12), N(12) });
+    const QList<int64_t> numbers = SplitNumbers(all.FValue.FText, 2);
+    EXPECT_EQ(QSet<int64_t>(numbers.begin(), numbers.end()).size(), 12);
+    EXPECT_EQ(all.FValue.FText.size(), 36);
+}
+
+TEST_F(FormulaNumberFunctions, IifEvaluatesAllThreeAndKeepsTheChosenKind)
+{
+    TResult r = Call("IIF", { N(1), B(true), N(5) });
+    EXPECT_EQ(r.FKind, vk::kBoolean);
+    EXPECT_EQ(r.FValue.FNumber, 1);
+    EXPECT_EQ(r.FReads, (std::vector<int> { 1, 1, 1 }));
+
+    r = Call("IIF", { N(0), T(u"a"), T(u"b") });
+    EXPECT_EQ(r.FKind, vk::kText);
+    EXPECT_EQ(r.FValue.FText, QStringLiteral("b"));
+    EXPECT_EQ(r.FReads, (std::vector<int> { 1, 1, 1 }));
+
+    r = Call("IIF", { N(kNaN), D(3.5), N(2) });
+    EXPECT_EQ(r.FKind, vk::kDate);
+    EXPECT_EQ(r.FValue.FNumber, 3.5);
+
+    r = Call("IIF", { T(u"1"), N(1), N(2) }); // a text condition is 0
+    EXPECT_EQ(r.FValue.FNumber, 2);
+
+    r = Call("IIF", { N(1), None(), N(2) });
+    EXPECT_EQ(r.FKind, vk::kNone);
+
+    r = Call("IIF", { N(1), N(2) });
+    EXPECT_EQ(r.FKind, vk::kNone);
+    EXPECT_EQ(r.FReads, (std::vector<int> { 0, 0 }));
+    r = Call("IIF", { N(1), N(2), N(3), N(4) });
+    EXPECT_EQ(r.FKind, vk::kNone);
+}
+
+TEST_F(FormulaNumberFunctions, ArgumentsThatAreNotRead)
+{
+    // PI, TODAY and NOW never evaluate their arguments; a misfit count stops
+    // a function before it reads any.
+    for (const char* name : { "PI", "TODAY", "NOW" })
+        EXPECT_EQ(Call(name, { N(1), N(2) }).FReads, (std::vector<int> { 0, 0 })) << name;
+    EXPECT_EQ(Call("RGB", { N(1), N(2) }).FReads, (std::vector<int> { 0, 0 }));
+    EXPECT_EQ(Call("RND", { N(1) }).FReads, (std::vector<int> { 0 }));
+    // The first misfit kind stops the reading.
+    EXPECT_EQ(Call("RND", { T(u"a"), N(2) }).FReads, (std::vector<int> { 1, 0 }));
+    EXPECT_EQ(Call("RNDNUMBERS", { N(1), T(u"a"), N(2), N(3) }).FReads, (std::vector<int> { 1, 1, 0, 0 }));
+}
+
+TEST_F(FormulaNumberFunctions, TodayAndNowFollowTheInstalledClock)
+{
+    const TDateTime moment = platform::EncodeDate(2024, 3, 3) + 0.625;
+    platform::SetClockForTesting([moment] { return moment; });
+    TResult today = Call("TODAY", {});
+    EXPECT_EQ(today.FKind, vk::kDate);
+    EXPECT_EQ(today.FValue.FNumber, platform::EncodeDate(2024, 3, 3));
+    TResult now = Call("NOW", {});
+    EXPECT_EQ(now.FKind, vk::kDate);
+    EXPECT_EQ(now.FValue.FNumber, moment);
+    EXPECT_EQ(Call("DATESTR", { D(now.FValue.FNumber) }).FValue.FText, QStringLiteral("03-03-2024"));
+    EXPECT_EQ(Call("DOW", { D(today.FValue.FNumber) }).FValue.FNumber, 1);
+}
+
+TEST_F(FormulaNumberFunctions, RndFollowsTheInjectedSource)
+{
+    // The same seed repeats the same draws; RND(3, 1) covers 1 to 3.
+    std::vector<double> first, second;
+    FRandom.SetSeed(77);
+    for (int i = 0; i < 20; ++i)
+        first.push_back(Call("RND", { N(1), N(100) }).FValue.FNumber);
+    FRandom.SetSeed(77);
+    for (int i = 0; i < 20; ++i)
+        second.push_back(Call("RND", { N(1), N(100) }).FValue.FNumber);
+    EXPECT_EQ(first, second);
+    QSet<int> seen;
+    for (int i = 0; i < 300; ++i)
+        seen.insert(int(Call("RND", { N(3), N(1) }).FValue.FNumber));
+    EXPECT_EQ(seen, (QSet<int> { 1, 2, 3 }));
+}
+
+TEST_F(FormulaNumberFunctions, HugeAndNonFiniteArgumentsStayDefined)
+{
+    // Checked by the sanitizer build: no integer conversion of NaN, infinities
+    // or values beyond 64 bits, and no overflow in the colour conversion.
+    const double odd[] = { kNaN, kInf, -kInf, 1e300, -1e300, 9.3e18, -9.3e18, 2147483648.0 };
+    for (double x : odd) {
+        for (const char* name : { "INT", "ROUND", "HEX", "BIN", "DATESTR", "DAY", "DOW", "NOT" })
+            Call(name, { N(x) });
+        Call("RND", { N(x), N(-x) });
+        Call("RND", { N(0), N(x) });
+        EXPECT_EQ(Call("RNDNUMBERS", { N(x), N(-x), N(1e12) }).FValue.FText, QString());
+        Call("RNDNUMBERS", { N(x), N(-x), N(2), N(x) });
+        Call("RGB", { N(x), N(x), N(x) });
+        const TResult hls = Call("HLS", { N(x), N(-x), N(x) });
+        EXPECT_GE(hls.FValue.FNumber, 0);
+        EXPECT_LE(hls.FValue.FNumber, 0xFFFFFF);
     }
 }
 
