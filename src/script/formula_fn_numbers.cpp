@@ -21,6 +21,8 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
+static_assert(kMaxRandomNumbersCount * 21 <= kMaxFormulaText);
+
 // a / b with the results of masked floating-point faults: an infinity for a
 // non-zero number over 0, NaN for 0 / 0 or NaN operands.
 double Divide(double a, double b)

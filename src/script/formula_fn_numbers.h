@@ -18,7 +18,9 @@ class TRandom;
 } // namespace platform
 
 // The largest count RNDNUMBERS draws; a larger count gives the empty text.
-inline constexpr int64_t kMaxRandomNumbersCount = 65536;
+// Even at 21 characters a number ("-9223372036854775808,") the text stays
+// within kMaxFormulaText.
+inline constexpr int64_t kMaxRandomNumbersCount = 32768;
 
 // Nearest whole number, halves to the even neighbour, kept as a double:
 // infinities and NaN pass unchanged, so nothing is converted to an integer.

@@ -3,6 +3,7 @@
 
 #include "script/formula_fn_numbers.h"
 
+#include "base/general_types.h"
 #include "engine/vx_types.h"
 #include "platform/clock.h"
 #include "script/formula_functions.h"
@@ -134,6 +135,20 @@ TEST(FormulaNumberHelpers, RandomNumbersThatCannotBeDrawnGiveTheEmptyText)
     // Exactly as many as exist still works, and so does a range with infinite ends.
     EXPECT_EQ(RandomNumbersText(random, 5, 5, 1, -1), QStringLiteral("5,"));
     EXPECT_EQ(SplitNumbers(RandomNumbersText(random, -kInf, kInf, 3, -1), 0).size(), 3);
+}
+
+TEST(FormulaNumberHelpers, RandomNumbersUpToTheCountCap)
+{
+    platform::TRandom random(5);
+    // Every value of a range as large as the cap: the draws still end.
+    const QString all = RandomNumbersText(random, 1, double(kMaxRandomNumbersCount), double(kMaxRandomNumbersCount), -1);
+    const QList<int64_t> numbers = SplitNumbers(all, 5);
+    EXPECT_EQ(QSet<int64_t>(numbers.begin(), numbers.end()).size(), kMaxRandomNumbersCount);
+    EXPECT_EQ(RandomNumbersText(random, 0, 1e9, double(kMaxRandomNumbersCount + 1), -1), QString());
+    // The widest numbers stay within the text cap.
+    const QString wide = RandomNumbersText(random, -9.2e18, -9.1e18, double(kMaxRandomNumbersCount), 0);
+    EXPECT_LE(wide.size(), kMaxFormulaText);
+    EXPECT_EQ(SplitNumbers(wide, 20).size(), kMaxRandomNumbersCount);
 }
 
 TEST(FormulaNumberHelpers, NumberForms)
@@ -386,12 +401,12 @@ TEST_F(FormulaNumberFunctions, NumbersAndKinds)
         SCOPED_TRACE(std::string(c.name) + " with " + std::to_string(c.args.size()) + " arguments, first "
                      + (c.args.empty() ? std::string("-") : std::to_string(c.args[0].FValue.FNumber)));
         EXPECT_EQ(r.FKind, c.kind);
-        if (c.tolerance == exact)
+        if (c.tolerance == exact) {
             EXPECT_EQ(r.FValue.FNumber, c.number);
-        else
+        } else {
             EXPECT_NEAR(r.FValue.FNumber, c.number, c.tolerance);
-        if (c.kind != vk::kText)
-            EXPECT_TRUE(r.FValue.FText.isEmpty());
+        }
+        EXPECT_TRUE(r.FValue.FText.isEmpty());
     }
 }
 
@@ -528,6 +543,24 @@ TEST_F(FormulaNumberFunctions, RndFollowsTheInjectedSource)
     for (int i = 0; i < 300; ++i)
         seen.insert(int(Call("RND", { N(3), N(1) }).FValue.FNumber));
     EXPECT_EQ(seen, (QSet<int> { 1, 2, 3 }));
+}
+
+TEST_F(FormulaNumberFunctions, HlsRoundsEachChannelHalvesToEven)
+{
+    struct Case {
+        double h, l, s;
+        int32_t rh, rl, rs;
+    };
+    const Case cases[] = {
+        { 0, 128, 255, 0, 128, 255 },
+        { 0.5, 127.5, 254.5, 0, 128, 254 },
+        { 85, 64, 200, 85, 64, 200 },
+        { 170.4, 200.6, 99.5, 170, 201, 100 },
+        { 300, -20, 512, 300, -20, 512 }, // beyond the scale: the conversion's own result
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Call("HLS", { N(c.h), N(c.l), N(c.s) }).FValue.FNumber, double(HLSToColor(c.rh, c.rl, c.rs)))
+            << c.h << " " << c.l << " " << c.s;
 }
 
 TEST_F(FormulaNumberFunctions, HugeAndNonFiniteArgumentsStayDefined)
