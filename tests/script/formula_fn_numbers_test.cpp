@@ -6,7 +6,9 @@
 #include "base/general_types.h"
 #include "engine/vx_types.h"
 #include "platform/clock.h"
+#include "script/formula_eval.h"
 #include "script/formula_functions.h"
+#include "script/formula_scanner.h"
 
 #include <QSet>
 #include <QStringList>
@@ -580,6 +582,149 @@ TEST_F(FormulaNumberFunctions, HugeAndNonFiniteArgumentsStayDefined)
         EXPECT_GE(hls.FValue.FNumber, 0);
         EXPECT_LE(hls.FValue.FNumber, 0xFFFFFF);
     }
+}
+
+
+// Whole formulas: the functions as scripts call them.
+
+class FormulaNumberTexts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterNumberFunctions(FTable);
+        FSavedSeed = platform::GlobalRandom().Seed();
+        platform::GlobalRandom().SetSeed(31337);
+        const TDateTime moment = platform::EncodeDate(2024, 3, 3) + 0.625;
+        platform::SetClockForTesting([moment] { return moment; });
+    }
+    void TearDown() override
+    {
+        platform::SetClockForTesting({});
+        platform::GlobalRandom().SetSeed(FSavedSeed);
+    }
+
+    uint8_t Evaluate(const QString& text, TFormulaValue& out)
+    {
+        const std::unique_ptr<TFormula> formula = ParseFormula(text);
+        EXPECT_NE(formula, nullptr) << text.toStdString();
+        if (!formula)
+            return vk::kNone;
+        return EvaluateFormula(nullptr, nullptr, nullptr, *formula, out, &FTable);
+    }
+
+    TFormulaFunctionTable FTable;
+    uint32_t FSavedSeed = 0;
+};
+
+TEST_F(FormulaNumberTexts, KindsAndValues)
+{
+    const double exact = 0;
+    struct Case {
+        const char16_t* formula;
+        uint8_t kind;
+        double number;
+        const char16_t* text; // null: the number is the value
+        double tolerance;
+    };
+    const Case cases[] = {
+        { u"ROUND(0.5)", 2, 0, nullptr, exact },
+        { u"ROUND(1.5)", 2, 2, nullptr, exact },
+        { u"ROUND(2.5)", 2, 2, nullptr, exact },
+        { u"ROUND(3.5)", 2, 4, nullptr, exact },
+        { u"ROUND(0-2.5)", 2, -2, nullptr, exact },
+        { u"INT(0-2.7)", 2, -2, nullptr, exact },
+        { u"ROUND(-2.5)", 2, -2, nullptr, exact },
+        { u"INT(-2.7)", 2, -2, nullptr, exact },
+        { u"BIN(-1)", 3, 0, u"11111111", exact },
+        { u"ARCCOS(-0.5)", 2, -1.0471975511965979, nullptr, 1e-9 },
+        { u"TAN(0)", 2, 0, nullptr, exact },
+        { u"COTAN(0)", 2, 0, nullptr, exact },
+        { u"ARCCOS(0.5)", 2, 1.0471975511965979, nullptr, 1e-9 },
+        { u"ARCCOS(0-0.5)", 2, -1.0471975511965979, nullptr, 1e-9 },
+        { u"SQR(3)+1", 2, 10, nullptr, exact },
+        { u"ABS(0-4)*2", 2, 8, nullptr, exact },
+        { u"RADIAN(180)", 2, 3.141592653589793, nullptr, exact },
+        { u"PI(1/0)", 2, 3.141592653589793, nullptr, exact },
+        { u"IIF(1,1=1,5)", 5, 1, nullptr, exact },
+        { u"IIF(0,1=1,5)", 2, 5, nullptr, exact },
+        { u"IIF(0,\"a\",\"b\")", 3, 0, u"b", exact },
+        { u"IIF(1,2)", 0, 0, nullptr, exact },
+        { u"NOT(0)", 5, 1, nullptr, exact },
+        { u"NOT(1=1)", 5, 0, nullptr, exact },
+        { u"NOT(\"x\")", 0, 0, nullptr, exact },
+        { u"RND(4,4)", 2, 4, nullptr, exact },
+        { u"RND(4)", 2, 0, nullptr, exact },
+        { u"HEX(255)", 3, 0, u"000000FF", exact },
+        { u"HEX(4294967296)", 3, 0, u"00000000", exact },
+        { u"HEX(0-1)", 3, 0, u"FFFFFFFF", exact },
+        { u"BIN(5)", 3, 0, u"00000101", exact },
+        { u"BIN(257)", 3, 0, u"00000001", exact },
+        { u"BIN(0-1)", 3, 0, u"11111111", exact },
+        { u"HEX(\"1\")", 3, 0, u"", exact },
+        { u"HEXTODEC(\"FF\")", 2, 255, nullptr, exact },
+        { u"HEXTODEC(\"ff\")", 2, 799, nullptr, exact },
+        { u"RGB(255,0,0)", 2, 255, nullptr, exact },
+        { u"RGB(1,2,3)", 2, 0x030201, nullptr, exact },
+        { u"STRDATE(\"31/2/2024\")", 4, 0, nullptr, exact },
+        { u"STRDATE(\"1/2/2024\")", 4, platform::EncodeDate(2024, 2, 1), nullptr, exact },
+        { u"DATESTR(STRDATE(\"1/2/2024\"))", 3, 0, u"01-02-2024", exact },
+        { u"DOW(STRDATE(\"3/3/2024\"))", 2, 1, nullptr, exact },
+        { u"DAY(STRDATE(\"29/2/2024\"))", 2, 29, nullptr, exact },
+        { u"MONTH(STRDATE(\"29/2/2024\"))", 2, 2, nullptr, exact },
+        { u"YEAR(STRDATE(\"29/2/2024\"))", 2, 2024, nullptr, exact },
+        { u"TODAY()", 4, platform::EncodeDate(2024, 3, 3), nullptr, exact },
+        { u"NOW()", 4, platform::EncodeDate(2024, 3, 3) + 0.625, nullptr, exact },
+        { u"DATESTR(TODAY())", 3, 0, u"03-03-2024", exact },
+        { u"RNDNUMBERS(1,3,4)", 3, 0, u"", exact },
+        { u"RNDNUMBERS(0-2,2,5)", 3, 0, u"", exact },
+        { u"RNDNUMBERS(1,1,1)", 3, 0, u"1,", exact },
+        { u"RNDNUMBERS(1,1,1,1)", 3, 0, u"", exact },
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf16(c.formula);
+        SCOPED_TRACE(text.toStdString());
+        TFormulaValue out;
+        EXPECT_EQ(Evaluate(text, out), c.kind);
+        if (c.text) {
+            EXPECT_EQ(out.FText, QString::fromUtf16(c.text));
+        } else if (c.tolerance == exact) {
+            EXPECT_EQ(out.FNumber, c.number);
+        } else {
+            EXPECT_NEAR(out.FNumber, c.number, c.tolerance);
+        }
+    }
+}
+
+TEST_F(FormulaNumberTexts, IifRunsTheBranchNotTaken)
+{
+    // The RND in the branch not taken still draws: the next draw is the
+    // second of the seed's sequence.
+    platform::TRandom reference(31337);
+    reference.RandomFloat();
+    const double second = reference.RandomFloat();
+    TFormulaValue out;
+    EXPECT_EQ(Evaluate(QStringLiteral("IIF(1,2,RND(1,100))"), out), vk::kNumber);
+    EXPECT_EQ(out.FNumber, 2);
+    EXPECT_EQ(platform::GlobalRandom().RandomFloat(), second);
+}
+
+TEST_F(FormulaNumberTexts, RndNumbersWithPinnedSource)
+{
+    for (int round = 0; round < 20; ++round) {
+        TFormulaValue out;
+        ASSERT_EQ(Evaluate(QStringLiteral("RNDNUMBERS(1,10,3)"), out), vk::kText);
+        const QList<int64_t> numbers = SplitNumbers(out.FText, 2);
+        ASSERT_EQ(numbers.size(), 3) << out.FText.toStdString();
+        EXPECT_EQ(QSet<int64_t>(numbers.begin(), numbers.end()).size(), 3);
+        EXPECT_FALSE(numbers.contains(-1));
+        ASSERT_EQ(Evaluate(QStringLiteral("RNDNUMBERS(0-2,2,4)"), out), vk::kText);
+        const QList<int64_t> four = SplitNumbers(out.FText, 1);
+        EXPECT_EQ(QSet<int64_t>(four.begin(), four.end()), (QSet<int64_t> { -2, 0, 1, 2 }));
+    }
+    // A count far beyond every cap ends at once with the empty text.
+    TFormulaValue out;
+    EXPECT_EQ(Evaluate(QStringLiteral("RNDNUMBERS(1,1000000000,1000000000)"), out), vk::kText);
+    EXPECT_EQ(out.FText, QString());
 }
 
 } // namespace
