@@ -79,6 +79,8 @@ struct TFormulaContext {
     TVariableList* FVarList = nullptr;
     // Null: platform::GlobalRandom().
     platform::TRandom* FRandom = nullptr;
+    // The built-in functions; null: a built-in call gives no value.
+    const class TFormulaFunctionTable* FFunctions = nullptr;
     // Depth of nested evaluations (calls inside calls, user functions); the
     // evaluator refuses to go deeper than kMaxFormulaDepth.
     int FDepth = 0;

@@ -1,0 +1,55 @@
+#pragma once
+
+// Script variables: local to one run, global to a scene, or shared by the
+// application's scenes. Object values are weak references, so a variable never
+// reaches an object that has been freed.
+
+#include "engine/vx_weak.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace mirelo {
+
+class TVXObjBase;
+
+struct TVariableItem {
+    QString Name;        // with its "$"
+    uint8_t VarType = 0; // 2 Number, 3 String, 6 Object, 0 untyped
+    double Value = 0;
+    QString StValue;
+    TVXObjRef ObjValue; // not owned
+};
+
+class TVariableList {
+public:
+    TVariableList() { FList.reserve(10); }
+    TVariableList(const TVariableList&) = delete;
+    TVariableList& operator=(const TVariableList&) = delete;
+
+    // Appends the item (taken over); gives it, or null for a null item.
+    TVariableItem* Add(std::unique_ptr<TVariableItem> item);
+    // Appends a new item with these fields and gives it.
+    TVariableItem* AddVar(const QString& name, uint8_t type, double value = 0, const QString& st = {},
+                          TVXObjBase* obj = nullptr);
+    // The first item of that name, letter case ignored; a "$" is put in front
+    // of a name without one. Null when none has it.
+    TVariableItem* GetVar(const QString& name) const;
+    // The item at a 0-based index, or null outside the list.
+    TVariableItem* GetItem(int index) const;
+    int Count() const { return int(FList.size()); }
+    void FreeAll() { FList.clear(); }
+
+private:
+    std::vector<std::unique_ptr<TVariableItem>> FList;
+};
+
+// The variable from the local list, else from the scene-global list, else from
+// the application list; null when none has it. Any list may be null.
+TVariableItem* FindVariable(const TVariableList* local, const TVariableList* global, const TVariableList* app,
+                            const QString& name);
+
+} // namespace mirelo
