@@ -8,7 +8,10 @@
 
 #include "platform/clock.h"
 #include "platform/locale_services.h"
+#include "script/formula_eval.h"
 #include "script/formula_functions.h"
+#include "script/formula_scanner.h"
+#include "script/script_variables.h"
 
 #include <gtest/gtest.h>
 
@@ -513,6 +516,107 @@ TEST(FormulaTextFunctions, FixedNumberTextsOnTheirOwn)
     EXPECT_EQ(FormatFixedNumber(1e300, 18), QStringLiteral("1E300"));
     EXPECT_EQ(FormatTruncatedNumber(-9.5e18), QStringLiteral("-9500000000000000000"));
     EXPECT_EQ(FormatTruncatedNumber(9.2e18), QStringLiteral("9200000000000000000"));
+}
+
+// Whole formulas through the scanner and the evaluator, with only the text
+// family registered.
+TResult EvalText(const QString& text, TVariableList* locals = nullptr)
+{
+    auto formula = ParseFormula(text);
+    formula->Prepare(nullptr);
+    TResult r;
+    r.Kind = EvaluateFormula(nullptr, nullptr, locals, *formula, r.Value, &TextTable());
+    return r;
+}
+
+struct TFormulaCase {
+    const char16_t* Text;
+    uint8_t Kind;
+    double Number; // checked for kinds other than text
+    const char16_t* Output; // checked for kind 3
+};
+
+TEST(FormulaTextFunctions, FormulasEndToEnd)
+{
+    platform::SetLocaleForTesting(QLocale(QLocale::Vietnamese, QLocale::Vietnam));
+    const uint32_t savedSeed = platform::GlobalRandom().Seed();
+    platform::GlobalRandom().SetSeed(5);
+    const TFormulaCase cases[] = {
+        {u"LEFT(\"abc\",0)", kT, 0, u""},
+        {u"RIGHT(\"abc\",0)", kT, 0, u"abc"},
+        {u"RIGHT(\"abc\",2)", kT, 0, u"bc"},
+        {u"SUBSTR(\"abcdef\",0,2)", kT, 0, u"ab"},
+        {u"SUBSTR(\"abcdef\",5,10)", kT, 0, u"ef"},
+        {u"SUBSTR(\"abcdef\",1)", k0, 0, u""},
+        {u"LEADSTR(7,3)", kT, 0, u"007"},
+        {u"LEADSTR(1234,2)", kT, 0, u"1234"},
+        {u"LEADSTR(-5,4)", kT, 0, u"00-5"},
+        {u"AT(\"abcabc\",\"bc\")", kN, 2, nullptr},
+        {u"RAT(\"abcabc\",\"bc\")", kN, 5, nullptr},
+        {u"SETCHARINSTRING(\"abc\",2,0)", kT, 0, u"a c"},
+        {u"SETCHARINSTRING(\"abc\",4,0)", kT, 0, u"abc"},
+        {u"STRINGS(\"abc\",0.4)", kT, 0, u""},
+        {u"STR(2.7)", kT, 0, u"2"},
+        {u"STR(-2.7)", kT, 0, u"-2"},
+        {u"STR(3.14159,0,2)", kT, 0, u"3.14"},
+        {u"VAL(\"1,5\")", kN, 1.5, nullptr},
+        {u"VAL(\"1.5\")", kN, 1.5, nullptr},
+        {u"SHUFFLESTR(\"ab\")", kT, 0, u"ba"},
+        {u"SHUFFLESTR(\"a\")", kT, 0, u""},
+        {u"ISSAMEEXPRESS(\"3+2=5\",\"2+3=5\")", kN, 1, nullptr},
+        {u"ISSAMEEXPRESS(\"2*3*4\",\"4*3*2\")", kN, 1, nullptr},
+        {u"ISSAMEEXPRESS(\"5-3\",\"3-5\")", kN, 0, nullptr},
+        {u"ISSAMEEXPRESS(\"(2+3)\",\"2+3\")", kN, 1, nullptr},
+        {u"ISSAMEEXPRESS(\"3 + 2\",\"2+3\")", kN, 1, nullptr},
+        {u"UPPER(\"tiếng việt\")", kT, 0, u"TIẾNG VIỆT"},
+        {u"VUPPER(\"tiếng việt\")", kT, 0, u"TIẾNG VIỆT"},
+        {u"LEN(\"abc\")+1", kN, 4, nullptr},
+        {u"STR(5)+\"x\"", kT, 0, u"5x"},
+        {u"\"<\"+TRIM(\"  a  \")+\">\"", kT, 0, u"<a>"},
+        {u"LEFT(\"abc\",2)=\"ab\"", vk::kBoolean, 1, nullptr},
+        {u"REPLICATE(\"ab\",\"x\")", k0, 0, nullptr},
+        {u"CHR(65)+CHR(0)+CHR(66)", kT, 0, u"AB"},
+        {u"ORD(SPACE(3))", kN, 32, nullptr},
+        {u"PLATFORMNAME()", kT, 0, u"WINDOWS"},
+        {u"VALUEOF(\"a=1;b=2\",\"a\")", kN, 0, nullptr}, // ";" is no line break
+    };
+    for (const TFormulaCase& c : cases) {
+        const QString text = QString::fromUtf16(c.Text);
+        SCOPED_TRACE(text.toStdString());
+        const TResult r = EvalText(text);
+        EXPECT_EQ(r.Kind, c.Kind);
+        if (c.Kind == kT) {
+            EXPECT_EQ(r.Value.FText, QString::fromUtf16(c.Output));
+        } else {
+            EXPECT_DOUBLE_EQ(r.Value.FNumber, c.Number);
+        }
+    }
+    platform::GlobalRandom().SetSeed(savedSeed);
+    platform::SetLocaleForTesting(QLocale::system());
+}
+
+TEST(FormulaTextFunctions, VietnameseCaseOfAVariableLeavesTheVariable)
+{
+    TVariableList locals;
+    locals.AddVar(QStringLiteral("$v"), vk::kText, 0, QString::fromUtf16(u"việt"));
+    for (const char* f : {"VUPPER($v)", "VLOWER($v)", "UPPER($v)", "REPLACE($v,\"v\",\"x\")", "SETCHARINSTRING($v,1,65)"}) {
+        SCOPED_TRACE(f);
+        EvalText(QString::fromLatin1(f), &locals);
+        const TResult r = EvalText(QStringLiteral("$v"), &locals);
+        EXPECT_EQ(r.Kind, vk::kText);
+        EXPECT_EQ(r.Value.FText, QString::fromUtf16(u"việt"));
+    }
+    EXPECT_EQ(EvalText(QStringLiteral("VUPPER($v)"), &locals).Value.FText, QString::fromUtf16(u"VIỆT"));
+}
+
+TEST(FormulaTextFunctions, HugeCountsInFormulasEndQuickly)
+{
+    // Each of these would build gigabytes; they end with the function's
+    // failure value instead.
+    EXPECT_EQ(EvalText(QStringLiteral("LEN(SPACE(2000000000))")).Value.FNumber, 0);
+    EXPECT_EQ(EvalText(QStringLiteral("REPLICATE(\"abc\",1000000000)")).Kind, vk::kNone);
+    EXPECT_EQ(EvalText(QStringLiteral("LEN(LEADSTR(1,2000000000))")).Value.FNumber, 0);
+    EXPECT_EQ(EvalText(QStringLiteral("LEN(REPLICATE(\"ab\",1000))")).Value.FNumber, 2000);
 }
 
 } // namespace
