@@ -619,5 +619,43 @@ TEST(FormulaTextFunctions, HugeCountsInFormulasEndQuickly)
     EXPECT_EQ(EvalText(QStringLiteral("LEN(REPLICATE(\"ab\",1000))")).Value.FNumber, 2000);
 }
 
+TEST(FormulaTextFunctions, MisfitArgumentsNeverBreakAFunction)
+{
+    // Every function with every pair of awkward values (and a pinned random
+    // sample of longer lists) gives a text, number or no value, and no text
+    // past the cap.
+    const std::vector<TArg> pool = {
+        N(0), N(-1), N(2.5), N(65), N(1e300), N(-1e300), N(kNaN), N(kInf), N(-kInf),
+        T(u""), T(u"a"), T(u"aa=b;c\r\nd=1"), T(u"(1+2)=3"), T(QString(5000, QLatin1Char('z'))),
+        B(true), D(45000.5), None(),
+    };
+    const char* names[] = {"LEFT", "RIGHT", "SUBSTR", "STRDELETE", "SPACE", "REPLICATE", "LEADSTR",
+                           "REPLACE", "SETCHARINSTRING", "CHR", "STRINGS", "SHUFFLESTR", "PLATFORMNAME", "LEN",
+                           "AT", "RAT", "ORD", "UPPER", "LOWER", "VUPPER", "VLOWER", "LTRIM", "RTRIM", "TRIM",
+                           "STR", "VAL", "VALUEOF", "ISSAMEEXPRESS"};
+    platform::TRandom random(31337);
+    const auto check = [&](const char* name, std::vector<TArg> args) {
+        const TResult r = CallText(name, std::move(args), &random);
+        EXPECT_TRUE(r.Kind == vk::kNone || r.Kind == vk::kNumber || r.Kind == vk::kText) << name;
+        EXPECT_LE(r.Value.FText.size(), kMaxFormulaText) << name;
+    };
+    const int n = int(pool.size());
+    for (const char* name : names) {
+        check(name, {});
+        for (int a = 0; a < n; ++a) {
+            check(name, {pool[a]});
+            for (int b = 0; b < n; ++b)
+                check(name, {pool[a], pool[b]});
+        }
+        for (int round = 0; round < 300; ++round) {
+            std::vector<TArg> args;
+            const int count = 3 + random.Random(2);
+            for (int i = 0; i < count; ++i)
+                args.push_back(pool[random.Random(n)]);
+            check(name, std::move(args));
+        }
+    }
+}
+
 } // namespace
 } // namespace mirelo
