@@ -12,6 +12,7 @@
 #include "script/formula_functions.h"
 #include "script/formula_scanner.h"
 #include "script/script_variables.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -655,6 +656,18 @@ TEST(FormulaTextFunctions, MisfitArgumentsNeverBreakAFunction)
             check(name, std::move(args));
         }
     }
+}
+
+TEST(FormulaTextFunctions, ARefusedTextLogsOneLine)
+{
+    for (const char* formula : {"SPACE(2000000)", "REPLICATE(\"ab\",600000)", "LEADSTR(1,2000000)",
+                                "REPLACE(REPLICATE(\"a\",1100),\"a\",SPACE(1000))"}) {
+        SCOPED_TRACE(formula);
+        const QStringList lines = test::LinesOf([&] { EvalText(QString::fromLatin1(formula)); });
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines.front().contains(QLatin1String("refused"))) << lines.front().toStdString();
+    }
+    EXPECT_TRUE(test::LinesOf([] { EvalText(QStringLiteral("SPACE(1048576)")); }).isEmpty()) << "exactly the cap";
 }
 
 } // namespace
