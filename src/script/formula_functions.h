@@ -186,4 +186,8 @@ private:
 void RegisterNumberFunctions(TFormulaFunctionTable& table);
 void RegisterTextFunctions(TFormulaFunctionTable& table);
 
+// Every built-in of the families above, registered once; what the program
+// hands to evaluations (TFormulaContext::FFunctions).
+const TFormulaFunctionTable& BuiltinFormulaFunctions();
+
 } // namespace mirelo

@@ -384,6 +384,10 @@ TEST_F(FormulaNames, NamesReadVariablesObjectsPropertiesAndSceneValues)
         {"$app", vk::kNumber, 9},
         {"$G", vk::kNumber, 7},   // variable names ignore letter case
         {"$obj.XPos", vk::kNumber, 5},
+        {"$num*2+1", vk::kNumber, 7},       // names inside a multiplicative term are bound too
+        {"Ball.XPos*Box.XPos", vk::kNumber, 45},
+        {"1+$s", vk::kNumber, 1},           // a text does not add to a number
+        {"$obj.$Score", vk::kNumber, 42},
         {"$num.XPos", vk::kNumber, 0}, // a number variable holding no object
         {"$untyped", vk::kNone, 0},
         {"$missing", vk::kNumber, 0},
@@ -413,7 +417,7 @@ TEST_F(FormulaNames, NamesReadVariablesObjectsPropertiesAndSceneValues)
         EXPECT_EQ(r.Kind, c.Kind);
         EXPECT_EQ(r.Value.FNumber, c.Value);
     }
-    EXPECT_EQ(Scene.FieldReads, QStringList{QStringLiteral("Ball.Score")});
+    EXPECT_EQ(Scene.FieldReads, (QStringList{QStringLiteral("Ball.Score"), QStringLiteral("Ball.Score")}));
     EXPECT_EQ(Scene.Log, QStringList{QStringLiteral("Variable not found: $missing")});
 }
 
