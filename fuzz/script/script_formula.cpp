@@ -9,6 +9,7 @@
 #include "script/formula_names.h"
 #include "script/formula_scanner.h"
 #include "script/script_variables.h"
+#include "platform/clock.h"
 
 #include <cstdlib>
 #include <memory>
@@ -16,17 +17,6 @@
 namespace {
 
 using namespace mirelo;
-
-uint8_t EchoFirst(TFormulaCall& call, TFormulaValue& out) { return call.EvaluateAll(out); }
-uint8_t EvaluateEach(TFormulaCall& call, TFormulaValue& out)
-{
-    TFormulaValue arg;
-    uint8_t kind = vk::kNumber;
-    for (int i = 0; i < call.Count(); ++i)
-        kind = call.Evaluate(i, arg);
-    out = arg;
-    return kind;
-}
 
 // One object "Ball", variables, and a user function "F" whose body calls
 // itself, so that runaway recursion is exercised.
@@ -97,13 +87,9 @@ int Depth(const TFormula& f)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static TFormulaFunctionTable table = [] {
-        TFormulaFunctionTable t;
-        t.Add("ROUND", &EchoFirst);
-        t.Add("IIF", &EvaluateEach);
-        t.Add("LEFT", &EvaluateEach);
-        return t;
-    }();
+    // Every built-in, with the random source seeded so that a run repeats.
+    static const TFormulaFunctionTable& table = BuiltinFormulaFunctions();
+    platform::GlobalRandom().SetSeed(1);
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     TFuzzScene scene;
     TVariableList locals;

@@ -1,5 +1,6 @@
 #include "script/formula_functions.h"
 
+#include "engine/vx_obj_base.h"
 #include "platform/clock.h"
 
 #include <cstdint>
@@ -61,7 +62,7 @@ void TFormulaValue::SetObject(TVXObjBase* obj)
 
 double ObjectNumber(const TVXObjBase* obj)
 {
-    return double(reinterpret_cast<uintptr_t>(obj));
+    return obj ? obj->ObjectValue() : 0;
 }
 
 platform::TRandom& TFormulaContext::Random() const
