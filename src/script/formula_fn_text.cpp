@@ -72,6 +72,13 @@ bool ReplaceAll(const QString& text, const QString& from, const QString& to, Qt:
 
 // ---- cutting and building texts -------------------------------------------
 
+// The first two arguments, read in order while both are texts; false when
+// there are fewer than two or one of them is not a text.
+bool TwoTexts(TFormulaCall& call, TFormulaValue& first, TFormulaValue& second)
+{
+    return call.Count() >= 2 && call.Evaluate(0, first) == vk::kText && call.Evaluate(1, second) == vk::kText;
+}
+
 uint8_t FnLeft(TFormulaCall& call, TFormulaValue& out)
 {
     if (call.Count() != 2)
@@ -396,13 +403,8 @@ uint8_t FnVal(TFormulaCall& call, TFormulaValue& out)
 
 uint8_t FnValueOf(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() < 2)
-        return vk::kNumber;
-    TFormulaValue lines;
-    if (call.Evaluate(0, lines) != vk::kText)
-        return vk::kNumber;
-    TFormulaValue key;
-    if (call.Evaluate(1, key) != vk::kText)
+    TFormulaValue lines, key;
+    if (!TwoTexts(call, lines, key))
         return vk::kNumber;
     const QString& text = lines.FText;
     qsizetype begin = 0;
@@ -425,13 +427,8 @@ uint8_t FnValueOf(TFormulaCall& call, TFormulaValue& out)
 
 uint8_t FnIsSameExpress(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() < 2)
-        return vk::kNumber;
-    TFormulaValue answer;
-    if (call.Evaluate(0, answer) != vk::kText)
-        return vk::kNumber;
-    TFormulaValue accepted;
-    if (call.Evaluate(1, accepted) != vk::kText)
+    TFormulaValue answer, accepted;
+    if (!TwoTexts(call, answer, accepted))
         return vk::kNumber;
     out.FNumber = CompareExpressions(answer.FText, accepted.FText) ? 1 : 0;
     return vk::kNumber;
