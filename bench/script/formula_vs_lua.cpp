@@ -1,0 +1,148 @@
+// A formula loop against the same loop in Lua 5.4, in the same run.
+//
+// Formulas fold from left to right, so the comparison's sides are grouped to
+// mean what the Lua expression means.
+//
+// One round evaluates three pre-scanned formulas (arithmetic, text, comparison)
+// for i = 1 .. kIterations, with the loop variable and a text held in local
+// variables; the Lua side runs the same three expressions as precompiled
+// functions of a Lua for-loop. Both sides fold their results into a checksum,
+// compared at the end, so that neither side can skip work.
+
+#include "bench_support.h"
+
+#include "script/formula_eval.h"
+#include "script/formula_functions.h"
+#include "script/formula_scanner.h"
+#include "script/script_variables.h"
+
+#include <lua.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using namespace mirelo;
+
+constexpr int kIterations = 1000000;
+
+// The three formulas, and what they compute in Lua.
+constexpr const char* kArithmetic = "($i*3+7)/2-$i/4";
+constexpr const char* kText = "LEFT($s+\"abc\",4)+UPPER(\"xy\")";
+constexpr const char* kCompare = "($i*2)>=($i+10)";
+
+constexpr const char* kLuaLoop = R"(
+local s = "text"
+local n, sum, len, yes = ...
+for i = 1, n do
+  sum = sum + ((i*3+7)/2 - i/4)
+  local t = string.sub(s .. "abc", 1, 4) .. string.upper("xy")
+  len = len + #t
+  if i*2 >= i+10 then yes = yes + 1 end
+end
+return sum, len, yes
+)";
+
+struct TLoopResult {
+    double Sum = 0;
+    double Length = 0;
+    double Yes = 0;
+
+    uint64_t Checksum() const { return uint64_t(std::llround(Sum)) * 31 + uint64_t(Length) * 7 + uint64_t(Yes); }
+};
+
+TLoopResult RunFormulas()
+{
+    static const auto arithmetic = ParseFormula(QString::fromLatin1(kArithmetic));
+    static const auto text = ParseFormula(QString::fromLatin1(kText));
+    static const auto compare = ParseFormula(QString::fromLatin1(kCompare));
+    const TFormulaFunctionTable& functions = BuiltinFormulaFunctions();
+    TVariableList locals;
+    TVariableItem* i = locals.AddVar(QStringLiteral("$i"), vk::kNumber, 0);
+    locals.AddVar(QStringLiteral("$s"), vk::kText, 0, QStringLiteral("text"));
+
+    TLoopResult r;
+    TFormulaValue value;
+    for (int n = 1; n <= kIterations; ++n) {
+        i->Value = n;
+        value.Clear();
+        EvaluateFormula(nullptr, nullptr, &locals, *arithmetic, value, &functions);
+        r.Sum += value.FNumber;
+        value.Clear();
+        EvaluateFormula(nullptr, nullptr, &locals, *text, value, &functions);
+        r.Length += double(value.FText.size());
+        value.Clear();
+        if (EvaluateFormula(nullptr, nullptr, &locals, *compare, value, &functions) == vk::kBoolean && value.FNumber != 0)
+            r.Yes += 1;
+    }
+    return r;
+}
+
+TLoopResult RunLua()
+{
+    static lua_State* state = [] {
+        lua_State* L = luaL_newstate();
+        luaL_openlibs(L);
+        if (luaL_loadstring(L, kLuaLoop) != LUA_OK)
+            std::abort();
+        lua_setglobal(L, "loop");
+        return L;
+    }();
+    lua_getglobal(state, "loop");
+    lua_pushinteger(state, kIterations);
+    lua_pushnumber(state, 0);
+    lua_pushinteger(state, 0);
+    lua_pushinteger(state, 0);
+    if (lua_pcall(state, 4, 3, 0) != LUA_OK)
+        std::abort();
+    TLoopResult r;
+    r.Sum = lua_tonumber(state, -3);
+    r.Length = lua_tonumber(state, -2);
+    r.Yes = lua_tonumber(state, -1);
+    lua_pop(state, 3);
+    return r;
+}
+
+void BM_Formulas(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const TLoopResult r = RunFormulas();
+        bench::RecordResult("Formulas", r.Checksum());
+        benchmark::DoNotOptimize(r);
+    }
+}
+
+void BM_Lua(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const TLoopResult r = RunLua();
+        bench::RecordResult("Lua", r.Checksum());
+        benchmark::DoNotOptimize(r);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    bench::RegisterAlternating("Formulas", BM_Formulas, "Lua", BM_Lua, 5,
+        [](auto* b) { b->Unit(benchmark::kMillisecond)->Iterations(1); });
+    bench::TRoundsReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (std::getenv("MIRELO_BENCH_SHOW")) {
+        const TLoopResult a = RunFormulas(), b = RunLua();
+        std::printf("formulas %.3f %.0f %.0f  lua %.3f %.0f %.0f\n", a.Sum, a.Length, a.Yes, b.Sum, b.Length, b.Yes);
+    }
+    const bool ok = reporter.PrintComparison("formula loop (1,000,000 x arithmetic, text, comparison)", "Formulas", "Lua",
+        "target <= 3");
+    benchmark::Shutdown();
+    return ok ? 0 : 1;
+}
