@@ -1,5 +1,7 @@
 #include "script/script_variables.h"
 
+#include <algorithm>
+
 namespace mirelo {
 
 TVariableItem* TVariableList::Add(std::unique_ptr<TVariableItem> item)
@@ -22,12 +24,45 @@ TVariableItem* TVariableList::AddVar(const QString& name, uint8_t type, double v
     return Add(std::move(item));
 }
 
+namespace {
+
+bool IsAscii(QStringView text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
+
+// True when the two names are equal once upper-cased. Names in plain ASCII,
+// nearly all of them, are compared in place; others are upper-cased whole,
+// since a letter may grow when upper-cased.
+bool SameUpperCased(QStringView a, QStringView b)
+{
+    auto slow = [&] { return a.toString().toUpper() == b.toString().toUpper(); };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ca = a[i].unicode();
+        const char16_t cb = b[i].unicode();
+        if ((ca | cb) >= 0x80)
+            return slow();
+        if (AsciiUpper(ca) != AsciiUpper(cb))
+            return IsAscii(a.mid(i)) && IsAscii(b.mid(i)) ? false : slow();
+    }
+    if (a.size() == b.size())
+        return true;
+    return IsAscii(a.mid(n)) && IsAscii(b.mid(n)) ? false : slow();
+}
+
+} // namespace
+
 TVariableItem* TVariableList::GetVar(const QString& name) const
 {
-    QString key = name.startsWith(u'$') ? name : QStringLiteral("$") + name;
-    key = key.toUpper();
+    const QString key = name.startsWith(u'$') ? name : QStringLiteral("$") + name;
     for (const auto& item : FList) {
-        if (item->Name.toUpper() == key)
+        if (SameUpperCased(item->Name, key))
             return item.get();
     }
     return nullptr;

@@ -583,3 +583,40 @@ TEST(FormulaFunctions, FixedCallsHandBackTheirArguments)
 
 } // namespace
 } // namespace mirelo
+
+namespace mirelo {
+namespace {
+
+// Variable names match once upper-cased: ASCII names in any case, a name given
+// without its "$", the first of two equal names, and letters whose upper case
+// is another letter or grows.
+TEST(VariableList, NamesMatchOnceUpperCased)
+{
+    TVariableList list;
+    TVariableItem* count = list.AddVar(QStringLiteral("$Count"), vk::kNumber, 1);
+    list.AddVar(QStringLiteral("$COUNT"), vk::kNumber, 2);
+    TVariableItem* longS = list.AddVar(QStringLiteral("$ſum"), vk::kNumber, 3);
+    TVariableItem* street = list.AddVar(QStringLiteral("$straße"), vk::kNumber, 4);
+    struct TCase {
+        const char16_t* Name;
+        TVariableItem* Found;
+    };
+    const TCase cases[] = {
+        { u"$count", count },
+        { u"count", count },
+        { u"$COUNt", count },
+        { u"$coun", nullptr },
+        { u"$counts", nullptr },
+        { u"$SUM", longS },
+        { u"$sum", longS },
+        { u"$STRASSE", street },
+        { u"$strasse", street },
+        { u"$strase", nullptr },
+        { u"", nullptr },
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(list.GetVar(QString::fromUtf16(c.Name)), c.Found) << QString::fromUtf16(c.Name).toStdString();
+}
+
+} // namespace
+} // namespace mirelo
