@@ -60,9 +60,12 @@ bool SameUpperCased(QStringView a, QStringView b)
 
 TVariableItem* TVariableList::GetVar(const QString& name) const
 {
-    const QString key = name.startsWith(u'$') ? name : QStringLiteral("$") + name;
+    // A name without its "$" is compared with the names' text after theirs.
+    const bool dollar = name.startsWith(u'$');
     for (const auto& item : FList) {
-        if (SameUpperCased(item->Name, key))
+        const QStringView itemName(item->Name);
+        if (dollar ? SameUpperCased(itemName, name)
+                   : itemName.startsWith(u'$') && SameUpperCased(itemName.mid(1), name))
             return item.get();
     }
     return nullptr;
