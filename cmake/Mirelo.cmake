@@ -29,6 +29,8 @@ function(mirelo_tests layer)
   endif()
   add_executable(mirelo_${layer}_tests ${sources} ${ARG_SOURCES})
   target_link_libraries(mirelo_${layer}_tests PRIVATE mirelo_testmain ${ARG_LINKS})
+  # EXPECT_* inside an unbraced if reads as a dangling else to GCC; it is not.
+  target_compile_options(mirelo_${layer}_tests PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-else>)
   gtest_discover_tests(mirelo_${layer}_tests
     TEST_PREFIX "${layer}."
     DISCOVERY_MODE PRE_TEST
