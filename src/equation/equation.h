@@ -189,10 +189,11 @@ protected:
     void ReadRows(TEqStreamIn& In);
     void LoadRows(TEqBufferIn& In);
     void ImportRows(TEqTextIn& In);
-    // Rows n stored rows can fill: false (nothing to read) without a row list,
-    // after a failure, or for a count of 0 or below or above what the data holds.
+    // The shared part of the three: n stored rows (nothing after a failure, or
+    // for a count of 0 or below or above what the data holds), each read with
+    // readRow.
     template<typename TIn>
-    bool MakeRoomForRows(TIn& In, int32_t n);
+    void ReadRowList(TIn& In, int32_t n, void (TEquation::*readRow)(TIn&));
     // A new empty row at (0,0) whose parent is the element (with a row list only).
     void AppendEmptyRow();
 

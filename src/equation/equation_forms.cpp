@@ -285,46 +285,32 @@ void TEquation::SetFontIDToFont(const TFontID& AFontID, TFont& AFont)
 // Element base
 
 template<typename TIn>
-bool TEquationItem::MakeRoomForRows(TIn& In, int32_t n)
+void TEquationItem::ReadRowList(TIn& In, int32_t n, void (TEquation::*readRow)(TIn&))
 {
     if (In.Failed() || n <= 0 || !In.CheckRowCount(n))
-        return false;
+        return;
     while (Count() < n)
         AppendEmptyRow();
-    return true;
+    for (int32_t i = 0; i < n && !In.Failed(); ++i)
+        ((*FEQList)[size_t(i)].get()->*readRow)(In);
 }
 
 void TEquationItem::ReadRows(TEqStreamIn& In)
 {
-    if (!FEQList || In.Failed())
-        return;
-    const int32_t n = In.I32();
-    if (!MakeRoomForRows(In, n))
-        return;
-    for (int32_t i = 0; i < n && !In.Failed(); ++i)
-        (*FEQList)[size_t(i)]->ReadRow(In);
+    if (FEQList && !In.Failed())
+        ReadRowList(In, In.I32(), &TEquation::ReadRow);
 }
 
 void TEquationItem::LoadRows(TEqBufferIn& In)
 {
-    if (!FEQList || In.Failed())
-        return;
-    const int32_t n = In.I32();
-    if (!MakeRoomForRows(In, n))
-        return;
-    for (int32_t i = 0; i < n && !In.Failed(); ++i)
-        (*FEQList)[size_t(i)]->LoadRow(In);
+    if (FEQList && !In.Failed())
+        ReadRowList(In, In.I32(), &TEquation::LoadRow);
 }
 
 void TEquationItem::ImportRows(TEqTextIn& In)
 {
-    if (!FEQList || In.Failed())
-        return;
-    const int32_t n = In.Number();
-    if (!MakeRoomForRows(In, n))
-        return;
-    for (int32_t i = 0; i < n && !In.Failed(); ++i)
-        (*FEQList)[size_t(i)]->ImportRow(In);
+    if (FEQList && !In.Failed())
+        ReadRowList(In, In.Number(), &TEquation::ImportRow);
 }
 
 void TEquationItem::Read(TEqStreamIn& In)

@@ -226,36 +226,36 @@ void DrawFrame(TCanvas& canvas, TGeneralPicture picture, const TRect& cell, int3
 
 } // namespace
 
-const TGeneralPictureSpec& GeneralPictureSpec(TGeneralPicture picture)
+const TGeneralPictureLayout& GeneralPictureLayout(TGeneralPicture picture)
 {
-    for (const TGeneralPictureSpec& spec : kGeneralPictures)
-        if (spec.Picture == picture)
-            return spec;
+    for (const TGeneralPictureLayout& layout : kGeneralPictures)
+        if (layout.Picture == picture)
+            return layout;
     return kGeneralPictures.front(); // every enumerator is in the table
 }
 
-TRect GeneralFrameCell(const TGeneralPictureSpec& spec, int32_t Index)
+TRect GeneralFrameCell(const TGeneralPictureLayout& layout, int32_t Index)
 {
     const int32_t scale = Round(kGeneralPictureScale);
-    const int32_t frames = std::max(spec.Frames, 1);
-    const int32_t frameWidth = Round(spec.Width / double(kGeneralPictureScale)) / frames * scale;
-    const int32_t frameHeight = Round(spec.Height / double(kGeneralPictureScale)) * scale;
+    const int32_t frames = std::max(layout.Frames, 1);
+    const int32_t frameWidth = Round(layout.Width / double(kGeneralPictureScale)) / frames * scale;
+    const int32_t frameHeight = Round(layout.Height / double(kGeneralPictureScale)) * scale;
     TRect cell{ Index * frameWidth, 0, (Index + 1) * frameWidth, frameHeight };
-    cell.Right = std::min(cell.Right, spec.Width);
-    cell.Bottom = std::min(cell.Bottom, spec.Height);
+    cell.Right = std::min(cell.Right, layout.Width);
+    cell.Bottom = std::min(cell.Bottom, layout.Height);
     return cell;
 }
 
 std::unique_ptr<TDibObject> DrawGeneralPicture(TGeneralPicture picture)
 {
-    const TGeneralPictureSpec& spec = GeneralPictureSpec(picture);
-    auto bitmap = std::make_unique<TBitmap>(spec.Width, spec.Height);
+    const TGeneralPictureLayout& layout = GeneralPictureLayout(picture);
+    auto bitmap = std::make_unique<TBitmap>(layout.Width, layout.Height);
     bitmap->Clear(0);
     {
         TBitmapCanvas canvas(*bitmap, TCanvasQuality::HighQuality);
         if (canvas.BeginScene()) {
-            for (int32_t i = 0; i < spec.Frames; ++i) {
-                const TRect cell = GeneralFrameCell(spec, i);
+            for (int32_t i = 0; i < layout.Frames; ++i) {
+                const TRect cell = GeneralFrameCell(layout, i);
                 canvas.SaveState();
                 canvas.IntersectClipRect(TRectF{ float(cell.Left), float(cell.Top), float(cell.Right), float(cell.Bottom) });
                 DrawFrame(canvas, picture, cell, i);
@@ -266,8 +266,8 @@ std::unique_ptr<TDibObject> DrawGeneralPicture(TGeneralPicture picture)
             qCWarning(lcExercise).noquote()
                 << QStringLiteral("shared picture %1 (%2 x %3) could not be drawn")
                        .arg(int(picture))
-                       .arg(spec.Width)
-                       .arg(spec.Height);
+                       .arg(layout.Width)
+                       .arg(layout.Height);
         }
     }
     auto dib = std::make_unique<TDibObject>();

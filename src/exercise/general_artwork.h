@@ -29,7 +29,7 @@ enum class TGeneralPicture : uint8_t {
     ExtentLight,
 };
 
-struct TGeneralPictureSpec {
+struct TGeneralPictureLayout {
     TGeneralPicture Picture;
     int32_t Width; // strip width in pixels
     int32_t Height; // strip height in pixels
@@ -39,7 +39,7 @@ struct TGeneralPictureSpec {
 // Pixels per display unit of every shared picture.
 inline constexpr float kGeneralPictureScale = 2.0f;
 
-inline constexpr std::array<TGeneralPictureSpec, 9> kGeneralPictures{ {
+inline constexpr std::array<TGeneralPictureLayout, 9> kGeneralPictures{ {
     { TGeneralPicture::Combo, 50, 50, 1 },
     { TGeneralPicture::RedArrow, 50, 50, 1 },
     { TGeneralPicture::Selector, 44, 150, 2 },
@@ -51,14 +51,14 @@ inline constexpr std::array<TGeneralPictureSpec, 9> kGeneralPictures{ {
     { TGeneralPicture::ExtentLight, 22, 50, 1 },
 } };
 
-const TGeneralPictureSpec& GeneralPictureSpec(TGeneralPicture picture);
+const TGeneralPictureLayout& GeneralPictureLayout(TGeneralPicture picture);
 
 // The pixels of the strip that a picture component at Scale 2 shows as frame
 // Index: it reads frame i from i x Width x Scale, Width x Scale pixels wide and
 // Height x Scale high, where Width is the strip's display width (rounded) divided
 // by the frames and Height the strip's display height (rounded). The artwork of
 // each frame is drawn inside that cell, clipped to the strip.
-TRect GeneralFrameCell(const TGeneralPictureSpec& spec, int32_t Index);
+TRect GeneralFrameCell(const TGeneralPictureLayout& layout, int32_t Index);
 
 // A new picture object holding the strip, without a frame table.
 std::unique_ptr<TDibObject> DrawGeneralPicture(TGeneralPicture picture);

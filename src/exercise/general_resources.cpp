@@ -93,7 +93,7 @@ void TGeneralResources::LoadPictures()
     };
     for (const auto& [image, picture] : pictures) {
         // the order a stored module is read in: count, scale, then the picture
-        image->SetCount(GeneralPictureSpec(picture).Frames);
+        image->SetCount(GeneralPictureLayout(picture).Frames);
         image->SetScale(kGeneralPictureScale);
         image->DEXBitmap().SetDEX(DrawGeneralPicture(picture));
     }

@@ -5,6 +5,7 @@
 
 #include "base/general_types.h"
 #include "engine/vx_types.h"
+#include "odf/odf_procs.h"
 #include "platform/arith.h"
 #include "platform/clock.h"
 #include "script/formula_functions.h"
@@ -142,14 +143,12 @@ QString RandomNumbersText(platform::TRandom& random, double low, double high, do
 
 QString HexText(double value)
 {
-    const uint32_t bits = uint32_t(uint64_t(Round64(value)));
-    return QStringLiteral("%1").arg(bits, 8, 16, QLatin1Char('0')).toUpper();
+    return ValueToHexStr(int32_t(uint32_t(uint64_t(Round64(value)))));
 }
 
 QString BinText(double value)
 {
-    const uint32_t lowByte = uint32_t(uint64_t(Round64(value)) & 0xFFu);
-    return QStringLiteral("%1").arg(lowByte, 8, 2, QLatin1Char('0'));
+    return ByteToBinStr(int32_t(uint64_t(Round64(value)) & 0xFFu));
 }
 
 QString DateText(TDateTime value)
