@@ -225,9 +225,41 @@ public:
     void SetPathMoving(bool value);
     TVXObjBase* GetParentObject() const;
 
-    // Collision tests of a move (pixel-exact tests belong to the collision unit).
+    // ---- Collisions, dragging and dropping (vx_obj_collide.cpp) ----
+
+    // Would this object, moved by (dx, dy), overlap the other's solid pixels;
+    // the other hears of it first (its CollideAction). Answers this object's edges.
     TCollideEdges CheckCollideWith(TVXObjBase* other, double dx, double dy);
+    // Tests a move against every object of the scene (groups walked).
     TCollideEdges Collide(double dx, double dy, TVXObjBase*& collided);
+    TCollideEdges CollideInList(TVXObjList& list, double dx, double dy, TVXObjBase*& collided);
+    // Do the two objects' solid pixels overlap where they stand now.
+    bool IsCollidedWith(TVXObjBase* other);
+    // Levels equal, or either level 0.
+    bool IsOnSameLevel(const TVXObjBase* other) const;
+    // Alpha of the picture at the object-relative point, flips applied; 0
+    // without a picture or outside it.
+    uint8_t AlphaAt(float x, float y) const;
+    void ResolveCollideObj();
+    // Starts dragging the object from its centre.
+    void Float();
+    // Moves the dragged object, kept inside its drag region.
+    void DragTo(double x, double y);
+    void DoDrop();
+    void SendOccupantHome();
+    // The stored home point plus the scroll offset (the point alone when Locked).
+    TPointF HomePosition() const;
+    void GoHome();
+    // The pulsing frame of a container while something is dragged over it.
+    void DrawHotFrame(TVXDibContext& context);
+
+    // ---- Parent objects (vx_obj_parents.cpp) ----
+
+    void AddChild(TVXObjBase* child);
+    void RemoveChild(TVXObjBase* child);
+    void ChangeFlipChildren();
+    // True when obj is this object or one of its children, grandchildren, ...
+    bool IsSelfOrDescendant(const TVXObjBase* obj) const;
 
     // The number scripts see for this object: unique in the process, never 0,
     // exact in single precision for the first 2^24 objects.

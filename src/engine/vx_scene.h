@@ -1,10 +1,24 @@
 #pragma once
 
-// TVXScene: the scene that owns the objects. This holds what the object base
-// needs of its scene - event values for scripts, focus, scroll offset, drawing
-// and cursor requests, picture hand-back, caret ownership, the script runner -
-// and the owning object list with removal at a safe point.
+// TVXScene: the container a player plays - the scene objects in drawing order,
+// the picture and sound entries, the scene macros and procedures, and the
+// operations on them.
+//
+// The implementation is split by concern:
+//   vx_scene.cpp           life cycle, object list, queues, parents, finding
+//   vx_scene_file.cpp      the ".gmf" file: load, save, import, object streams
+//   vx_factory.cpp         kind table, reading and cloning objects
+//   vx_scene_pictures.cpp  the picture list
+//   vx_scene_sounds.cpp    the sound entries and the sound queue
+//
+// Ownership: the scene owns its objects (a group owns its members), the
+// picture and sound entries, the queued additions (their objects too), the
+// macro lists and procedures and the kept-open scene file. Every other object
+// reference it holds (focus, hot, capture, pressed, current, event and global
+// objects, the deletion list and the move queue) is a TVXObjRef, which reads
+// empty once the object is freed.
 
+#include "engine/script_runner.h"
 #include "engine/vx_obj_base.h"
 #include "engine/vx_types.h"
 #include "engine/vx_weak.h"
@@ -12,43 +26,277 @@
 #include "platform/types.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace mirelo {
 
+class TDataStringList;
+class TDibEntry;
+class TDibFont;
 class TDibObject;
+class TODFObj;
+class TProcedureList;
 class TScriptRunner;
+class TSoundEntry;
+class TSoundList;
+class TStream;
+class TVXDibContext;
+class TVXSoundManager;
+
+// A queued z-order move.
+struct TObjMoveInfo {
+    enum : uint8_t { BringToFront = 0, SendToBack = 1, MoveAbove = 2, MoveBelow = 3 };
+    uint8_t omiPos = 0;
+    TVXObjRef omiObj;
+    TVXObjRef omiOrigin;
+};
+
+// A queued addition: the object waits here (owned) until the addition step.
+struct TObjAddInfo {
+    std::unique_ptr<TVXObjBase> newObject;
+    // The object to insert it above; empty = append.
+    TVXObjRef posToAdd;
+    bool HasPosition = false;
+};
+
+enum class TAnimatorState : uint8_t { anisOK, anisFreeObjs };
+enum class TAnimatorTask : uint8_t { atDraw, atAction };
+enum class TMouseTask : uint8_t { mtMove, mtDown, mtUp, mtOver, mtLeave };
+
+// The player as the scene sees it.
+class TVXPlayerAbstract {
+public:
+    virtual ~TVXPlayerAbstract() = default;
+    // Runs a whole frame from inside a running script; the player overrides it.
+    virtual void ProcessLoop() {}
+};
+
+// Scene macro slots: codes 1-10 key down, 11-20 key up, and the named ones.
+namespace SceneMacro {
+inline constexpr uint8_t OnProc = 30;
+inline constexpr uint8_t OnScroll = 31;
+inline constexpr uint8_t OnInit = 32;
+inline constexpr uint8_t OnFadeOut = 33;
+inline constexpr uint8_t OnApp = 34;
+inline constexpr uint8_t OnMouseDown = 35;
+inline constexpr uint8_t OnMouseMove = 36;
+inline constexpr uint8_t OnMouseUp = 37;
+inline constexpr uint8_t OnClose = 38;
+inline constexpr uint8_t OnResize = 39;
+inline constexpr uint8_t OnKeyPressed = 61;
+inline constexpr uint8_t OnGoBack = 62;
+inline constexpr uint8_t OnKeyboardShown = 63;
+inline constexpr uint8_t OnKeyboardHidden = 64;
+// The record code of a procedure in the scene macro stream.
+inline constexpr uint8_t ProcedureRecord = 254;
+// True for the codes that carry a macro list: 1-20, 30-39, 61-64.
+bool IsMacroCode(uint8_t code);
+} // namespace SceneMacro
+
+// The scene file's fixed values.
+namespace SceneFile {
+inline constexpr char Signature[] = "kadivostrela Animation";
+inline constexpr int32_t SignatureSize = 41;
+inline constexpr int32_t HeaderSize = 45;
+inline constexpr uint32_t Version = 0x00090000;
+inline constexpr uint32_t OldVersion = 0x00080000;
+inline constexpr int32_t InfoSize = 152;
+inline constexpr int32_t OldInfoSize = 28;
+inline constexpr int32_t CheckValue = 2008;
+inline constexpr int32_t ImportListSize = 160;
+inline constexpr uint16_t PictureQuality = 100;
+// Group nesting deeper than this is refused as a damaged record.
+inline constexpr int32_t MaxNesting = 64;
+} // namespace SceneFile
 
 class TVXScene : public TObject {
 public:
     TVXScene();
     ~TVXScene() override;
+    TVXScene(const TVXScene&) = delete;
+    TVXScene& operator=(const TVXScene&) = delete;
+
+    // ---- Life cycle ----
+
+    // Clears the per-play state (see the .cpp); run by the constructor, before
+    // every load and after a failed load.
+    void Reset();
+    // Frees the contents: objects, entries, macros, procedures, queues, notes;
+    // raises OnClose. Paths and file names stay.
+    void Empty();
+    // Empty, closes the kept-open file, clears the file names and the scene path.
+    void CloseScene();
+    void FreeMacros();
+    void ClearAllMacros();
+    // Binds the scene macros and procedures, links parents, numbers and
+    // prepares every object, initialises them, then runs OnInit.
+    void BeforePlay();
+    // Runs OnClose, then stops every sound without notifications.
+    void EndPlay();
+    bool Playing() const { return FPlaying; }
+    void SetPlaying(bool value);
+    bool Paused() const { return FPaused; }
+    void SetPaused(bool value);
+    void Pause();
+    void Resume();
+    TAnimatorState ControlState() const { return FControlState; }
 
     // ---- Objects ----
 
-    // Appends an object; the scene owns it and becomes its scene.
+    // While playing the object waits in the add queue for the next action
+    // pass; otherwise it is appended at once. Answers the object.
     TVXObjBase* AddObject(std::unique_ptr<TVXObjBase> obj);
+    // Queues the object for insertion just above obj (always queued).
+    TVXObjBase* InsertObjectAbove(TVXObjBase* obj, std::unique_ptr<TVXObjBase> newObj);
     const TVXObjList& Objects() const { return FObjects; }
-    // The first object of that name (ignoring case) not marked for deletion, or none.
+    TVXObjList& ObjectList() { return FObjects; }
+    int32_t ObjectCount() const { return int32_t(FObjects.size()); }
+    TVXObjBase* GetObject(int32_t index) const;
+    // The first object (groups searched) answering ObjOfName, or none.
     TVXObjBase* GetObjectName(const QString& name) const;
-    // Marks the object for removal at the next safe point.
+    // A new sorted list of the names every object adds (GetObjNamesToList).
+    std::unique_ptr<TDataStringList> GetListOfObjectNames(const QString& name) const;
+    bool GetEnable(int32_t index) const;
+    void SetEnable(int32_t index, bool value);
+    // The list that holds obj: its group's member list, or the scene list.
+    TVXObjList& ListOf(const TVXObjBase* obj);
+    // The position of obj in the list, -1 when absent.
+    static int32_t IndexIn(const TVXObjList& list, const TVXObjBase* obj);
+
+    // Marks the object for deletion by the next deletion step (once).
     void DeleteThis(TVXObjBase* obj);
-    // The safe point (after the outermost frame step): every marked object gets
-    // BeforeFree and is freed. Does nothing while a pass or script is running
-    // (RunDepth above 0).
+    // The deletion step: every marked object loses the scene's references to
+    // it, gets BeforeFree, is forgotten by the sound manager and is freed from
+    // its list. Does nothing while a pass or script runs (RunDepth above 0).
     void FreeMarkedObjects();
+    bool HasDeletedObjects = false;
+    // The addition step: queued objects join their lists, in queue order.
+    void AddQueuedObjects();
+    // Queues a z-order move, performed by PerformQueuedMoves.
+    void PrepareMove(uint8_t pos, TVXObjBase* obj0, TVXObjBase* obj1);
+    // The queued moves in queue order (an entry whose object is gone is
+    // skipped); the queue is emptied.
+    void PerformQueuedMoves();
     // Passes and script runs nest; objects are freed only at depth 0.
     int32_t RunDepth() const { return FRunDepth; }
     void EnterRun() { ++FRunDepth; }
     void LeaveRun() { --FRunDepth; }
 
+    void BringToFront(TVXObjBase* obj);
+    void SendToBack(TVXObjBase* obj);
+    // In obj1's list, obj2 moves one position up (MoveAbove) or down (MoveBelow).
+    void MoveAbove(TVXObjBase* obj1, TVXObjBase* obj2);
+    void MoveBelow(TVXObjBase* obj1, TVXObjBase* obj2);
+    // The drop target below obj: the accepting object with the largest overlap.
+    TVXObjBase* SearchObjBelow(TVXObjBase* obj);
+
+    // Parent links: children lists rebuilt from the parent names.
+    void ResetParents();
+    void ClearChildrenList(TVXObjList& list);
+    void ResetParentsList(TVXObjList& list);
+    void DibFontChanged();
+    // Every object, walking into groups, depth first in list order.
+    void ForEachObject(const std::function<void(TVXObjBase*)>& fn) const;
+
+    // ---- Object factory ----
+
+    // One object record (i16 picture index, u8 kind, the kind's record); none
+    // for a kind without an entry (then nothing past the kind byte is read).
+    // Raises EReadError when the record is cut short or nested too deeply.
+    std::unique_ptr<TVXObjBase> ReadAnObject(TStream& f, uint32_t version, int32_t idx = 0);
+    // A clone of obj by its kind's cloner, in no list; none for none or an
+    // unknown kind.
+    std::unique_ptr<TVXObjBase> CreateNewFrom(const TVXObjBase* obj);
+    // A clone placed right above obj (at once, also while playing); it becomes
+    // the current object.
+    TVXObjBase* NewFrom(TVXObjBase* obj);
+    // Base of the name (up to its first "_") + "_" + the first free number of
+    // at least two digits.
+    QString GetDuplicateName(const QString& name) const;
+
+    // ---- Files ----
+
+    bool LoadFromFile(const QString& fileName);
+    bool LoadFromStream(TStream& f);
+    // Writes to a temporary file beside the target and renames it over the
+    // target; the old file stays whole when any step fails.
+    bool SaveToFile(const QString& fileName);
+    bool ImportFromFile(const QString& fileName);
+    TVXObjBase* ImportObject(const QString& fileName);
+    TVXObjBase* ImportObjectFromStream(TStream* f);
+    void SaveObjectsTo(TStream& f) const;
+    bool LoadObjectsFrom(TStream& f);
+    void SaveProcsToStream(TStream& f) const;
+    void LoadProcsFromStream(TStream& f);
+    bool CheckImageNames() const;
+    // The kept-open scene file, opened again by name when it was closed; none
+    // (after an error report) when that fails.
+    TStream* FileHandle();
+    void CloseFileHandle();
+    int64_t ObjectPositionInFile() const { return FObjectPositionInFile; }
+    bool SceneReady() const { return FSceneReady; }
+
+    // ---- Pictures ----
+
+    int32_t DibCount() const { return int32_t(FDibEntries.size()); }
+    TDibEntry* GetDibEntry(int32_t index) const;
+    // The picture of entry index, read when needed; none outside the list.
+    TDibObject* GetDib(int32_t index);
+    virtual TDibObject* Reload(int32_t id);
+    int32_t AddDib(std::unique_ptr<TDibObject> dib, const QString& name);
+    int32_t InsertDib(std::unique_ptr<TDibObject> dib, int32_t atIndex);
+    void AssignDibToObject(TVXObjBase* obj, int32_t id);
+    void ReplaceDibEntry(int32_t id, std::unique_ptr<TDibObject> dib);
+    int32_t LoadDibMemoToEntry(TODFObj* table, const QString& field, int32_t id);
+    void UpdateDibEntry(int32_t id, TDibObject* dib);
+    void RemoveDib(int32_t index);
+    // The object no longer needs picture entry id; released when nobody else
+    // visible holds it.
+    virtual void TryRemoveDib(int32_t id, TVXObjBase* obj);
+    void CleanDibs();
+    // Appends an entry read elsewhere (the file reader).
+    void AppendDibEntry(std::unique_ptr<TDibEntry> entry);
+    const std::vector<std::unique_ptr<TDibEntry>>& DibEntries() const { return FDibEntries; }
+
+    // ---- Sounds ----
+
+    int32_t SoundCount() const { return int32_t(FSoundEntries.size()); }
+    TSoundEntry* GetSoundEntry(int32_t index) const;
+    // The first entry of that name (ignoring case), or none.
+    TSoundEntry* SoundEntryOfName(const QString& name) const;
+    void AppendSoundEntry(std::unique_ptr<TSoundEntry> entry);
+    const std::vector<std::unique_ptr<TSoundEntry>>& SoundEntries() const { return FSoundEntries; }
+    // Queues entry index (or the entry of that name) for obj with event id.
+    void PlaySoundItem(int32_t index, TVXObjBase* obj, int32_t id);
+    void PlaySoundItem(const QString& name, TVXObjBase* obj, int32_t id);
+    // Plays the queue from the last item to the first, then empties it.
+    void PlayQueuedSounds();
+    TSoundList& SoundQueue() { return *FSounds; }
+    TVXSoundManager& SoundManager() { return *FSoundManager; }
+    // The scene takes another sound manager (the player's audio).
+    void SetSoundManager(std::unique_ptr<TVXSoundManager> manager);
+    // Stops obj's sounds (every sound for none).
+    void StopSound(TVXObjBase* obj);
+
     // ---- Scripts ----
 
     TScriptRunner* ScriptRunner() const { return FScriptRunner; }
     void SetScriptRunner(TScriptRunner* runner) { FScriptRunner = runner; }
+    // The scene macro of a code (1-20, 30-39, 61-64), or none.
+    TMacroList* SceneMacro(uint8_t code) const;
+    void SetSceneMacro(uint8_t code, std::unique_ptr<TMacroList> list);
+    // Number of present scene macro lists.
+    int32_t SceneMacroCount() const;
+    // Runs a scene macro with no object context (event id = code, key macros 0).
+    void RunSceneMacro(uint8_t code);
+    TProcedureList& ProcList() { return *FProcList; }
+    const TProcedureList& ProcList() const { return *FProcList; }
 
     // Values the code that runs a script leaves for it.
     double FEventValue1 = 0;
@@ -56,48 +304,150 @@ public:
     double FEventValue3 = 0;
     QString FEventString;
     TVXObjRef EventObject;
+    TVXObjRef CurrentObj;
+    int32_t GlobalValue1 = 0;
+    int32_t GlobalValue2 = 0;
+    int32_t GlobalValue3 = 0;
+    TVXObjRef GlobalObject1;
+    TVXObjRef GlobalObject2;
+    TVXObjRef GlobalObject3;
+    TMouseGestureInfo FLastGestureInfo;
 
-    // ---- State ----
+    // ---- View ----
 
-    bool Designing = false;
-    bool FPlaying = false;
-    bool NeedDrawNow = false;
-    // Scroll offset, never positive.
-    float PositionX = 0;
-    float PositionY = 0;
-
-    // The part of the scene in view, in scene units.
+    int32_t Width() const { return FWidth; }
+    int32_t Height() const { return FHeight; }
+    int32_t ViewWidth() const { return FViewWidth; }
+    int32_t ViewHeight() const { return FViewHeight; }
+    // Content size; the scroll offset goes back to (0, 0).
+    void SetDibAttr(int32_t w, int32_t h);
+    // A new view size: visible bounds reset and OnResize runs.
+    void SetViewTo(int32_t w, int32_t h);
+    void ResetVisibleBounding(const TRectF& r);
+    void ScaleScene(float scale);
+    void SetDataPath(const QString& path);
+    // The part of the view in use, in scene units.
     TRectF VisibleBounds() const { return FVisibleBounds; }
     void SetVisibleBounds(const TRectF& bounds) { FVisibleBounds = bounds; }
 
-    // ---- Focus, cursor, caret ----
+    // ---- Focus, pointer, cursor, caret ----
 
     TVXObjBase* FocusedObj() const { return FFocusObj.Get(); }
     void SetFocus(TVXObjBase* obj);
-    // Asks for the pointer cursor to be chosen again.
+    TVXObjRef HotObject;
+    TVXObjRef HotContainer;
+    TVXObjRef CaptureMouseObj;
+    TVXObjRef MouseDownObj;
+    // Asks for the pointer cursor to be chosen again (OnCRSReset).
     void ResetCursor();
     int32_t CursorResetCount() const { return FCursorResets; }
     // The caret belongs to the object (none: to nobody), with the given height.
     void SetCaretOwner(TVXObjBase* obj, int32_t height);
     TVXObjBase* CaretOwner() const { return FCaretOwner.Get(); }
+
+    // ---- State ----
+
+    TVXPlayerAbstract* Player = nullptr;
+    bool Designing = false;
+    bool Debugging = false;
+    bool EnableExecuteCode = false;
+    bool EnableSetAttr = true;
+    bool NeedDrawNow = true;
+    bool DisableAutoDrawing = false;
+    bool NoKeyboardProcess = false;
+    bool FWorking = false;
+    bool AlwaysLoadDibIntoMemory = false;
+    bool AlwaysLoadSoundIntoMemory = false;
+    bool EnableSizeX = false;
+    bool EnableSizeY = false;
+    bool ThisIsSubScene = false;
+    bool SubSceneBelow = false;
+    bool IsPhone = false;
+    TVXScene* MainScene = nullptr;
+    // Scroll offset of the content, never positive.
+    float PositionX = 0;
+    float PositionY = 0;
+    // Added to picture indexes of object records while importing.
+    int32_t FOffsetDibID = 0;
+    int32_t FOffsetSoundID = 0;
+    TDibFont* Font = nullptr;
+    QString SceneFilename;
+    QString RealSceneFilename;
+    QString DataPath;
+    QString CharacterPath;
+    QString ScenePath;
+    QString SceneToImport;
+    QString ErrorInfo;
+    // The designer's notes block, written back unchanged.
+    QByteArray Notes;
+    // Pen of the script drawing operations.
+    float GraphX = 0;
+    float GraphY = 0;
+    uint32_t GraphColor = 0;
+    int16_t GraphWidth = 1;
+    int16_t GraphOpacity = 100;
+    std::array<bool, 10> KeyStates {};
+    std::array<bool, 10> KeyBuffer {};
+    int16_t FFadeDelta = 0;
+    int16_t FCurrentFade = 0;
+    float FZoom = 1;
+    TPointF FZoomCenter;
+    TPointF FZoomOrg;
+
+    // ---- Events (never raised when unassigned) ----
+
+    std::function<void(TObject* Sender)> OnClose;
+    std::function<void(TObject* Sender, int32_t Max, int32_t Position)> OnProgress;
+    std::function<void(TObject* Sender, QString& scenePath)> OnGetScenePath;
+    TVeltoErrorEvent OnError;
+    TVXSceneLogEvent OnLog;
+    std::function<void(TObject* Sender, TVXObjBase* obj)> OnDrop;
+    std::function<void(TObject* Sender, TAnimatorTask task, int16_t id, TVXObjBase* obj)> OnTask;
+    std::function<void(TObject* Sender)> OnSetFocus;
+    std::function<void(TObject* Sender)> OnCRSReset;
     // Raised when the focused object that takes keys moved.
     std::function<void(TVXScene* Sender)> OnFocusedObjMoved;
 
-    // ---- Pictures ----
-
-    // The object no longer needs picture entry id; the scene may release it.
-    virtual void TryRemoveDib(int32_t id, TVXObjBase* obj);
-    // Picture entry id, loaded when needed; none when it cannot be loaded.
-    virtual TDibObject* Reload(int32_t id);
-
 private:
+    void ReportLoadError(const QString& message);
+    void ReadSceneMacros(TStream& f, int32_t count, bool importing);
+    void WriteSceneMacros(TStream& f) const;
+    void ReadBody(TStream& f, uint32_t version);
+    void WriteScene(TStream& f);
+    void RemoveFromList(TVXObjBase* obj);
+
     TVXObjList FObjects;
+    std::vector<TVXObjRef> FDeleteds;
+    std::vector<TObjMoveInfo> MoveObjects;
+    std::vector<TObjAddInfo> AddedObjects;
+    std::vector<std::unique_ptr<TDibEntry>> FDibEntries;
+    std::vector<std::unique_ptr<TSoundEntry>> FSoundEntries;
+    std::unique_ptr<TSoundList> FSounds;
+    std::unique_ptr<TVXSoundManager> FSoundManager;
+    std::unique_ptr<TStream> FFileHandle;
+    int64_t FObjectPositionInFile = 0;
+    std::array<std::unique_ptr<TMacroList>, 10> macroDownKeys;
+    std::array<std::unique_ptr<TMacroList>, 10> macroUpKeys;
+    // The named scene macros by code: 30-39 at 0-9, 61-64 at 10-13.
+    std::array<std::unique_ptr<TMacroList>, 14> FNamedMacros;
+    std::unique_ptr<TProcedureList> FProcList;
     TScriptRunner* FScriptRunner = nullptr;
     TVXObjRef FFocusObj;
     TVXObjRef FCaretOwner;
     TRectF FVisibleBounds;
+    int32_t FWidth = 0;
+    int32_t FHeight = 0;
+    int32_t FViewWidth = 0;
+    int32_t FViewHeight = 0;
     int32_t FCursorResets = 0;
     int32_t FRunDepth = 0;
+    int32_t FReadDepth = 0;
+    bool FSceneReady = false;
+    bool FPlaying = false;
+    bool FPaused = false;
+    TAnimatorState FControlState = TAnimatorState::anisOK;
+
+    friend class TVXSceneReadNesting;
 };
 
 } // namespace mirelo

@@ -1,0 +1,224 @@
+#pragma once
+
+// What the engine and the script language ask of particular object kinds.
+//
+// The kinds of text, controls, sound and data, and of exercises and documents,
+// live in layers above the engine. The scene and the scripts reach the few
+// operations they need of them through these interfaces: a kind class derives
+// from TVXObjBase and from the interface of its capability, and callers find
+// it with dynamic_cast. Until a kind lands, nothing implements its interface
+// and the callers skip objects that lack it.
+
+#include <QString>
+
+#include <cstdint>
+
+namespace mirelo {
+
+class TDibFont;
+class TDibObject;
+class TODFObj;
+class TVXObjBase;
+
+// Kind codes the engine itself tells apart.
+namespace kind {
+inline constexpr uint8_t Background = 0;
+inline constexpr uint8_t Draw = 1;
+inline constexpr uint8_t Bright = 19;
+inline constexpr uint8_t Stars = 22;
+inline constexpr uint8_t Character = 29;
+inline constexpr uint8_t Label = 30;
+inline constexpr uint8_t Textfield = 31;
+inline constexpr uint8_t Particle = 32;
+inline constexpr uint8_t Scrollbar = 33;
+inline constexpr uint8_t Tracker = 34;
+inline constexpr uint8_t Dialog = 35;
+inline constexpr uint8_t Group = 36;
+inline constexpr uint8_t ODF = 38;
+inline constexpr uint8_t ListBox = 39;
+inline constexpr uint8_t DibFont = 40;
+inline constexpr uint8_t PathMover = 42;
+inline constexpr uint8_t DataTable = 43;
+inline constexpr uint8_t SoundPlayer = 45;
+inline constexpr uint8_t ExerHolder = 56;
+inline constexpr uint8_t Scrollbox = 57;
+inline constexpr uint8_t Zoomer = 60;
+inline constexpr uint8_t Speech = 62;
+inline constexpr uint8_t StringList = 63;
+inline constexpr uint8_t External = 255;
+} // namespace kind
+
+// The table object (kind 38).
+class IVXTableKind {
+public:
+    virtual ~IVXTableKind() = default;
+    virtual TODFObj* TableFile() const = 0;
+    // A field of the current record by name into number or text; answers the
+    // value kind (2 number, 3 text, 5 logical), 0 when the table is not open or
+    // has no such field.
+    virtual uint8_t GetField(const QString& name, double& number, QString& text) = 0;
+    virtual void SetField(const QString& name, double number, const QString& text) = 0;
+    // A new table file of that name from the open table; true on success.
+    virtual bool CreateNewODF(const QString& fileName) = 0;
+};
+
+// The data table object (kind 43); rows count from 1.
+class IVXDataTableKind {
+public:
+    virtual ~IVXDataTableKind() = default;
+    // The cell's kind (2 number, 3 text) and value; 0 when the row does not exist.
+    virtual uint8_t GetData(int32_t column, int32_t row, double& number, QString& text) = 0;
+    virtual uint8_t GetData(const QString& column, int32_t row, double& number, QString& text) = 0;
+    // True when the row exists.
+    virtual bool SetData(int32_t column, int32_t row, double number, const QString& text) = 0;
+    virtual bool SetData(const QString& column, int32_t row, double number, const QString& text) = 0;
+    virtual int32_t AddNewRow() = 0;
+    virtual int32_t InsertNewRowAt(int32_t row) = 0;
+    virtual int32_t DeleteRow(int32_t row) = 0;
+    virtual void ClearData() = 0;
+    // The first matching row (from 1), 0 when none; the column counts from 0.
+    virtual int32_t IndexOf(int32_t column, const QString& value) = 0;
+    virtual int32_t IndexOf(const QString& column, const QString& value) = 0;
+};
+
+// The dialogue object (kind 35): a list of scene sounds.
+class IVXDialogKind {
+public:
+    virtual ~IVXDialogKind() = default;
+    virtual QString GetItemText(int32_t index) const = 0;
+    // The item's sound id, -1 outside the range.
+    virtual int32_t GetItemData(int32_t index) const = 0;
+    virtual void Play(int32_t from, int32_t to) = 0;
+    // The scene sound entry of that index was removed: every item sound id
+    // above it goes down by one.
+    virtual void SoundRemoved(int32_t index) = 0;
+};
+
+// Font settings the scene reads from labels (kind 30), text fields (31) and
+// bitmap-font objects (40).
+struct TVXKindFont {
+    TDibFont* Font = nullptr;
+    bool UseDibFont = false;
+    QString Name;
+    int16_t Size = 0;
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    uint32_t Color = 0;
+    bool Outline = false;
+    uint32_t OutColor = 0;
+    bool Shadow = false;
+    uint32_t ShadColor = 0;
+};
+
+class IVXFontKind {
+public:
+    virtual ~IVXFontKind() = default;
+    virtual TVXKindFont KindFont() const = 0;
+};
+
+class IVXDibFontKind : public IVXFontKind {
+public:
+    // Makes the font ready for use.
+    virtual void SetActive(bool value) = 0;
+};
+
+class IVXLabelKind : public IVXFontKind {
+public:
+    // The word of the label's text at the scene point, or empty.
+    virtual QString WordAt(float x, float y) const = 0;
+    virtual bool CanAddText(const QString& text) const = 0;
+};
+
+// The particle object (kind 32).
+class IVXParticleKind {
+public:
+    virtual ~IVXParticleKind() = default;
+    // Deletes every particle copy from the scene.
+    virtual void ClearAll() = 0;
+};
+
+// The scroll bar (kind 33): scene picture indexes of the thumb and buttons.
+class IVXScrollbarKind {
+public:
+    virtual ~IVXScrollbarKind() = default;
+    virtual void SetBoxButtonID(int32_t id) = 0;
+    virtual void SetUpButtonID(int32_t id) = 0;
+    virtual void SetDownButtonID(int32_t id) = 0;
+    virtual void SetSmallStyle(bool value) = 0;
+};
+
+// The scroll box (kind 57) is a group; this is what it adds.
+class IVXScrollboxKind {
+public:
+    virtual ~IVXScrollboxKind() = default;
+    virtual void Scroll(float dx, float dy) = 0;
+};
+
+// The sound player (kind 45).
+class IVXSoundPlayerKind {
+public:
+    virtual ~IVXSoundPlayerKind() = default;
+    virtual bool OpenFromFile(const QString& fileName) = 0;
+    virtual bool LoadFromODFMemo(TODFObj* table, const QString& field) = 0;
+    virtual void Stop() = 0;
+    virtual void Close() = 0;
+};
+
+// The multi-pose sprite (kind 26).
+class IVXSpriteExKind {
+public:
+    virtual ~IVXSpriteExKind() = default;
+    virtual void MoveTo(float x, float y) = 0;
+    virtual void PathTo(float x, float y) = 0;
+    virtual void SetPlayFrom(int32_t value) = 0;
+    virtual void SetPlayTo(int32_t value) = 0;
+    virtual void Restart() = 0;
+    virtual int32_t CurrentFrame() const = 0;
+};
+
+// Lists of items: the string list (kind 63) and the list box (kind 39).
+class IVXStringListKind {
+public:
+    virtual ~IVXStringListKind() = default;
+    virtual void Clear() = 0;
+    virtual void AddItem(const QString& text, int32_t datum) = 0;
+    virtual void DeleteItem(int32_t index) = 0;
+    virtual QString GetItemText(int32_t index) const = 0;
+    virtual int32_t GetItemData(int32_t index) const = 0;
+};
+
+class IVXListBoxKind : public IVXStringListKind {
+public:
+    virtual void Sort() = 0;
+    virtual int32_t GetItemIconIndex(int32_t index) const = 0;
+    virtual int32_t GetItemTrailIconIndex(int32_t index) const = 0;
+};
+
+// Exercise objects refresh their control after their model changed.
+class IVXExerciseKind {
+public:
+    virtual ~IVXExerciseKind() = default;
+    virtual void UpdateControl() = 0;
+};
+
+// The tracker (kind 34).
+class IVXTrackerKind {
+public:
+    virtual ~IVXTrackerKind() = default;
+    virtual void EnableItem(const QString& name, bool enabled) = 0;
+    // The tracker keeps its own copy of the picture.
+    virtual void SetImage(const TDibObject* picture) = 0;
+};
+
+// The exercise holder (kind 56).
+class IVXExerHolderKind {
+public:
+    virtual ~IVXExerHolderKind() = default;
+    virtual void Clear() = 0;
+    // An exercise built from a data handle of the scene's handle table; the new
+    // item, or none.
+    virtual TVXObjBase* AddExerciseFromID(int32_t handle, const QString& helpText) = 0;
+};
+
+} // namespace mirelo

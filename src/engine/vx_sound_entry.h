@@ -1,0 +1,94 @@
+#pragma once
+
+// Scene sound entries and the sound queue.
+//
+// Entry record in the scene file (little-endian):
+//   u16 n (name length with the style character, at most 255); when n > 0,
+//   n + 1 bytes: the style character (code 1-4), the name as 8-bit text and a
+//   zero byte; u32 position (ignored when reading), u32 size, u8 LoadWhenUsed,
+//   then size bytes of a whole sound file.
+
+#include "engine/vx_weak.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace mirelo {
+
+class TStream;
+class TVXObjBase;
+class TVXScene;
+
+class TSoundEntry {
+public:
+    static constexpr int32_t MaxNameLength = 255;
+
+    TSoundEntry() = default;
+    TSoundEntry(const TSoundEntry&) = delete;
+    TSoundEntry& operator=(const TSoundEntry&) = delete;
+
+    TVXScene* Parent() const { return FParent; }
+    void SetParent(TVXScene* scene) { FParent = scene; }
+
+    // Reads the record. Raises EReadError when it is cut short or its size runs
+    // past the end of the stream; afterwards the stream stands past the bytes.
+    void LoadFromStream(TStream& f);
+    // Writes the record. Raises EWriteError; an entry whose bytes are not in
+    // memory must be loaded first (EnsureLoaded).
+    void SaveToStream(TStream& f) const;
+    // Size bytes from f at its position when none are loaded.
+    void LoadSoundFromStream(TStream& f);
+    void SaveSoundToStream(TStream& f) const;
+    // The bytes from the scene's kept-open file.
+    void Reload();
+    void Remove();
+    // Plays the bytes through the scene's sound manager; a load-when-used
+    // entry drops them again (not while designing).
+    void Play(TVXObjBase* obj, int32_t id, bool loop);
+    // Stops every sound of the scene, then the same drop rule.
+    void Stop();
+    bool EnsureLoaded();
+
+    bool IsLoaded() const { return FLoaded; }
+    const QByteArray& Buffer() const { return FBuffer; }
+    void SetBuffer(QByteArray bytes);
+
+    uint8_t SoundStyle = 1;
+    QString SoundName = QStringLiteral("Sound_");
+    uint32_t Position = 0;
+    uint32_t Size = 0;
+    bool LoadWhenUsed = true;
+
+private:
+    TVXScene* FParent = nullptr;
+    QByteArray FBuffer;
+    bool FLoaded = false;
+};
+
+// A queued sound.
+struct TSoundItem {
+    TVXObjRef Obj;
+    bool HasObj = false;
+    int32_t ID = 0;
+    TSoundEntry* Entry = nullptr;
+};
+
+class TSoundList {
+public:
+    void Add(TSoundItem item) { FList.push_back(std::move(item)); }
+    void Clear() { FList.clear(); }
+    const TSoundItem* GetItem(int32_t index) const
+    {
+        return index >= 0 && index < Count() ? &FList[size_t(index)] : nullptr;
+    }
+    int32_t Count() const { return int32_t(FList.size()); }
+
+private:
+    std::vector<TSoundItem> FList;
+};
+
+} // namespace mirelo
