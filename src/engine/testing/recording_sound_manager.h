@@ -45,17 +45,17 @@ public:
 
     bool Play(const QByteArray& bytes, TVXObjBase* obj, int32_t id, bool loop) override
     {
-        Calls.push_back({TCallKind::Play, obj, id, loop, bytes.size(), bytes, {}});
+        Record(TCallKind::Play, obj, id, loop, bytes.size(), bytes);
         return Start(bytes, obj, id, loop);
     }
     bool PlayFile(const QString& fileName, TVXObjBase* obj, int32_t id, bool loop) override
     {
-        Calls.push_back({TCallKind::PlayFile, obj, id, loop, 0, {}, fileName});
+        Record(TCallKind::PlayFile, obj, id, loop, 0, {}, fileName);
         return Start({}, obj, id, loop);
     }
     void Stop(TVXObjBase* obj, int32_t id) override
     {
-        Calls.push_back({TCallKind::Stop, obj, id});
+        Record(TCallKind::Stop, obj, id);
         for (size_t i = 0; i < Playing.size(); ++i) {
             if (Playing[i].Obj == obj && Playing[i].ID == id) {
                 Playing.erase(Playing.begin() + std::ptrdiff_t(i));
@@ -66,7 +66,7 @@ public:
     }
     void Stop(TVXObjBase* obj) override
     {
-        Calls.push_back({TCallKind::StopObject, obj});
+        Record(TCallKind::StopObject, obj);
         for (size_t i = 0; i < Playing.size();) {
             if (Playing[i].Obj == obj) {
                 Playing.erase(Playing.begin() + std::ptrdiff_t(i));
@@ -78,7 +78,7 @@ public:
     }
     void StopAll() override
     {
-        Calls.push_back({TCallKind::StopAll});
+        Record(TCallKind::StopAll);
         const std::vector<TPlaying> stopped = std::exchange(Playing, {});
         for (auto it = stopped.rbegin(); it != stopped.rend(); ++it) {
             if (it->Obj)
@@ -87,19 +87,19 @@ public:
     }
     void StopAllNonNotify() override
     {
-        Calls.push_back({TCallKind::StopAllNonNotify});
+        Record(TCallKind::StopAllNonNotify);
         Playing.clear();
     }
     void SetVolume(TVXObjBase* obj, int32_t id, float volume) override
     {
-        Calls.push_back({TCallKind::SetVolume, obj, id, false, int64_t(volume)});
+        Record(TCallKind::SetVolume, obj, id, false, int64_t(volume));
     }
-    void Check() override { Calls.push_back({TCallKind::Check}); }
-    void Pause() override { Calls.push_back({TCallKind::Pause}); }
-    void Resume() override { Calls.push_back({TCallKind::Resume}); }
+    void Check() override { Record(TCallKind::Check); }
+    void Pause() override { Record(TCallKind::Pause); }
+    void Resume() override { Record(TCallKind::Resume); }
     void ObjectInvalid(TVXObjBase* obj) override
     {
-        Calls.push_back({TCallKind::ObjectInvalid, obj});
+        Record(TCallKind::ObjectInvalid, obj);
         for (auto& sound : Playing) {
             if (sound.Obj == obj)
                 sound.Obj = nullptr;
@@ -133,6 +133,20 @@ public:
     std::vector<TPlaying> Stopped;
 
 private:
+    void Record(TCallKind kind, TVXObjBase* obj = nullptr, int32_t id = 0, bool loop = false, int64_t size = 0,
+        const QByteArray& bytes = {}, const QString& fileName = {})
+    {
+        TCall call;
+        call.Kind = kind;
+        call.Obj = obj;
+        call.ID = id;
+        call.Loop = loop;
+        call.Size = size;
+        call.Bytes = bytes;
+        call.FileName = fileName;
+        Calls.push_back(std::move(call));
+    }
+
     bool Start(const QByteArray& bytes, TVXObjBase* obj, int32_t id, bool loop)
     {
         if (obj) {
@@ -146,7 +160,7 @@ private:
         }
         if (!PlayResult)
             return false;
-        Playing.push_back({obj, id, bytes, loop});
+        Playing.push_back(TPlaying {obj, id, bytes, loop});
         Notify(OnPlay, obj, id);
         return true;
     }
@@ -154,7 +168,7 @@ private:
     void Notify(const std::function<void(TVXObjBase*, int32_t)>& event, TVXObjBase* obj, int32_t id)
     {
         if (&event == &OnStopped)
-            Stopped.push_back({obj, id, {}, false});
+            Stopped.push_back(TPlaying {obj, id, {}, false});
         if (event)
             event(obj, id);
     }
