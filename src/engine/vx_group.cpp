@@ -168,8 +168,16 @@ void TVXObjGroup::SetVisible(bool value)
         member->Clean();
         if (member->FStyle == kind::Dialog)
             member->SetActive(false);
-        if (FParent && FParent->FocusedObj() == member)
-            FParent->SetFocus(nullptr);
+    }
+    // The focused object loses the focus when it lies anywhere inside the
+    // group, nested groups included: keys must not reach a hidden object.
+    if (TVXObjBase* focused = FParent ? FParent->FocusedObj() : nullptr) {
+        for (const TVXObjBase* g = focused->FGroup; g; g = g->FGroup) {
+            if (g == this) {
+                FParent->SetFocus(nullptr);
+                break;
+            }
+        }
     }
 }
 
