@@ -163,12 +163,8 @@ void TVXObjGroup::SetVisible(bool value)
     if (!wasVisible || FEnabled)
         return;
     // Members keep their own Visible; GetObjectVisible combines it with ours.
-    for (size_t i = 0; i < FObjs.size(); ++i) {
-        TVXObjBase* member = FObjs[i].get();
-        member->Clean();
-        if (member->FStyle == kind::Dialog)
-            member->SetActive(false);
-    }
+    // The base's hiding already ran our Clean: every member is cleaned and a
+    // dialogue member deactivated.
     // The focused object loses the focus when it lies anywhere inside the
     // group, nested groups included: keys must not reach a hidden object.
     if (TVXObjBase* focused = FParent ? FParent->FocusedObj() : nullptr) {

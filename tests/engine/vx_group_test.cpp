@@ -350,6 +350,14 @@ TEST_F(Group, RecordWithoutMembersAndWithAnUnknownMemberKind)
     TMemoryStream cutStream(cut);
     EXPECT_THROW(scene.ReadAnObject(cutStream, 0x00090000), EReadError);
 
+    // Groups nested deeper than the reader allows are refused, not recursed.
+    QByteArray nested;
+    for (int i = 0; i < SceneFile::MaxNesting + 5; ++i)
+        nested.append("\xff\xff\x24" "\x00\x00" "\x00\x00" "\x01\x00", 9); // group, no lists, no text, M = 1
+    nested.append("\xff\xff\x24" "\x00\x00" "\x00\x00" "\x00\x00", 9);
+    TMemoryStream deep(nested);
+    EXPECT_THROW(scene.ReadAnObject(deep, 0x00090000), EReadError);
+
     // A group outside a scene cannot read members.
     TMemoryStream orphan(RecordOf(group));
     orphan.SetPosition(3);
