@@ -20,23 +20,6 @@ namespace {
 // Bitmap-font objects do not follow the scene's font.
 constexpr uint8_t DibFontKind = 40;
 
-// True when obj is root or lies below root in the children links. The walk is
-// bounded: links are built with this check, so they hold no cycle, but a
-// depth cap keeps a damaged link set from exhausting the stack.
-bool IsInChildren(const TVXObjBase* root, const TVXObjBase* obj, int32_t depth = 0)
-{
-    if (root == obj)
-        return true;
-    if (depth > 256)
-        return true;
-    for (const TVXObjRef& ref : root->FChildren) {
-        const TVXObjBase* child = ref.Get();
-        if (child && IsInChildren(child, obj, depth + 1))
-            return true;
-    }
-    return false;
-}
-
 void WalkObjects(const TVXObjList& list, const std::function<void(TVXObjBase*)>& fn, int32_t depth)
 {
     if (depth > SceneFile::MaxNesting)
@@ -602,19 +585,10 @@ void TVXScene::LinkParentsIn(TVXObjList& list, int32_t depth)
     for (size_t i = 0; i < list.size(); ++i) {
         TVXObjBase* obj = list[i].get();
         if (!obj->FParentName.isEmpty()) {
-            TVXObjBase* parent = GetObjectName(obj->FParentName);
-            // A parent that is the object itself or one of its descendants
-            // would make a cycle: the link is refused.
-            if (parent && !IsInChildren(obj, parent)) {
-                bool present = false;
-                for (const TVXObjRef& ref : parent->FChildren)
-                    present = present || ref.Get() == obj;
-                if (!present)
-                    parent->FChildren.emplace_back(obj);
-            } else if (parent) {
-                qCWarning(lcEngine) << "Parent link refused, it would make a cycle:" << obj->FName << "->"
-                                    << obj->FParentName;
-            }
+            // AddChild refuses a parent that is the object itself or one of
+            // its descendants (a cycle), with a log line.
+            if (TVXObjBase* parent = GetObjectName(obj->FParentName))
+                parent->AddChild(obj);
         }
         if (TVXObjList* members = obj->GetObjectList())
             LinkParentsIn(*members, depth + 1);

@@ -480,7 +480,7 @@ bool TVXScene::ImportFromFile(const QString& fileName)
             // from the imported file, and kept.
             if (!entry->Dib() && !entry->StoredInFile) {
                 const int64_t next = f.Position();
-                entry->LoadDibFromStream(f);
+                entry->ReloadFrom(f);
                 f.SetPosition(next);
             }
             entry->LoadWhenUsed = false;
@@ -495,7 +495,7 @@ bool TVXScene::ImportFromFile(const QString& fileName)
             entry->LoadFromStream(f);
             if (!entry->IsLoaded()) {
                 const int64_t next = f.Position();
-                entry->LoadSoundFromStream(f);
+                entry->ReloadFrom(f);
                 f.SetPosition(next);
             }
             entry->LoadWhenUsed = false;
@@ -762,6 +762,19 @@ bool TVXScene::SaveToFile(const QString& fileName)
         }
     }
 
+    // Writing moves every entry's recorded place to the new file; a save that
+    // fails keeps the old file, so the old places come back.
+    struct TPlace {
+        uint32_t Position;
+        uint32_t Size;
+    };
+    std::vector<TPlace> dibPlaces;
+    std::vector<TPlace> soundPlaces;
+    for (const auto& entry : FDibEntries)
+        dibPlaces.push_back({entry->Position, entry->Size});
+    for (const auto& entry : FSoundEntries)
+        soundPlaces.push_back({entry->Position, entry->Size});
+
     const bool saved = platform::SaveFileAtomicWith(target, [this, &target](const QString& tempPath) {
         try {
             TFileStream f(tempPath, fmCreate, true);
@@ -779,6 +792,14 @@ bool TVXScene::SaveToFile(const QString& fileName)
         return false;
     });
     if (!saved) {
+        for (size_t i = 0; i < FDibEntries.size() && i < dibPlaces.size(); ++i) {
+            FDibEntries[i]->Position = dibPlaces[i].Position;
+            FDibEntries[i]->Size = dibPlaces[i].Size;
+        }
+        for (size_t i = 0; i < FSoundEntries.size() && i < soundPlaces.size(); ++i) {
+            FSoundEntries[i]->Position = soundPlaces[i].Position;
+            FSoundEntries[i]->Size = soundPlaces[i].Size;
+        }
         qCWarning(lcEngine) << "Scene not saved:" << target;
         return false;
     }
