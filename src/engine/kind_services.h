@@ -221,4 +221,11 @@ public:
     virtual TVXObjBase* AddExerciseFromID(int32_t handle, const QString& helpText) = 0;
 };
 
+// The host area (kind 255): the host draws it, told apart by its number.
+class IVXExternalKind {
+public:
+    virtual ~IVXExternalKind() = default;
+    virtual int16_t NameID() const = 0;
+};
+
 } // namespace mirelo

@@ -53,6 +53,9 @@ public:
     // Reads the picture from the scene's kept-open file when it was read from
     // one and is not in memory.
     void Reload();
+    // Reload from a given stream (the scene file): the data at Position, Size
+    // bytes, refused when they pass the stream's end. Never raises.
+    void ReloadFrom(TStream& f);
     // Frees a load-when-used picture (not while designing).
     void Remove();
     // Frees the picture unless it was put in by Replace or the scene is designed.
@@ -85,11 +88,17 @@ public:
 
 private:
     // The external file's full name, or empty when the name is not a plain
-    // file name.
+    // file name (logged) or the scene has no folder.
     QString ExternalPath() const;
+    // A picture from Size bytes at f's position; f is left at the end of the
+    // data whatever the picture reader consumed.
+    void ReadPicture(TStream& f);
 
     TVXScene* FParent = nullptr;
     bool FHasReplaced = false;
+    // The picture is the placeholder of a missing external file; it is never
+    // written out as that file.
+    bool FIsPlaceholder = false;
     std::unique_ptr<TDibObject> FDib;
 };
 

@@ -7,7 +7,10 @@
 // union of its drawing members' rectangles. Groups nest; the scroll box kind
 // derives from it.
 //
-// Record: the base object record, then u16 M and M complete object records.
+// Record: the base object record, then u16 M and M complete object records,
+// read with the scene's object reader (so a group reads members only inside a
+// scene; an unknown member kind stops the read with EReadError, since records
+// carry no length).
 
 #include "engine/vx_obj_base.h"
 
@@ -56,8 +59,8 @@ public:
     void BeforeFree() override;
 
     const TVXObjList& Members() const { return FObjs; }
-    // Union of the ObjRect of the members of drawing kinds; (0, 0, Width,
-    // Height) is never used since the list always exists.
+    // Union of the ObjRect of the members of drawing kinds (IsDrawingObject);
+    // (0, 0, 0, 0) when there is none. Nested groups do not count.
     TRectF GetBoundingRect() const;
     // Draws the members into another picture, shifted so that the bounding
     // rectangle's corner lands at (ox, oy).
@@ -82,6 +85,17 @@ public:
 
 protected:
     TVXObjList FObjs;
+
+private:
+    // The first member (nested groups searched) answering ObjOfName, or none.
+    TVXObjBase* MemberOfName(const QString& name) const;
+    // A name for a member's clone that neither the scene nor an earlier clone
+    // of the same copy holds.
+    QString DuplicateName(const QString& name) const;
+
+    // Set while Moved carries the members, so that a parent link looping back
+    // to the group cannot recurse.
+    bool FMovingMembers = false;
 };
 
 } // namespace mirelo

@@ -370,12 +370,8 @@ TVXObjBase* TVXObjBase::GetParentObject() const
 
 void TVXObjBase::BeforeFree()
 {
-    if (TVXObjBase* parent = GetParentObject()) {
-        auto& list = parent->FChildren;
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [this](const TVXObjRef& r) { return r.Get() == this || r.IsEmpty(); }),
-                   list.end());
-    }
+    if (TVXObjBase* parent = GetParentObject())
+        parent->RemoveChild(this);
     FObjTag.Reset();
     FObjStore1.Reset();
     FObjStore2.Reset();
@@ -470,16 +466,6 @@ void TVXObjBase::CopyFrom(const TVXObjBase& source)
     CopyMacrosFrom(source);
     CopyAnimationsFrom(source);
     UpdateLocalRect();
-}
-
-void TVXObjBase::UpdateParent()
-{
-    // Parent links and child transforms are attached by the parent-object code.
-}
-
-void TVXObjBase::SetParentObjName(const QString& name)
-{
-    FParentName = name;
 }
 
 void TVXObjBase::SetPathMoving(bool value)

@@ -136,10 +136,14 @@ public:
     virtual void Changed() {}
     virtual void SetFocus();
     virtual void SetNullImage();
-    virtual void UpdateParentDistanceForOwnTransform(TVXObjBase* child) { (void)child; }
-    virtual void UpdateParentDistance() {}
-    virtual void UpdateChildCenters() {}
-    virtual void TransformChildren() {}
+    // Parent objects (vx_obj_parents.cpp): the child's ParentDistance for an
+    // OwnTransform child; every child's ParentDistance; the children's centres
+    // made this object's transform centre; this object's flips, angle and scale
+    // (or the carried position) handed to the children.
+    virtual void UpdateParentDistanceForOwnTransform(TVXObjBase* child);
+    virtual void UpdateParentDistance();
+    virtual void UpdateChildCenters();
+    virtual void TransformChildren();
     virtual void SetXPos(float value);
     virtual void SetYPos(float value);
     virtual void SetPosition(float x, float y);
@@ -199,6 +203,9 @@ public:
     virtual bool SetCustomMacro(int32_t index, std::unique_ptr<TMacroList> list) { (void)index, (void)list; return false; }
     virtual void Pause() {}
     virtual void Resume() {}
+    // Lets go of a picture the kind loaded for itself while it is not drawn
+    // (the picture object); the base holds none.
+    virtual void ReleaseResource() {}
 
     // ---- Other operations ----
 
@@ -255,11 +262,17 @@ public:
 
     // ---- Parent objects (vx_obj_parents.cpp) ----
 
+    // Appends the child once; refuses (with a log line) a child that is this
+    // object or one of its ancestors through the children lists.
     void AddChild(TVXObjBase* child);
     void RemoveChild(TVXObjBase* child);
     void ChangeFlipChildren();
     // True when obj is this object or one of its children, grandchildren, ...
     bool IsSelfOrDescendant(const TVXObjBase* obj) const;
+    // True when making parent this object's parent would close a loop: parent
+    // is this object, one of its descendants, or names this object somewhere
+    // along its chain of parent names (links not attached yet count too).
+    bool WouldMakeParentCycle(const TVXObjBase* parent) const;
 
     // The number scripts see for this object: unique in the process, never 0,
     // exact in single precision for the first 2^24 objects.
@@ -452,6 +465,9 @@ private:
     std::vector<std::unique_ptr<TMacroList>> FRetiredMacros;
     int32_t FRunningScripts = 0;
     bool FMovingChildren = false;
+    // Set while this object hands its transform to its children, so that a
+    // loop of parent links cannot recurse without end.
+    bool FTransformingChildren = false;
     std::unique_ptr<TVXPathObject> FPathObj;
     std::unique_ptr<TVXAnimationList> FAnimations;
 };

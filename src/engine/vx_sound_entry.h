@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace mirelo {
@@ -37,20 +38,26 @@ public:
     // Reads the record. Raises EReadError when it is cut short or its size runs
     // past the end of the stream; afterwards the stream stands past the bytes.
     void LoadFromStream(TStream& f);
-    // Writes the record. Raises EWriteError; an entry whose bytes are not in
-    // memory must be loaded first (EnsureLoaded).
-    void SaveToStream(TStream& f) const;
+    // Writes the record and takes the new place of the bytes as Position.
+    // Raises EWriteError, also for an entry whose bytes are not in memory and
+    // cannot be read (EnsureLoaded runs first).
+    void SaveToStream(TStream& f);
     // Size bytes from f at its position when none are loaded.
     void LoadSoundFromStream(TStream& f);
     void SaveSoundToStream(TStream& f) const;
     // The bytes from the scene's kept-open file.
     void Reload();
+    // Reload from a given stream (the scene file): Size bytes at Position,
+    // refused when they pass the stream's end. Never raises.
+    void ReloadFrom(TStream& f);
     void Remove();
     // Plays the bytes through the scene's sound manager; a load-when-used
     // entry drops them again (not while designing).
     void Play(TVXObjBase* obj, int32_t id, bool loop);
     // Stops every sound of the scene, then the same drop rule.
     void Stop();
+    // The bytes are in memory (read from the scene file when needed), or there
+    // are none to read.
     bool EnsureLoaded();
 
     bool IsLoaded() const { return FLoaded; }
@@ -81,6 +88,8 @@ class TSoundList {
 public:
     void Add(TSoundItem item) { FList.push_back(std::move(item)); }
     void Clear() { FList.clear(); }
+    // The queued items, in queue order; the list is left empty.
+    std::vector<TSoundItem> Take() { return std::exchange(FList, {}); }
     const TSoundItem* GetItem(int32_t index) const
     {
         return index >= 0 && index < Count() ? &FList[size_t(index)] : nullptr;
