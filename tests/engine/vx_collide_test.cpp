@@ -4,6 +4,7 @@
 
 #include "engine/testing/recording_runner.h"
 #include "engine/vx_obj_base.h"
+#include "engine/vx_group.h"
 #include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
 #include "pixel_objects.h"
@@ -339,6 +340,48 @@ TEST_F(Collide, ScanSkipsWhatItShouldAndWalksGroups)
     mover->FEnabled = true;
     scene.Designing = true;
     EXPECT_EQ(mover->Collide(1, 0, collided), 0);
+}
+
+TEST_F(Collide, ScanWalksNestedGroupsInListOrder)
+{
+    // outer group { inner group { deep }, near }: the scan meets deep first.
+    auto outer = std::make_unique<TVXObjGroup>();
+    TVXObjGroup* outerGroup = static_cast<TVXObjGroup*>(scene.AddObject(std::move(outer)));
+    auto inner = std::make_unique<TVXObjGroup>();
+    TVXObjGroup* innerGroup = static_cast<TVXObjGroup*>(outerGroup->AddObject(std::move(inner)));
+    const auto member = [&](TVXObjGroup* group, const QString& name, int16_t level) {
+        auto obj = std::make_unique<TProbe>();
+        obj->FName = name;
+        obj->SetParent(&scene);
+        obj->SetExternalDib(shelf.Keep(testing::SolidPicture(10, 10)));
+        obj->SetPosition(5, 0);
+        obj->UpdateLocalRect();
+        obj->FCollide = true;
+        obj->FLevel = level;
+        return static_cast<TProbe*>(group->AddObject(std::move(obj)));
+    };
+    TProbe* deep = member(innerGroup, "deep", 2);
+    TProbe* near = member(outerGroup, "near", 0);
+    TProbe* mover = Solid("mover", 0, 0);
+
+    mover->SetXPos(1);
+    ASSERT_EQ(mover->Hits.size(), 1u);
+    EXPECT_EQ(mover->Hits[0].Other, deep);
+    EXPECT_EQ(deep->Hits.size(), 1u);
+    EXPECT_TRUE(near->Hits.empty());
+
+    // On level 3 the deep member is on another level; the scan goes on to near.
+    mover->FLevel = 3;
+    mover->SetXPos(2);
+    ASSERT_EQ(mover->Hits.size(), 2u);
+    EXPECT_EQ(mover->Hits[1].Other, near);
+
+    // A hidden group hides its members from the scan.
+    innerGroup->FEnabled = false;
+    near->FEnabled = false;
+    mover->FLevel = 0;
+    mover->SetXPos(3);
+    EXPECT_EQ(mover->Hits.size(), 2u);
 }
 
 TEST_F(Collide, IsCollidedWithComparesSolidPixelsWhereTheyStand)

@@ -4,6 +4,7 @@
 
 #include "engine/testing/recording_runner.h"
 #include "engine/vx_obj_base.h"
+#include "engine/vx_group.h"
 #include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
 #include "graphics/vx_context.h"
@@ -206,6 +207,28 @@ TEST_F(Drag, DropTargetTestTable)
         EXPECT_EQ(box->IntersectWith(dragged, rect), c.accepted ? box : nullptr) << c.name;
         EXPECT_EQ(s.SearchObjBelow(dragged), c.accepted ? box : nullptr) << c.name;
     }
+}
+
+TEST_F(Drag, DropIntoAContainerInsideAGroup)
+{
+    auto group = std::make_unique<TVXObjGroup>();
+    TVXObjGroup* g = static_cast<TVXObjGroup*>(scene.AddObject(std::move(group)));
+    auto box = std::make_unique<TProbe>();
+    box->FName = "box";
+    box->SetParent(&scene);
+    box->SetExternalDib(shelf.Keep(testing::SolidPicture(40, 40)));
+    box->SetPosition(100, 100);
+    box->UpdateLocalRect();
+    box->FContainer = true;
+    box->FAutoDragDrop = true;
+    TProbe* inGroup = static_cast<TProbe*>(g->AddObject(std::move(box)));
+    TProbe* dragged = Draggable("dragged", 110, 112);
+
+    dragged->DoDrop();
+
+    EXPECT_EQ(Pos(dragged), (TPointF{110, 110}));
+    EXPECT_EQ(inGroup->FDragDropName, "dragged");
+    EXPECT_EQ(dragged->FDragDropName, "box");
 }
 
 TEST_F(Drag, HomePositionFollowsScrollingUnlessLocked)
