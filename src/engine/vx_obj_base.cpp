@@ -383,8 +383,7 @@ void TVXObjBase::BeforeFree()
 void TVXObjBase::BeforePlay()
 {
     AnalyzeMacros();
-    if (!FWillCollideObjName.isEmpty() && FParent && !FParent->Designing)
-        FWillCollideObj = FParent->GetObjectName(FWillCollideObjName);
+    ResolveCollideObj();
     if (FAnimations)
         FAnimations->BeforePlay();
     FOrgPos = {Fx, Fy};
@@ -467,26 +466,6 @@ void TVXObjBase::CopyFrom(const TVXObjBase& source)
     CopyMacrosFrom(source);
     CopyAnimationsFrom(source);
     UpdateLocalRect();
-}
-
-void TVXObjBase::SetCollideObjName(const QString& name)
-{
-    FWillCollideObjName = name;
-    FWillCollideObj = FParent && !name.isEmpty() ? FParent->GetObjectName(name) : nullptr;
-}
-
-void TVXObjBase::SetContainerName(const QString& name)
-{
-    // Pairing with the container is completed by the drag-and-drop code.
-    if (!FContainer)
-        FDragDropName = name;
-}
-
-void TVXObjBase::SetDropName(const QString& name)
-{
-    // Pairing with the occupant is completed by the drag-and-drop code.
-    if (FContainer)
-        FDragDropName = name;
 }
 
 void TVXObjBase::SetPathMoving(bool value)
@@ -700,77 +679,6 @@ void TVXObjBase::Clean()
             FParent->SetFocus(nullptr);
     }
     FLeftDown = false;
-}
-
-// ---- Pointer and collision defaults ----
-// TODO(collisions): the pixel-exact tests, drag and drop and the default
-// pointer handling are built with the collision and pointer unit; until then
-// objects neither collide nor take the pointer by default.
-
-bool TVXObjBase::PtInObject(float x, float y)
-{
-    (void)x, (void)y;
-    return false;
-}
-
-bool TVXObjBase::IsSolidAt(float x, float y)
-{
-    (void)x, (void)y;
-    return false;
-}
-
-TCollideEdges TVXObjBase::CheckCollideWith(TVXObjBase* other, double dx, double dy)
-{
-    (void)other, (void)dx, (void)dy;
-    return 0;
-}
-
-TCollideEdges TVXObjBase::Collide(double dx, double dy, TVXObjBase*& collided)
-{
-    (void)dx, (void)dy;
-    collided = nullptr;
-    return 0;
-}
-
-void TVXObjBase::CollideAction(TVXObjBase* other, TCollideEdges edges)
-{
-    DoOnCollide(other, edges);
-}
-
-TVXObjBase* TVXObjBase::IntersectWith(TVXObjBase* dragged, const TRect& rect)
-{
-    (void)dragged, (void)rect;
-    return nullptr;
-}
-
-bool TVXObjBase::MouseMove(float x, float y)
-{
-    (void)x, (void)y;
-    return false;
-}
-
-bool TVXObjBase::MouseDown(float x, float y)
-{
-    (void)x, (void)y;
-    return false;
-}
-
-bool TVXObjBase::MouseUp(float x, float y, TMouseGestureInfo& gesture)
-{
-    (void)x, (void)y, (void)gesture;
-    return false;
-}
-
-bool TVXObjBase::MouseWheel(int32_t delta, float x, float y)
-{
-    (void)delta, (void)x, (void)y;
-    return false;
-}
-
-bool TVXObjBase::DoubleClick(float x, float y)
-{
-    (void)x, (void)y;
-    return false;
 }
 
 } // namespace mirelo

@@ -77,4 +77,7 @@ private:
     std::vector<std::unique_ptr<TProcedureInfo>> FList;
 };
 
+// Equal texts when ASCII letters are compared without regard to case.
+bool SameAsciiText(const QString& a, const QString& b);
+
 } // namespace mirelo

@@ -410,11 +410,21 @@ public:
 
 private:
     void ReportLoadError(const QString& message);
+    // Reads count scene macro records; importing merges them into the filled slots.
     void ReadSceneMacros(TStream& f, int32_t count, bool importing);
     void WriteSceneMacros(TStream& f) const;
-    void ReadBody(TStream& f, uint32_t version);
+    // The body after the header; answers the view size read. Raises on a damaged file.
+    TSize ReadBody(TStream& f, uint32_t version);
     void WriteScene(TStream& f);
     void RemoveFromList(TVXObjBase* obj);
+    std::unique_ptr<TMacroList>* MacroSlot(uint8_t code);
+    // Frees a scene macro, or keeps it until the outermost script run ends.
+    void RetireMacro(std::unique_ptr<TMacroList> list);
+    void LinkParentsIn(TVXObjList& list, int32_t depth);
+    std::unique_ptr<TMacroList> ReadSceneMacroList(TStream& f);
+    std::unique_ptr<TMacroList> CompileSceneText(const QString& text) const;
+    // The import list's scenes merged into this one.
+    void ImportListed();
 
     TVXObjList FObjects;
     std::vector<TVXObjRef> FDeleteds;
@@ -431,6 +441,7 @@ private:
     // The named scene macros by code: 30-39 at 0-9, 61-64 at 10-13.
     std::array<std::unique_ptr<TMacroList>, 14> FNamedMacros;
     std::unique_ptr<TProcedureList> FProcList;
+    std::vector<std::unique_ptr<TMacroList>> FRetiredMacros;
     TScriptRunner* FScriptRunner = nullptr;
     TVXObjRef FFocusObj;
     TVXObjRef FCaretOwner;
