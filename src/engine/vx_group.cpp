@@ -625,6 +625,8 @@ void TVXObjGroup::InsertObjectAt(TVXObjBase* obj, std::unique_ptr<TVXObjBase> ne
     if (!newObj)
         return;
     newObj->FGroup = this;
+    if (!newObj->Parent())
+        newObj->SetParent(FParent);
     const int32_t at = obj ? TVXScene::IndexIn(FObjs, obj) : -1;
     if (at < 0)
         FObjs.push_back(std::move(newObj));
@@ -639,6 +641,9 @@ TVXObjBase* TVXObjGroup::AddObject(std::unique_ptr<TVXObjBase> newObj)
     if (!newObj)
         return nullptr;
     newObj->FGroup = this;
+    // A member belongs to the group's scene: it finds names and runs scripts there.
+    if (!newObj->Parent())
+        newObj->SetParent(FParent);
     FObjs.push_back(std::move(newObj));
     return FObjs.back().get();
 }
