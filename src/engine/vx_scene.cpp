@@ -687,10 +687,9 @@ void TVXScene::RunSceneMacro(uint8_t code)
     if (!list || !FScriptRunner || Designing)
         return;
     const int32_t style = code <= 20 ? 0 : code;
-    ++FRunDepth;
+    EnterRun();
     FScriptRunner->Execute(*list, nullptr, style);
-    if (--FRunDepth == 0)
-        FRetiredMacros.clear();
+    LeaveRun();
 }
 
 // ---- View ----

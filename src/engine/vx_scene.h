@@ -186,7 +186,11 @@ public:
     // Passes and script runs nest; objects are freed only at depth 0.
     int32_t RunDepth() const { return FRunDepth; }
     void EnterRun() { ++FRunDepth; }
-    void LeaveRun() { --FRunDepth; }
+    void LeaveRun()
+    {
+        if (--FRunDepth == 0)
+            FRetiredMacros.clear();
+    }
 
     void BringToFront(TVXObjBase* obj);
     void SendToBack(TVXObjBase* obj);
