@@ -363,7 +363,47 @@ TEST_F(Scene, DestructorGivesEveryObjectBeforeFreeIncludingMembers)
         plain->FOnDeleted = [&](TVXObjBase*) { ++freed; };
         s.AddObject(std::move(plain));
     }
-    EXPECT_GE(freed, 3);
+    EXPECT_EQ(freed, 3);
+}
+
+namespace {
+
+class TFontKind : public TTestKind {
+public:
+    void DibFontChanged() override { ++FontChanges; }
+    int FontChanges = 0;
+};
+
+} // namespace
+
+TEST_F(Scene, ScaleSceneAndFontChanges)
+{
+    RegisterEngineKinds();
+    auto* plain = Add<TFontKind>(QStringLiteral("Plain"), 10, 20, 11, 5);
+    auto group = std::make_unique<TVXObjGroup>();
+    auto member = std::make_unique<TFontKind>();
+    member->Fx = 4;
+    member->FWidth = 8;
+    auto* inGroup = static_cast<TFontKind*>(group->AddObject(std::move(member)));
+    scene.AddObject(std::move(group));
+    auto* fontObject = Add<TFontKind>(QStringLiteral("Font"));
+    fontObject->FStyle = 40;
+    scene.SetDibAttr(100, 50);
+    scene.SetViewTo(80, 40);
+
+    scene.ScaleScene(1.5f);
+    EXPECT_FLOAT_EQ(plain->XPos(), 15);
+    EXPECT_FLOAT_EQ(plain->YPos(), 30);
+    EXPECT_EQ(plain->Width(), 16); // 16.5 rounds to even
+    EXPECT_EQ(inGroup->Width(), 12);
+    EXPECT_EQ(scene.Width(), 150);
+    EXPECT_EQ(scene.ViewHeight(), 60);
+
+    // Bitmap-font objects (kind 40) are skipped; members are reached.
+    scene.DibFontChanged();
+    EXPECT_EQ(plain->FontChanges, 1);
+    EXPECT_EQ(inGroup->FontChanges, 1);
+    EXPECT_EQ(fontObject->FontChanges, 0);
 }
 
 TEST_F(Scene, ListQueriesOutsideTheRange)
