@@ -376,6 +376,8 @@ TSize TVXScene::ReadBody(TStream& f, uint32_t version)
     {
         TMemoryStream mem;
         CopyRest(f, mem);
+        FCopyOffset = FObjectPositionInFile;
+        FReadingFile = SceneFilename;
         if (info.MacroCount > 0)
             ReadSceneMacros(mem, info.MacroCount, false);
         for (int32_t i = 0; i < info.ObjectCount; ++i) {
@@ -415,14 +417,15 @@ std::unique_ptr<TMacroList> TVXScene::ReadSceneMacroList(TStream& f)
 {
     const int64_t at = f.Position();
     if (Remaining(f) < 2) {
-        LogEngineRefusal(QStringLiteral("scene file: scene macro length cut short"), SceneFilename, at);
+        LogEngineRefusal(QStringLiteral("scene file: scene macro length cut short"), FReadingFile, FCopyOffset + at);
         throw EReadError(QStringLiteral("Scene macro cut short"));
     }
     const uint16_t length = f.ReadU16();
     if (length == 0)
         return nullptr;
     if (Remaining(f) < length) {
-        LogEngineRefusal(QStringLiteral("scene file: scene macro text runs past the end"), SceneFilename, at, length);
+        LogEngineRefusal(QStringLiteral("scene file: scene macro text runs past the end"), FReadingFile,
+                         FCopyOffset + at, length);
         throw EReadError(QStringLiteral("Scene macro cut short"));
     }
     const QByteArray bytes = f.ReadBytes(length);
@@ -433,8 +436,8 @@ void TVXScene::ReadSceneMacros(TStream& f, int32_t count, bool importing)
 {
     for (int32_t i = 0; i < count; ++i) {
         if (Remaining(f) < 1) {
-            LogEngineRefusal(QStringLiteral("scene file: scene macro records cut short"), SceneFilename, f.Position(),
-                             count);
+            LogEngineRefusal(QStringLiteral("scene file: scene macro records cut short"), FReadingFile,
+                             FCopyOffset + f.Position(), count);
             throw EReadError(QStringLiteral("Scene macros cut short"));
         }
         const uint8_t code = f.ReadU8();
@@ -572,6 +575,8 @@ bool TVXScene::ImportFromFile(const QString& fileName)
         if (OnProgress)
             OnProgress(this, progressMax, ++progress);
 
+        FCopyOffset = f.Position();
+        FReadingFile = fileName;
         TMemoryStream mem;
         CopyRest(f, mem);
         if (info.MacroCount > 0)
@@ -580,7 +585,7 @@ bool TVXScene::ImportFromFile(const QString& fileName)
             std::unique_ptr<TVXObjBase> obj = ReadAnObject(mem, version, i);
             if (!obj) {
                 LogEngineRefusal(QStringLiteral("scene file: object record of unknown kind"), fileName,
-                                 mem.Position(), i);
+                                 FCopyOffset + mem.Position(), i);
                 break;
             }
             bool taken = false;
