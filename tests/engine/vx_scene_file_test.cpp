@@ -259,11 +259,20 @@ TEST_F(SceneFileTest, DamagedFilesFailThroughOnErrorWithAnEmptyScene)
     unknownKind += ObjectRecord(QStringLiteral("A"));
     unknownKind += QByteArray::fromHex("ffff03") + ObjectRecord(QStringLiteral("B")).mid(3);
 
+    // The second picture entry (load when used): its size field made larger
+    // than the file.
+    const qsizetype firstEntry = SceneFile::HeaderSize + SceneFile::InfoSize + 17 + SceneFile::ImportListSize + 16;
+    const qsizetype secondEntry = firstEntry + 9 + qFromLittleEndian<uint32_t>(good.constData() + firstEntry + 4);
+    ASSERT_EQ(uint8_t(good[secondEntry + 8]) & 1, 1); // load when used
+    QByteArray lazyTooLong = good;
+    qToLittleEndian<uint32_t>(uint32_t(good.size()), lazyTooLong.data() + secondEntry + 4);
+
     struct TCase {
         const char* Name;
         QByteArray Bytes;
     };
     const std::vector<TCase> cases = {
+        {"lazy picture larger than the file", lazyTooLong},
         {"empty file", {}},
         {"signature in other letter case", patched(0, "Kadivostrela")},
         {"version 0x000A0000", patched(SceneFile::SignatureSize, QByteArray::fromHex("00000a00"))},
@@ -432,6 +441,21 @@ TEST_F(SceneFileTest, FailedSaveLeavesTheOldFileWhole)
     ASSERT_TRUE(QDir().mkpath(blocked));
     EXPECT_FALSE(scene.SaveToFile(blocked));
     EXPECT_TRUE(QFileInfo(blocked).isDir());
+}
+
+TEST_F(SceneFileTest, SaveRefusesWhenALazyPictureCannotBeRead)
+{
+    const QString path = Saved(SF::LazyPicture | SF::Objects);
+    ASSERT_TRUE(scene.LoadFromFile(path));
+    ASSERT_EQ(scene.GetDibEntry(0)->Dib(), nullptr);
+    // The file it would be read from is gone: writing the scene without the
+    // picture would lose it, so nothing is written.
+    scene.CloseFileHandle();
+    ASSERT_TRUE(QFile::remove(path));
+    const QString other = folder.FilePath(QStringLiteral("other.gmf"));
+    EXPECT_FALSE(scene.SaveToFile(other));
+    EXPECT_FALSE(QFileInfo::exists(other));
+    EXPECT_EQ(scene.SceneFilename, path);
 }
 
 TEST_F(SceneFileTest, ObjectAndProcedureStreams)
