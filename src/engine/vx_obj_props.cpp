@@ -19,6 +19,14 @@ namespace mirelo {
 
 namespace {
 
+// A property key against a literal: the length is compared first and known at
+// compile time, so the long chains of keys cost little per line.
+template<size_t N>
+bool KeyIs(const QString& key, const char16_t (&name)[N])
+{
+    return key.size() == qsizetype(N - 1) && QStringView(key) == QStringView(name, qsizetype(N - 1));
+}
+
 // The codes GetPropsToList names, in this order (212, 353 and 417 are answered
 // but not listed).
 constexpr std::array<uint16_t, 57> ListedCodes = {
@@ -116,89 +124,90 @@ QString TVXObjBase::PropertiesToText() const
 void TVXObjBase::SetPropertyFromText(const QString& key, const QString& value)
 {
     // Reading stores straight into the field: no setter, no clamping, no event.
-    if (key == u"Name")
+    if (KeyIs(key, u"Name"))
         FName = TrimControls(value);
-    else if (key == u"Text")
+    else if (KeyIs(key, u"Text"))
         FTextID = value;
-    else if (key == u"Parent")
+    else if (KeyIs(key, u"Parent"))
         FParentName = value;
-    else if (key == u"X")
+    else if (KeyIs(key, u"X"))
         Fx = PropStrToSingleDef(value, 0);
-    else if (key == u"Y")
+    else if (KeyIs(key, u"Y"))
         Fy = PropStrToSingleDef(value, 0);
-    else if (key == u"OX")
+    else if (KeyIs(key, u"OX"))
         FOriginX = PropStrToInt(value, 0);
-    else if (key == u"OY")
+    else if (KeyIs(key, u"OY"))
         FOriginY = PropStrToInt(value, 0);
-    else if (key == u"Width")
+    else if (KeyIs(key, u"Width"))
         FWidth = PropStrToInt(value, 0);
-    else if (key == u"Height")
+    else if (KeyIs(key, u"Height"))
         FHeight = PropStrToInt(value, 0);
-    else if (key == u"FlipX")
+    else if (KeyIs(key, u"FlipX"))
         FFlipX = Low16(PropStrToInt(value, 1));
-    else if (key == u"FlipY")
+    else if (KeyIs(key, u"FlipY"))
         FFlipY = Low16(PropStrToInt(value, 1));
-    else if (key == u"Opacity")
+    else if (KeyIs(key, u"Opacity"))
         FTrans = Low16(PropStrToInt(value, 100));
-    else if (key == u"Visible")
+    else if (KeyIs(key, u"Visible"))
         FEnabled = PropStrToBool(value);
-    else if (key == u"Level")
+    else if (KeyIs(key, u"Level"))
         FLevel = Low16(PropStrToInt(value, 0));
-    else if (key == u"Collided")
+    else if (KeyIs(key, u"Collided"))
         FCollide = PropStrToBool(value);
-    else if (key == u"NegCollide")
+    else if (KeyIs(key, u"NegCollide"))
         FNegCollide = PropStrToBool(value);
-    else if (key == u"CollideObj")
+    else if (KeyIs(key, u"CollideObj"))
         FWillCollideObjName = value;
-    else if (key == u"Active")
+    else if (KeyIs(key, u"Active"))
         FActive = PropStrToBool(value);
-    else if (key == u"Floated")
+    else if (KeyIs(key, u"Floated"))
         FFloatWhenClick = PropStrToBool(value);
-    else if (key == u"Sensitive")
+    else if (KeyIs(key, u"Sensitive"))
         FSensitive = PropStrToBool(value);
-    else if (key == u"Locked")
+    else if (KeyIs(key, u"Locked"))
         FLocked = PropStrToBool(value);
-    else if (key == u"Container")
+    else if (KeyIs(key, u"Container"))
         FContainer = PropStrToBool(value);
-    else if (key == u"Tag")
+    else if (KeyIs(key, u"Tag"))
         FTag = PropStrToInt(value, 0);
-    else if (key == u"TagFloat")
+    else if (KeyIs(key, u"TagFloat"))
         FTagFloat = PropStrToFloat(value);
-    else if (key == u"HotCursor")
+    else if (KeyIs(key, u"HotCursor"))
         FHotCursor = Low16(PropStrToInt(value, 0));
-    else if (key == u"IgnoreClick")
+    else if (KeyIs(key, u"IgnoreClick"))
         FIgnoreClick = PropStrToBool(value);
-    else if (key == u"HotColor")
+    else if (KeyIs(key, u"HotColor"))
         FHottrackColor = PropStrToColor(value);
-    else if (key == u"ShowHottrack")
+    else if (KeyIs(key, u"ShowHottrack"))
         FShowHotrack = PropStrToBool(value);
-    else if (key == u"DragRgn")
+    else if (KeyIs(key, u"DragRgn"))
         FDragRegion = PropStrToRectF(value);
-    else if (key == u"AutoFront")
+    else if (KeyIs(key, u"AutoFront"))
         FAutoToFront = PropStrToBool(value);
-    else if (key == u"OwnTransform")
+    else if (KeyIs(key, u"OwnTransform"))
         FOwnTransform = PropStrToBool(value);
-    else if (key == u"AutoDragDrop")
+    else if (KeyIs(key, u"AutoDragDrop"))
         FAutoDragDrop = PropStrToBool(value);
-    else if (key == u"FloatID")
+    else if (KeyIs(key, u"FloatID"))
         FFloatID = PropStrToInt(value, 0);
-    else if (key == u"Animation")
+    else if (KeyIs(key, u"Animation"))
         AddAnimationFromText(value);
 }
 
 void TVXObjBase::ApplyPropertyText(const QString& text)
 {
-    QString s = text;
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    s.replace(QChar(13), QChar(10));
-    const QStringList lines = s.split(QChar(10));
-    for (const QString& line : lines) {
-        if (line.isEmpty())
-            continue;
+    // Lines end at CR, LF or CR LF; a line without ':' is skipped.
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        const QStringView line = QStringView(text).mid(start, end - start);
         const qsizetype colon = line.indexOf(u':');
-        if (colon < 0)
-            continue;
-        SetPropertyFromText(line.left(colon), line.mid(colon + 1));
+        if (colon >= 0)
+            SetPropertyFromText(line.left(colon).toString(), line.mid(colon + 1).toString());
+        start = end + 1;
     }
 }
 

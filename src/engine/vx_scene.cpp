@@ -56,8 +56,10 @@ TVXScene::TVXScene()
 
 TVXScene::~TVXScene()
 {
-    // Every object hears of its end while the scene it refers to still exists.
-    ForEachObject([](TVXObjBase* obj) { obj->BeforeFree(); });
+    // Every object hears of its end while the scene it refers to still exists
+    // (a group passes it on to its members).
+    for (size_t i = 0; i < FObjects.size(); ++i)
+        FObjects[i]->BeforeFree();
     FControlState = TAnimatorState::anisFreeObjs;
     FreeMacros();
     FRetiredMacros.clear();
@@ -687,10 +689,9 @@ void TVXScene::RunSceneMacro(uint8_t code)
     if (!list || !FScriptRunner || Designing)
         return;
     const int32_t style = code <= 20 ? 0 : code;
-    ++FRunDepth;
+    EnterRun();
     FScriptRunner->Execute(*list, nullptr, style);
-    if (--FRunDepth == 0)
-        FRetiredMacros.clear();
+    LeaveRun();
 }
 
 // ---- View ----

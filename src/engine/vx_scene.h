@@ -186,7 +186,11 @@ public:
     // Passes and script runs nest; objects are freed only at depth 0.
     int32_t RunDepth() const { return FRunDepth; }
     void EnterRun() { ++FRunDepth; }
-    void LeaveRun() { --FRunDepth; }
+    void LeaveRun()
+    {
+        if (--FRunDepth == 0)
+            FRetiredMacros.clear();
+    }
 
     void BringToFront(TVXObjBase* obj);
     void SendToBack(TVXObjBase* obj);
@@ -436,6 +440,10 @@ private:
     std::unique_ptr<TVXSoundManager> FSoundManager;
     std::unique_ptr<TStream> FFileHandle;
     int64_t FObjectPositionInFile = 0;
+    // Where the memory copy being read starts in its file, and that file's
+    // name: refusals name file offsets.
+    int64_t FCopyOffset = 0;
+    QString FReadingFile;
     std::array<std::unique_ptr<TMacroList>, 10> macroDownKeys;
     std::array<std::unique_ptr<TMacroList>, 10> macroUpKeys;
     // The named scene macros by code: 30-39 at 0-9, 61-64 at 10-13.

@@ -57,6 +57,73 @@ int64_t Remaining(TStream& f)
     return f.Size() - f.Position();
 }
 
+// Reads a stream through a buffer, so that the many small reads of the entry
+// records and pictures do not each reach the operating system. Positions are
+// those of the underlying stream; it is left at the reader's position.
+class TReadBuffer : public TStream {
+public:
+    static constexpr int64_t BlockSize = 64 * 1024;
+
+    explicit TReadBuffer(TStream& base)
+        : FBase(base)
+        , FSize(base.Size())
+        , FPos(base.Position())
+        , FBuffer(BlockSize, Qt::Uninitialized)
+    {
+    }
+    ~TReadBuffer() override { FBase.Seek(FPos, TSeekOrigin::Beginning); }
+    TReadBuffer(const TReadBuffer&) = delete;
+    TReadBuffer& operator=(const TReadBuffer&) = delete;
+
+    int64_t Read(void* buffer, int64_t count) override
+    {
+        if (count <= 0 || FPos >= FSize)
+            return 0;
+        count = std::min(count, FSize - FPos);
+        char* out = static_cast<char*>(buffer);
+        int64_t done = 0;
+        while (done < count) {
+            if (FPos >= FStart && FPos < FStart + FLength) {
+                const int64_t n = std::min(count - done, FStart + FLength - FPos);
+                std::memcpy(out + done, FBuffer.constData() + (FPos - FStart), size_t(n));
+                done += n;
+                FPos += n;
+            } else if (count - done >= BlockSize) {
+                FBase.Seek(FPos, TSeekOrigin::Beginning);
+                const int64_t n = FBase.Read(out + done, count - done);
+                if (n <= 0)
+                    break;
+                done += n;
+                FPos += n;
+            } else {
+                FBase.Seek(FPos, TSeekOrigin::Beginning);
+                FStart = FPos;
+                FLength = std::max<int64_t>(0, FBase.Read(FBuffer.data(), BlockSize));
+                if (FLength == 0)
+                    break;
+            }
+        }
+        return done;
+    }
+    int64_t Write(const void*, int64_t) override { return 0; }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override
+    {
+        const int64_t base = origin == TSeekOrigin::Beginning ? 0 : origin == TSeekOrigin::Current ? FPos : FSize;
+        FPos = std::max<int64_t>(0, base + offset);
+        return FPos;
+    }
+    void SetSize(int64_t) override { throw EWriteError(QStringLiteral("A read buffer cannot be resized")); }
+    int64_t Size() override { return FSize; }
+
+private:
+    TStream& FBase;
+    int64_t FSize;
+    int64_t FPos;
+    QByteArray FBuffer;
+    int64_t FStart = 0;
+    int64_t FLength = 0;
+};
+
 struct TSceneInfo {
     int32_t ObjectCount = 0;
     int32_t DibCount = 0;
@@ -247,7 +314,8 @@ bool TVXScene::LoadFromStream(TStream& f)
     }
     TSize view;
     try {
-        view = ReadBody(f, version);
+        TReadBuffer buffered(f);
+        view = ReadBody(buffered, version);
     } catch (const Exception& e) {
         qCWarning(lcEngine) << "Scene file not loaded:" << SceneFilename << e.Message();
         Empty();
@@ -308,6 +376,8 @@ TSize TVXScene::ReadBody(TStream& f, uint32_t version)
     {
         TMemoryStream mem;
         CopyRest(f, mem);
+        FCopyOffset = FObjectPositionInFile;
+        FReadingFile = SceneFilename;
         if (info.MacroCount > 0)
             ReadSceneMacros(mem, info.MacroCount, false);
         for (int32_t i = 0; i < info.ObjectCount; ++i) {
@@ -347,14 +417,15 @@ std::unique_ptr<TMacroList> TVXScene::ReadSceneMacroList(TStream& f)
 {
     const int64_t at = f.Position();
     if (Remaining(f) < 2) {
-        LogEngineRefusal(QStringLiteral("scene file: scene macro length cut short"), SceneFilename, at);
+        LogEngineRefusal(QStringLiteral("scene file: scene macro length cut short"), FReadingFile, FCopyOffset + at);
         throw EReadError(QStringLiteral("Scene macro cut short"));
     }
     const uint16_t length = f.ReadU16();
     if (length == 0)
         return nullptr;
     if (Remaining(f) < length) {
-        LogEngineRefusal(QStringLiteral("scene file: scene macro text runs past the end"), SceneFilename, at, length);
+        LogEngineRefusal(QStringLiteral("scene file: scene macro text runs past the end"), FReadingFile,
+                         FCopyOffset + at, length);
         throw EReadError(QStringLiteral("Scene macro cut short"));
     }
     const QByteArray bytes = f.ReadBytes(length);
@@ -365,8 +436,8 @@ void TVXScene::ReadSceneMacros(TStream& f, int32_t count, bool importing)
 {
     for (int32_t i = 0; i < count; ++i) {
         if (Remaining(f) < 1) {
-            LogEngineRefusal(QStringLiteral("scene file: scene macro records cut short"), SceneFilename, f.Position(),
-                             count);
+            LogEngineRefusal(QStringLiteral("scene file: scene macro records cut short"), FReadingFile,
+                             FCopyOffset + f.Position(), count);
             throw EReadError(QStringLiteral("Scene macros cut short"));
         }
         const uint8_t code = f.ReadU8();
@@ -457,7 +528,7 @@ bool TVXScene::ImportFromFile(const QString& fileName)
     } catch (const Exception&) {
         return false;
     }
-    TStream& f = *file;
+    TReadBuffer f(*file);
     bool done = false;
     try {
         uint32_t version = 0;
@@ -504,6 +575,8 @@ bool TVXScene::ImportFromFile(const QString& fileName)
         if (OnProgress)
             OnProgress(this, progressMax, ++progress);
 
+        FCopyOffset = f.Position();
+        FReadingFile = fileName;
         TMemoryStream mem;
         CopyRest(f, mem);
         if (info.MacroCount > 0)
@@ -512,7 +585,7 @@ bool TVXScene::ImportFromFile(const QString& fileName)
             std::unique_ptr<TVXObjBase> obj = ReadAnObject(mem, version, i);
             if (!obj) {
                 LogEngineRefusal(QStringLiteral("scene file: object record of unknown kind"), fileName,
-                                 mem.Position(), i);
+                                 FCopyOffset + mem.Position(), i);
                 break;
             }
             bool taken = false;

@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -142,8 +143,48 @@ QString FloatToPropStr(double value)
     return s;
 }
 
+namespace {
+
+// A plain decimal text ("-12", "3.25": digits with at most one '.' followed by
+// digits) read directly; it reads the same in every locale, and property texts
+// hold thousands of them. False for anything else.
+bool PlainDecimalToDouble(const QString& value, double& result)
+{
+    qsizetype begin = 0;
+    qsizetype end = value.size();
+    while (begin < end && value[begin] == u' ')
+        ++begin;
+    while (end > begin && value[end - 1] == u' ')
+        --end;
+    const qsizetype n = end - begin;
+    if (n <= 0 || n > 40)
+        return false;
+    char buffer[48];
+    qsizetype digits = 0;
+    qsizetype dot = -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = value[begin + i].unicode();
+        if (c >= u'0' && c <= u'9')
+            ++digits;
+        else if (c == u'.' && dot < 0 && digits > 0)
+            dot = i;
+        else if (!(c == u'-' && i == 0))
+            return false;
+        buffer[i] = char(c);
+    }
+    if (digits == 0 || dot == n - 1)
+        return false;
+    const auto [ptr, ec] = std::from_chars(buffer, buffer + n, result);
+    return ec == std::errc() && ptr == buffer + n && std::isfinite(result);
+}
+
+} // namespace
+
 double PropStrToFloatDef(const QString& value, double def)
 {
+    double plain = 0;
+    if (PlainDecimalToDouble(value, plain))
+        return plain;
     QString text = LocalizeNumberText(value.trimmed());
     QLocale locale = platform::CurrentLocale();
     locale.setNumberOptions(QLocale::RejectGroupSeparator);

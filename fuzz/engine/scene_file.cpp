@@ -1,0 +1,149 @@
+// Scene files: LoadFromFile over any bytes (header, info record, notes,
+// import list, picture and sound entries, scene macros, procedures, object
+// records with groups), then every lazy picture and sound read. A scene that
+// loads is saved again; what we save must load back.
+
+#include "fuzz_support.h"
+
+#include "engine/testing/scene_fixture.h"
+#include "engine/vx_factory.h"
+#include "engine/vx_scene.h"
+#include "platform/byte_reader.h"
+#include "platform/files.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+class TFuzzKind : public mirelo::TVXObjBase {
+public:
+    static constexpr uint8_t KindCode = 200;
+    TFuzzKind() { FStyle = KindCode; }
+};
+
+void RegisterKinds()
+{
+    static const bool done = [] {
+        mirelo::RegisterEngineKinds();
+        mirelo::VXKinds::Register(mirelo::VXKinds::KindOf<TFuzzKind>(TFuzzKind::KindCode, QStringLiteral("TFuzzKind")));
+        return true;
+    }();
+    (void)done;
+}
+
+mirelo::platform::TTempFolder& Folder()
+{
+    static mirelo::platform::TTempFolder folder(QStringLiteral("mirelo-fuzz-scene"));
+    return folder;
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A version 0x00080000 file made by hand: 28-byte info record, notes, an
+// import list, one scene macro and one object record.
+QByteArray OldVersionFile()
+{
+    QByteArray bytes;
+    mirelo::TByteWriter w(bytes);
+    QByteArray sig(mirelo::SceneFile::Signature);
+    sig.resize(mirelo::SceneFile::SignatureSize, '\0');
+    w.Bytes(sig);
+    w.U32(mirelo::SceneFile::OldVersion);
+    w.I32(1);
+    w.I32(0);
+    w.I32(0);
+    w.I32(1);
+    w.I32(mirelo::SceneFile::CheckValue);
+    w.U8(1);
+    w.U8(1);
+    w.U16(2);
+    w.U16(mirelo::SceneFile::ImportListSize);
+    w.U16(0);
+    w.Bytes(QByteArray("nb"));
+    QByteArray field(mirelo::SceneFile::ImportListSize, '\0');
+    const QString import = QStringLiteral("scene");
+    for (qsizetype i = 0; i < import.size(); ++i)
+        qToLittleEndian<uint16_t>(import[i].unicode(), field.data() + 2 * i);
+    w.Bytes(field);
+    w.I32(320);
+    w.I32(200);
+    w.I32(320);
+    w.I32(200);
+    w.U8(mirelo::SceneMacro::OnInit);
+    w.U16(5);
+    w.Bytes(QByteArray("init", 5));
+    TFuzzKind obj;
+    obj.FName = QStringLiteral("Old");
+    mirelo::TMemoryStream record;
+    obj.Write(record);
+    w.Bytes(record.Bytes());
+    return bytes;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    mirelo::fuzz::EnsureApplication();
+    RegisterKinds();
+    if (!Folder().Valid())
+        return 0;
+    const QString path = Folder().FilePath(QStringLiteral("scene.gmf"));
+    if (!WriteFile(path, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))))
+        return 0;
+
+    mirelo::TVXScene scene;
+    scene.ScenePath = Folder().Path() + u'/';
+    if (!scene.LoadFromFile(path))
+        return 0;
+    mirelo::testing::DescribeScene(scene);
+    scene.BeforePlay();
+
+    const QString again = Folder().FilePath(QStringLiteral("again.gmf"));
+    if (!scene.SaveToFile(again))
+        return 0; // a picture or sound that cannot be read is not saved
+    mirelo::TVXScene back;
+    back.ScenePath = Folder().Path() + u'/';
+    if (!back.LoadFromFile(again))
+        std::abort();
+    if (back.ObjectCount() != scene.ObjectCount() || back.DibCount() != scene.DibCount()
+        || back.SoundCount() != scene.SoundCount())
+        std::abort();
+    return 0;
+}
+
+std::vector<QByteArray> MireloFuzzSeeds()
+{
+    mirelo::fuzz::EnsureApplication();
+    RegisterKinds();
+    std::vector<QByteArray> seeds;
+    mirelo::platform::TTempFolder folder(QStringLiteral("mirelo-fuzz-seeds"));
+    if (!folder.Valid())
+        return seeds;
+    namespace SF = mirelo::testing::SceneFeature;
+    for (uint32_t feature : {SF::Objects, SF::Groups, SF::Macros, SF::Procedures, SF::EagerPicture, SF::LazyPicture,
+                             SF::ExternalPicture, SF::Sounds, SF::Notes, SF::ImportList, SF::All}) {
+        mirelo::TVXScene scene;
+        scene.ScenePath = folder.Path() + u'/';
+        mirelo::testing::FillScene<TFuzzKind>(scene, feature);
+        const QString path = folder.FilePath(QStringLiteral("seed.gmf"));
+        if (scene.SaveToFile(path))
+            seeds.push_back(ReadFile(path));
+    }
+    seeds.push_back(OldVersionFile());
+    return seeds;
+}
