@@ -83,11 +83,5 @@ void TVXScene::StopSound(TVXObjBase* obj)
         FSoundManager->StopAll();
 }
 
-// Stands in until the scene-file unit is linked: no kept-open file. The
-// scene-file unit's definition replaces it.
-[[gnu::weak]] TStream* TVXScene::FileHandle()
-{
-    return nullptr;
-}
 
 } // namespace mirelo

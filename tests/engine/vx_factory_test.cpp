@@ -220,6 +220,12 @@ TEST_F(FactoryTest, NewFromPlacesTheCopyRightAboveItsSource)
     EXPECT_EQ(Scene.CurrentObj.Get(), copyC);
     EXPECT_EQ(copyC->Parent(), &Scene);
 
+    // Also while playing: copies are not queued.
+    Scene.SetPlaying(true);
+    EXPECT_TRUE(Scene.NewFrom(a));
+    EXPECT_EQ(Scene.ObjectCount(), 6);
+    Scene.SetPlaying(false);
+
     TVXObjBase unknown;
     unknown.FStyle = 3;
     EXPECT_FALSE(Scene.NewFrom(&unknown));
