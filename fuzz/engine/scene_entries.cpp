@@ -81,10 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (input.Position() != int64_t(entry.Position) + entry.Size || int64_t(entry.Position) != at + 9
                 || input.Position() > input.Size())
                 std::abort();
-            // A lazy read from the same stream reads the same place.
+            // A lazy read from the same stream reads the same place. Writing
+            // the entry elsewhere moves its recorded place, so the next record's
+            // place is taken first.
+            const int64_t next = input.Position();
             entry.ReloadFrom(input);
             CheckPictureRoundTrip(scene, entry);
-            input.SetPosition(int64_t(entry.Position) + entry.Size);
+            input.SetPosition(next);
         }
         while (input.Position() < input.Size()) {
             mirelo::TSoundEntry entry;
@@ -92,11 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             entry.LoadFromStream(input);
             if (input.Position() != int64_t(entry.Position) + entry.Size || input.Position() > input.Size())
                 std::abort();
+            const int64_t next = input.Position();
             entry.ReloadFrom(input);
             if (entry.Size > 0 && !entry.IsLoaded())
                 std::abort();
             CheckSoundRoundTrip(scene, entry);
-            input.SetPosition(int64_t(entry.Position) + entry.Size);
+            input.SetPosition(next);
         }
     } catch (const mirelo::EReadError&) {
         return 0;
