@@ -42,6 +42,22 @@ protected:
     TVXScene* FScene = nullptr;
 };
 
+// What the script layer keeps per scene (variables, handle table, result
+// slots, background work). The scene owns it and tells it of its life cycle.
+class TSceneScriptData {
+public:
+    virtual ~TSceneScriptData() = default;
+    // The scene is emptied (before a load, on close), before its objects go:
+    // background work is stopped and joined, handles, result slots and scene
+    // variables go.
+    virtual void Clear() {}
+    // A play begins: the result slots are cleared.
+    virtual void BeforePlay() {}
+    // The scene is about to be freed: background work is stopped and joined
+    // before any object goes.
+    virtual void Shutdown() {}
+};
+
 class TScriptRunner {
 public:
     virtual ~TScriptRunner() = default;

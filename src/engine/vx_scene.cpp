@@ -56,6 +56,9 @@ TVXScene::TVXScene()
 
 TVXScene::~TVXScene()
 {
+    // Background scripts stop before anything they could touch goes.
+    if (ScriptData)
+        ScriptData->Shutdown();
     // Every object hears of its end while the scene it refers to still exists
     // (a group passes it on to its members).
     for (size_t i = 0; i < FObjects.size(); ++i)
@@ -82,6 +85,7 @@ TVXScene::~TVXScene()
     FSoundManager.reset();
     Notes.clear();
     FFileHandle.reset();
+    ScriptData.reset();
 }
 
 void TVXScene::Reset()
@@ -120,6 +124,10 @@ void TVXScene::Reset()
 
 void TVXScene::Empty()
 {
+    // Background scripts stop, and handles, result slots and scene variables
+    // go, before the objects they could reach.
+    if (ScriptData)
+        ScriptData->Clear();
     FSoundManager->StopAllNonNotify();
     FControlState = TAnimatorState::anisFreeObjs;
     FreeMacros();
@@ -178,6 +186,8 @@ void TVXScene::ClearAllMacros()
 
 void TVXScene::BeforePlay()
 {
+    if (ScriptData)
+        ScriptData->BeforePlay();
     GlobalValue1 = 0;
     GlobalValue2 = 0;
     GlobalValue3 = 0;

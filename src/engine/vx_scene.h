@@ -299,6 +299,9 @@ public:
     int32_t SceneMacroCount() const;
     // Runs a scene macro with no object context (event id = code, key macros 0).
     void RunSceneMacro(uint8_t code);
+    // The script layer's state of this scene (made by the script layer on
+    // first use; none until then).
+    std::unique_ptr<TSceneScriptData> ScriptData;
     TProcedureList& ProcList() { return *FProcList; }
     const TProcedureList& ProcList() const { return *FProcList; }
 
