@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace mirelo {
@@ -299,6 +300,10 @@ public:
     int32_t SceneMacroCount() const;
     // Runs a scene macro with no object context (event id = code, key macros 0).
     void RunSceneMacro(uint8_t code);
+    // The scene's monitor: the action pass holds it, and background scripts
+    // hold it while each of their lines runs.
+    std::recursive_mutex& Monitor() { return FMonitor; }
+
     // The script layer's state of this scene (made by the script layer on
     // first use; none until then).
     std::unique_ptr<TSceneScriptData> ScriptData;
@@ -454,6 +459,7 @@ private:
     std::unique_ptr<TProcedureList> FProcList;
     std::vector<std::unique_ptr<TMacroList>> FRetiredMacros;
     TScriptRunner* FScriptRunner = nullptr;
+    std::recursive_mutex FMonitor;
     TVXObjRef FFocusObj;
     TVXObjRef FCaretOwner;
     TRectF FVisibleBounds;
