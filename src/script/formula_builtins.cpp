@@ -1,5 +1,7 @@
 #include "script/formula_functions.h"
 
+#include "script/formula_fn_files.h"
+
 namespace mirelo {
 
 const TFormulaFunctionTable& BuiltinFormulaFunctions()
@@ -8,6 +10,7 @@ const TFormulaFunctionTable& BuiltinFormulaFunctions()
         TFormulaFunctionTable t;
         RegisterNumberFunctions(t);
         RegisterTextFunctions(t);
+        RegisterFileFunctions(t);
         return t;
     }();
     return table;

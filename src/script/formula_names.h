@@ -7,6 +7,7 @@
 #include "script/formula_functions.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -16,6 +17,7 @@ class TProcedureInfo;
 class TToken;
 class TVariableList;
 class TVXObjBase;
+class TVXObjectManager;
 
 class TFormulaScene {
 public:
@@ -52,6 +54,13 @@ public:
 
     // One line for the scene's script log.
     virtual void ScriptLog(const QString& line) = 0;
+
+    // The scene's script handle table (files, searches, arrays, data), or null.
+    virtual TVXObjectManager* ObjectManager() { return nullptr; }
+    // The folders scripts may read and write files in: the scene's data
+    // folder first (where files are created, written and deleted), then the
+    // volume folders. None: scripts reach no files.
+    virtual QStringList ScriptFileRoots() const { return {}; }
 };
 
 // True for the property codes a name reads from the scene whatever its
