@@ -530,7 +530,7 @@ int32_t TVXObjectManager::MakeArray(uint8_t type, int64_t count)
     }
     auto array = std::make_unique<TArrayRec>();
     array->arType = type;
-    array->arBuffer.assign(size_t(count), 0);
+    array->arBuffer.assign(size_t(count) * size_t(array->ElementSize()), 0);
     array->arCount = int32_t(count);
     return Add(std::move(array));
 }
@@ -550,7 +550,11 @@ double TVXObjectManager::GetArrayValue(int32_t arrayID, int64_t index) const
     auto* array = Find<TArrayRec>(arrayID);
     if (!array || index < 0 || index >= array->arCount)
         return 0;
-    return array->arBuffer[size_t(index)];
+    if (array->arType == TArrayRec::kBytes)
+        return array->arBuffer[size_t(index)];
+    int32_t v = 0;
+    std::memcpy(&v, array->arBuffer.data() + size_t(index) * 4, 4);
+    return v;
 }
 
 void TVXObjectManager::SetArrayValue(int32_t arrayID, int64_t index, double value)
@@ -559,7 +563,10 @@ void TVXObjectManager::SetArrayValue(int32_t arrayID, int64_t index, double valu
     if (!array || index < 0 || index >= array->arCount)
         return;
     const auto v = int32_t(uint32_t(uint64_t(Round64(value))));
-    array->arBuffer[size_t(index)] = array->arType == TArrayRec::kBytes ? (v & 0xFF) : v;
+    if (array->arType == TArrayRec::kBytes)
+        array->arBuffer[size_t(index)] = uint8_t(v & 0xFF);
+    else
+        std::memcpy(array->arBuffer.data() + size_t(index) * 4, &v, 4);
 }
 
 int32_t TVXObjectManager::GetArrayLength(int32_t arrayID) const

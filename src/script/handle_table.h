@@ -65,8 +65,10 @@ struct TArrayRec final : public TVXHandleObject {
     static constexpr uint8_t kIntegers = 1;
 
     uint8_t arType = kBytes;
-    std::vector<int32_t> arBuffer; // one entry per element; bytes keep 0..255
+    std::vector<uint8_t> arBuffer; // arCount elements of 1 or 4 bytes, little-endian
     int32_t arCount = 0;
+
+    int32_t ElementSize() const { return arType == kBytes ? 1 : 4; }
 };
 
 // A data buffer (sound data, pictures, memo contents).
