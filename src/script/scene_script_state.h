@@ -60,6 +60,8 @@ public:
     TVariableList* AppVarList = nullptr;
     // A stack: the newest slot is the last.
     std::vector<TUserFunctionResultInfo> UserFunctionResultList;
+    // The slot "@Result" writes: the newest one, or null when no call runs.
+    TUserFunctionResultInfo* NewestResult();
 
 private:
     TVXScene& FScene;
