@@ -77,6 +77,9 @@ TEST(SceneState, MadeOnceAndKeptByTheScene)
 TEST(SceneState, SystemValuesReadTheSceneFields)
 {
     TVXScene scene;
+    // Sizes first: they reset the scroll position and raise OnResize.
+    scene.SetDibAttr(1200, 900);
+    scene.SetViewTo(800, 600);
     scene.GlobalValue1 = -7;
     scene.GlobalValue2 = 8;
     scene.GlobalValue3 = 9;
@@ -94,8 +97,6 @@ TEST(SceneState, SystemValuesReadTheSceneFields)
     scene.EnableSizeX = true;
     scene.EnableSizeY = false;
     scene.IsPhone = true;
-    scene.SetDibAttr(1200, 900);
-    scene.SetViewTo(800, 600);
     scene.SetVisibleBounds(TRectF{10, 20, 30, 40});
     AddNamed(scene, std::make_unique<TVXObjBase>(), QStringLiteral("Ball"));
 
