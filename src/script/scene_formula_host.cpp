@@ -4,6 +4,7 @@
 #include "engine/vx_obj_base.h"
 #include "engine/vx_procedures.h"
 #include "engine/vx_scene.h"
+#include "script/macro_runner.h"
 #include "script/scene_script_state.h"
 #include "script/script_procedures.h"
 
@@ -128,8 +129,7 @@ uint8_t TSceneFormulaHost::RunUserFunction(TProcedureInfo* proc, const TToken& c
 
 void TSceneFormulaHost::ScriptLog(const QString& line)
 {
-    if (FScene.OnLog)
-        FScene.OnLog(&FScene, line);
+    MacroLog(&FScene, line, 0);
 }
 
 } // namespace mirelo

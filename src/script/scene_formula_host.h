@@ -28,7 +28,7 @@ public:
     // a log line.
     uint8_t RunUserFunction(TProcedureInfo* proc, const TToken& call, TFormulaContext& context,
                             TFormulaValue& out) override;
-    // Through the scene's OnLog.
+    // Through MacroLog (the scene's OnLog, with the current line).
     void ScriptLog(const QString& line) override;
 
 private:

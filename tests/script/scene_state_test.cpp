@@ -179,7 +179,7 @@ TEST(SceneState, NamesFieldsAndLog)
     r = Evaluate(scene, QStringLiteral("$missing"), &locals);
     EXPECT_DOUBLE_EQ(r.Value.FNumber, 0);
     ASSERT_EQ(log.size(), 1);
-    EXPECT_EQ(log[0], QStringLiteral("Variable not found: $missing"));
+    EXPECT_TRUE(log[0].contains(QStringLiteral("Variable not found: $missing"))) << log[0].toStdString();
 }
 
 TEST(SceneState, VariableScopesLocalThenGlobalThenApplication)
