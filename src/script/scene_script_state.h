@@ -10,6 +10,7 @@
 
 #include "engine/script_runner.h"
 #include "engine/vx_weak.h"
+#include "script/script_caps.h"
 #include "script/script_variables.h"
 
 #include <QString>
@@ -60,6 +61,15 @@ public:
     TVariableList* AppVarList = nullptr;
     // A stack: the newest slot is the last.
     std::vector<TUserFunctionResultInfo> UserFunctionResultList;
+    // The slot "@Result" writes: the newest one, or null when no call runs.
+    TUserFunctionResultInfo* NewestResult();
+
+    // Lines scripts may still run before they are stopped with a log line.
+    // Every outermost run of a thread starts with StepBudget; the host may
+    // raise StepBudget and refill it each frame with NewFrame.
+    int64_t StepsLeft = kDefaultStepBudget;
+    int64_t StepBudget = kDefaultStepBudget;
+    void NewFrame() { StepsLeft = StepBudget; }
 
 private:
     TVXScene& FScene;

@@ -1,0 +1,895 @@
+// The macro interpreter: binding lines to a scene, evaluating them, control
+// flow, declarations, Set and Random, and event runs.
+
+#include "script/macro_runner.h"
+
+#include "engine/property_codes.h"
+#include "engine/vx_obj_base.h"
+#include "engine/vx_procedures.h"
+#include "engine/vx_scene.h"
+#include "platform/clock.h"
+#include "script/formula_eval.h"
+#include "script/formula_functions.h"
+#include "script/formula_names.h"
+#include "script/formula_scanner.h"
+#include "script/macro_list.h"
+#include "script/scene_script_state.h"
+#include "script/scene_threads.h"
+#include "script/script_caps.h"
+#include "script/script_log.h"
+#include "script/script_procedures.h"
+#include "script/script_variables.h"
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <vector>
+
+namespace mirelo {
+
+namespace {
+
+// The line being run or scanned, for log lines (shared by every run).
+std::atomic<int32_t> gCurrentLine{0};
+// Nested runs of lists on this thread (procedures, functions, CallOn*, Execute).
+thread_local int32_t tCallDepth = 0;
+
+struct TCodes {
+    int16_t Value1 = int16_t(GetPropertyCode(QStringLiteral("@Value1")));
+    int16_t Value2 = int16_t(GetPropertyCode(QStringLiteral("@Value2")));
+    int16_t Value3 = int16_t(GetPropertyCode(QStringLiteral("@Value3")));
+    int16_t EventValue1 = int16_t(GetPropertyCode(QStringLiteral("@EventValue1")));
+    int16_t EventValue2 = int16_t(GetPropertyCode(QStringLiteral("@EventValue2")));
+    int16_t EventString = int16_t(GetPropertyCode(QStringLiteral("@EventString")));
+    int16_t CurrentX = int16_t(GetPropertyCode(QStringLiteral("@CurrentX")));
+    int16_t CurrentY = int16_t(GetPropertyCode(QStringLiteral("@CurrentY")));
+    int16_t DataPath = int16_t(GetPropertyCode(QStringLiteral("@DataPath")));
+    int16_t Result = int16_t(GetPropertyCode(QStringLiteral("@Result")));
+    std::vector<int16_t> KeyNames;
+    TCodes()
+    {
+        for (const char* n : {"@Value1", "@Value2", "@Value3", "@EventValue1", "@EventValue2", "@Hour", "@Minute",
+                              "@Second", "@Milisecond", "@PositionX", "@PositionY", "@CurrentX", "@CurrentY",
+                              "@ThisIsSubScene", "@ViewWidth", "@ViewHeight", "@EnableSizeX", "@EnableSizeY",
+                              "@BoundLeft", "@BoundTop", "@BoundRight", "@BoundBottom", "@IsPhone", "@Testing",
+                              "@SceneWidth", "@SceneHeight", "@Designing"})
+            KeyNames.push_back(int16_t(GetPropertyCode(QLatin1String(n))));
+    }
+};
+
+const TCodes& Codes()
+{
+    static const TCodes codes;
+    return codes;
+}
+
+std::array<TMacroCommandHandler, 256>& Handlers()
+{
+    static std::array<TMacroCommandHandler, 256> handlers;
+    return handlers;
+}
+
+std::mutex& HandlersMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+bool IsNamedSystem(int16_t fnc)
+{
+    const TCodes& c = Codes();
+    return fnc == c.Value1 || fnc == c.Value2 || fnc == c.Value3 || fnc == c.EventValue1 || fnc == c.EventValue2;
+}
+
+int16_t PropertyCodeOf(const QString& part, QString& fieldname)
+{
+    if (part.startsWith(u'$')) {
+        fieldname = part.mid(1);
+        return kTargetTableField;
+    }
+    const int32_t code = GetPropertyCode(part);
+    return code > 0 && code <= std::numeric_limits<int16_t>::max() ? int16_t(code) : int16_t(0);
+}
+
+uint8_t ObjectLookup(TMacroItem& item, const QString& name, TFormulaScene* formulas, TVXObjBase* obj)
+{
+    if (name.compare(QLatin1String("THIS"), Qt::CaseInsensitive) == 0) {
+        item.Obj0 = TVXObjRef(obj);
+        return mos::kThis;
+    }
+    if (name.compare(QLatin1String("CURRENT"), Qt::CaseInsensitive) == 0)
+        return mos::kCurrent;
+    if (formulas)
+        item.Obj0 = TVXObjRef(formulas->GetObjectName(name));
+    return mos::kNamed;
+}
+
+std::unique_ptr<TFormula> CompileParam(const QString& text, TFormulaScene* formulas)
+{
+    if (text.isEmpty())
+        return nullptr;
+    std::unique_ptr<TFormula> f = ParseFormula(text);
+    if (f)
+        f->Prepare(formulas);
+    return f;
+}
+
+// Evaluates one formula into a parameter set; gives the kind.
+uint8_t EvaluateInto(const TFormula* formula, TRunState& run, double& number, QString& text, TVXObjRef& object)
+{
+    if (!formula) {
+        number = 0;
+        text.clear();
+        object.Reset();
+        return 0;
+    }
+    TFormulaValue out;
+    const uint8_t kind =
+        EvaluateFormula(run.Formulas, run.Obj, &run.Locals, *formula, out, &BuiltinFormulaFunctions());
+    switch (kind) {
+    case vk::kNumber:
+    case vk::kBoolean:
+        number = out.FNumber;
+        object.Reset();
+        break;
+    case vk::kText:
+        text = std::move(out.FText);
+        break;
+    case vk::kObject:
+        object = out.FObject;
+        number = out.FNumber;
+        break;
+    default:
+        number = out.FNumber;
+        text.clear();
+        object.Reset();
+    }
+    return kind;
+}
+
+// A log line of the script layer that also reaches the scene's log.
+void RunLog(TVXScene* scene, const QString& text)
+{
+    qCWarning(lcScript).noquote() << text;
+    if (scene && scene->OnLog)
+        scene->OnLog(scene, text);
+}
+
+// Growable control stack of one run, capped at kMaxControlDepth levels.
+template <typename T>
+struct TLevels {
+    std::vector<T> Values;
+    // The slot of a level from 1; false when the level is beyond the cap.
+    bool Set(int32_t level, T value)
+    {
+        if (level < 1 || level > kMaxControlDepth)
+            return level < 1;
+        if (Values.size() < size_t(level))
+            Values.resize(size_t(level));
+        Values[size_t(level - 1)] = value;
+        return true;
+    }
+    T Get(int32_t level) const
+    {
+        return level >= 1 && size_t(level) <= Values.size() ? Values[size_t(level - 1)] : T{};
+    }
+};
+
+int32_t RunRange(TMacroItemList& list, TVXObjBase* obj, TVariableList& locals, int32_t first, int32_t last,
+                 int32_t nesting);
+
+void StoreNumberTarget(TMacroItem& item, TRunState& run, double value)
+{
+    const TCodes& c = Codes();
+    TVXScene& scene = run.Scene;
+    const int16_t f = item.Fnc0;
+    if (f == c.Value1)
+        scene.GlobalValue1 = RoundScript(value);
+    else if (f == c.Value2)
+        scene.GlobalValue2 = RoundScript(value);
+    else if (f == c.Value3)
+        scene.GlobalValue3 = RoundScript(value);
+    else if (f == c.EventValue1)
+        scene.FEventValue1 = RoundScript(value);
+    else if (f == c.EventValue2)
+        scene.FEventValue2 = RoundScript(value);
+    else if (f == kTargetVariable)
+        SetVariable(run.State, &run.Locals, item.Name, false, 0, value, QString(), nullptr);
+    else if (f > 0 && f != kTargetTableField && item.Obj0)
+        item.Obj0->SetValue(uint16_t(f), value, QString(), nullptr);
+}
+
+void RunSet(TMacroItem& item, TRunState& run)
+{
+    const TCodes& c = Codes();
+    TVXScene& scene = run.Scene;
+    const int16_t f = item.Fnc0;
+    TVXObjBase* object = item.objPara1.Get();
+    if (f == c.Value1 || f == c.Value2 || f == c.Value3) {
+        const int32_t v = RoundScript(item.IPara1);
+        (f == c.Value1 ? scene.GlobalValue1 : f == c.Value2 ? scene.GlobalValue2 : scene.GlobalValue3) = v;
+        (f == c.Value1 ? scene.GlobalObject1 : f == c.Value2 ? scene.GlobalObject2 : scene.GlobalObject3) =
+            TVXObjRef(object);
+    } else if (f == c.EventValue1) {
+        scene.FEventValue1 = RoundScript(item.IPara1);
+    } else if (f == c.EventValue2) {
+        scene.FEventValue2 = RoundScript(item.IPara1);
+    } else if (f == c.EventString) {
+        scene.FEventString = item.SPara1;
+    } else if (f == c.CurrentX) {
+        scene.GraphX = float(RoundScript(item.IPara1));
+    } else if (f == c.CurrentY) {
+        scene.GraphY = float(RoundScript(item.IPara1));
+    } else if (f == c.DataPath) {
+        scene.SetDataPath(item.SPara1);
+    } else if (f == c.Result) {
+        if (run.State.UserFunctionResultList.empty()) {
+            MacroLog(&scene, QStringLiteral("Error Result"), 0);
+            return;
+        }
+        TUserFunctionResultInfo& slot = run.State.UserFunctionResultList.back();
+        slot.ufValue = item.IPara1;
+        slot.ufStValue = item.SPara1;
+        slot.ufObjValue = TVXObjRef(object);
+    } else if (f == kTargetVariable) {
+        SetVariable(run.State, &run.Locals, item.Name, true, item.FLastReturnType, item.IPara1, item.SPara1, object);
+    } else if (f == kTargetTableField) {
+        // Table fields are written by the table commands' handler.
+        if (const TMacroCommandHandler& h = Handlers()[cmdSet])
+            h(item, run);
+    } else if (f > 0 && item.Obj0 && !(item.Name.startsWith(u'@'))) {
+        item.Obj0->SetValue(uint16_t(f), item.IPara1, item.SPara1, object);
+    }
+}
+
+void RunRandom(TMacroItem& item, TRunState& run)
+{
+    const double p1 = RoundScript(item.IPara1);
+    const double r = platform::GlobalRandom().RandomFloat();
+    const double value = p1 + RoundScript((item.IPara2 - item.IPara1) * r);
+    StoreNumberTarget(item, run, value);
+}
+
+void Declare(TVariableList& list, const TMacroItem& item)
+{
+    QString name = item.Name.trimmed();
+    if (name.isEmpty())
+        return;
+    if (!name.startsWith(u'$'))
+        name.prepend(u'$');
+    uint8_t type = 0;
+    if (item.Parameter1 == QLatin1String("Number"))
+        type = vk::kNumber;
+    else if (item.Parameter1 == QLatin1String("Object"))
+        type = vk::kObject;
+    else if (item.Parameter1 == QLatin1String("String"))
+        type = vk::kText;
+    list.AddVar(name, type);
+}
+
+// Runs the lines strictly between two indexes as a separate run.
+int32_t RunBody(TRunState& run, int32_t from, int32_t to, int32_t nesting)
+{
+    if (from > to)
+        return 1;
+    return RunRange(run.List, run.Obj, run.Locals, from, to, nesting + 1);
+}
+
+// Gives false when the run must end (a body run ended with 0, the scan
+// reached the end of the list); i is left on the closing EndSelect.
+bool RunSelect(TMacroItem& item, TRunState& run, int32_t& i, int32_t nesting)
+{
+    EvaluateParams(item, run);
+    const QString key = u',' + QString::number(GetTargetInteger(item, run)) + u',';
+    int32_t depth = 0;
+    int32_t pending = -1;
+    bool done = false;
+    const int32_t count = run.List.Count();
+    for (int32_t j = i + 1; j < count; ++j) {
+        const TMacroItem& line = *run.List.GetItem(j);
+        gCurrentLine.store(line.LineIndex, std::memory_order_relaxed);
+        if (line.Command == cmdSelect) {
+            ++depth;
+        } else if (line.Command == cmdEndSelect) {
+            if (--depth < 0) {
+                if (pending >= 0 && !done && RunBody(run, pending, j - 1, nesting) == 0)
+                    return false;
+                i = j;
+                return true;
+            }
+        } else if (depth == 0 && line.Command == cmdCase) {
+            if (pending >= 0 && !done) {
+                done = true;
+                if (RunBody(run, pending, j - 1, nesting) == 0)
+                    return false;
+            } else if (pending < 0 && (u',' + line.Parameter1 + u',').contains(key)) {
+                pending = j + 1;
+            }
+        } else if (depth == 0 && line.Command == cmdCaseElse) {
+            if (pending >= 0 && !done) {
+                done = true;
+                if (RunBody(run, pending, j - 1, nesting) == 0)
+                    return false;
+            }
+            if (pending < 0)
+                pending = j + 1;
+        }
+    }
+    return false;
+}
+
+int32_t RunRange(TMacroItemList& list, TVXObjBase* obj, TVariableList& locals, int32_t first, int32_t last,
+                 int32_t nesting)
+{
+    TVXScene* scene = list.Scene();
+    if (!scene || !(scene->Playing() || scene->EnableExecuteCode))
+        return 0;
+    if (nesting > kMaxControlDepth) {
+        RunLog(scene, QStringLiteral("Script stopped: loops and cases nested deeper than %1").arg(kMaxControlDepth));
+        return 0;
+    }
+    TSceneScriptState& state = TSceneScriptState::Of(*scene);
+    TRunState run{list, obj, locals, *scene, state, list.Formulas()};
+
+    bool executing = true, ifActive = true, whileActive = true, elseAllowed = false;
+    int32_t ifLevel = 0, whileLevel = 0, repeatLevel = 0;
+    TLevels<bool> ifState, elseAllowedAt, whileCond;
+    TLevels<int32_t> whileStart, repeatStart;
+    auto tooDeep = [&]() {
+        RunLog(scene, QStringLiteral("Script stopped at line %1: If, While or Repeat nested deeper than %2")
+                          .arg(gCurrentLine.load(std::memory_order_relaxed))
+                          .arg(kMaxControlDepth));
+        return 0;
+    };
+
+    const int32_t count = list.Count();
+    int32_t i = std::max(first, 0);
+    for (;;) {
+        if (i >= count)
+            return 0;
+        // A background run holds the scene's monitor while the line runs,
+        // and ends here when it is asked to stop.
+        TScriptLineGuard lineGuard;
+        if (!lineGuard.Allowed())
+            return 0;
+        if (--state.StepsLeft < 0) {
+            if (state.StepsLeft == -1)
+                RunLog(scene, QStringLiteral("Script stopped at line %1: more than %2 lines run in one go")
+                                  .arg(gCurrentLine.load(std::memory_order_relaxed))
+                                  .arg(state.StepBudget));
+            state.StepsLeft = -2;
+            return 0;
+        }
+        TMacroItem& item = *list.GetItem(i);
+        gCurrentLine.store(item.LineIndex, std::memory_order_relaxed);
+        switch (item.Command) {
+        case 0:
+            break;
+        case cmdIf:
+            ++ifLevel;
+            if (executing) {
+                double n = 0;
+                EvaluateInto(item.Formula1.get(), run, n, item.SPara1, item.objPara1);
+                item.IPara1 = n;
+                ifActive = n != 0;
+                elseAllowed = !ifActive;
+                if (!ifState.Set(ifLevel, ifActive) || !elseAllowedAt.Set(ifLevel, elseAllowed))
+                    return tooDeep();
+                executing = ifActive && whileActive;
+            } else {
+                if (!ifState.Set(ifLevel, false) || !elseAllowedAt.Set(ifLevel, false))
+                    return tooDeep();
+                elseAllowed = false;
+            }
+            break;
+        case cmdElse:
+            if (elseAllowed) {
+                if (ifLevel > 0)
+                    ifState.Set(ifLevel, true);
+                ifActive = true;
+                executing = whileActive;
+            } else {
+                if (ifLevel > 0)
+                    ifState.Set(ifLevel, false);
+                ifActive = false;
+                executing = false;
+            }
+            break;
+        case cmdEndIf:
+            --ifLevel;
+            if (ifLevel == 0) {
+                ifActive = true;
+                elseAllowed = false;
+            } else if (ifLevel > 0) {
+                ifActive = ifState.Get(ifLevel);
+                elseAllowed = elseAllowedAt.Get(ifLevel);
+            }
+            if (ifLevel < 0)
+                ifLevel = 0; // a stray EndIf closes nothing
+            executing = ifActive && whileActive;
+            break;
+        case cmdWhile:
+            ++whileLevel;
+            if (executing) {
+                EvaluateParams(item, run);
+                whileActive = item.IPara1 != 0;
+                if (!whileCond.Set(whileLevel, whileActive) || !whileStart.Set(whileLevel, i))
+                    return tooDeep();
+                executing = ifActive && whileActive;
+            } else if (!whileCond.Set(whileLevel, false)) {
+                return tooDeep();
+            }
+            break;
+        case cmdEndWhile:
+            if (whileActive && executing && whileLevel > 0) {
+                i = whileStart.Get(whileLevel) - 1;
+                --whileLevel;
+            } else {
+                if (whileLevel > 0)
+                    --whileLevel;
+                whileActive = whileLevel > 0 ? whileCond.Get(whileLevel) : true;
+                executing = ifActive && whileActive;
+            }
+            break;
+        case cmdRepeat:
+            if (executing) {
+                ++repeatLevel;
+                if (!repeatStart.Set(repeatLevel, i))
+                    return tooDeep();
+            }
+            break;
+        case cmdUntil:
+            if (executing) {
+                EvaluateParams(item, run);
+                if (repeatLevel < 1)
+                    return 0;
+                if (item.IPara1 == 0)
+                    i = repeatStart.Get(repeatLevel);
+                else
+                    --repeatLevel;
+            }
+            break;
+        case cmdBreak:
+            if (executing)
+                return 0;
+            break;
+        case cmdFor:
+            if (executing) {
+                TVariableItem* var = locals.GetVar(item.Name);
+                if (!var)
+                    var = locals.AddVar(item.Name.startsWith(u'$') ? item.Name : u'$' + item.Name, vk::kNumber);
+                double from = 0, to = 0;
+                EvaluateInto(item.Formula1.get(), run, from, item.SPara1, item.objPara1);
+                EvaluateInto(item.Formula2.get(), run, to, item.SPara2, item.objPara2);
+                item.IPara1 = from;
+                item.IPara2 = to;
+                int32_t depth = 0, end = -1;
+                for (int32_t j = i; j < count; ++j) {
+                    const uint16_t code = list.GetItem(j)->Command;
+                    if (code == cmdFor)
+                        ++depth;
+                    else if (code == cmdEndFor && --depth == 0) {
+                        end = j;
+                        break;
+                    }
+                }
+                if (end < 0)
+                    return 1;
+                const int64_t a = RoundScript(from), b = RoundScript(to);
+                const int64_t passes = (a < b ? b - a : a - b) + 1;
+                const int64_t stepDir = a < b ? 1 : -1;
+                const QString varName = var->Name;
+                for (int64_t p = 0; p < passes; ++p) {
+                    // The body may have declared variables that moved the list's storage.
+                    if (TVariableItem* v = locals.GetVar(varName))
+                        v->Value = double(a + p * stepDir);
+                    if (end > i + 1 && RunBody(run, i + 1, end - 1, nesting) == 0)
+                        return 0;
+                    if (end == i + 1 && --state.StepsLeft < 0)
+                        return 0;
+                }
+                i = end;
+            }
+            break;
+        case cmdSelect:
+            if (executing && !RunSelect(item, run, i, nesting))
+                return 0;
+            break;
+        case cmdVar:
+            Declare(locals, item);
+            break;
+        case cmdGlobal:
+            if (scene->SceneMacro(SceneMacro::OnInit) != &list)
+                return 0;
+            Declare(state.GlobalVarList, item);
+            break;
+        case cmdAppVar:
+            if (state.AppVarList && !item.Name.trimmed().isEmpty() && !state.AppVarList->GetVar(item.Name.trimmed()))
+                Declare(*state.AppVarList, item);
+            break;
+        case cmdDo:
+        case cmdDoThread:
+            if (executing && item.FProc) {
+                TFormulaContext caller;
+                caller.FScene = run.Formulas;
+                caller.FRunningObject = obj;
+                caller.FVarList = &locals;
+                caller.FFunctions = &BuiltinFormulaFunctions();
+                const TToken* args = item.Formula1 ? item.Formula1->GetItems(0) : nullptr;
+                if (item.Command == cmdDo)
+                    CallProcedure(item.FProc, *scene, obj, args, caller);
+                else
+                    DoProcedureThread(item.FProc, *scene, obj, args, caller);
+            }
+            break;
+        case cmdProcessLoop:
+            // Frames run on the user-interface thread only; a background
+            // run goes on without one.
+            if (executing && scene->Player && !CurrentLineGate())
+                scene->Player->ProcessLoop();
+            break;
+        case cmdEndFor:
+        case cmdCase:
+        case cmdCaseElse:
+        case cmdEndSelect:
+            break;
+        default:
+            if (executing && !item.FInert) {
+                EvaluateParams(item, run);
+                if (item.Command == cmdSet)
+                    RunSet(item, run);
+                else if (item.Command == cmdRandom)
+                    RunRandom(item, run);
+                else if (item.Command == cmdLog)
+                    MacroLog(scene, item.SPara1, item.IPara1);
+                else if (item.Command == cmdExecute)
+                    ExecuteMacroText(*scene, item.Obj0.Get(), item.SPara1);
+                else if (item.Command < Handlers().size()) {
+                    TMacroCommandHandler handler;
+                    {
+                        std::lock_guard lock(HandlersMutex());
+                        handler = Handlers()[item.Command];
+                    }
+                    if (handler)
+                        handler(item, run);
+                }
+            }
+            break;
+        }
+        ++i;
+        if (i > last)
+            return 1;
+    }
+}
+
+} // namespace
+
+int32_t RoundScript(double value)
+{
+    if (!(value == value))
+        return 0;
+    const double r = std::nearbyint(value);
+    if (r >= 2147483647.0)
+        return std::numeric_limits<int32_t>::max();
+    if (r <= -2147483648.0)
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(r);
+}
+
+void SetMacroCommandHandler(uint16_t command, TMacroCommandHandler handler)
+{
+    if (command >= Handlers().size())
+        return;
+    std::lock_guard lock(HandlersMutex());
+    Handlers()[command] = std::move(handler);
+}
+
+void AnalyzeMacroItem(TMacroItem& item, TVXScene* scene, TFormulaScene* formulas, TVXObjBase* obj)
+{
+    item.Obj0.Reset();
+    item.FParent = scene;
+    item.FInert = false;
+    item.Formula1.reset();
+    item.Formula2.reset();
+    if (item.Command == cmdLog) {
+        item.FInert = !(scene && scene->Debugging);
+        if (!item.FInert)
+            item.Formula1 = CompileParam(item.Parameter1, formulas);
+        return;
+    }
+    if (item.Command == 0 || item.Name.startsWith(QLatin1String("//")))
+        return;
+    if (item.Command == cmdVar || item.Command == cmdGlobal || item.Command == cmdAppVar)
+        return;
+    if (item.Command == cmdDo || item.Command == cmdDoThread) {
+        item.FProc = scene ? scene->ProcList().GetProc(item.Name) : nullptr;
+        if (item.FProc && !item.Parameter1.trimmed().isEmpty())
+            item.Formula1 = CompileParam(QStringLiteral("Proc(") + item.Parameter1.trimmed() + u')', formulas);
+        return;
+    }
+    if (item.Command != cmdCase)
+        item.Formula1 = CompileParam(item.Parameter1, formulas);
+    item.Formula2 = CompileParam(item.Parameter2, formulas);
+
+    const QString name = item.FOriginName.isEmpty() ? item.Name : item.FOriginName;
+    item.Fnc0 = 0;
+    item.Fieldname.clear();
+    if (item.Command == cmdFor || name.isEmpty())
+        return;
+    if (name.startsWith(u'$')) {
+        item.objStyle0 = mos::kVariable;
+        const qsizetype dot = name.indexOf(u'.');
+        if (dot < 0) {
+            item.Name = name;
+            item.Fnc0 = kTargetVariable;
+        } else {
+            item.Name = name.left(dot);
+            item.Fnc0 = PropertyCodeOf(name.mid(dot + 1), item.Fieldname);
+        }
+    } else if (name.startsWith(u'@')) {
+        const int32_t code = GetPropertyCode(name);
+        item.Fnc0 = code > 0 && code <= std::numeric_limits<int16_t>::max() ? int16_t(code) : int16_t(0);
+    } else {
+        const qsizetype dot = name.indexOf(u'.');
+        if (dot < 0) {
+            item.objStyle0 = ObjectLookup(item, name, formulas, obj);
+        } else {
+            item.objStyle0 = ObjectLookup(item, name.left(dot).trimmed(), formulas, obj);
+            item.Fnc0 = PropertyCodeOf(name.mid(dot + 1).trimmed(), item.Fieldname);
+        }
+    }
+}
+
+void EvaluateParams(TMacroItem& item, TRunState& run)
+{
+    const TCodes& c = Codes();
+    const int16_t f = item.Fnc0;
+    if (f == c.Value1)
+        item.Obj0 = run.Scene.GlobalObject1;
+    else if (f == c.Value2)
+        item.Obj0 = run.Scene.GlobalObject2;
+    else if (f == c.Value3)
+        item.Obj0 = run.Scene.GlobalObject3;
+    else if (f == c.EventValue1 || f == c.EventValue2)
+        item.Obj0 = run.Scene.EventObject;
+    else if (f == kTargetVariable) {
+        TVariableItem* v = FindVariable(&run.Locals, &run.State.GlobalVarList, run.State.AppVarList, item.Name);
+        item.Obj0 = v && (v->VarType == vk::kObject || v->VarType == vk::kNumber) ? v->ObjValue : TVXObjRef();
+    } else if (item.objStyle0 == mos::kThis)
+        item.Obj0 = TVXObjRef(run.Obj);
+    else if (item.objStyle0 == mos::kCurrent)
+        item.Obj0 = run.Scene.CurrentObj;
+    else if (item.objStyle0 == mos::kVariable) {
+        TVariableItem* v = FindVariable(&run.Locals, &run.State.GlobalVarList, run.State.AppVarList, item.Name);
+        item.Obj0 = v ? v->ObjValue : TVXObjRef();
+    }
+    const uint8_t kind = EvaluateInto(item.Formula1.get(), run, item.IPara1, item.SPara1, item.objPara1);
+    EvaluateInto(item.Formula2.get(), run, item.IPara2, item.SPara2, item.objPara2);
+    if (item.Command == cmdSet)
+        item.FLastReturnType = kind;
+}
+
+int32_t GetTargetInteger(TMacroItem& item, TRunState& run)
+{
+    const int16_t f = item.Fnc0;
+    if (item.Name.startsWith(u'@')) {
+        const auto& keys = Codes().KeyNames;
+        if (f == 0 || std::find(keys.begin(), keys.end(), f) == keys.end() || !run.Formulas)
+            return 0;
+        return RoundScript(run.Formulas->SystemNumber(uint16_t(f)));
+    }
+    if (f == kTargetVariable) {
+        TVariableItem* v = FindVariable(&run.Locals, &run.State.GlobalVarList, run.State.AppVarList, item.Name);
+        if (!v) {
+            MacroLog(&run.Scene, QStringLiteral("Variable not found: ") + item.Name, 0);
+            return 0;
+        }
+        return v->VarType == vk::kNumber ? RoundScript(v->Value) : 0;
+    }
+    TVXObjBase* target = item.Obj0.Get();
+    if (!target)
+        return 0;
+    double number = 0;
+    QString text;
+    TVXObjBase* object = nullptr;
+    target->GetValue(uint16_t(f), number, text, object);
+    return RoundScript(number);
+}
+
+std::unique_ptr<TMacroList> TMacroRunner::ParseMacroText(const QString& text, bool checkParens)
+{
+    int32_t errorLine = 0;
+    std::unique_ptr<TMacroItemList> list = CompileMacroText(text, checkParens, &errorLine);
+    if (list)
+        return list;
+    if (errorLine == 0)
+        return nullptr;
+    qCWarning(lcScript).noquote()
+        << QStringLiteral("script text does not compile at line %1; kept as text, it does not run").arg(errorLine);
+    return std::make_unique<TMacroList>(text);
+}
+
+void TMacroRunner::AnalyzeMacroList(TVXScene* scene, TVXObjBase* obj, TMacroList& list)
+{
+    list.SetScene(scene);
+    auto* items = dynamic_cast<TMacroItemList*>(&list);
+    if (!items)
+        return;
+    TFormulaScene* formulas = scene ? &TSceneScriptState::Of(*scene).Formulas() : nullptr;
+    items->SetFormulas(formulas);
+    for (int32_t i = 0; i < items->Count(); ++i)
+        AnalyzeMacroItem(*items->GetItem(i), scene, formulas, obj);
+}
+
+void TMacroRunner::Execute(TMacroList& list, TVXObjBase* obj, int32_t style)
+{
+    TVXScene* scene = list.Scene();
+    if (!scene || scene->Designing || !dynamic_cast<TMacroItemList*>(&list))
+        return;
+    TVXScene& s = *scene;
+    TVariableList vars;
+    auto num = [&](const char* name, double value) { vars.AddVar(QLatin1String(name), vk::kNumber, value); };
+    auto str = [&](const char* name, const QString& value) { vars.AddVar(QLatin1String(name), vk::kText, 0, value); };
+    auto obj6 = [&](const char* name, double value) {
+        vars.AddVar(QLatin1String(name), vk::kObject, value, QString(), s.EventObject.Get());
+    };
+    auto mouse = [&] {
+        num("$MouseX", s.FEventValue1);
+        num("$MouseY", s.FEventValue2);
+    };
+    switch (style) {
+    case 2:
+        num("$Dx", s.FEventValue1);
+        num("$Dy", s.FEventValue2);
+        num("$EndPath", s.FEventValue3);
+        break;
+    case 4: case 5: case 35: case 36: case 37:
+        mouse();
+        break;
+    case 6:
+        obj6("$CollidedObject", 0);
+        num("$CollidedEdge", s.FEventValue2);
+        break;
+    case 8:
+        obj6("$DropOnObject", s.FEventValue1);
+        break;
+    case 9:
+        num("$SoundID", s.FEventValue1);
+        break;
+    case 15:
+        num("$DataID", s.FEventValue1);
+        str("$DataText", s.FEventString);
+        break;
+    case 16:
+        str("$ItemText", s.FEventString);
+        num("$ItemHeight", s.FEventValue1);
+        num("$ItemIndex", s.FEventValue2);
+        break;
+    case 17:
+        num("$OldFrame", s.FEventValue1);
+        num("$NewFrame", s.FEventValue2);
+        break;
+    case 18: case 61:
+        vars.AddVar(QStringLiteral("$Key"), vk::kText, s.FEventValue1, s.FEventString);
+        break;
+    case 21: {
+        mouse();
+        bool ok = false;
+        const int v = s.FEventString.trimmed().toInt(&ok);
+        num("$Delta", ok ? v : 0);
+        break;
+    }
+    case 22:
+        obj6("$Object", s.FEventValue1);
+        num("$ItemIndex", s.FEventValue2);
+        break;
+    case 25:
+        mouse();
+        num("$SwipeX", s.FLastGestureInfo.SwipingX ? s.FLastGestureInfo.VelocityX : 0);
+        num("$SwipeY", s.FLastGestureInfo.SwipingY ? s.FLastGestureInfo.VelocityY : 0);
+        num("$Handled", 0);
+        break;
+    case 27:
+        str("$AniName", s.FEventString);
+        break;
+    case 31:
+        num("$ScrollX", s.FEventValue1);
+        num("$ScrollY", s.FEventValue2);
+        break;
+    case 34:
+        num("$ApplicationID", s.FEventValue1);
+        num("$ApplicationValue", s.FEventValue2);
+        str("$ApplicationString", s.FEventString);
+        break;
+    case 60:
+        num("$Event", s.FEventValue1);
+        break;
+    case 63:
+        num("$KeyboardY", s.FEventValue1);
+        break;
+    default:
+        break;
+    }
+    ExecuteCustom(list, obj, vars);
+    if (style == 18) {
+        if (TVariableItem* v = vars.GetVar(QStringLiteral("$Key")))
+            s.FEventString = v->StValue;
+    } else if (style == 25) {
+        if (TVariableItem* v = vars.GetVar(QStringLiteral("$Handled")))
+            s.FEventValue1 = v->Value;
+    } else if (style == 34) {
+        if (TVariableItem* v = vars.GetVar(QStringLiteral("$ApplicationValue")))
+            s.FEventValue2 = RoundScript(v->Value);
+    }
+}
+
+TMacroRunner& DefaultMacroRunner()
+{
+    static TMacroRunner runner;
+    return runner;
+}
+
+int32_t RunMacroRange(TMacroList& list, TVXObjBase* obj, TVariableList& locals, int32_t first, int32_t last)
+{
+    auto* items = dynamic_cast<TMacroItemList*>(&list);
+    TVXScene* scene = list.Scene();
+    if (!items || !scene)
+        return 0;
+    if (tCallDepth >= kMaxScriptCallDepth) {
+        RunLog(scene, QStringLiteral("Script stopped: runs nested deeper than %1").arg(kMaxScriptCallDepth));
+        return 0;
+    }
+    // The outermost run of a thread gets a fresh step budget.
+    if (tCallDepth == 0) {
+        TScriptLineGuard guard;
+        if (!guard.Allowed())
+            return 0;
+        TSceneScriptState& state = TSceneScriptState::Of(*scene);
+        state.StepsLeft = state.StepBudget;
+    }
+    ++tCallDepth;
+    int32_t result = 0;
+    try {
+        result = RunRange(*items, obj, locals, first, last, 0);
+    } catch (...) {
+        --tCallDepth;
+        throw;
+    }
+    --tCallDepth;
+    return result;
+}
+
+void ExecuteCustom(TMacroList& list, TVXObjBase* obj, TVariableList& locals)
+{
+    auto* items = dynamic_cast<TMacroItemList*>(&list);
+    if (!items || items->Count() == 0)
+        return;
+    RunMacroRange(list, obj, locals, 0, items->Count() - 1);
+}
+
+void ExecuteMacroText(TVXScene& scene, TVXObjBase* obj, const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return;
+    std::unique_ptr<TMacroItemList> list = CompileMacroText(text, true);
+    if (!list)
+        return;
+    DefaultMacroRunner().AnalyzeMacroList(&scene, obj, *list);
+    DefaultMacroRunner().Execute(*list, obj, 0);
+}
+
+void MacroLog(TVXScene* scene, const QString& text, double number)
+{
+    if (!scene || !scene->OnLog)
+        return;
+    QString message = QString::number(gCurrentLine.load(std::memory_order_relaxed)) + QLatin1String(": ");
+    if (!text.isEmpty())
+        message += u'"' + text + u'"';
+    else
+        message += FloatToPropStr(number);
+    scene->OnLog(scene, message);
+}
+
+} // namespace mirelo
