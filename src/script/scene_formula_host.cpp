@@ -132,4 +132,20 @@ void TSceneFormulaHost::ScriptLog(const QString& line)
     MacroLog(&FScene, line, 0);
 }
 
+TVXObjectManager* TSceneFormulaHost::ObjectManager()
+{
+    return &FState.ObjectManager();
+}
+
+QStringList TSceneFormulaHost::ScriptFileRoots() const
+{
+    QStringList roots;
+    if (FScene.DataPath.isEmpty())
+        return roots;
+    roots << FScene.DataPath;
+    if (!FScene.ScenePath.isEmpty() && FScene.ScenePath != FScene.DataPath)
+        roots << FScene.ScenePath;
+    return roots;
+}
+
 } // namespace mirelo

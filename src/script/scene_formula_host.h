@@ -30,6 +30,10 @@ public:
                             TFormulaValue& out) override;
     // Through MacroLog (the scene's OnLog, with the current line).
     void ScriptLog(const QString& line) override;
+    TVXObjectManager* ObjectManager() override;
+    // The scene's data folder, then its scene folder when that differs; none
+    // while the scene has no data folder.
+    QStringList ScriptFileRoots() const override;
 
 private:
     TVXScene& FScene;

@@ -8,12 +8,15 @@
 #include "script/formula_functions.h"
 #include "script/formula_names.h"
 #include "script/formula_scanner.h"
+#include "script/handle_table.h"
 #include "script/scene_script_state.h"
 #include "script/scene_threads.h"
 #include "script/script_caps.h"
+#include "platform/files.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QStringList>
 
 #include <atomic>
@@ -339,4 +342,29 @@ TEST(SceneThreads, BodyStopsWhenItsObjectGoes)
 }
 
 } // namespace
+} // namespace mirelo
+
+namespace mirelo {
+
+TEST(SceneState, ScriptFilesLiveInTheScenesDataFolder)
+{
+    platform::TTempFolder data;
+    ASSERT_TRUE(data.Valid());
+    TVXScene scene;
+    // Without a data folder scripts reach no files.
+    EXPECT_EQ(Evaluate(scene, QStringLiteral("FILECREATE(\"notes.txt\")")).Value.FNumber, 0);
+
+    scene.DataPath = data.Path() + QLatin1Char('/');
+    scene.ScenePath = scene.DataPath;
+    EXPECT_EQ(TSceneScriptState::Of(scene).Formulas().ScriptFileRoots(), QStringList {scene.DataPath});
+    TVariableList locals;
+    locals.AddVar(QStringLiteral("$h"), 2, Evaluate(scene, QStringLiteral("FILECREATE(\"notes.txt\")")).Value.FNumber);
+    EXPECT_NE(locals.GetVar(QStringLiteral("$h"))->Value, 0);
+    EXPECT_EQ(TSceneScriptState::Of(scene).ObjectManager().Count(), 1);
+    EXPECT_EQ(Evaluate(scene, QStringLiteral("FILEWRITELN($h, \"Xin chào\")"), &locals).Value.FNumber, 1);
+    EXPECT_EQ(Evaluate(scene, QStringLiteral("FILECLOSE($h)"), &locals).Value.FNumber, 1);
+    EXPECT_TRUE(QFile::exists(scene.DataPath + QStringLiteral("notes.txt")));
+    EXPECT_EQ(Evaluate(scene, QStringLiteral("FILECREATE(\"../outside.txt\")")).Value.FNumber, 0);
+}
+
 } // namespace mirelo
