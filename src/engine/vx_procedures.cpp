@@ -196,6 +196,14 @@ TProcedureInfo* TProcedureList::Add(std::unique_ptr<TProcedureInfo> proc)
     return FList.back().get();
 }
 
+TProcedureInfo* TProcedureList::Insert(int32_t index, std::unique_ptr<TProcedureInfo> proc)
+{
+    if (!proc || index < 0 || index > Count())
+        return nullptr;
+    auto it = FList.insert(FList.begin() + index, std::move(proc));
+    return it->get();
+}
+
 void TProcedureList::DeleteProc(int32_t index)
 {
     if (index >= 0 && index < Count())

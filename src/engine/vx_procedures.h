@@ -67,6 +67,8 @@ public:
     TProcedureInfo* GetFunc(const QString& name) const;
     int32_t IndexOf(const TProcedureInfo* proc) const;
     TProcedureInfo* Add(std::unique_ptr<TProcedureInfo> proc);
+    // Inserts at index 0..Count; none (and the procedure freed) outside.
+    TProcedureInfo* Insert(int32_t index, std::unique_ptr<TProcedureInfo> proc);
     void DeleteProc(int32_t index);
     void FreeAll() { FList.clear(); }
     // Every record in list order.

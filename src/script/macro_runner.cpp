@@ -14,6 +14,7 @@
 #include "script/formula_scanner.h"
 #include "script/macro_list.h"
 #include "script/scene_script_state.h"
+#include "script/scene_threads.h"
 #include "script/script_caps.h"
 #include "script/script_log.h"
 #include "script/script_procedures.h"
@@ -348,6 +349,11 @@ int32_t RunRange(TMacroItemList& list, TVXObjBase* obj, TVariableList& locals, i
     for (;;) {
         if (i >= count)
             return 0;
+        // A background run holds the scene's monitor while the line runs,
+        // and ends here when it is asked to stop.
+        TScriptLineGuard lineGuard;
+        if (!lineGuard.Allowed())
+            return 0;
         if (--state.StepsLeft < 0) {
             if (state.StepsLeft == -1)
                 RunLog(scene, QStringLiteral("Script stopped at line %1: more than %2 lines run in one go")
@@ -519,7 +525,9 @@ int32_t RunRange(TMacroItemList& list, TVXObjBase* obj, TVariableList& locals, i
             }
             break;
         case cmdProcessLoop:
-            if (executing && scene->Player)
+            // Frames run on the user-interface thread only; a background
+            // run goes on without one.
+            if (executing && scene->Player && !CurrentLineGate())
                 scene->Player->ProcessLoop();
             break;
         case cmdEndFor:
@@ -835,6 +843,9 @@ int32_t RunMacroRange(TMacroList& list, TVXObjBase* obj, TVariableList& locals, 
     }
     // The outermost run of a thread gets a fresh step budget.
     if (tCallDepth == 0) {
+        TScriptLineGuard guard;
+        if (!guard.Allowed())
+            return 0;
         TSceneScriptState& state = TSceneScriptState::Of(*scene);
         state.StepsLeft = state.StepBudget;
     }

@@ -61,6 +61,8 @@ public:
     TVariableList* AppVarList = nullptr;
     // A stack: the newest slot is the last.
     std::vector<TUserFunctionResultInfo> UserFunctionResultList;
+    // The slot "@Result" writes: the newest one, or null when no call runs.
+    TUserFunctionResultInfo* NewestResult();
 
     // Lines scripts may still run before they are stopped with a log line.
     // Every outermost run of a thread starts with StepBudget; the host may

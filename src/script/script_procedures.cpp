@@ -1,0 +1,329 @@
+#include "script/script_procedures.h"
+
+#include "engine/script_runner.h"
+#include "engine/vx_scene.h"
+#include "script/formula_eval.h"
+#include "script/formula_functions.h"
+#include "script/formula_scanner.h"
+#include "script/macro_list.h"
+#include "script/macro_runner.h"
+#include "script/scene_script_state.h"
+#include "script/scene_threads.h"
+#include "script/script_caps.h"
+#include "script/script_log.h"
+#include "script/script_variables.h"
+
+#include <memory>
+
+namespace mirelo {
+
+namespace {
+
+// Nested procedure calls (Do and user functions) on this thread.
+thread_local int32_t tCallDepth = 0;
+
+struct TCallDepthGuard {
+    TCallDepthGuard() { ++tCallDepth; }
+    ~TCallDepthGuard() { --tCallDepth; }
+    TCallDepthGuard(const TCallDepthGuard&) = delete;
+    TCallDepthGuard& operator=(const TCallDepthGuard&) = delete;
+};
+
+// 2 Number, 3 String, 0 for any other word.
+uint8_t TypeOfWord(const QString& word)
+{
+    if (word.compare(QLatin1String("number"), Qt::CaseInsensitive) == 0)
+        return 2;
+    if (word.compare(QLatin1String("string"), Qt::CaseInsensitive) == 0)
+        return 3;
+    return 0;
+}
+
+// One parameter piece: a name, a blank and a type word.
+bool AddParam(std::vector<TProcedureParam>& params, const QString& piece)
+{
+    qsizetype blank = piece.indexOf(u' ');
+    if (blank < 0)
+        return false;
+    TProcedureParam param;
+    param.Name = piece.left(blank);
+    if (!param.Name.startsWith(u'$'))
+        param.Name.prepend(u'$');
+    param.Type = TypeOfWord(piece.mid(blank + 1).trimmed());
+    if (param.Type == 0)
+        return false;
+    params.push_back(std::move(param));
+    return true;
+}
+
+QString MarkedType(uint8_t type)
+{
+    return type == 2 ? QStringLiteral("~INumber~i") : QStringLiteral("~IString~i");
+}
+
+// The number of lines of a compiled body; 0 for a body kept as text.
+int32_t BodyLineCount(TMacroList& body)
+{
+    auto* items = dynamic_cast<TMacroItemList*>(&body);
+    return items ? items->Count() : 0;
+}
+
+// Runs every line of a body; a Break ends only the body.
+void RunBody(TMacroList& body, TVXObjBase* obj, TVariableList& locals)
+{
+    int32_t count = BodyLineCount(body);
+    if (count > 0)
+        RunMacroRange(body, obj, locals, 0, count - 1);
+}
+
+// Binds the parameters of proc from the call's argument tokens, evaluated in
+// the caller's context, into a new local list.
+std::unique_ptr<TVariableList> BindParameters(const TProcedureInfo& proc, TVXScene& scene, const TToken* args,
+                                              TFormulaContext& caller)
+{
+    auto locals = std::make_unique<TVariableList>();
+    const TFormula* argList = args ? args->ttkChildExpr.get() : nullptr;
+    TFormulaContext context = caller;
+    if (!context.FScene)
+        context.FScene = &TSceneScriptState::Of(scene).Formulas();
+    if (!context.FFunctions)
+        context.FFunctions = &BuiltinFormulaFunctions();
+    for (size_t k = 0; k < proc.piParams.size(); ++k) {
+        const TProcedureParam& param = proc.piParams[k];
+        TVariableItem* item = locals->AddVar(param.Name, param.Type);
+        const TToken* arg = argList ? argList->GetItems(int(k)) : nullptr;
+        if (!arg)
+            continue;
+        TFormulaValue value;
+        uint8_t kind = arg->GetValue(context, value);
+        switch (kind) {
+        case vk::kNumber:
+            if (item->VarType == vk::kNumber)
+                item->Value = value.FNumber;
+            else
+                item->StValue = value.FText;
+            break;
+        case vk::kText:
+            if (item->VarType == vk::kText)
+                item->StValue = value.FText;
+            else
+                item->Value = 0;
+            break;
+        case vk::kObject:
+            if (item->VarType == vk::kNumber) {
+                item->VarType = vk::kObject;
+                item->ObjValue = value.FObject;
+                item->Value = ObjectNumber(value.FObject.Get());
+            }
+            break;
+        default: break;
+        }
+    }
+    return locals;
+}
+
+bool CallDepthLeft(const TProcedureInfo& proc)
+{
+    if (tCallDepth < kMaxScriptCallDepth)
+        return true;
+    qCWarning(lcScript).noquote() << QStringLiteral("procedure %1 not called: calls nested deeper than %2")
+                                         .arg(proc.piName)
+                                         .arg(kMaxScriptCallDepth);
+    return false;
+}
+
+} // namespace
+
+bool IsValidProcName(const QString& name)
+{
+    static const QString kForbidden = QStringLiteral("!#$&*+,-./:;<>?@[]^_{}");
+    if (name.isEmpty())
+        return false;
+    for (QChar ch : name) {
+        if (kForbidden.contains(ch))
+            return false;
+    }
+    return true;
+}
+
+std::unique_ptr<TProcedureInfo> MakeProcedure(const TProcedureList& list, const QString& declare)
+{
+    QString text = declare.trimmed();
+    qsizetype blank = text.indexOf(u' ');
+    if (blank < 0)
+        return nullptr;
+    QString word = text.left(blank);
+    QString rest = text.mid(blank + 1).trimmed();
+    uint8_t returnType = 0;
+    if (word.compare(QLatin1String("function"), Qt::CaseInsensitive) == 0) {
+        qsizetype colon = rest.indexOf(u':');
+        if (colon < 0)
+            return nullptr;
+        returnType = TypeOfWord(rest.mid(colon + 1).trimmed());
+        if (returnType == 0)
+            return nullptr;
+        rest = rest.left(colon).trimmed();
+    } else if (word.compare(QLatin1String("sub"), Qt::CaseInsensitive) != 0) {
+        return nullptr;
+    }
+
+    QString name = rest;
+    QString paramText;
+    qsizetype paren = rest.indexOf(u'(');
+    if (paren >= 0) {
+        if (!rest.endsWith(u')'))
+            return nullptr;
+        name = rest.left(paren).trimmed();
+        paramText = rest.mid(paren + 1, rest.size() - paren - 2);
+    }
+    if (!IsValidProcName(name) || list.GetProc(name))
+        return nullptr;
+
+    auto proc = std::make_unique<TProcedureInfo>();
+    proc->piName = name;
+    proc->piReturnType = returnType;
+    for (qsizetype comma = paramText.indexOf(u','); comma >= 0; comma = paramText.indexOf(u',')) {
+        if (!AddParam(proc->piParams, paramText.left(comma)))
+            return nullptr;
+        paramText = paramText.mid(comma + 1).trimmed();
+    }
+    paramText = paramText.trimmed();
+    if (!paramText.isEmpty() && !AddParam(proc->piParams, paramText))
+        return nullptr;
+    return proc;
+}
+
+TProcedureInfo* AddProcedure(TProcedureList& list, const QString& declare)
+{
+    auto proc = MakeProcedure(list, declare);
+    return proc ? list.Add(std::move(proc)) : nullptr;
+}
+
+TProcedureInfo* InsertProcedure(TProcedureList& list, const QString& declare, int32_t atIndex)
+{
+    if (atIndex < 0 || atIndex > list.Count())
+        return nullptr;
+    auto proc = MakeProcedure(list, declare);
+    return proc ? list.Insert(atIndex, std::move(proc)) : nullptr;
+}
+
+QString FormatDeclaration(const TProcedureInfo& proc)
+{
+    QString text = proc.piReturnType != 0 ? QStringLiteral("~MFunction~m ") : QStringLiteral("~MSub~m ");
+    text += QStringLiteral("~B") + proc.piName + QStringLiteral("~b");
+    if (!proc.piParams.empty()) {
+        text += QStringLiteral(" (");
+        for (size_t i = 0; i < proc.piParams.size(); ++i) {
+            if (i > 0)
+                text += QStringLiteral(", ");
+            text += proc.piParams[i].Name + QLatin1Char(' ') + MarkedType(proc.piParams[i].Type);
+        }
+        text += QLatin1Char(')');
+    }
+    if (proc.piReturnType != 0)
+        text += QStringLiteral(" : ") + MarkedType(proc.piReturnType);
+    return text;
+}
+
+void ReplaceProcedures(TProcedureList& list, const TProcedureList& procs)
+{
+    for (const auto& other : procs.Items()) {
+        if (TProcedureInfo* own = list.GetProc(other->piName)) {
+            if (own == other.get())
+                continue;
+            own->piName = other->piName;
+            own->piParams = other->piParams;
+            own->piMacro = other->piMacro ? other->piMacro->Clone() : nullptr;
+        } else {
+            list.Add(other->Clone());
+        }
+    }
+}
+
+void SetVariable(TSceneScriptState& state, TVariableList* local, const QString& name, bool setLine,
+                 uint8_t lastReturnType, double number, const QString& text, TVXObjBase* object)
+{
+    TVariableItem* item = FindVariable(local, &state.GlobalVarList, state.AppVarList, name);
+    if (!item) {
+        if (!setLine || !local)
+            return;
+        uint8_t type = lastReturnType == vk::kText ? vk::kText
+            : lastReturnType == vk::kObject        ? vk::kObject
+                                                   : vk::kNumber;
+        item = local->AddVar(name.startsWith(u'$') ? name : QLatin1Char('$') + name, type);
+    }
+    switch (item->VarType) {
+    case vk::kNumber:
+        item->Value = number;
+        item->ObjValue = TVXObjRef(object);
+        if (object)
+            item->VarType = vk::kObject;
+        break;
+    case vk::kText: item->StValue = text; break;
+    case vk::kObject:
+        item->ObjValue = TVXObjRef(object);
+        item->Value = ObjectNumber(object);
+        break;
+    default: break;
+    }
+}
+
+int32_t DoProcedure(TProcedureInfo* proc, TVXScene& scene, TVXObjBase* obj, const TToken* args,
+                    TFormulaContext& caller)
+{
+    if (!proc || !CallDepthLeft(*proc))
+        return -1;
+    std::unique_ptr<TVariableList> locals = BindParameters(*proc, scene, args, caller);
+    if (proc->piMacro) {
+        TCallDepthGuard depth;
+        proc->piMacro->SetScene(&scene);
+        RunBody(*proc->piMacro, obj, *locals);
+    }
+    return 0;
+}
+
+void CallProcedure(TProcedureInfo* proc, TVXScene& scene, TVXObjBase* obj, const TToken* args,
+                   TFormulaContext& caller)
+{
+    if (!proc)
+        return;
+    auto& results = TSceneScriptState::Of(scene).UserFunctionResultList;
+    const size_t index = results.size();
+    TUserFunctionResultInfo slot;
+    slot.ufReturnType = proc->piReturnType;
+    results.push_back(std::move(slot));
+    DoProcedure(proc, scene, obj, args, caller);
+    // Removed by its place (see TSceneFormulaHost::RunUserFunction).
+    if (index < results.size())
+        results.resize(index);
+}
+
+bool DoProcedureThread(TProcedureInfo* proc, TVXScene& scene, TVXObjBase* obj, const TToken* args,
+                       TFormulaContext& caller)
+{
+    if (!proc)
+        return false;
+    std::shared_ptr<TVariableList> locals = BindParameters(*proc, scene, args, caller);
+    if (!proc->piMacro)
+        return true;
+    // The body runs from a copy of its own, bound here on the calling thread:
+    // the scene may change or free the procedure while the copy runs, and
+    // the lines' evaluated fields are not shared with calls on this thread.
+    std::shared_ptr<TMacroList> body = proc->piMacro->Clone();
+    body->SetScene(&scene);
+    if (BodyLineCount(*body) == 0)
+        return true;
+    TScriptRunner* runner = scene.ScriptRunner();
+    if (!runner)
+        runner = &DefaultMacroRunner();
+    runner->AnalyzeMacroList(&scene, obj, *body);
+    return TSceneScriptState::Of(scene).Threads().Start(
+        [body, locals, obj]() {
+            RunBody(*body, obj, *locals);
+            // The copy and the list go on this thread, outside the monitor
+            // (nothing else holds them).
+        },
+        obj);
+}
+
+} // namespace mirelo
