@@ -176,7 +176,7 @@ TEST(MacroCompile, TooLongRecordIsRefusedBeforeAnyByte)
 
 TEST(MacroCompile, CutRecordIsRefused)
 {
-    TMemoryStream stream(QByteArray("\x10\x00abc", 5));
+    TMemoryStream stream(QByteArray("\x10\x00" "abc", 5));
     EXPECT_THROW(ReadMacroRecord(stream), EReadError);
     TMemoryStream empty(QByteArray("\x00\x00", 2));
     EXPECT_FALSE(ReadMacroRecord(empty));
