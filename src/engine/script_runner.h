@@ -62,8 +62,11 @@ class TScriptRunner {
 public:
     virtual ~TScriptRunner() = default;
 
-    // Compiles a script text; none when the text is empty or a line fails.
-    // checkParens is false for stored texts and true for texts made at run time.
+    // Compiles a script text; none when the text has no statement. A text
+    // with a line that does not compile gives a plain TMacroList keeping the
+    // text (Decode gives it back unchanged, so a save writes it back, and
+    // nothing runs); the failing line is logged. checkParens is false for
+    // stored texts and true for texts made at run time.
     virtual std::unique_ptr<TMacroList> ParseMacroText(const QString& text, bool checkParens) = 0;
     // Binds the list to the scene and prepares it to run for the object
     // (names of objects, variables and properties resolved).

@@ -77,12 +77,6 @@ std::mutex& HandlersMutex()
     return m;
 }
 
-bool IsNamedSystem(int16_t fnc)
-{
-    const TCodes& c = Codes();
-    return fnc == c.Value1 || fnc == c.Value2 || fnc == c.Value3 || fnc == c.EventValue1 || fnc == c.EventValue2;
-}
-
 int16_t PropertyCodeOf(const QString& part, QString& fieldname)
 {
     if (part.startsWith(u'$')) {
@@ -125,9 +119,9 @@ uint8_t EvaluateInto(const TFormula* formula, TRunState& run, double& number, QS
         object.Reset();
         return 0;
     }
+    static const TFormulaFunctionTable* const functions = &BuiltinFormulaFunctions();
     TFormulaValue out;
-    const uint8_t kind =
-        EvaluateFormula(run.Formulas, run.Obj, &run.Locals, *formula, out, &BuiltinFormulaFunctions());
+    const uint8_t kind = EvaluateFormula(run.Formulas, run.Obj, &run.Locals, *formula, out, functions);
     switch (kind) {
     case vk::kNumber:
     case vk::kBoolean:
@@ -335,7 +329,7 @@ int32_t RunRange(TMacroItemList& list, TVXObjBase* obj, TVariableList& locals, i
 
     bool executing = true, ifActive = true, whileActive = true, elseAllowed = false;
     int32_t ifLevel = 0, whileLevel = 0, repeatLevel = 0;
-    TLevels<bool> ifState, elseAllowedAt, whileCond;
+    TLevels<uint8_t> ifState, elseAllowedAt, whileCond;
     TLevels<int32_t> whileStart, repeatStart;
     auto tooDeep = [&]() {
         RunLog(scene, QStringLiteral("Script stopped at line %1: If, While or Repeat nested deeper than %2")
@@ -655,8 +649,12 @@ void EvaluateParams(TMacroItem& item, TRunState& run)
     else if (f == c.EventValue1 || f == c.EventValue2)
         item.Obj0 = run.Scene.EventObject;
     else if (f == kTargetVariable) {
-        TVariableItem* v = FindVariable(&run.Locals, &run.State.GlobalVarList, run.State.AppVarList, item.Name);
-        item.Obj0 = v && (v->VarType == vk::kObject || v->VarType == vk::kNumber) ? v->ObjValue : TVXObjRef();
+        // Set and Random store into the variable by name and never use its
+        // object: the lookup is left out for them.
+        if (item.Command != cmdSet && item.Command != cmdRandom) {
+            TVariableItem* v = FindVariable(&run.Locals, &run.State.GlobalVarList, run.State.AppVarList, item.Name);
+            item.Obj0 = v && (v->VarType == vk::kObject || v->VarType == vk::kNumber) ? v->ObjValue : TVXObjRef();
+        }
     } else if (item.objStyle0 == mos::kThis)
         item.Obj0 = TVXObjRef(run.Obj);
     else if (item.objStyle0 == mos::kCurrent)
