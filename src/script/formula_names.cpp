@@ -151,7 +151,7 @@ uint8_t TToken::GetNameValue(TFormulaContext& context, TFormulaValue& out) const
     TFormulaScene* scene = context.FScene;
     if (ttkString.startsWith(u'$') && context.FVarList) {
         TVariableItem* item = FindVariable(context.FVarList, scene ? scene->GlobalVarList() : nullptr,
-                                           scene ? scene->AppVarList() : nullptr, ttkString);
+                                           scene ? scene->AppVarList() : nullptr, ttkString, ttkVarCache);
         if (!item) {
             if (scene)
                 scene->ScriptLog(QStringLiteral("Variable not found: ") + ttkString);

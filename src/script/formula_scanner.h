@@ -17,6 +17,7 @@
 
 #include "engine/vx_weak.h"
 #include "script/formula_functions.h"
+#include "script/script_variables.h"
 
 #include <QString>
 
@@ -110,6 +111,8 @@ public:
     uint8_t ttkType = 0;
     uint8_t ttkOperator = 0;
     std::unique_ptr<TFormula> ttkChildExpr;
+    // Where a variable name was last found (see FindVariable).
+    mutable TVariableLookupCache ttkVarCache;
 };
 
 // An owning list of tokens in text order.

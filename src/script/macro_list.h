@@ -10,6 +10,7 @@
 
 #include "engine/script_runner.h"
 #include "engine/vx_weak.h"
+#include "script/script_variables.h"
 
 #include <QString>
 
@@ -73,6 +74,8 @@ public:
     // Set at analysis for a Log line while the scene is not debugging: the
     // line keeps its command (so it decodes unchanged) but does nothing.
     bool FInert = false;
+    // Where the variable of a Set or Random target was last found.
+    TVariableLookupCache FVarCache;
 };
 
 // A list compiled by the macro runner. A list whose text failed to compile is

@@ -190,7 +190,7 @@ void StoreNumberTarget(TMacroItem& item, TRunState& run, double value)
     else if (f == c.EventValue2)
         scene.FEventValue2 = RoundScript(value);
     else if (f == kTargetVariable)
-        SetVariable(run.State, &run.Locals, item.Name, false, 0, value, QString(), nullptr);
+        SetVariable(run.State, &run.Locals, item.Name, false, 0, value, QString(), nullptr, &item.FVarCache);
     else if (f > 0 && f != kTargetTableField && item.Obj0)
         item.Obj0->SetValue(uint16_t(f), value, QString(), nullptr);
 }
@@ -228,7 +228,8 @@ void RunSet(TMacroItem& item, TRunState& run)
         slot.ufStValue = item.SPara1;
         slot.ufObjValue = TVXObjRef(object);
     } else if (f == kTargetVariable) {
-        SetVariable(run.State, &run.Locals, item.Name, true, item.FLastReturnType, item.IPara1, item.SPara1, object);
+        SetVariable(run.State, &run.Locals, item.Name, true, item.FLastReturnType, item.IPara1, item.SPara1, object,
+                    &item.FVarCache);
     } else if (f == kTargetTableField) {
         // Table fields are written by the table commands' handler.
         if (const TMacroCommandHandler& h = Handlers()[cmdSet])

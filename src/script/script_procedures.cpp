@@ -241,9 +241,11 @@ void ReplaceProcedures(TProcedureList& list, const TProcedureList& procs)
 }
 
 void SetVariable(TSceneScriptState& state, TVariableList* local, const QString& name, bool setLine,
-                 uint8_t lastReturnType, double number, const QString& text, TVXObjBase* object)
+                 uint8_t lastReturnType, double number, const QString& text, TVXObjBase* object,
+                 TVariableLookupCache* cache)
 {
-    TVariableItem* item = FindVariable(local, &state.GlobalVarList, state.AppVarList, name);
+    TVariableItem* item = cache ? FindVariable(local, &state.GlobalVarList, state.AppVarList, name, *cache)
+                                : FindVariable(local, &state.GlobalVarList, state.AppVarList, name);
     if (!item) {
         if (!setLine || !local)
             return;

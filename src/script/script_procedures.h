@@ -17,6 +17,7 @@ class TFormulaContext;
 class TSceneScriptState;
 class TToken;
 class TVariableList;
+struct TVariableLookupCache;
 class TVXObjBase;
 class TVXScene;
 
@@ -38,8 +39,10 @@ void ReplaceProcedures(TProcedureList& list, const TProcedureList& procs);
 // Stores into the variable name (local, then scene globals, then application
 // variables). A missing variable is made in the local list only on a Set line,
 // typed by lastReturnType (3 String, 6 Object, else Number).
+// A compiled line passes its lookup cache.
 void SetVariable(TSceneScriptState& state, TVariableList* local, const QString& name, bool setLine,
-                 uint8_t lastReturnType, double number, const QString& text, TVXObjBase* object);
+                 uint8_t lastReturnType, double number, const QString& text, TVXObjBase* object,
+                 TVariableLookupCache* cache = nullptr);
 
 // Runs a procedure: parameters bound from the argument token (a "Proc" call or
 // a user function's call token; none = no arguments) evaluated in the caller's

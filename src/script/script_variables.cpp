@@ -1,6 +1,7 @@
 #include "script/script_variables.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace mirelo {
 
@@ -9,6 +10,7 @@ TVariableItem* TVariableList::Add(std::unique_ptr<TVariableItem> item)
     if (!item)
         return nullptr;
     FList.push_back(std::move(item));
+    Touch();
     return FList.back().get();
 }
 
@@ -58,6 +60,29 @@ bool SameUpperCased(QStringView a, QStringView b)
 
 } // namespace
 
+namespace {
+
+std::atomic<uint64_t> NextGeneration {1};
+
+} // namespace
+
+TVariableList::TVariableList()
+{
+    FList.reserve(10);
+    Touch();
+}
+
+void TVariableList::Touch()
+{
+    FGeneration = NextGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
+void TVariableList::FreeAll()
+{
+    FList.clear();
+    Touch();
+}
+
 TVariableItem* TVariableList::GetVar(const QString& name) const
 {
     // A name without its "$" is compared with the names' text after theirs.
@@ -88,6 +113,28 @@ TVariableItem* FindVariable(const TVariableList* local, const TVariableList* glo
             return item;
     }
     return nullptr;
+}
+
+} // namespace mirelo
+
+namespace mirelo {
+
+TVariableItem* FindVariable(const TVariableList* local, const TVariableList* global, const TVariableList* app,
+                            const QString& name, TVariableLookupCache& cache)
+{
+    const TVariableList* lists[3] = {local, global, app};
+    bool same = cache.Valid;
+    for (int i = 0; same && i < 3; ++i)
+        same = cache.Lists[i] == lists[i] && (!lists[i] || cache.Generations[i] == lists[i]->Generation());
+    if (same)
+        return cache.Item;
+    cache.Item = FindVariable(local, global, app, name);
+    for (int i = 0; i < 3; ++i) {
+        cache.Lists[i] = lists[i];
+        cache.Generations[i] = lists[i] ? lists[i]->Generation() : 0;
+    }
+    cache.Valid = true;
+    return cache.Item;
 }
 
 } // namespace mirelo

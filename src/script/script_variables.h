@@ -26,7 +26,7 @@ struct TVariableItem {
 
 class TVariableList {
 public:
-    TVariableList() { FList.reserve(10); }
+    TVariableList();
     TVariableList(const TVariableList&) = delete;
     TVariableList& operator=(const TVariableList&) = delete;
 
@@ -41,15 +41,35 @@ public:
     // The item at a 0-based index, or null outside the list.
     TVariableItem* GetItem(int index) const;
     int Count() const { return int(FList.size()); }
-    void FreeAll() { FList.clear(); }
+    void FreeAll();
+    // A number that changes whenever the list gains or loses items, never the
+    // same for two lists: while it holds, an item found in the list stays there.
+    uint64_t Generation() const { return FGeneration; }
 
 private:
+    void Touch();
+
     std::vector<std::unique_ptr<TVariableItem>> FList;
+    uint64_t FGeneration = 0;
+};
+
+// Where one name was last found (or not found) among three lists; it holds
+// for as long as none of the three lists has gained or lost an item since.
+// Each compiled name keeps its own.
+struct TVariableLookupCache {
+    const TVariableList* Lists[3] = {};
+    uint64_t Generations[3] = {};
+    TVariableItem* Item = nullptr;
+    bool Valid = false;
 };
 
 // The variable from the local list, else from the scene-global list, else from
 // the application list; null when none has it. Any list may be null.
 TVariableItem* FindVariable(const TVariableList* local, const TVariableList* global, const TVariableList* app,
                             const QString& name);
+// The same through a cache kept by the caller (a compiled name): the lists are
+// searched again only when one of them changed or the lists are others.
+TVariableItem* FindVariable(const TVariableList* local, const TVariableList* global, const TVariableList* app,
+                            const QString& name, TVariableLookupCache& cache);
 
 } // namespace mirelo
