@@ -162,6 +162,17 @@ void ApplyFormulaOperator(uint8_t op, uint8_t k, const TFormulaValue& r, TFormul
 {
     if (op == fop::kNone || op > fop::kLessEqual)
         return;
+    if (k == vk::kNumber && op <= fop::kDivide) {
+        switch (op) {
+        case fop::kAdd: acc.FNumber += r.FNumber; return;
+        case fop::kSubtract: acc.FNumber -= r.FNumber; return;
+        case fop::kMultiply: acc.FNumber *= r.FNumber; return;
+        default:
+            if (r.FNumber != 0)
+                acc.FNumber /= r.FNumber;
+            return;
+        }
+    }
     if (op == fop::kAdd) {
         if (IsNumberKind(k)) {
             acc.FNumber += r.FNumber;
@@ -201,7 +212,15 @@ uint8_t TFormula::GetValue(TFormulaContext& context, TFormulaValue& acc) const
     bool first = true;
     TFormulaValue r;
     for (const auto& token : FList) {
-        uint8_t k = token->GetValue(context, r);
+        uint8_t k;
+        if (token->ttkType == tk::kNumber && !token->ttkChildExpr) {
+            // A number literal: only the number output is read for kind 2,
+            // so the others of `r` are left as they are.
+            r.FNumber = token->ttkValue;
+            k = vk::kNumber;
+        } else {
+            k = token->GetValue(context, r);
+        }
         if (first) {
             switch (k) {
             case vk::kNumber:

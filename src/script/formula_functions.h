@@ -84,6 +84,11 @@ struct TFormulaContext {
     // Depth of nested evaluations (calls inside calls, user functions); the
     // evaluator refuses to go deeper than kMaxFormulaDepth.
     int FDepth = 0;
+    // The scene's global and application variable lists, asked for once per
+    // context: valid while FListsOf is FScene.
+    TFormulaScene* FListsOf = nullptr;
+    TVariableList* FGlobalVars = nullptr;
+    TVariableList* FAppVars = nullptr;
 
     platform::TRandom& Random() const;
     // platform::Now() (replaceable with SetClockForTesting).

@@ -149,9 +149,14 @@ uint8_t TToken::GetNameValue(TFormulaContext& context, TFormulaValue& out) const
     uint8_t kind = vk::kNumber;
     TVXObjBase* varObject = nullptr;
     TFormulaScene* scene = context.FScene;
-    if (ttkString.startsWith(u'$') && context.FVarList) {
-        TVariableItem* item = FindVariable(context.FVarList, scene ? scene->GlobalVarList() : nullptr,
-                                           scene ? scene->AppVarList() : nullptr, ttkString, ttkVarCache);
+    if (!ttkString.isEmpty() && ttkString.front() == u'$' && context.FVarList) {
+        if (scene && context.FListsOf != scene) {
+            context.FGlobalVars = scene->GlobalVarList();
+            context.FAppVars = scene->AppVarList();
+            context.FListsOf = scene;
+        }
+        TVariableItem* item = FindVariable(context.FVarList, scene ? context.FGlobalVars : nullptr,
+                                           scene ? context.FAppVars : nullptr, ttkString, ttkVarCache);
         if (!item) {
             if (scene)
                 scene->ScriptLog(QStringLiteral("Variable not found: ") + ttkString);
