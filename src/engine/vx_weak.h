@@ -43,7 +43,11 @@ public:
         return dynamic_cast<T*>(Get());
     }
 
-    void Reset() { FLink.reset(); }
+    void Reset()
+    {
+        if (FLink)
+            FLink.reset();
+    }
 
     friend bool operator==(const TVXObjRef& a, const TVXObjRef& b) { return a.Get() == b.Get(); }
     friend bool operator==(const TVXObjRef& a, const TVXObjBase* b) { return a.Get() == b; }

@@ -218,6 +218,8 @@ uint8_t TFormula::GetValue(TFormulaContext& context, TFormulaValue& acc) const
             // so the others of `r` are left as they are.
             r.FNumber = token->ttkValue;
             k = vk::kNumber;
+        } else if (token->ttkType == tk::kName && !token->ttkChildExpr) {
+            k = token->GetNameValue(context, r);
         } else {
             k = token->GetValue(context, r);
         }
@@ -232,6 +234,10 @@ uint8_t TFormula::GetValue(TFormulaContext& context, TFormulaValue& acc) const
             }
             kind = k;
             first = false;
+        } else if (k == vk::kNumber && (op == fop::kAdd || op == fop::kSubtract || op == fop::kMultiply)) {
+            acc.FNumber = op == fop::kAdd ? acc.FNumber + r.FNumber
+                : op == fop::kSubtract    ? acc.FNumber - r.FNumber
+                                          : acc.FNumber * r.FNumber;
         } else {
             ApplyFormulaOperator(op, k, r, acc, kind);
         }

@@ -381,11 +381,6 @@ QString DecodeMacroLine(const TMacroItem& item, int32_t& indentStep)
     return TrimCtl(r) + item.Comment;
 }
 
-TMacroItem* TMacroItemList::GetItem(int32_t index) const
-{
-    return index >= 0 && index < Count() ? FItems[size_t(index)].get() : nullptr;
-}
-
 void TMacroItemList::Add(std::unique_ptr<TMacroItem> item)
 {
     if (item)

@@ -91,7 +91,10 @@ public:
 
     int32_t Count() const { return int32_t(FItems.size()); }
     // The line at a 0-based index, or null outside the list.
-    TMacroItem* GetItem(int32_t index) const;
+    TMacroItem* GetItem(int32_t index) const
+    {
+        return index >= 0 && index < Count() ? FItems[size_t(index)].get() : nullptr;
+    }
     void Add(std::unique_ptr<TMacroItem> item);
     // Appends a line with that command and parameter texts (no target, not analysed).
     TMacroItem* AddMacro(uint16_t command, const QString& name, const QString& para1, const QString& para2);

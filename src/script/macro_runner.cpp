@@ -25,6 +25,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace mirelo {
@@ -340,15 +341,20 @@ int32_t RunRange(TMacroItemList& list, TVXObjBase* obj, TVariableList& locals, i
     };
 
     const int32_t count = list.Count();
+    // A thread's gate is set before its run starts and stays for all of it.
+    const bool gated = CurrentLineGate() != nullptr;
     int32_t i = std::max(first, 0);
     for (;;) {
         if (i >= count)
             return 0;
         // A background run holds the scene's monitor while the line runs,
         // and ends here when it is asked to stop.
-        TScriptLineGuard lineGuard;
-        if (!lineGuard.Allowed())
-            return 0;
+        std::optional<TScriptLineGuard> lineGuard;
+        if (gated) {
+            lineGuard.emplace();
+            if (!lineGuard->Allowed())
+                return 0;
+        }
         if (--state.StepsLeft < 0) {
             if (state.StepsLeft == -1)
                 RunLog(scene, QStringLiteral("Script stopped at line %1: more than %2 lines run in one go")
