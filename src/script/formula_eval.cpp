@@ -105,6 +105,37 @@ bool CompareTexts(uint8_t op, const QString& a, const QString& s)
     }
 }
 
+// ApplyFormulaOperator for a right-hand side of kind 2.
+inline void ApplyNumberOperator(uint8_t op, double r, double& acc, uint8_t& kind)
+{
+    switch (op) {
+    case fop::kAdd: acc += r; return;
+    case fop::kSubtract: acc -= r; return;
+    case fop::kMultiply: acc *= r; return;
+    case fop::kDivide:
+        if (r != 0)
+            acc /= r;
+        return;
+    case fop::kMod:
+    case fop::kDiv:
+    case fop::kPower:
+    case fop::kAnd:
+    case fop::kOr:
+    case fop::kNot:
+    case fop::kXor: ApplyArithmetic(op, r, acc); return;
+    case fop::kGreater:
+    case fop::kLess:
+    case fop::kEqual:
+    case fop::kNotEqual:
+    case fop::kGreaterEqual:
+    case fop::kLessEqual:
+        acc = CompareNumbers(op, acc, r) ? 1 : 0;
+        kind = vk::kBoolean;
+        return;
+    default: return;
+    }
+}
+
 void AppendCapped(QString& text, const QString& more)
 {
     qsizetype room = kMaxFormulaText - text.size();
@@ -160,19 +191,12 @@ struct TDepthGuard {
 
 void ApplyFormulaOperator(uint8_t op, uint8_t k, const TFormulaValue& r, TFormulaValue& acc, uint8_t& kind)
 {
+    if (k == vk::kNumber) {
+        ApplyNumberOperator(op, r.FNumber, acc.FNumber, kind);
+        return;
+    }
     if (op == fop::kNone || op > fop::kLessEqual)
         return;
-    if (k == vk::kNumber && op <= fop::kDivide) {
-        switch (op) {
-        case fop::kAdd: acc.FNumber += r.FNumber; return;
-        case fop::kSubtract: acc.FNumber -= r.FNumber; return;
-        case fop::kMultiply: acc.FNumber *= r.FNumber; return;
-        default:
-            if (r.FNumber != 0)
-                acc.FNumber /= r.FNumber;
-            return;
-        }
-    }
     if (op == fop::kAdd) {
         if (IsNumberKind(k)) {
             acc.FNumber += r.FNumber;
@@ -234,10 +258,8 @@ uint8_t TFormula::GetValue(TFormulaContext& context, TFormulaValue& acc) const
             }
             kind = k;
             first = false;
-        } else if (k == vk::kNumber && (op == fop::kAdd || op == fop::kSubtract || op == fop::kMultiply)) {
-            acc.FNumber = op == fop::kAdd ? acc.FNumber + r.FNumber
-                : op == fop::kSubtract    ? acc.FNumber - r.FNumber
-                                          : acc.FNumber * r.FNumber;
+        } else if (k == vk::kNumber) {
+            ApplyNumberOperator(op, r.FNumber, acc.FNumber, kind);
         } else {
             ApplyFormulaOperator(op, k, r, acc, kind);
         }

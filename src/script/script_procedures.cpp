@@ -257,9 +257,12 @@ void SetVariable(TSceneScriptState& state, TVariableList* local, const QString& 
     switch (item->VarType) {
     case vk::kNumber:
         item->Value = number;
-        item->ObjValue = TVXObjRef(object);
-        if (object)
+        if (object) {
+            item->ObjValue = TVXObjRef(object);
             item->VarType = vk::kObject;
+        } else {
+            item->ObjValue.Reset();
+        }
         break;
     case vk::kText: item->StValue = text; break;
     case vk::kObject:
