@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace mirelo {
 
@@ -252,7 +253,7 @@ uint8_t TFormula::GetValue(TFormulaContext& context, TFormulaValue& acc) const
             case vk::kNumber:
             case vk::kDate:
             case vk::kBoolean: acc.FNumber = r.FNumber; break;
-            case vk::kText: acc.FText = r.FText; break;
+            case vk::kText: acc.FText = std::move(r.FText); break;
             case vk::kObject: acc.SetObject(r.FObject.Get()); break;
             default: break;
             }

@@ -119,15 +119,10 @@ TVariableItem* FindVariable(const TVariableList* local, const TVariableList* glo
 
 namespace mirelo {
 
-TVariableItem* FindVariable(const TVariableList* local, const TVariableList* global, const TVariableList* app,
-                            const QString& name, TVariableLookupCache& cache)
+TVariableItem* FindVariableFresh(const TVariableList* local, const TVariableList* global, const TVariableList* app,
+                                 const QString& name, TVariableLookupCache& cache)
 {
     const TVariableList* lists[3] = {local, global, app};
-    bool same = cache.Valid;
-    for (int i = 0; same && i < 3; ++i)
-        same = cache.Lists[i] == lists[i] && (!lists[i] || cache.Generations[i] == lists[i]->Generation());
-    if (same)
-        return cache.Item;
     cache.Item = FindVariable(local, global, app, name);
     for (int i = 0; i < 3; ++i) {
         cache.Lists[i] = lists[i];

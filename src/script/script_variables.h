@@ -67,9 +67,26 @@ struct TVariableLookupCache {
 // the application list; null when none has it. Any list may be null.
 TVariableItem* FindVariable(const TVariableList* local, const TVariableList* global, const TVariableList* app,
                             const QString& name);
-// The same through a cache kept by the caller (a compiled name): the lists are
-// searched again only when one of them changed or the lists are others.
-TVariableItem* FindVariable(const TVariableList* local, const TVariableList* global, const TVariableList* app,
-                            const QString& name, TVariableLookupCache& cache);
+// The search behind the cached FindVariable below: searches and fills the cache.
+TVariableItem* FindVariableFresh(const TVariableList* local, const TVariableList* global, const TVariableList* app,
+                                 const QString& name, TVariableLookupCache& cache);
+
+namespace detail {
+inline bool CacheHolds(const TVariableLookupCache& cache, int i, const TVariableList* list)
+{
+    return cache.Lists[i] == list && (!list || cache.Generations[i] == list->Generation());
+}
+} // namespace detail
+
+// FindVariable through a cache kept by the caller (a compiled name): the lists
+// are searched again only when one of them changed or the lists are others.
+inline TVariableItem* FindVariable(const TVariableList* local, const TVariableList* global, const TVariableList* app,
+                                   const QString& name, TVariableLookupCache& cache)
+{
+    if (cache.Valid && detail::CacheHolds(cache, 0, local) && detail::CacheHolds(cache, 1, global) &&
+        detail::CacheHolds(cache, 2, app))
+        return cache.Item;
+    return FindVariableFresh(local, global, app, name, cache);
+}
 
 } // namespace mirelo
