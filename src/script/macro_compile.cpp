@@ -219,7 +219,8 @@ std::unique_ptr<TMacroItem> ParseMacroLine(const QString& line, bool checkParens
         item->FOriginName = name;
     } else if (IsOneOf(item->Command, {cmdDo, cmdDoThread})) {
         const qsizetype b = rest.indexOf(u' ');
-        item->Name = b < 0 ? rest : rest.left(b);
+        // A name of control characters alone is no name (the text form drops them).
+        item->Name = TrimCtl(b < 0 ? rest : rest.left(b));
         if (item->Name.isEmpty())
             return nullptr;
         item->FOriginName = item->Name;

@@ -79,6 +79,9 @@ TEST(MacroCompile, FailingLinesFailTheWholeTextAndNameTheLine)
         {"Show Ball\nSetXPos Ball (1", 2},
         {"Frobnicate Ball", 1},
         {"Do", 1},
+        // found by fuzzing: a name of control characters alone, which the
+        // text form drops, so the decoded text would not compile again
+        {"Show Ball\nDo \x01\x08\x0e//o", 2},
         {"Show a;\nb\nNoSuch", 3},
     };
     for (const auto& c : cases) {
