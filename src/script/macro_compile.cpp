@@ -379,7 +379,12 @@ QString DecodeMacroLine(const TMacroItem& item, int32_t& indentStep)
                 r += u' ' + FormatParamText(item.Parameter1);
         }
     }
-    return TrimCtl(r) + item.Comment;
+    r = TrimCtl(r);
+    // A statement ending in "/" and a comment written right after it would
+    // read back as a comment starting one character early.
+    if (r.endsWith(u'/') && item.Comment.startsWith(u'/'))
+        r += u' ';
+    return r + item.Comment;
 }
 
 void TMacroItemList::Add(std::unique_ptr<TMacroItem> item)

@@ -108,6 +108,20 @@ TEST(MacroCompile, SemicolonJoinsLinesAndStaysOnTheLast)
     EXPECT_EQ(list->GetItem(1)->Name, QStringLiteral("Ball;"));
 }
 
+TEST(MacroCompile, ACommentRightAfterASlashDecodesApart)
+{
+    // found by fuzzing: "Do /" followed at once by its comment decoded as
+    // "Do ///o", whose comment then began one character early
+    const QString text = QStringLiteral("Do \x01/\x01//o");
+    auto list = CompileMacroText(text, false);
+    ASSERT_TRUE(list);
+    const QString decoded = list->Decode();
+    EXPECT_EQ(decoded, QStringLiteral("Do / //o"));
+    auto again = CompileMacroText(decoded, false);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Decode(), decoded);
+}
+
 TEST(MacroCompile, DecodeFormatsAndIndentsAndCompilesBackTheSame)
 {
     const QString text = QStringLiteral("If $a>=1&$b<>2\nSelect $k\nCase 1,2\nShow Ball\nCase 3\nCaseElse\n"
