@@ -16,4 +16,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcEngine)
 // fault.
 void LogEngineRefusal(const QString& what, const QString& file, int64_t offset, int64_t count = -1);
 
+class TStream;
+// The name of the file a stream reads, for refusal lines; fallback for
+// streams that are no file (memory copies).
+QString StreamFileName(TStream& f, const QString& fallback);
+
 } // namespace mirelo

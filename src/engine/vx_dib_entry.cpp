@@ -35,9 +35,7 @@ constexpr int32_t kPlaceholderSize = 50;
 
 QString StreamName(TStream& f, const TVXScene* scene)
 {
-    if (auto* file = dynamic_cast<TFileStream*>(&f))
-        return file->FileName();
-    return scene ? scene->SceneFilename : QString();
+    return StreamFileName(f, scene ? scene->SceneFilename : QString());
 }
 
 // True for a name that names one file in one folder: no separators, no "."

@@ -24,6 +24,7 @@
 #include "engine/vx_dib_entry.h"
 #include "engine/vx_procedures.h"
 #include "engine/vx_sound_entry.h"
+#include "platform/cached_file_stream.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -56,73 +57,6 @@ int64_t Remaining(TStream& f)
 {
     return f.Size() - f.Position();
 }
-
-// Reads a stream through a buffer, so that the many small reads of the entry
-// records and pictures do not each reach the operating system. Positions are
-// those of the underlying stream; it is left at the reader's position.
-class TReadBuffer : public TStream {
-public:
-    static constexpr int64_t BlockSize = 64 * 1024;
-
-    explicit TReadBuffer(TStream& base)
-        : FBase(base)
-        , FSize(base.Size())
-        , FPos(base.Position())
-        , FBuffer(BlockSize, Qt::Uninitialized)
-    {
-    }
-    ~TReadBuffer() override { FBase.Seek(FPos, TSeekOrigin::Beginning); }
-    TReadBuffer(const TReadBuffer&) = delete;
-    TReadBuffer& operator=(const TReadBuffer&) = delete;
-
-    int64_t Read(void* buffer, int64_t count) override
-    {
-        if (count <= 0 || FPos >= FSize)
-            return 0;
-        count = std::min(count, FSize - FPos);
-        char* out = static_cast<char*>(buffer);
-        int64_t done = 0;
-        while (done < count) {
-            if (FPos >= FStart && FPos < FStart + FLength) {
-                const int64_t n = std::min(count - done, FStart + FLength - FPos);
-                std::memcpy(out + done, FBuffer.constData() + (FPos - FStart), size_t(n));
-                done += n;
-                FPos += n;
-            } else if (count - done >= BlockSize) {
-                FBase.Seek(FPos, TSeekOrigin::Beginning);
-                const int64_t n = FBase.Read(out + done, count - done);
-                if (n <= 0)
-                    break;
-                done += n;
-                FPos += n;
-            } else {
-                FBase.Seek(FPos, TSeekOrigin::Beginning);
-                FStart = FPos;
-                FLength = std::max<int64_t>(0, FBase.Read(FBuffer.data(), BlockSize));
-                if (FLength == 0)
-                    break;
-            }
-        }
-        return done;
-    }
-    int64_t Write(const void*, int64_t) override { return 0; }
-    int64_t Seek(int64_t offset, TSeekOrigin origin) override
-    {
-        const int64_t base = origin == TSeekOrigin::Beginning ? 0 : origin == TSeekOrigin::Current ? FPos : FSize;
-        FPos = std::max<int64_t>(0, base + offset);
-        return FPos;
-    }
-    void SetSize(int64_t) override { throw EWriteError(QStringLiteral("A read buffer cannot be resized")); }
-    int64_t Size() override { return FSize; }
-
-private:
-    TStream& FBase;
-    int64_t FSize;
-    int64_t FPos;
-    QByteArray FBuffer;
-    int64_t FStart = 0;
-    int64_t FLength = 0;
-};
 
 struct TSceneInfo {
     int32_t ObjectCount = 0;
@@ -264,7 +198,7 @@ bool TVXScene::LoadFromFile(const QString& fileName)
     RealSceneFilename = SceneFilename;
 
     try {
-        FFileHandle = std::make_unique<TFileStream>(SceneFilename, fmOpenRead | fmShareDenyNone);
+        FFileHandle = std::make_unique<TCachedFileStream>(SceneFilename, fmOpenRead | fmShareDenyNone);
     } catch (const Exception& e) {
         qCWarning(lcEngine) << "Scene file cannot be opened:" << SceneFilename << e.Message();
         ReportLoadError(SceneFilename);
@@ -314,8 +248,7 @@ bool TVXScene::LoadFromStream(TStream& f)
     }
     TSize view;
     try {
-        TReadBuffer buffered(f);
-        view = ReadBody(buffered, version);
+        view = ReadBody(f, version);
     } catch (const Exception& e) {
         qCWarning(lcEngine) << "Scene file not loaded:" << SceneFilename << e.Message();
         Empty();
@@ -504,7 +437,7 @@ TStream* TVXScene::FileHandle()
     if (SceneFilename.isEmpty())
         return nullptr;
     try {
-        FFileHandle = std::make_unique<TFileStream>(SceneFilename, fmOpenRead | fmShareDenyNone);
+        FFileHandle = std::make_unique<TCachedFileStream>(SceneFilename, fmOpenRead | fmShareDenyNone);
     } catch (const Exception& e) {
         qCWarning(lcEngine) << "Scene file cannot be opened again:" << SceneFilename << e.Message();
         ReportLoadError(SceneFilename);
@@ -522,13 +455,14 @@ void TVXScene::CloseFileHandle()
 
 bool TVXScene::ImportFromFile(const QString& fileName)
 {
-    std::unique_ptr<TFileStream> file;
+    // Many small reads: the cached stream serves them from memory.
+    std::unique_ptr<TCachedFileStream> file;
     try {
-        file = std::make_unique<TFileStream>(fileName, fmOpenRead | fmShareDenyNone);
+        file = std::make_unique<TCachedFileStream>(fileName, fmOpenRead | fmShareDenyNone);
     } catch (const Exception&) {
         return false;
     }
-    TReadBuffer f(*file);
+    TStream& f = *file;
     bool done = false;
     try {
         uint32_t version = 0;

@@ -16,9 +16,7 @@ namespace {
 
 QString StreamName(TStream& f, const TVXScene* scene)
 {
-    if (auto* file = dynamic_cast<TFileStream*>(&f))
-        return file->FileName();
-    return scene ? scene->SceneFilename : QString();
+    return StreamFileName(f, scene ? scene->SceneFilename : QString());
 }
 
 [[noreturn]] void RefuseRecord(const QString& what, const QString& file, int64_t offset, int64_t count)
