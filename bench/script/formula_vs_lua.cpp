@@ -10,13 +10,13 @@
 // compared at the end, so that neither side can skip work.
 
 #include "bench_support.h"
+#include "lua_loop.h"
 
 #include "script/formula_eval.h"
 #include "script/formula_functions.h"
 #include "script/formula_scanner.h"
 #include "script/script_variables.h"
 
-#include <lua.hpp>
 
 #include <benchmark/benchmark.h>
 
@@ -86,26 +86,12 @@ TLoopResult RunFormulas()
 
 TLoopResult RunLua()
 {
-    static lua_State* state = [] {
-        lua_State* L = luaL_newstate();
-        luaL_openlibs(L);
-        if (luaL_loadstring(L, kLuaLoop) != LUA_OK)
-            std::abort();
-        lua_setglobal(L, "loop");
-        return L;
-    }();
-    lua_getglobal(state, "loop");
-    lua_pushinteger(state, kIterations);
-    lua_pushnumber(state, 0);
-    lua_pushinteger(state, 0);
-    lua_pushinteger(state, 0);
-    if (lua_pcall(state, 4, 3, 0) != LUA_OK)
-        std::abort();
+    static bench::TLuaLoop loop(kLuaLoop);
+    const std::vector<double> out = loop.Run(kIterations, 2, 3);
     TLoopResult r;
-    r.Sum = lua_tonumber(state, -3);
-    r.Length = lua_tonumber(state, -2);
-    r.Yes = lua_tonumber(state, -1);
-    lua_pop(state, 3);
+    r.Sum = out[0];
+    r.Length = out[1];
+    r.Yes = out[2];
     return r;
 }
 

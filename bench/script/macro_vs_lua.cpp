@@ -6,6 +6,7 @@
 // results, compared at the end, so that neither side can skip work.
 
 #include "bench_support.h"
+#include "lua_loop.h"
 
 #include "engine/vx_scene.h"
 #include "script/macro_list.h"
@@ -13,7 +14,6 @@
 #include "script/scene_script_state.h"
 #include "script/script_variables.h"
 
-#include <lua.hpp>
 
 #include <benchmark/benchmark.h>
 
@@ -86,24 +86,11 @@ TLoopResult RunMacro()
 
 TLoopResult RunLua()
 {
-    static lua_State* state = [] {
-        lua_State* L = luaL_newstate();
-        luaL_openlibs(L);
-        if (luaL_loadstring(L, kLuaLoop) != LUA_OK)
-            std::abort();
-        lua_setglobal(L, "loop");
-        return L;
-    }();
-    lua_getglobal(state, "loop");
-    lua_pushinteger(state, kIterations);
-    lua_pushnumber(state, 0);
-    lua_pushinteger(state, 0);
-    if (lua_pcall(state, 3, 2, 0) != LUA_OK)
-        std::abort();
+    static bench::TLuaLoop loop(kLuaLoop);
+    const std::vector<double> out = loop.Run(kIterations, 1, 2);
     TLoopResult r;
-    r.Sum = lua_tonumber(state, -2);
-    r.Length = lua_tonumber(state, -1);
-    lua_pop(state, 2);
+    r.Sum = out[0];
+    r.Length = out[1];
     return r;
 }
 
