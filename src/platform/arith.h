@@ -17,10 +17,15 @@ constexpr Int RoundTo(double value)
 {
     if (std::isnan(value))
         return 0;
-    double r = std::floor(value);
-    double diff = value - r;
-    if (diff > 0.5 || (diff == 0.5 && std::fmod(r, 2.0) != 0.0))
-        r += 1.0;
+    // Below 2^52 in size, adding 2^52 leaves no fraction bits: the sum is
+    // rounded to the nearest integer, halves to even (the default rounding
+    // mode), and taking 2^52 away again is exact. Larger values are whole.
+    constexpr double kShift = 4503599627370496.0; // 2^52
+    double r = value;
+    if (value >= 0 && value < kShift)
+        r = (value + kShift) - kShift;
+    else if (value < 0 && value > -kShift)
+        r = (value - kShift) + kShift;
     if (r <= double(std::numeric_limits<Int>::min()))
         return std::numeric_limits<Int>::min();
     if (r >= double(std::numeric_limits<Int>::max()))

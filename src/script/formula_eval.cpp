@@ -1,8 +1,10 @@
 #include "script/formula_eval.h"
 
 #include "platform/arith.h"
+#include "script/formula_names.h"
 #include "script/formula_scanner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -12,6 +14,39 @@ namespace mirelo {
 namespace {
 
 constexpr double kTolerance = 0.001;
+// Formulas nested deeper than this keep to the token walk.
+constexpr int kMaxPlanDepth = 64;
+
+// What one plan step does: operands that start their group, the four common
+// operators on a literal or a variable, any other operator, the open and the
+// close of a group.
+namespace pc {
+enum : uint8_t {
+    kSetLiteral, kSetVariable,
+    kAddLiteral, kAddVariable, kSubtractLiteral, kSubtractVariable,
+    kMultiplyLiteral, kMultiplyVariable, kDivideLiteral, kDivideVariable,
+    kApplyLiteral, kApplyVariable,
+    kOpen, kClose
+};
+
+uint8_t Of(const TFormulaPlanStep& step)
+{
+    if (step.Kind == TFormulaPlanStep::kOpen)
+        return kOpen;
+    if (step.Kind == TFormulaPlanStep::kClose)
+        return kClose;
+    const uint8_t variable = step.Kind == TFormulaPlanStep::kVariable ? 1 : 0;
+    if (step.First)
+        return uint8_t(kSetLiteral + variable);
+    switch (step.Operator) {
+    case fop::kAdd: return uint8_t(kAddLiteral + variable);
+    case fop::kSubtract: return uint8_t(kSubtractLiteral + variable);
+    case fop::kMultiply: return uint8_t(kMultiplyLiteral + variable);
+    case fop::kDivide: return uint8_t(kDivideLiteral + variable);
+    default: return uint8_t(kApplyLiteral + variable);
+    }
+}
+} // namespace pc
 
 int64_t RoundOperand(double value) { return Round64(value); }
 
@@ -137,6 +172,18 @@ inline void ApplyNumberOperator(uint8_t op, double r, double& acc, uint8_t& kind
     }
 }
 
+// ApplyFormulaOperator for a boolean right-hand side: arithmetic applies,
+// adding does nothing, a comparison only makes the result a boolean.
+inline void ApplyBooleanOperand(uint8_t op, double r, double& acc, uint8_t& kind)
+{
+    if (op == fop::kNone || op == fop::kAdd || op > fop::kLessEqual)
+        return;
+    if (op < fop::kGreater)
+        ApplyArithmetic(op, r, acc);
+    else
+        kind = vk::kBoolean;
+}
+
 void AppendCapped(QString& text, const QString& more)
 {
     qsizetype room = kMaxFormulaText - text.size();
@@ -230,8 +277,195 @@ void ApplyFormulaOperator(uint8_t op, uint8_t k, const TFormulaValue& r, TFormul
     kind = vk::kBoolean;
 }
 
+void TFormula::BuildPlan()
+{
+    struct TBuilder {
+        std::vector<TFormulaPlanStep>& Plan;
+        int Depth = 0;
+        bool Variables = false;
+
+        bool Add(const TFormula& formula, int level)
+        {
+            if (level > kMaxPlanDepth)
+                return false;
+            Depth = std::max(Depth, level);
+            uint8_t before = fop::kNone;
+            bool first = true;
+            for (const auto& token : formula.FList) {
+                TFormulaPlanStep step;
+                step.Operator = before;
+                step.First = first;
+                if (token->ttkChildExpr) {
+                    if (token->ttkType != tk::kNumber && token->ttkType != tk::kName)
+                        return false;
+                    TFormulaPlanStep open;
+                    open.Kind = TFormulaPlanStep::kOpen;
+                    open.Code = pc::kOpen;
+                    Plan.push_back(open);
+                    if (!Add(*token->ttkChildExpr, level + 1))
+                        return false;
+                    step.Kind = TFormulaPlanStep::kClose;
+                } else if (token->ttkType == tk::kNumber) {
+                    step.Value = token->ttkValue;
+                } else if (token->ttkType == tk::kName && token->ttkString.startsWith(u'$') &&
+                           token->ttkFunction == 0) {
+                    step.Kind = TFormulaPlanStep::kVariable;
+                    step.Token = token.get();
+                    Variables = true;
+                } else {
+                    return false;
+                }
+                step.Code = pc::Of(step);
+                Plan.push_back(step);
+                before = token->ttkOperator;
+                first = false;
+            }
+            return true;
+        }
+    };
+    FPlan.clear();
+    FBound = false;
+    TBuilder builder{FPlan};
+    FHasPlan = builder.Add(*this, 0);
+    FPlanDepth = builder.Depth;
+    FPlanHasVariables = builder.Variables;
+    if (!FHasPlan)
+        FPlan.clear();
+    FPlan.shrink_to_fit();
+}
+
+void TFormula::BindPlan(const TVariableList* lists[3]) const
+{
+    for (const TFormulaPlanStep& step : FPlan) {
+        if (step.Kind == TFormulaPlanStep::kVariable)
+            step.Item = FindVariable(lists[0], lists[1], lists[2], step.Token->ttkString, step.Token->ttkVarCache);
+    }
+    for (int i = 0; i < 3; ++i)
+        FBoundTo[i] = detail::GenerationOf(lists[i]);
+    FBound = true;
+}
+
+bool TFormula::RunPlan(TFormulaContext& context, double& acc, uint8_t& kind) const
+{
+    // A group at nesting level L is evaluated at depth FDepth + L - 1; the
+    // token walk gives no value from depth kMaxFormulaDepth on.
+    if (!FHasPlan || context.FDepth + FPlanDepth > kMaxFormulaDepth)
+        return false;
+    if (FPlanHasVariables) {
+        // A plan calls nothing, so no list can change while it runs: the
+        // variables are bound once for the whole evaluation.
+        if (!context.FVarList)
+            return false;
+        TFormulaScene* scene = context.FScene;
+        if (scene && context.FListsOf != scene) {
+            context.FGlobalVars = scene->GlobalVarList();
+            context.FAppVars = scene->AppVarList();
+            context.FListsOf = scene;
+        }
+        const TVariableList* lists[3] = {context.FVarList, scene ? context.FGlobalVars : nullptr,
+                                         scene ? context.FAppVars : nullptr};
+        if (!FBound || FBoundTo[0] != detail::GenerationOf(lists[0]) ||
+            FBoundTo[1] != detail::GenerationOf(lists[1]) || FBoundTo[2] != detail::GenerationOf(lists[2]))
+            BindPlan(lists);
+    }
+    struct TOpen {
+        double Acc;
+        uint8_t Kind;
+    };
+    TOpen open[kMaxPlanDepth + 1];
+    int level = 0;
+    double value = acc;
+    uint8_t k = vk::kNumber;
+    double r;
+    auto read = [&r](const TFormulaPlanStep& step) {
+        const TVariableItem* item = step.Item;
+        if (!item || item->VarType != vk::kNumber)
+            return false;
+        r = item->Value;
+        return true;
+    };
+    const TFormulaPlanStep* const end = FPlan.data() + FPlan.size();
+    for (const TFormulaPlanStep* step = FPlan.data(); step != end; ++step) {
+        switch (step->Code) {
+        case pc::kSetLiteral:
+            value = step->Value;
+            k = vk::kNumber;
+            break;
+        case pc::kSetVariable:
+            if (!read(*step))
+                return false;
+            value = r;
+            k = vk::kNumber;
+            break;
+        case pc::kAddLiteral: value += step->Value; break;
+        case pc::kAddVariable:
+            if (!read(*step))
+                return false;
+            value += r;
+            break;
+        case pc::kSubtractLiteral: value -= step->Value; break;
+        case pc::kSubtractVariable:
+            if (!read(*step))
+                return false;
+            value -= r;
+            break;
+        case pc::kMultiplyLiteral: value *= step->Value; break;
+        case pc::kMultiplyVariable:
+            if (!read(*step))
+                return false;
+            value *= r;
+            break;
+        case pc::kDivideLiteral:
+            if (step->Value != 0)
+                value /= step->Value;
+            break;
+        case pc::kDivideVariable:
+            if (!read(*step))
+                return false;
+            if (r != 0)
+                value /= r;
+            break;
+        case pc::kApplyLiteral: ApplyNumberOperator(step->Operator, step->Value, value, k); break;
+        case pc::kApplyVariable:
+            if (!read(*step))
+                return false;
+            ApplyNumberOperator(step->Operator, r, value, k);
+            break;
+        case pc::kOpen:
+            open[level++] = {value, k};
+            value = 0;
+            k = vk::kNumber;
+            break;
+        default: { // pc::kClose
+            const double inner = value;
+            const uint8_t innerKind = k;
+            --level;
+            value = open[level].Acc;
+            k = open[level].Kind;
+            if (step->First) {
+                value = inner;
+                k = innerKind;
+            } else if (innerKind == vk::kNumber) {
+                ApplyNumberOperator(step->Operator, inner, value, k);
+            } else {
+                ApplyBooleanOperand(step->Operator, inner, value, k);
+            }
+            break;
+        }
+        }
+    }
+    acc = value;
+    kind = k;
+    return true;
+}
+
 uint8_t TFormula::GetValue(TFormulaContext& context, TFormulaValue& acc) const
 {
+    if (FHasPlan) {
+        uint8_t planned;
+        if (RunPlan(context, acc.FNumber, planned))
+            return planned;
+    }
     uint8_t kind = vk::kNumber;
     uint8_t op = fop::kNone;
     bool first = true;

@@ -141,6 +141,7 @@ void TFormula::Prepare(TFormulaScene* scene)
         if (token->ttkChildExpr)
             token->ttkChildExpr->Prepare(scene);
     }
+    BuildPlan();
 }
 
 uint8_t TToken::GetNameValue(TFormulaContext& context, TFormulaValue& out) const

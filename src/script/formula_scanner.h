@@ -115,6 +115,21 @@ public:
     mutable TVariableLookupCache ttkVarCache;
 };
 
+// One step of a formula's flat plan (see TFormula::RunPlan). Operands (a
+// number literal, a plain variable, the close of a group) fold into the
+// accumulator of their group with the operator written before them; the open
+// of a group starts a new accumulator.
+struct TFormulaPlanStep {
+    enum : uint8_t { kLiteral, kVariable, kOpen, kClose };
+    uint8_t Kind = kLiteral;
+    uint8_t Operator = 0; // the operator written before the operand
+    bool First = false;   // the operand that starts its group
+    uint8_t Code = 0;     // what RunPlan does (formula_eval.cpp)
+    double Value = 0;
+    const TToken* Token = nullptr;          // a variable: its name and lookup cache
+    mutable TVariableItem* Item = nullptr; // a variable: bound at FBoundTo
+};
+
 // An owning list of tokens in text order.
 class TFormula {
 public:
@@ -130,11 +145,31 @@ public:
 
     // Folds the tokens into `acc` (not cleared first) and returns the kind.
     uint8_t GetValue(TFormulaContext& context, TFormulaValue& acc) const;
-    // Binds every name and user-function call of the tree to the scene.
+    // Binds every name and user-function call of the tree to the scene, and
+    // builds the plan when the formula qualifies.
     void Prepare(TFormulaScene* scene);
 
+    // Formulas made only of number literals, plain "$" variables and groups
+    // of them get a flat plan when prepared: RunPlan folds it into `acc` the
+    // way GetValue would, without walking the tokens. It gives false, having
+    // changed nothing, when the plan cannot answer this time (no plan, a
+    // variable that is missing or holds no number, no local list, too deep):
+    // GetValue's token walk then takes over.
+    bool HasPlan() const { return FHasPlan; }
+    bool RunPlan(TFormulaContext& context, double& acc, uint8_t& kind) const;
+
 private:
+    void BuildPlan();
+    void BindPlan(const TVariableList* lists[3]) const;
+
     std::vector<std::unique_ptr<TToken>> FList;
+    std::vector<TFormulaPlanStep> FPlan;
+    int FPlanDepth = 0; // groups nested in the plan
+    bool FPlanHasVariables = false;
+    // The list generations the plan's variables were bound at.
+    mutable uint64_t FBoundTo[3] = {};
+    mutable bool FBound = false;
+    bool FHasPlan = false;
 };
 
 // The text with every blank (code 32) outside double quotes removed; each

@@ -10,6 +10,7 @@
 
 #include "engine/script_runner.h"
 #include "engine/vx_weak.h"
+#include "script/formula_functions.h"
 #include "script/script_variables.h"
 
 #include <QString>
@@ -150,6 +151,8 @@ struct TRunState {
     TVXScene& Scene;
     TSceneScriptState& State;
     TFormulaScene* Formulas; // the scene as formulas see it
+    // What the run's formulas are evaluated in (set up when the run starts).
+    TFormulaContext Context{};
 };
 
 // Carries out one ordinary line after its target and parameters were

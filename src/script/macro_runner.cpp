@@ -111,6 +111,31 @@ std::unique_ptr<TFormula> CompileParam(const QString& text, TFormulaScene* formu
     return f;
 }
 
+// Sets up the formula context of a run's lines.
+void SetUpContext(TRunState& run)
+{
+    TFormulaContext& context = run.Context;
+    context.FScene = run.Formulas;
+    context.FRunningObject = run.Obj;
+    context.FVarList = &run.Locals;
+    context.FFunctions = &BuiltinFormulaFunctions();
+}
+
+// The formula context of a run, with the scene's variable lists as they are
+// now (the application list can be swapped between lines).
+TFormulaContext& RunContext(TRunState& run)
+{
+    TFormulaContext& context = run.Context;
+    if (run.Formulas && run.Formulas == run.State.FormulaScene()) {
+        context.FListsOf = run.Formulas;
+        context.FGlobalVars = &run.State.GlobalVarList;
+        context.FAppVars = run.State.AppVarList;
+    } else {
+        context.FListsOf = nullptr;
+    }
+    return context;
+}
+
 // Evaluates one formula into a parameter set; gives the kind.
 uint8_t EvaluateInto(const TFormula* formula, TRunState& run, double& number, QString& text, TVXObjRef& object)
 {
@@ -120,9 +145,18 @@ uint8_t EvaluateInto(const TFormula* formula, TRunState& run, double& number, QS
         object.Reset();
         return 0;
     }
-    static const TFormulaFunctionTable* const functions = &BuiltinFormulaFunctions();
+    TFormulaContext& context = RunContext(run);
+    if (formula->HasPlan()) {
+        double value = 0;
+        uint8_t planned;
+        if (formula->RunPlan(context, value, planned)) {
+            number = value;
+            object.Reset();
+            return planned;
+        }
+    }
     TFormulaValue out;
-    const uint8_t kind = EvaluateFormula(run.Formulas, run.Obj, &run.Locals, *formula, out, functions);
+    const uint8_t kind = formula->GetValue(context, out);
     switch (kind) {
     case vk::kNumber:
     case vk::kBoolean:
@@ -142,6 +176,35 @@ uint8_t EvaluateInto(const TFormula* formula, TRunState& run, double& number, QS
         object.Reset();
     }
     return kind;
+}
+
+// "Set $name := formula" where the formula has a plan: the commonest line of
+// all, folded straight into the variable. Leaves the line as EvaluateParams
+// and RunSet would; false (nothing done) when the plan cannot answer.
+bool RunPlannedSet(TMacroItem& item, TRunState& run)
+{
+    if (item.Fnc0 != kTargetVariable || item.Formula2 || !item.Formula1 || !item.Formula1->HasPlan())
+        return false;
+    TFormulaContext& context = RunContext(run);
+    double value = 0;
+    uint8_t kind;
+    if (!item.Formula1->RunPlan(context, value, kind))
+        return false;
+    item.IPara1 = value;
+    item.objPara1.Reset();
+    item.IPara2 = 0;
+    item.SPara2.clear();
+    item.objPara2.Reset();
+    item.FLastReturnType = kind;
+    TVariableItem* var =
+        FindVariable(&run.Locals, &run.State.GlobalVarList, run.State.AppVarList, item.Name, item.FVarCache);
+    if (var && var->VarType == vk::kNumber) {
+        var->Value = value;
+        var->ObjValue.Reset();
+    } else {
+        SetVariable(run.State, &run.Locals, item.Name, true, kind, value, item.SPara1, nullptr, &item.FVarCache);
+    }
+    return true;
 }
 
 // A log line of the script layer that also reaches the scene's log.
@@ -328,6 +391,7 @@ int32_t RunRange(TMacroItemList& list, TVXObjBase* obj, TVariableList& locals, i
     }
     TSceneScriptState& state = TSceneScriptState::Of(*scene);
     TRunState run{list, obj, locals, *scene, state, list.Formulas()};
+    SetUpContext(run);
 
     bool executing = true, ifActive = true, whileActive = true, elseAllowed = false;
     int32_t ifLevel = 0, whileLevel = 0, repeatLevel = 0;
@@ -538,6 +602,8 @@ int32_t RunRange(TMacroItemList& list, TVXObjBase* obj, TVariableList& locals, i
             break;
         default:
             if (executing && !item.FInert) {
+                if (item.Command == cmdSet && RunPlannedSet(item, run))
+                    break;
                 EvaluateParams(item, run);
                 if (item.Command == cmdSet)
                     RunSet(item, run);

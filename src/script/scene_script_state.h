@@ -51,6 +51,8 @@ public:
     TVXScene& Scene() const { return FScene; }
     // The scene as formulas see it (names, variables, system values, user functions).
     TFormulaScene& Formulas();
+    // The same, inline: what the run loop compares its formulas with.
+    TFormulaScene* FormulaScene() const { return FFormulas.get(); }
     // The script handle table.
     TVXObjectManager& ObjectManager();
     // Background work started by DoThread.

@@ -122,12 +122,10 @@ namespace mirelo {
 TVariableItem* FindVariableFresh(const TVariableList* local, const TVariableList* global, const TVariableList* app,
                                  const QString& name, TVariableLookupCache& cache)
 {
-    const TVariableList* lists[3] = {local, global, app};
     cache.Item = FindVariable(local, global, app, name);
-    for (int i = 0; i < 3; ++i) {
-        cache.Lists[i] = lists[i];
-        cache.Generations[i] = lists[i] ? lists[i]->Generation() : 0;
-    }
+    cache.Generations[0] = detail::GenerationOf(local);
+    cache.Generations[1] = detail::GenerationOf(global);
+    cache.Generations[2] = detail::GenerationOf(app);
     cache.Valid = true;
     return cache.Item;
 }

@@ -43,7 +43,8 @@ public:
     int Count() const { return int(FList.size()); }
     void FreeAll();
     // A number that changes whenever the list gains or loses items, never the
-    // same for two lists: while it holds, an item found in the list stays there.
+    // same for two lists and never 0: while it holds, an item found in the
+    // list stays there.
     uint64_t Generation() const { return FGeneration; }
 
 private:
@@ -54,10 +55,10 @@ private:
 };
 
 // Where one name was last found (or not found) among three lists; it holds
-// for as long as none of the three lists has gained or lost an item since.
-// Each compiled name keeps its own.
+// for as long as the same three lists are used and none of them has gained or
+// lost an item since. Generations are never shared between lists and never 0,
+// so comparing them alone tells both. Each compiled name keeps its own.
 struct TVariableLookupCache {
-    const TVariableList* Lists[3] = {};
     uint64_t Generations[3] = {};
     TVariableItem* Item = nullptr;
     bool Valid = false;
@@ -72,10 +73,7 @@ TVariableItem* FindVariableFresh(const TVariableList* local, const TVariableList
                                  const QString& name, TVariableLookupCache& cache);
 
 namespace detail {
-inline bool CacheHolds(const TVariableLookupCache& cache, int i, const TVariableList* list)
-{
-    return cache.Lists[i] == list && (!list || cache.Generations[i] == list->Generation());
-}
+inline uint64_t GenerationOf(const TVariableList* list) { return list ? list->Generation() : 0; }
 } // namespace detail
 
 // FindVariable through a cache kept by the caller (a compiled name): the lists
@@ -83,8 +81,8 @@ inline bool CacheHolds(const TVariableLookupCache& cache, int i, const TVariable
 inline TVariableItem* FindVariable(const TVariableList* local, const TVariableList* global, const TVariableList* app,
                                    const QString& name, TVariableLookupCache& cache)
 {
-    if (cache.Valid && detail::CacheHolds(cache, 0, local) && detail::CacheHolds(cache, 1, global) &&
-        detail::CacheHolds(cache, 2, app))
+    if (cache.Valid && cache.Generations[0] == detail::GenerationOf(local) &&
+        cache.Generations[1] == detail::GenerationOf(global) && cache.Generations[2] == detail::GenerationOf(app))
         return cache.Item;
     return FindVariableFresh(local, global, app, name, cache);
 }

@@ -25,6 +25,15 @@ TEST(Round, HalvesGoToTheEvenNeighbourAndNaNAndOverflowAreTamed)
     for (const Case& c : cases)
         EXPECT_EQ(Round(c.In), c.Out) << c.In;
     EXPECT_EQ(Round64(4294967296.5), 4294967296);
+    // Around 2^52, where every double is whole or a half.
+    EXPECT_EQ(Round64(4503599627370495.5), 4503599627370496);
+    EXPECT_EQ(Round64(4503599627370494.5), 4503599627370494);
+    EXPECT_EQ(Round64(-4503599627370495.5), -4503599627370496);
+    EXPECT_EQ(Round64(4503599627370497.0), 4503599627370497);
+    EXPECT_EQ(Round64(-0.0), 0);
+    EXPECT_EQ(Round64(1e15 + 0.5), 1000000000000000);
+    EXPECT_EQ(Round64(1e15 + 1.5), 1000000000000002);
+    EXPECT_EQ(Round64(9.3e18), INT64_MAX);
     EXPECT_EQ(Trunc(-2.9), -2);
     EXPECT_EQ(Trunc(std::nan("")), 0);
     EXPECT_EQ(Trunc(1e12), INT32_MAX);
