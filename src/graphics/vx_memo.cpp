@@ -51,19 +51,19 @@ QString SourceOf(TODFFile* Table)
 
 } // namespace
 
-std::unique_ptr<TBitmap> MemoBytesToBitmap(const QByteArray& Data, const QString& Source)
+std::unique_ptr<TBitmap> MemoBytesToBitmap(const QByteArray& Data, const QString& Source, int64_t Offset)
 {
     if (Data.isEmpty())
         return nullptr;
     auto bitmap = std::make_unique<TBitmap>();
-    if (!DecodePictureWithin(*bitmap, BytesOf(Data), TPicturePlace { Source, 0 })) {
-        LogGraphicsRefusal(QStringLiteral("memo picture: data does not decode"), Source, 0, Data.size());
+    if (!DecodePictureWithin(*bitmap, BytesOf(Data), TPicturePlace { Source, Offset })) {
+        LogGraphicsRefusal(QStringLiteral("memo picture: data does not decode"), Source, Offset, Data.size());
         throw EInvalidGraphic(QStringLiteral("memo picture: data does not decode (%1 bytes)").arg(Data.size()));
     }
     return bitmap;
 }
 
-std::unique_ptr<TDibObject> MemoBytesToPicture(uint8_t Kind, const QByteArray& Data, const QString& Source)
+std::unique_ptr<TDibObject> MemoBytesToPicture(uint8_t Kind, const QByteArray& Data, const QString& Source, int64_t Offset)
 {
     switch (Kind) {
     case kMemoDib: {
@@ -75,14 +75,14 @@ std::unique_ptr<TDibObject> MemoBytesToPicture(uint8_t Kind, const QByteArray& D
             // palette, rows) before the file header goes in front.
             dib->AssignDib(reinterpret_cast<const uint8_t*>(Data.constData()), uint32_t(Data.size()));
         } catch (const Exception& e) {
-            LogGraphicsRefusal(QStringLiteral("memo picture: %1").arg(e.Message()), Source, 0, Data.size());
+            LogGraphicsRefusal(QStringLiteral("memo picture: %1").arg(e.Message()), Source, Offset, Data.size());
             return nullptr;
         }
         return dib;
     }
     case kMemoPictureFile:
     case kMemoPictureFileAlt: {
-        std::unique_ptr<TBitmap> bitmap = MemoBytesToBitmap(Data, Source);
+        std::unique_ptr<TBitmap> bitmap = MemoBytesToBitmap(Data, Source, Offset);
         if (!bitmap)
             return nullptr;
         auto dib = std::make_unique<TDibObject>();
@@ -97,10 +97,10 @@ std::unique_ptr<TDibObject> MemoBytesToPicture(uint8_t Kind, const QByteArray& D
         TByteReader reader(Data);
         try {
             if (!dib->LoadFromBuffer(reader))
-                LogGraphicsRefusal(QStringLiteral("memo picture: no valid DEX block"), Source, 0, Data.size());
+                LogGraphicsRefusal(QStringLiteral("memo picture: no valid DEX block"), Source, Offset, Data.size());
         } catch (const Exception& e) {
             dib = std::make_unique<TDibObject>();
-            LogGraphicsRefusal(QStringLiteral("memo picture: %1").arg(e.Message()), Source, 0, Data.size());
+            LogGraphicsRefusal(QStringLiteral("memo picture: %1").arg(e.Message()), Source, Offset, Data.size());
         }
         return dib;
     }
@@ -142,7 +142,7 @@ std::unique_ptr<TDibObject> ReadMemoPicture(TODFFile* Table, QStringView FieldNa
     const std::optional<QByteArray> data = MemoData(Table, FieldName);
     if (!data)
         return nullptr;
-    return MemoBytesToPicture(kind, *data, SourceOf(Table));
+    return MemoBytesToPicture(kind, *data, SourceOf(Table), int64_t(Table->GetFm(FieldName).mfPosition));
 }
 
 QString ReadMemoText(TODFFile* Table, QStringView FieldName)
@@ -166,7 +166,7 @@ std::unique_ptr<TBitmap> ReadMemoBitmap(TODFFile* Table, QStringView FieldName)
     const std::optional<QByteArray> data = MemoData(Table, FieldName);
     if (!data)
         return nullptr;
-    return MemoBytesToBitmap(*data, SourceOf(Table));
+    return MemoBytesToBitmap(*data, SourceOf(Table), int64_t(Table->GetFm(FieldName).mfPosition));
 }
 
 } // namespace mirelo

@@ -58,9 +58,11 @@ QString ReadMemoText(TODFFile* Table, QStringView FieldName);
 std::unique_ptr<TBitmap> ReadMemoBitmap(TODFFile* Table, QStringView FieldName);
 
 // The byte-level halves of the readers above, for memo bytes already read.
-// Source names the data in log lines (a file name, or empty for memory).
-std::unique_ptr<TDibObject> MemoBytesToPicture(uint8_t Kind, const QByteArray& Data, const QString& Source = {});
+// Source and Offset name the data in log lines (the memo file and the place
+// of the memo in it; an empty name for memory).
+std::unique_ptr<TDibObject> MemoBytesToPicture(
+    uint8_t Kind, const QByteArray& Data, const QString& Source = {}, int64_t Offset = 0);
 QString MemoBytesToText(uint8_t Kind, const QByteArray& Data);
-std::unique_ptr<TBitmap> MemoBytesToBitmap(const QByteArray& Data, const QString& Source = {});
+std::unique_ptr<TBitmap> MemoBytesToBitmap(const QByteArray& Data, const QString& Source = {}, int64_t Offset = 0);
 
 } // namespace mirelo
