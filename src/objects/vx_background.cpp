@@ -574,7 +574,9 @@ void TVXObjBackground::SetGraphAttr(uint32_t color, int32_t width)
 {
     FFill.Color = ColorToAlphaColor(color);
     FStroke.Color = ColorToAlphaColor(color);
-    FStroke.Thickness = float(width);
+    // The scene passes at least 1; a direct caller's 0 or less draws one pixel
+    // wide rather than with an empty pen.
+    FStroke.Thickness = float(std::max(width, 1));
 }
 
 void TVXObjBackground::MoveTo(float x, float y)
