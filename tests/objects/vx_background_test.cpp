@@ -330,6 +330,24 @@ TEST(Background, OwnBitmapScaledAboutItsCentre)
     EXPECT_EQ(stage.At(25, 25), kClear);
 }
 
+TEST(Background, OwnBitmapMirroredByTheFlips)
+{
+    TStage stage;
+    auto bg = MakeBackground(10, 10, 10, 4, kClear);
+    bg->Fill = false;
+    bg->SetUseBitmap(true);
+    bg->SetGraphAttr(kRed, 1);
+    bg->MoveTo(0, 0);
+    bg->BarTo(3, 4); // the left three columns
+    stage.Draw(*bg);
+    EXPECT_EQ(stage.At(11, 11), kRedPixel);
+    EXPECT_EQ(stage.At(18, 11), kClear);
+    bg->SetFlipX(-1);
+    stage.Draw(*bg);
+    EXPECT_EQ(stage.At(11, 11), kClear);
+    EXPECT_EQ(stage.At(18, 11), kRedPixel);
+}
+
 TEST(Background, ShortWidePenStrokeIsASquare)
 {
     auto bg = MakeBackground(0, 0, 30, 30, kClear);
