@@ -153,6 +153,8 @@ struct TRunState {
     TFormulaScene* Formulas; // the scene as formulas see it
     // What the run's formulas are evaluated in (set up when the run starts).
     TFormulaContext Context{};
+    // The formulas see the scene's own variable lists (not a stand-in's).
+    bool OwnLists = false;
 };
 
 // Carries out one ordinary line after its target and parameters were

@@ -119,21 +119,50 @@ void SetUpContext(TRunState& run)
     context.FRunningObject = run.Obj;
     context.FVarList = &run.Locals;
     context.FFunctions = &BuiltinFormulaFunctions();
-}
-
-// The formula context of a run, with the scene's variable lists as they are
-// now (the application list can be swapped between lines).
-TFormulaContext& RunContext(TRunState& run)
-{
-    TFormulaContext& context = run.Context;
-    if (run.Formulas && run.Formulas == run.State.FormulaScene()) {
+    run.OwnLists = run.Formulas && run.Formulas == run.State.FormulaScene();
+    if (run.OwnLists) {
+        // The scene's own lists, without asking for them through the scene.
         context.FListsOf = run.Formulas;
         context.FGlobalVars = &run.State.GlobalVarList;
-        context.FAppVars = run.State.AppVarList;
-    } else {
-        context.FListsOf = nullptr;
     }
-    return context;
+}
+
+// The formula context of a run, with the application list as it is now (it
+// can be swapped between lines).
+inline TFormulaContext& RunContext(TRunState& run)
+{
+    if (run.OwnLists)
+        run.Context.FAppVars = run.State.AppVarList;
+    else
+        run.Context.FListsOf = nullptr;
+    return run.Context;
+}
+
+// EvaluateInto for a formula that its plan does not answer.
+[[gnu::noinline]] uint8_t EvaluateWalked(const TFormula& formula, TFormulaContext& context, double& number,
+                                         QString& text, TVXObjRef& object)
+{
+    TFormulaValue out;
+    const uint8_t kind = formula.GetValue(context, out);
+    switch (kind) {
+    case vk::kNumber:
+    case vk::kBoolean:
+        number = out.FNumber;
+        object.Reset();
+        break;
+    case vk::kText:
+        text = std::move(out.FText);
+        break;
+    case vk::kObject:
+        object = out.FObject;
+        number = out.FNumber;
+        break;
+    default:
+        number = out.FNumber;
+        text.clear();
+        object.Reset();
+    }
+    return kind;
 }
 
 // Evaluates one formula into a parameter set; gives the kind.
@@ -155,27 +184,7 @@ uint8_t EvaluateInto(const TFormula* formula, TRunState& run, double& number, QS
             return planned;
         }
     }
-    TFormulaValue out;
-    const uint8_t kind = formula->GetValue(context, out);
-    switch (kind) {
-    case vk::kNumber:
-    case vk::kBoolean:
-        number = out.FNumber;
-        object.Reset();
-        break;
-    case vk::kText:
-        text = std::move(out.FText);
-        break;
-    case vk::kObject:
-        object = out.FObject;
-        number = out.FNumber;
-        break;
-    default:
-        number = out.FNumber;
-        text.clear();
-        object.Reset();
-    }
-    return kind;
+    return EvaluateWalked(*formula, context, number, text, object);
 }
 
 // "Set $name := formula" where the formula has a plan: the commonest line of
