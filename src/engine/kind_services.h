@@ -48,6 +48,26 @@ inline constexpr uint8_t StringList = 63;
 inline constexpr uint8_t External = 255;
 } // namespace kind
 
+// The background (kind 0): the script drawing operations the scene's pen
+// commands hand to a background instead of drawing on the scene. Colours are
+// $00BBGGRR; MoveTo, BarTo and ElippseTo take points on the background's own
+// bitmap, LineTo and DrawObject (with useLocal) points relative to the
+// object's position.
+class IVXBackgroundKind {
+public:
+    virtual ~IVXBackgroundKind() = default;
+    // The pen colour (fill and stroke) and stroke width in pixels.
+    virtual void SetGraphAttr(uint32_t color, int32_t width) = 0;
+    virtual void MoveTo(float x, float y) = 0;
+    virtual void LineTo(float x, float y) = 0;
+    virtual void BarTo(float x, float y) = 0;
+    virtual void ElippseTo(float x, float y) = 0;
+    // The own bitmap to transparent.
+    virtual void Clear() = 0;
+    // Draws another object (a group with its members) onto the own bitmap.
+    virtual void DrawObject(TVXObjBase* obj, bool useLocal) = 0;
+};
+
 // The table object (kind 38).
 class IVXTableKind {
 public:

@@ -1,6 +1,7 @@
 #include "objects/object_kinds.h"
 
 #include "engine/vx_factory.h"
+#include "objects/vx_background.h"
 #include "objects/vx_draw.h"
 
 namespace mirelo {
@@ -8,6 +9,7 @@ namespace mirelo {
 void RegisterObjectKinds()
 {
     RegisterEngineKinds();
+    RegisterBackgroundKind();
     RegisterDrawAndHostKinds();
 }
 
