@@ -415,6 +415,9 @@ public:
     TVXSceneLogEvent OnLog;
     std::function<void(TObject* Sender, TVXObjBase* obj)> OnDrop;
     std::function<void(TObject* Sender, TAnimatorTask task, int16_t id, TVXObjBase* obj)> OnTask;
+    // Pointer events of host areas (kind 255): id is the area's NameID; the
+    // handler sets Processed when it took the event.
+    std::function<void(TObject* Sender, TMouseTask MouseTask, int16_t ID, TVXObjBase* Obj, bool& Processed)> OnMouseEvent;
     std::function<void(TObject* Sender)> OnSetFocus;
     std::function<void(TObject* Sender)> OnCRSReset;
     // Raised when the focused object that takes keys moved.

@@ -245,7 +245,18 @@ void TVXDibContext::DrawDib(const TDibObject* Dib, TPointF pt, TPointF orgPt, TS
     const float w = asize.Width;
     const float h = asize.Height;
     canvas->SetMatrix(MirrorInPlace(pt.X, pt.Y, w, h, aflip.X, aflip.Y));
-    canvas->DrawBitmap(*Dib->Image(), XYWH(orgPt.X, orgPt.Y, w, h), { 0, 0, w, h }, Percent(AOpacity), true);
+    // Only the part of the source that lies inside the picture is drawn, at its
+    // place in the w x h rectangle; an empty or negative source draws nothing.
+    if (!(w > 0 && h > 0))
+        return;
+    const float left = std::max(orgPt.X, 0.0f);
+    const float top = std::max(orgPt.Y, 0.0f);
+    const float right = std::min(orgPt.X + w, float(Dib->Image()->Width()));
+    const float bottom = std::min(orgPt.Y + h, float(Dib->Image()->Height()));
+    if (!(right > left && bottom > top))
+        return;
+    canvas->DrawBitmap(*Dib->Image(), { left, top, right, bottom },
+        { left - orgPt.X, top - orgPt.Y, right - orgPt.X, bottom - orgPt.Y }, Percent(AOpacity), true);
 }
 
 void TVXDibContext::DrawDib(const TDibObject* Dib, float x, float y, uint16_t AOpacity)

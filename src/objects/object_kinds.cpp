@@ -2,6 +2,7 @@
 
 #include "engine/vx_factory.h"
 #include "objects/vx_background.h"
+#include "objects/vx_draw.h"
 
 namespace mirelo {
 
@@ -9,6 +10,7 @@ void RegisterObjectKinds()
 {
     RegisterEngineKinds();
     RegisterBackgroundKind();
+    RegisterDrawAndHostKinds();
 }
 
 } // namespace mirelo

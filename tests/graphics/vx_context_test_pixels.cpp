@@ -155,6 +155,36 @@ TEST(VXContextPixels, MirroredDibCoversExactlyItsRectangle)
     }
 }
 
+TEST(VXContextPixels, SourceIsClippedToThePictureAndEmptySourcesDrawNothing)
+{
+    const auto pic = Picture(10, 4);
+    const struct {
+        const char* Name;
+        TPointF Origin;
+        TSizeF Size;
+        TPointF Flip;
+        std::function<QRgb(int, int)> Expected;
+    } cases[] = {
+        { "beyond the right and bottom", { 6, 2 }, { 10, 4 }, { 1, 1 },
+            [](int x, int y) { return Inside(x, y, 20, 30, 24, 32) ? Source(x - 14, y - 28) : 0u; } },
+        { "before the left and top", { -3, -1 }, { 5, 3 }, { 1, 1 },
+            [](int x, int y) { return Inside(x, y, 23, 31, 25, 33) ? Source(x - 23, y - 31) : 0u; } },
+        { "mirrored: what exists keeps its mirrored place", { 6, 0 }, { 10, 4 }, { -1, 1 },
+            [](int x, int y) { return Inside(x, y, 26, 30, 30, 34) ? Source(35 - x, y - 30) : 0u; } },
+        { "wholly outside", { 10, 0 }, { 4, 4 }, { 1, 1 }, [](int, int) { return 0u; } },
+        { "zero width", { 0, 0 }, { 0, 4 }, { 1, 1 }, [](int, int) { return 0u; } },
+        { "negative size", { 2, 1 }, { -5, -2 }, { 1, 1 }, [](int, int) { return 0u; } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TVXDibContext ctx(40, 40);
+        ctx.BeginScene();
+        ctx.DrawDib(pic.get(), { 20, 30 }, c.Origin, c.Size, c.Flip, 100);
+        ctx.EndScene();
+        ExpectPixels(ctx, c.Expected);
+    }
+}
+
 TEST(VXContextPixels, MirroredTrimmedFrameLandsAtItsFlipOffset)
 {
     // A frame whose 10 x 10 pixels sit at (2, 3) of a 16 x 16 box: mirrored,

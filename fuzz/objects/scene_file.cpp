@@ -1,13 +1,20 @@
 // Scene files: LoadFromFile over any bytes (header, info record, notes,
 // import list, picture and sound entries, scene macros, procedures, object
-// records with groups), then every lazy picture and sound read. A scene that
-// loads is saved again; what we save must load back.
+// records with groups, the object kinds of the object layer), then every lazy
+// picture and sound read and every object drawn once into a small surface. A
+// scene that loads is saved again; what we save must load back.
 
 #include "fuzz_support.h"
 
 #include "engine/testing/scene_fixture.h"
 #include "engine/vx_factory.h"
 #include "engine/vx_scene.h"
+#include "graphics/vx_context.h"
+#include "objects/object_kinds.h"
+#include "objects/vx_draw.h"
+#include "objects/vx_external.h"
+#include "platform/bitmap.h"
+#include "sample_scene/sample_scene.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
 
@@ -28,7 +35,7 @@ public:
 void RegisterKinds()
 {
     static const bool done = [] {
-        mirelo::RegisterEngineKinds();
+        mirelo::RegisterObjectKinds();
         mirelo::VXKinds::Register(mirelo::VXKinds::KindOf<TFuzzKind>(TFuzzKind::KindCode, QStringLiteral("TFuzzKind")));
         return true;
     }();
@@ -112,6 +119,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     mirelo::testing::DescribeScene(scene);
     scene.BeforePlay();
+    {
+        mirelo::TVXDibContext context(64, 48);
+        if (context.BeginScene()) {
+            for (const auto& obj : scene.Objects())
+                obj->Draw(context);
+            context.EndScene();
+        }
+    }
 
     const QString again = Folder().FilePath(QStringLiteral("again.gmf"));
     if (!scene.SaveToFile(again))
@@ -145,5 +160,28 @@ std::vector<QByteArray> MireloFuzzSeeds()
             seeds.push_back(ReadFile(path));
     }
     seeds.push_back(OldVersionFile());
+    // The object layer's kinds: the sample scene (background, plain, cut-out and
+    // tiled pictures, a host area), once with pictures read when used, and
+    // scenes of each kind with every feature.
+    for (bool lazy : {false, true}) {
+        mirelo::TVXScene scene;
+        scene.ScenePath = folder.Path() + u'/';
+        mirelo::BuildSampleScene(scene);
+        for (int32_t i = 0; lazy && i < scene.DibCount(); ++i)
+            scene.GetDibEntry(i)->LoadWhenUsed = true;
+        const QString path = folder.FilePath(QStringLiteral("sample.gmf"));
+        if (scene.SaveToFile(path))
+            seeds.push_back(ReadFile(path));
+    }
+    const auto addFilled = [&](auto fill) {
+        mirelo::TVXScene scene;
+        scene.ScenePath = folder.Path() + u'/';
+        fill(scene);
+        const QString path = folder.FilePath(QStringLiteral("kind.gmf"));
+        if (scene.SaveToFile(path))
+            seeds.push_back(ReadFile(path));
+    };
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjDraw>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjExternal>(s, SF::Objects | SF::Groups); });
     return seeds;
 }

@@ -1,0 +1,50 @@
+#pragma once
+
+// TVXObjExternal (kind 255): a host area, a rectangle of the scene that the
+// program hosting the scene draws and handles. The scene's draw pass asks the
+// host to draw it (OnTask with its NameID); its pointer events go to the scene's
+// OnMouseEvent: mtOver on entering, mtMove on each move inside, mtLeave on
+// leaving, mtDown on a press inside, mtUp on every release. It has no picture;
+// hit tests treat it as a solid rectangle of its width and height.
+//
+// The kind adds one property-text line, "NameID:", and nothing to the record.
+
+#include "engine/kind_services.h"
+#include "engine/vx_obj_base.h"
+#include "engine/vx_scene.h"
+
+#include <cstdint>
+
+namespace mirelo {
+
+class TVXObjExternal : public TVXObjBase, public IVXExternalKind {
+public:
+    static constexpr uint8_t KindCode = kind::External;
+
+    TVXObjExternal();
+
+    QString PropertiesToText() const override;
+    void SetPropertyFromText(const QString& key, const QString& value) override;
+    void CopyFrom(const TVXObjBase& source) override;
+    bool MouseMove(float x, float y) override;
+    bool MouseDown(float x, float y) override;
+    bool MouseUp(float x, float y, TMouseGestureInfo& gesture) override;
+
+    int16_t NameID() const override { return FNameID; }
+    void SetNameID(int16_t value) { FNameID = value; }
+
+    int16_t FNameID = 0;
+    // The area would report pointer moves and entries inside it as handled by
+    // itself. Nothing sets it; it is not the base's Sensitive setting.
+    bool FSensitive = false;
+
+private:
+    // Raises OnMouseEvent (assigned) and answers what the handler set.
+    bool RaiseMouseEvent(TMouseTask task);
+    bool HasHandler() const;
+};
+
+// Registers kind 255 with the object factory.
+void RegisterExternalKind();
+
+} // namespace mirelo
