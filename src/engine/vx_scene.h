@@ -357,6 +357,15 @@ public:
     void SetCaretOwner(TVXObjBase* obj, int32_t height);
     TVXObjBase* CaretOwner() const { return FCaretOwner.Get(); }
 
+    // ---- Action and draw passes, fades and zoom (vx_scene_passes.cpp) ----
+    // (declarations of the passes go here)
+
+    // ---- Input routing, focus and key states (vx_scene_input.cpp) ----
+    // (declarations of the input routing go here)
+
+    // ---- Operations for scripts (vx_scene_ops.cpp) ----
+    // (declarations of the script operations go here)
+
     // ---- State ----
 
     TVXPlayerAbstract* Player = nullptr;
@@ -477,6 +486,15 @@ private:
     bool FPlaying = false;
     bool FPaused = false;
     TAnimatorState FControlState = TAnimatorState::anisOK;
+
+    // State of the passes (vx_scene_passes.cpp).
+    // (fields of the passes go here)
+
+    // State of the input routing (vx_scene_input.cpp).
+    // (fields of the input routing go here)
+
+    // State of the script operations (vx_scene_ops.cpp).
+    // (fields of the script operations go here)
 
     friend class TVXSceneReadNesting;
 };
