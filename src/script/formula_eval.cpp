@@ -324,7 +324,7 @@ void TFormula::BuildPlan()
         }
     };
     FPlan.clear();
-    FBound = false;
+    std::fill(FBoundTo, FBoundTo + 3, 0);
     TBuilder builder{FPlan};
     FHasPlan = builder.Add(*this, 0);
     FPlanDepth = builder.Depth;
@@ -342,7 +342,6 @@ void TFormula::BindPlan(const TVariableList* lists[3]) const
     }
     for (int i = 0; i < 3; ++i)
         FBoundTo[i] = detail::GenerationOf(lists[i]);
-    FBound = true;
 }
 
 bool TFormula::RunPlan(TFormulaContext& context, double& acc, uint8_t& kind) const
@@ -354,19 +353,26 @@ bool TFormula::RunPlan(TFormulaContext& context, double& acc, uint8_t& kind) con
     if (FPlanHasVariables) {
         // A plan calls nothing, so no list can change while it runs: the
         // variables are bound once for the whole evaluation.
-        if (!context.FVarList)
+        const TVariableList* local = context.FVarList;
+        if (!local)
             return false;
-        TFormulaScene* scene = context.FScene;
-        if (scene && context.FListsOf != scene) {
-            context.FGlobalVars = scene->GlobalVarList();
-            context.FAppVars = scene->AppVarList();
-            context.FListsOf = scene;
+        const TVariableList* global = nullptr;
+        const TVariableList* app = nullptr;
+        if (TFormulaScene* scene = context.FScene) {
+            if (context.FListsOf != scene) [[unlikely]] {
+                context.FGlobalVars = scene->GlobalVarList();
+                context.FAppVars = scene->AppVarList();
+                context.FListsOf = scene;
+            }
+            global = context.FGlobalVars;
+            app = context.FAppVars;
         }
-        const TVariableList* lists[3] = {context.FVarList, scene ? context.FGlobalVars : nullptr,
-                                         scene ? context.FAppVars : nullptr};
-        if (!FBound || FBoundTo[0] != detail::GenerationOf(lists[0]) ||
-            FBoundTo[1] != detail::GenerationOf(lists[1]) || FBoundTo[2] != detail::GenerationOf(lists[2]))
+        // A local list's generation is never 0, so an unbound plan never matches.
+        if (FBoundTo[0] != local->Generation() || FBoundTo[1] != detail::GenerationOf(global) ||
+            FBoundTo[2] != detail::GenerationOf(app)) [[unlikely]] {
+            const TVariableList* lists[3] = {local, global, app};
             BindPlan(lists);
+        }
     }
     struct TOpen {
         double Acc;
@@ -436,7 +442,7 @@ bool TFormula::RunPlan(TFormulaContext& context, double& acc, uint8_t& kind) con
             value = 0;
             k = vk::kNumber;
             break;
-        default: { // pc::kClose
+        case pc::kClose: {
             const double inner = value;
             const uint8_t innerKind = k;
             --level;
@@ -452,6 +458,7 @@ bool TFormula::RunPlan(TFormulaContext& context, double& acc, uint8_t& kind) con
             }
             break;
         }
+        default: __builtin_unreachable();
         }
     }
     acc = value;

@@ -166,9 +166,9 @@ private:
     std::vector<TFormulaPlanStep> FPlan;
     int FPlanDepth = 0; // groups nested in the plan
     bool FPlanHasVariables = false;
-    // The list generations the plan's variables were bound at.
+    // The list generations the plan's variables were bound at (0 for the
+    // local list: not bound yet).
     mutable uint64_t FBoundTo[3] = {};
-    mutable bool FBound = false;
     bool FHasPlan = false;
 };
 

@@ -77,6 +77,10 @@ public:
     bool FInert = false;
     // Where the variable of a Set or Random target was last found.
     TVariableLookupCache FVarCache;
+    // A While line: the plan of its loop, made on its first run (none when
+    // the body is not one a plan can run; see macro_runner.cpp).
+    std::shared_ptr<const struct TLoopPlan> FLoop;
+    bool FLoopChecked = false;
 };
 
 // A list compiled by the macro runner. A list whose text failed to compile is

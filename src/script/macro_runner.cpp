@@ -34,6 +34,7 @@ namespace {
 
 // The line being run or scanned, for log lines (shared by every run).
 std::atomic<int32_t> gCurrentLine{0};
+std::atomic<bool> gLoopPlans{true};
 // Nested runs of lists on this thread (procedures, functions, CallOn*, Execute).
 thread_local int32_t tCallDepth = 0;
 
@@ -388,6 +389,247 @@ bool RunSelect(TMacroItem& item, TRunState& run, int32_t& i, int32_t nesting)
     return false;
 }
 
+// Counts one line against the step budget and makes it the current line;
+// false (with one log line) when the budget is spent.
+inline bool TakeStep(TRunState& run, const TMacroItem& item)
+{
+    TSceneScriptState& state = run.State;
+    if (--state.StepsLeft < 0) {
+        if (state.StepsLeft == -1)
+            RunLog(&run.Scene, QStringLiteral("Script stopped at line %1: more than %2 lines run in one go")
+                                   .arg(gCurrentLine.load(std::memory_order_relaxed))
+                                   .arg(state.StepBudget));
+        state.StepsLeft = -2;
+        return false;
+    }
+    gCurrentLine.store(item.LineIndex, std::memory_order_relaxed);
+    return true;
+}
+
+// Carries out an ordinary line (any command without a control role).
+void RunOrdinaryLine(TMacroItem& item, TRunState& run)
+{
+    if (item.FInert)
+        return;
+    if (item.Command == cmdSet && RunPlannedSet(item, run))
+        return;
+    EvaluateParams(item, run);
+    if (item.Command == cmdSet)
+        RunSet(item, run);
+    else if (item.Command == cmdRandom)
+        RunRandom(item, run);
+    else if (item.Command == cmdLog)
+        MacroLog(&run.Scene, item.SPara1, item.IPara1);
+    else if (item.Command == cmdExecute)
+        ExecuteMacroText(run.Scene, item.Obj0.Get(), item.SPara1);
+    else if (item.Command < Handlers().size()) {
+        TMacroCommandHandler handler;
+        {
+            std::lock_guard lock(HandlersMutex());
+            handler = Handlers()[item.Command];
+        }
+        if (handler)
+            handler(item, run);
+    }
+}
+
+// The condition of a While or Until line into IPara1.
+void EvaluateCondition(TMacroItem& item, TRunState& run)
+{
+    if (item.Fnc0 == 0 && item.objStyle0 == mos::kNamed) {
+        // No target to look up: only the two formulas.
+        EvaluateInto(item.Formula1.get(), run, item.IPara1, item.SPara1, item.objPara1);
+        EvaluateInto(item.Formula2.get(), run, item.IPara2, item.SPara2, item.objPara2);
+    } else {
+        EvaluateParams(item, run);
+    }
+}
+
+} // namespace
+
+// A While loop whose body holds only ordinary lines and well-formed If,
+// Else and EndIf runs from a plan: each body line knows where a false If or
+// an Else goes on, so lines that would be passed over one by one are jumped,
+// their steps still counted. Lines are visited, counted and carried out as
+// the line walk would; anything else in the body (declarations, loops,
+// calls, Select, stray closers) keeps the loop on the line walk.
+struct TLoopPlan {
+    enum : uint8_t { kLine, kIf, kElse, kEndIf, kBreak };
+    struct TOp {
+        uint8_t Kind = kLine;
+        // kIf: where a false condition goes on (the Else, or the EndIf);
+        // kElse: its EndIf. As offsets from the first body line.
+        int32_t Jump = 0;
+    };
+    int32_t End = 0; // the EndWhile line
+    std::vector<TOp> Ops; // one per body line
+};
+
+namespace {
+
+std::shared_ptr<const TLoopPlan> MakeLoopPlan(const TMacroItemList& list, int32_t whileIndex)
+{
+    auto plan = std::make_shared<TLoopPlan>();
+    struct TOpenIf {
+        int32_t At;
+        int32_t Else = -1;
+    };
+    std::vector<TOpenIf> open;
+    const int32_t first = whileIndex + 1;
+    for (int32_t j = first; j < list.Count(); ++j) {
+        const uint16_t code = list.GetItem(j)->Command;
+        TLoopPlan::TOp op;
+        const int32_t at = j - first;
+        switch (code) {
+        case cmdEndWhile:
+            if (!open.empty())
+                return nullptr;
+            plan->End = j;
+            return plan;
+        case cmdIf:
+            op.Kind = TLoopPlan::kIf;
+            open.push_back({at});
+            break;
+        case cmdElse:
+            if (open.empty() || open.back().Else >= 0)
+                return nullptr;
+            op.Kind = TLoopPlan::kElse;
+            open.back().Else = at;
+            plan->Ops[size_t(open.back().At)].Jump = at;
+            break;
+        case cmdEndIf:
+            if (open.empty())
+                return nullptr;
+            op.Kind = TLoopPlan::kEndIf;
+            if (open.back().Else >= 0)
+                plan->Ops[size_t(open.back().Else)].Jump = at;
+            else
+                plan->Ops[size_t(open.back().At)].Jump = at;
+            open.pop_back();
+            break;
+        case cmdBreak:
+            op.Kind = TLoopPlan::kBreak;
+            break;
+        case 0:
+        case cmdWhile:
+        case cmdRepeat:
+        case cmdUntil:
+        case cmdFor:
+        case cmdEndFor:
+        case cmdSelect:
+        case cmdCase:
+        case cmdCaseElse:
+        case cmdEndSelect:
+        case cmdVar:
+        case cmdGlobal:
+        case cmdAppVar:
+        case cmdDo:
+        case cmdDoThread:
+        case cmdProcessLoop:
+            return nullptr;
+        default:
+            break;
+        }
+        plan->Ops.push_back(op);
+    }
+    return nullptr;
+}
+
+const TLoopPlan* LoopPlanOf(const TMacroItemList& list, TMacroItem& item, int32_t index)
+{
+    if (!item.FLoopChecked) {
+        item.FLoop = MakeLoopPlan(list, index);
+        item.FLoopChecked = true;
+    }
+    return item.FLoop.get();
+}
+
+enum class TLoopEnd { Done, Stop };
+
+// Passes over the lines [from, to) as the line walk would, counting a step
+// for each.
+bool PassOver(TRunState& run, int32_t from, int32_t to)
+{
+    const int64_t n = to - from;
+    if (n <= 0)
+        return true;
+    if (run.State.StepsLeft >= n) {
+        run.State.StepsLeft -= n;
+        gCurrentLine.store(run.List.GetItem(to - 1)->LineIndex, std::memory_order_relaxed);
+        return true;
+    }
+    for (int32_t j = from; j < to; ++j) {
+        if (!TakeStep(run, *run.List.GetItem(j)))
+            return false;
+    }
+    return true;
+}
+
+// Runs the loop of the While line at `whileIndex`, whose line the walk has
+// just counted, up to and including its last visit of the EndWhile.
+TLoopEnd RunPlannedLoop(TRunState& run, const TLoopPlan& plan, int32_t whileIndex)
+{
+    TMacroItemList& list = run.List;
+    TMacroItem& head = *list.GetItem(whileIndex);
+    const int32_t first = whileIndex + 1;
+    const int32_t ops = int32_t(plan.Ops.size());
+    for (bool again = false;; again = true) {
+        if (again && !TakeStep(run, head))
+            return TLoopEnd::Stop;
+        EvaluateCondition(head, run);
+        if (head.IPara1 == 0) {
+            if (!PassOver(run, first, plan.End) || !TakeStep(run, *list.GetItem(plan.End)))
+                return TLoopEnd::Stop;
+            return TLoopEnd::Done;
+        }
+        for (int32_t k = 0; k < ops;) {
+            TMacroItem& item = *list.GetItem(first + k);
+            if (!TakeStep(run, item))
+                return TLoopEnd::Stop;
+            const TLoopPlan::TOp& op = plan.Ops[size_t(k)];
+            switch (op.Kind) {
+            case TLoopPlan::kLine:
+                RunOrdinaryLine(item, run);
+                ++k;
+                break;
+            case TLoopPlan::kIf: {
+                double n = 0;
+                EvaluateInto(item.Formula1.get(), run, n, item.SPara1, item.objPara1);
+                item.IPara1 = n;
+                if (n != 0) {
+                    ++k;
+                } else {
+                    // On at the Else (whose line starts the other branch) or the EndIf.
+                    if (!PassOver(run, first + k + 1, first + op.Jump))
+                        return TLoopEnd::Stop;
+                    if (plan.Ops[size_t(op.Jump)].Kind == TLoopPlan::kElse) {
+                        if (!TakeStep(run, *list.GetItem(first + op.Jump)))
+                            return TLoopEnd::Stop;
+                        k = op.Jump + 1;
+                    } else {
+                        k = op.Jump;
+                    }
+                }
+                break;
+            }
+            case TLoopPlan::kElse:
+                // The end of the branch that ran: on at the EndIf.
+                if (!PassOver(run, first + k + 1, first + op.Jump))
+                    return TLoopEnd::Stop;
+                k = op.Jump;
+                break;
+            case TLoopPlan::kEndIf:
+                ++k;
+                break;
+            default: // kBreak ends the run
+                return TLoopEnd::Stop;
+            }
+        }
+        if (!TakeStep(run, *list.GetItem(plan.End)))
+            return TLoopEnd::Stop;
+    }
+}
+
 int32_t RunRange(TMacroItemList& list, TVXObjBase* obj, TVariableList& locals, int32_t first, int32_t last,
                  int32_t nesting)
 {
@@ -428,16 +670,9 @@ int32_t RunRange(TMacroItemList& list, TVXObjBase* obj, TVariableList& locals, i
             if (!lineGuard->Allowed())
                 return 0;
         }
-        if (--state.StepsLeft < 0) {
-            if (state.StepsLeft == -1)
-                RunLog(scene, QStringLiteral("Script stopped at line %1: more than %2 lines run in one go")
-                                  .arg(gCurrentLine.load(std::memory_order_relaxed))
-                                  .arg(state.StepBudget));
-            state.StepsLeft = -2;
-            return 0;
-        }
         TMacroItem& item = *list.GetItem(i);
-        gCurrentLine.store(item.LineIndex, std::memory_order_relaxed);
+        if (!TakeStep(run, item))
+            return 0;
         switch (item.Command) {
         case 0:
             break;
@@ -485,9 +720,17 @@ int32_t RunRange(TMacroItemList& list, TVXObjBase* obj, TVariableList& locals, i
             executing = ifActive && whileActive;
             break;
         case cmdWhile:
+            if (executing && !gated && i < last && gLoopPlans.load(std::memory_order_relaxed)) {
+                if (const TLoopPlan* plan = LoopPlanOf(list, item, i); plan && plan->End <= last) {
+                    if (RunPlannedLoop(run, *plan, i) == TLoopEnd::Stop)
+                        return 0;
+                    i = plan->End;
+                    break;
+                }
+            }
             ++whileLevel;
             if (executing) {
-                EvaluateParams(item, run);
+                EvaluateCondition(item, run);
                 whileActive = item.IPara1 != 0;
                 if (!whileCond.Set(whileLevel, whileActive) || !whileStart.Set(whileLevel, i))
                     return tooDeep();
@@ -610,28 +853,8 @@ int32_t RunRange(TMacroItemList& list, TVXObjBase* obj, TVariableList& locals, i
         case cmdEndSelect:
             break;
         default:
-            if (executing && !item.FInert) {
-                if (item.Command == cmdSet && RunPlannedSet(item, run))
-                    break;
-                EvaluateParams(item, run);
-                if (item.Command == cmdSet)
-                    RunSet(item, run);
-                else if (item.Command == cmdRandom)
-                    RunRandom(item, run);
-                else if (item.Command == cmdLog)
-                    MacroLog(scene, item.SPara1, item.IPara1);
-                else if (item.Command == cmdExecute)
-                    ExecuteMacroText(*scene, item.Obj0.Get(), item.SPara1);
-                else if (item.Command < Handlers().size()) {
-                    TMacroCommandHandler handler;
-                    {
-                        std::lock_guard lock(HandlersMutex());
-                        handler = Handlers()[item.Command];
-                    }
-                    if (handler)
-                        handler(item, run);
-                }
-            }
+            if (executing)
+                RunOrdinaryLine(item, run);
             break;
         }
         ++i;
@@ -970,6 +1193,11 @@ void MacroLog(TVXScene* scene, const QString& text, double number)
     else
         message += FloatToPropStr(number);
     scene->OnLog(scene, message);
+}
+
+void SetLoopPlansEnabled(bool enabled)
+{
+    gLoopPlans.store(enabled, std::memory_order_relaxed);
 }
 
 } // namespace mirelo

@@ -11,6 +11,8 @@
 
 #include <QStringList>
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 namespace mirelo {
@@ -129,6 +131,57 @@ TEST_F(MacroRun, RunawayWhileIsStoppedByTheStepBudget)
     EXPECT_TRUE(FLog[0].contains(QStringLiteral("10000")));
     // The next run starts with a full budget again.
     EXPECT_EQ(Trace(QStringLiteral("$t := \"ok\"")), QStringLiteral("ok"));
+}
+
+// Loops run from their plans do and count exactly what the line walk does:
+// traces, log lines (which name the line a spent budget stopped on) and the
+// budget left.
+TEST_F(MacroRun, PlannedLoopsRunAsTheLineWalk)
+{
+    const struct {
+        const char* Text;
+        int64_t Budget;
+    } cases[] = {
+        {"Var $i Number\nWhile $i < 5\n$i := $i + 1\nIf $i % 2 = 0\n$t := $t + \"e\"\nElse\n$t := $t + \"o\"\n"
+         "EndIf\nEndWhile\n$t := $t + \"z\"",
+         100000},
+        {"Var $i Number\nWhile $i < 4\n$i := $i + 1\nIf $i > 2\nIf $i = 3\n$t := $t + \"3\"\nElse\n$t := $t + \"4\"\n"
+         "EndIf\nElse\nIf 1\n$t := $t + \"s\"\nEndIf\nEndIf\nEndWhile",
+         100000},
+        {"Var $i Number\nWhile 1\n$i := $i + 1\n$t := $t + STR($i)\nIf $i = 3\nBreak\nEndIf\nEndWhile\n$t := $t + \"x\"",
+         100000},
+        {"Var $i Number\nWhile $i < 3\n$i := $i + 1\nIf 0\n$t := $t + \"x\"\nEndIf\n$t := $t + \"y\"\nEndWhile", 100000},
+        {"Var $i Number\nWhile $i < 2\n$i := $i + 1\nVar $v Number\n$t := $t + \"v\"\nEndWhile", 100000},
+        {"Var $i Number\nWhile $i < 2\n$i := $i + 1\nEndIf\n$t := $t + \"s\"\nEndWhile", 100000},
+        {"Var $i Number\nWhile $i < 2\n$i := $i + 1\nVar $j Number\n$j := 0\nWhile $j < 2\n$j := $j + 1\n"
+         "$t := $t + STR($i) + STR($j)\nEndWhile\nEndWhile",
+         100000},
+        {"Var $i Number\nWhile $i < 3\n$i := $i + 1\nLog \"x\"\n$t := $t + LEFT(\"abc\", $i)\nEndWhile", 100000},
+        {"While 1\n$t := \"x\"", 100000},
+        {"Var $i Number\nWhile $i < 3\nElse\n$i := $i + 1\nEndIf\nEndWhile", 1000},
+    };
+    TSceneScriptState& state = TSceneScriptState::Of(FScene);
+    auto run = [&](const char* text, int64_t budget, bool planned) {
+        SetLoopPlansEnabled(planned);
+        state.StepBudget = budget;
+        FLog.clear();
+        const QString trace = Trace(QString::fromUtf8(text));
+        const int64_t left = state.StepsLeft;
+        SetLoopPlansEnabled(true);
+        return std::make_tuple(trace, FLog, left);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(run(c.Text, c.Budget, false), run(c.Text, c.Budget, true));
+    }
+    // A spent budget stops both at the same line, wherever in the loop it falls.
+    const char* runaway = "While 1\nIf 0\n$t := \"a\"\nElse\n$t := \"b\"\nEndIf\nIf 1\n$t := $t + \"c\"\nEndIf\nEndWhile";
+    for (int64_t budget = 200; budget < 212; ++budget) {
+        SCOPED_TRACE(budget);
+        const auto walked = run(runaway, budget, false);
+        EXPECT_EQ(walked, run(runaway, budget, true));
+        EXPECT_EQ(std::get<1>(walked).size(), 1);
+    }
 }
 
 TEST_F(MacroRun, ExecuteRecursionIsCappedByCallDepth)
