@@ -74,8 +74,9 @@ double Power(double base, int64_t n)
 bool IsNumberKind(uint8_t k) { return k == vk::kNumber || k == vk::kDate; }
 
 // Arithmetic and bitwise operators: they work on the number output whatever
-// the right-hand kind.
-void ApplyArithmetic(uint8_t op, double r, double& acc)
+// the right-hand kind. Gives the new accumulator (by value, so that callers
+// keep theirs in a register).
+double Arithmetic(uint8_t op, double r, double acc)
 {
     switch (op) {
     case fop::kSubtract: acc -= r; break;
@@ -114,7 +115,10 @@ void ApplyArithmetic(uint8_t op, double r, double& acc)
     case fop::kXor: acc = double(RoundOperand(acc) ^ RoundOperand(r)); break;
     default: break;
     }
+    return acc;
 }
+
+inline void ApplyArithmetic(uint8_t op, double r, double& acc) { acc = Arithmetic(op, r, acc); }
 
 bool CompareNumbers(uint8_t op, double a, double r)
 {
@@ -277,109 +281,20 @@ void ApplyFormulaOperator(uint8_t op, uint8_t k, const TFormulaValue& r, TFormul
     kind = vk::kBoolean;
 }
 
-void TFormula::BuildPlan()
-{
-    struct TBuilder {
-        std::vector<TFormulaPlanStep>& Plan;
-        int Depth = 0;
-        bool Variables = false;
+namespace {
 
-        bool Add(const TFormula& formula, int level)
-        {
-            if (level > kMaxPlanDepth)
-                return false;
-            Depth = std::max(Depth, level);
-            uint8_t before = fop::kNone;
-            bool first = true;
-            for (const auto& token : formula.FList) {
-                TFormulaPlanStep step;
-                step.Operator = before;
-                step.First = first;
-                if (token->ttkChildExpr) {
-                    if (token->ttkType != tk::kNumber && token->ttkType != tk::kName)
-                        return false;
-                    TFormulaPlanStep open;
-                    open.Kind = TFormulaPlanStep::kOpen;
-                    open.Code = pc::kOpen;
-                    Plan.push_back(open);
-                    if (!Add(*token->ttkChildExpr, level + 1))
-                        return false;
-                    step.Kind = TFormulaPlanStep::kClose;
-                } else if (token->ttkType == tk::kNumber) {
-                    step.Value = token->ttkValue;
-                } else if (token->ttkType == tk::kName && token->ttkString.startsWith(u'$') &&
-                           token->ttkFunction == 0) {
-                    step.Kind = TFormulaPlanStep::kVariable;
-                    step.Token = token.get();
-                    Variables = true;
-                } else {
-                    return false;
-                }
-                step.Code = pc::Of(step);
-                Plan.push_back(step);
-                before = token->ttkOperator;
-                first = false;
-            }
-            return true;
-        }
-    };
-    FPlan.clear();
-    std::fill(FBoundTo, FBoundTo + 3, 0);
-    TBuilder builder{FPlan};
-    FHasPlan = builder.Add(*this, 0);
-    FPlanDepth = builder.Depth;
-    FPlanHasVariables = builder.Variables;
-    if (!FHasPlan)
-        FPlan.clear();
-    FPlan.shrink_to_fit();
-}
-
-void TFormula::BindPlan(const TVariableList* lists[3]) const
+// Folds the steps of a plan into `acc` as the token walk folds its tokens;
+// false, with `acc` and `kind` unchanged, when a variable holds no number.
+// Without groups there is no open-group stack to keep.
+template <bool Nested>
+bool FoldPlan(const TFormulaPlanStep* step, const TFormulaPlanStep* const end, double& acc, uint8_t& kind)
 {
-    for (const TFormulaPlanStep& step : FPlan) {
-        if (step.Kind == TFormulaPlanStep::kVariable)
-            step.Item = FindVariable(lists[0], lists[1], lists[2], step.Token->ttkString, step.Token->ttkVarCache);
-    }
-    for (int i = 0; i < 3; ++i)
-        FBoundTo[i] = detail::GenerationOf(lists[i]);
-}
-
-bool TFormula::RunPlan(TFormulaContext& context, double& acc, uint8_t& kind) const
-{
-    // A group at nesting level L is evaluated at depth FDepth + L - 1; the
-    // token walk gives no value from depth kMaxFormulaDepth on.
-    if (!FHasPlan || context.FDepth + FPlanDepth > kMaxFormulaDepth)
-        return false;
-    if (FPlanHasVariables) {
-        // A plan calls nothing, so no list can change while it runs: the
-        // variables are bound once for the whole evaluation.
-        const TVariableList* local = context.FVarList;
-        if (!local)
-            return false;
-        const TVariableList* global = nullptr;
-        const TVariableList* app = nullptr;
-        if (TFormulaScene* scene = context.FScene) {
-            if (context.FListsOf != scene) [[unlikely]] {
-                context.FGlobalVars = scene->GlobalVarList();
-                context.FAppVars = scene->AppVarList();
-                context.FListsOf = scene;
-            }
-            global = context.FGlobalVars;
-            app = context.FAppVars;
-        }
-        // A local list's generation is never 0, so an unbound plan never matches.
-        if (FBoundTo[0] != local->Generation() || FBoundTo[1] != detail::GenerationOf(global) ||
-            FBoundTo[2] != detail::GenerationOf(app)) [[unlikely]] {
-            const TVariableList* lists[3] = {local, global, app};
-            BindPlan(lists);
-        }
-    }
     struct TOpen {
         double Acc;
         uint8_t Kind;
     };
-    TOpen open[kMaxPlanDepth + 1];
-    int level = 0;
+    [[maybe_unused]] TOpen open[Nested ? kMaxPlanDepth + 1 : 1];
+    [[maybe_unused]] int level = 0;
     double value = acc;
     uint8_t k = vk::kNumber;
     double r;
@@ -390,8 +305,7 @@ bool TFormula::RunPlan(TFormulaContext& context, double& acc, uint8_t& kind) con
         r = item->Value;
         return true;
     };
-    const TFormulaPlanStep* const end = FPlan.data() + FPlan.size();
-    for (const TFormulaPlanStep* step = FPlan.data(); step != end; ++step) {
+    for (; step != end; ++step) {
         switch (step->Code) {
         case pc::kSetLiteral:
             value = step->Value;
@@ -438,11 +352,15 @@ bool TFormula::RunPlan(TFormulaContext& context, double& acc, uint8_t& kind) con
             ApplyNumberOperator(step->Operator, r, value, k);
             break;
         case pc::kOpen:
+            if constexpr (!Nested)
+                __builtin_unreachable();
             open[level++] = {value, k};
             value = 0;
             k = vk::kNumber;
             break;
         case pc::kClose: {
+            if constexpr (!Nested)
+                __builtin_unreachable();
             const double inner = value;
             const uint8_t innerKind = k;
             --level;
@@ -464,6 +382,135 @@ bool TFormula::RunPlan(TFormulaContext& context, double& acc, uint8_t& kind) con
     acc = value;
     kind = k;
     return true;
+}
+
+} // namespace
+
+void TFormula::BuildPlan()
+{
+    struct TBuilder {
+        std::vector<TFormulaPlanStep>& Plan;
+        int Depth = 0;
+        bool Variables = false;
+        bool Nested = false;
+
+        bool Add(const TFormula& formula, int level)
+        {
+            if (level > kMaxPlanDepth)
+                return false;
+            Depth = std::max(Depth, level);
+            uint8_t before = fop::kNone;
+            bool first = true;
+            for (const auto& token : formula.FList) {
+                TFormulaPlanStep step;
+                step.Operator = before;
+                step.First = first;
+                if (token->ttkChildExpr) {
+                    if (token->ttkType != tk::kNumber && token->ttkType != tk::kName)
+                        return false;
+                    if (first && token->ttkChildExpr->Count() > 0) {
+                        // A group that starts its own group: its first operand
+                        // replaces the accumulator anyway, so its steps fold
+                        // straight into it, with no open and close.
+                        if (!Add(*token->ttkChildExpr, level + 1))
+                            return false;
+                        before = token->ttkOperator;
+                        first = false;
+                        continue;
+                    }
+                    Nested = true;
+                    TFormulaPlanStep open;
+                    open.Kind = TFormulaPlanStep::kOpen;
+                    open.Code = pc::kOpen;
+                    Plan.push_back(open);
+                    if (!Add(*token->ttkChildExpr, level + 1))
+                        return false;
+                    step.Kind = TFormulaPlanStep::kClose;
+                } else if (token->ttkType == tk::kNumber) {
+                    step.Value = token->ttkValue;
+                } else if (token->ttkType == tk::kName && token->ttkString.startsWith(u'$') &&
+                           token->ttkFunction == 0) {
+                    step.Kind = TFormulaPlanStep::kVariable;
+                    step.Token = token.get();
+                    Variables = true;
+                } else {
+                    return false;
+                }
+                step.Code = pc::Of(step);
+                Plan.push_back(step);
+                before = token->ttkOperator;
+                first = false;
+            }
+            return true;
+        }
+    };
+    FPlan.clear();
+    std::fill(FBoundTo, FBoundTo + 3, 0);
+    TBuilder builder{FPlan};
+    FHasPlan = builder.Add(*this, 0);
+    FPlanDepth = builder.Depth;
+    FPlanNested = builder.Nested;
+    FPlanHasVariables = builder.Variables;
+    if (!FHasPlan)
+        FPlan.clear();
+    FPlan.shrink_to_fit();
+}
+
+void TFormula::BindPlan(const TVariableList* const lists[3]) const
+{
+    if (FBoundTo[0] == detail::GenerationOf(lists[0]) && FBoundTo[1] == detail::GenerationOf(lists[1]) &&
+        FBoundTo[2] == detail::GenerationOf(lists[2]) && FBoundTo[0] != 0)
+        return;
+    for (const TFormulaPlanStep& step : FPlan) {
+        if (step.Kind == TFormulaPlanStep::kVariable)
+            step.Item = FindVariable(lists[0], lists[1], lists[2], step.Token->ttkString, step.Token->ttkVarCache);
+    }
+    for (int i = 0; i < 3; ++i)
+        FBoundTo[i] = detail::GenerationOf(lists[i]);
+}
+
+bool TFormula::RunBoundPlan(const TFormulaContext& context, double& acc, uint8_t& kind) const
+{
+    if (!FHasPlan || context.FDepth + FPlanDepth > kMaxFormulaDepth || (FPlanHasVariables && FBoundTo[0] == 0))
+        return false;
+    const TFormulaPlanStep* const steps = FPlan.data();
+    const TFormulaPlanStep* const end = steps + FPlan.size();
+    return FPlanNested ? FoldPlan<true>(steps, end, acc, kind) : FoldPlan<false>(steps, end, acc, kind);
+}
+
+bool TFormula::RunPlan(TFormulaContext& context, double& acc, uint8_t& kind) const
+{
+    // A group at nesting level L is evaluated at depth FDepth + L - 1; the
+    // token walk gives no value from depth kMaxFormulaDepth on.
+    if (!FHasPlan || context.FDepth + FPlanDepth > kMaxFormulaDepth)
+        return false;
+    if (FPlanHasVariables) {
+        // A plan calls nothing, so no list can change while it runs: the
+        // variables are bound once for the whole evaluation.
+        const TVariableList* local = context.FVarList;
+        if (!local)
+            return false;
+        const TVariableList* global = nullptr;
+        const TVariableList* app = nullptr;
+        if (TFormulaScene* scene = context.FScene) {
+            if (context.FListsOf != scene) [[unlikely]] {
+                context.FGlobalVars = scene->GlobalVarList();
+                context.FAppVars = scene->AppVarList();
+                context.FListsOf = scene;
+            }
+            global = context.FGlobalVars;
+            app = context.FAppVars;
+        }
+        // A local list's generation is never 0, so an unbound plan never matches.
+        if (FBoundTo[0] != local->Generation() || FBoundTo[1] != detail::GenerationOf(global) ||
+            FBoundTo[2] != detail::GenerationOf(app)) [[unlikely]] {
+            const TVariableList* const lists[3] = {local, global, app};
+            BindPlan(lists);
+        }
+    }
+    const TFormulaPlanStep* const steps = FPlan.data();
+    const TFormulaPlanStep* const end = steps + FPlan.size();
+    return FPlanNested ? FoldPlan<true>(steps, end, acc, kind) : FoldPlan<false>(steps, end, acc, kind);
 }
 
 uint8_t TFormula::GetValue(TFormulaContext& context, TFormulaValue& acc) const

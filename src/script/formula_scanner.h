@@ -158,13 +158,22 @@ public:
     bool HasPlan() const { return FHasPlan; }
     bool RunPlan(TFormulaContext& context, double& acc, uint8_t& kind) const;
 
+    // For a caller that knows when the variable lists change (a loop plan):
+    // BindPlan binds the plan's variables to these lists (local, global,
+    // application; any may be null) unless they are the ones already bound
+    // and unchanged; RunBoundPlan then runs the plan as RunPlan does, without
+    // looking at the lists again. The caller binds again after anything that
+    // may have changed a list.
+    void BindPlan(const TVariableList* const lists[3]) const;
+    bool RunBoundPlan(const TFormulaContext& context, double& acc, uint8_t& kind) const;
+
 private:
     void BuildPlan();
-    void BindPlan(const TVariableList* lists[3]) const;
 
     std::vector<std::unique_ptr<TToken>> FList;
     std::vector<TFormulaPlanStep> FPlan;
-    int FPlanDepth = 0; // groups nested in the plan
+    int FPlanDepth = 0; // groups nested in the formula
+    bool FPlanNested = false; // the plan opens groups of its own
     bool FPlanHasVariables = false;
     // The list generations the plan's variables were bound at (0 for the
     // local list: not bound yet).

@@ -565,6 +565,83 @@ bool PassOver(TRunState& run, int32_t from, int32_t to)
     return true;
 }
 
+// Keeps the planned formulas of a loop bound to the run's variable lists.
+// Planned lines read variables and store numbers into existing ones; they
+// never add or remove one. So once bound, the formulas stay bound until a line
+// that may change a list (any other line, or a fallback) says so.
+class TLoopBinding {
+public:
+    TLoopBinding(TRunState& run, int32_t head, int32_t end)
+        : FRun(run)
+        , FHead(head)
+        , FEnd(end)
+    {
+    }
+
+    // True when the planned formulas may run as bound (binding them first
+    // after a change).
+    bool Ready()
+    {
+        if (FBound)
+            return true;
+        if (!FRun.OwnLists)
+            return false;
+        const TVariableList* const lists[3] = {&FRun.Locals, &FRun.State.GlobalVarList, FRun.State.AppVarList};
+        for (int32_t j = FHead; j < FEnd; ++j) {
+            const TMacroItem& item = *FRun.List.GetItem(j);
+            for (const TFormula* f : {item.Formula1.get(), item.Formula2.get()}) {
+                if (f && f->HasPlan())
+                    f->BindPlan(lists);
+            }
+        }
+        FRun.Context.FAppVars = FRun.State.AppVarList;
+        FBound = true;
+        return true;
+    }
+    void Changed() { FBound = false; }
+
+private:
+    TRunState& FRun;
+    int32_t FHead;
+    int32_t FEnd;
+    bool FBound = false;
+};
+
+// The formula of a planned line as bound, into a number; false when it has no
+// plan or the plan cannot answer.
+[[gnu::always_inline]] inline bool RunBound(const TFormula* formula, TRunState& run, TLoopBinding& binding, double& value,
+                                            uint8_t& kind)
+{
+    return formula && formula->HasPlan() && binding.Ready() && formula->RunBoundPlan(run.Context, value, kind);
+}
+
+// A Set line inside a planned loop (as RunPlannedSet, with the loop's binding).
+bool RunLoopSet(TMacroItem& item, TRunState& run, TLoopBinding& binding)
+{
+    if (item.Command != cmdSet || item.FInert || item.Fnc0 != kTargetVariable || item.Formula2)
+        return false;
+    double value = 0;
+    uint8_t kind;
+    if (!RunBound(item.Formula1.get(), run, binding, value, kind))
+        return false;
+    item.IPara1 = value;
+    item.objPara1.Reset();
+    item.IPara2 = 0;
+    item.SPara2.clear();
+    item.objPara2.Reset();
+    item.FLastReturnType = kind;
+    TVariableItem* var =
+        FindVariable(&run.Locals, &run.State.GlobalVarList, run.State.AppVarList, item.Name, item.FVarCache);
+    if (var && var->VarType == vk::kNumber) {
+        var->Value = value;
+        var->ObjValue.Reset();
+    } else {
+        SetVariable(run.State, &run.Locals, item.Name, true, kind, value, item.SPara1, nullptr, &item.FVarCache);
+        binding.Changed();
+    }
+    return true;
+}
+
 // Runs the loop of the While line at `whileIndex`, whose line the walk has
 // just counted, up to and including its last visit of the EndWhile.
 TLoopEnd RunPlannedLoop(TRunState& run, const TLoopPlan& plan, int32_t whileIndex)
@@ -573,10 +650,23 @@ TLoopEnd RunPlannedLoop(TRunState& run, const TLoopPlan& plan, int32_t whileInde
     TMacroItem& head = *list.GetItem(whileIndex);
     const int32_t first = whileIndex + 1;
     const int32_t ops = int32_t(plan.Ops.size());
+    TLoopBinding binding(run, whileIndex, plan.End);
+    const bool plainHead = head.Fnc0 == 0 && head.objStyle0 == mos::kNamed && !head.Formula2;
     for (bool again = false;; again = true) {
         if (again && !TakeStep(run, head))
             return TLoopEnd::Stop;
-        EvaluateCondition(head, run);
+        double condition = 0;
+        uint8_t kind;
+        if (plainHead && RunBound(head.Formula1.get(), run, binding, condition, kind)) {
+            head.IPara1 = condition;
+            head.objPara1.Reset();
+            head.IPara2 = 0;
+            head.SPara2.clear();
+            head.objPara2.Reset();
+        } else {
+            EvaluateCondition(head, run);
+            binding.Changed();
+        }
         if (head.IPara1 == 0) {
             if (!PassOver(run, first, plan.End) || !TakeStep(run, *list.GetItem(plan.End)))
                 return TLoopEnd::Stop;
@@ -589,12 +679,20 @@ TLoopEnd RunPlannedLoop(TRunState& run, const TLoopPlan& plan, int32_t whileInde
             const TLoopPlan::TOp& op = plan.Ops[size_t(k)];
             switch (op.Kind) {
             case TLoopPlan::kLine:
-                RunOrdinaryLine(item, run);
+                if (!RunLoopSet(item, run, binding)) {
+                    RunOrdinaryLine(item, run);
+                    binding.Changed();
+                }
                 ++k;
                 break;
             case TLoopPlan::kIf: {
                 double n = 0;
-                EvaluateInto(item.Formula1.get(), run, n, item.SPara1, item.objPara1);
+                if (RunBound(item.Formula1.get(), run, binding, n, kind)) {
+                    item.objPara1.Reset();
+                } else {
+                    EvaluateInto(item.Formula1.get(), run, n, item.SPara1, item.objPara1);
+                    binding.Changed();
+                }
                 item.IPara1 = n;
                 if (n != 0) {
                     ++k;
