@@ -54,7 +54,10 @@ public:
 class TFakeBackground : public TFake, public IVXBackgroundKind {
 public:
     using TFake::TFake;
-    void SetGraphAttr(uint32_t color, int32_t width) override { Note(QStringLiteral("bg.Attr %1 %2").arg(color).arg(width)); }
+    void SetGraphAttr(uint32_t color, int32_t width) override
+    {
+        Note(QStringLiteral("bg.Attr %1 %2").arg(color).arg(width));
+    }
     void MoveTo(float x, float y) override { Note("bg.MoveTo " + Num(x) + " " + Num(y)); }
     void LineTo(float x, float y) override { Note("bg.LineTo " + Num(x) + " " + Num(y)); }
     void BarTo(float x, float y) override { Note("bg.BarTo " + Num(x) + " " + Num(y)); }
@@ -111,8 +114,8 @@ public:
     }
     QString GetItemText(int32_t index) const override { return QStringLiteral("dialog%1").arg(index); }
     int32_t GetItemData(int32_t index) const override { return 100 + index; }
-    void Play(int32_t from, int32_t to) override { Log.push_back(QStringLiteral("dialog.Play %1 %2").arg(from).arg(to)); }
-    void SoundRemoved(int32_t index) override { Log.push_back(QStringLiteral("%1.SoundRemoved %2").arg(FName).arg(index)); }
+    void Play(int32_t from, int32_t to) override { Note(QStringLiteral("dialog.Play %1 %2").arg(from).arg(to)); }
+    void SoundRemoved(int32_t index) override { Note(QStringLiteral("%1.SoundRemoved %2").arg(FName).arg(index)); }
 };
 
 class TFakeStringList : public TFake, public IVXStringListKind {
