@@ -12,6 +12,10 @@
 #include "graphics/vx_context.h"
 #include "graphics/vx_dib_obj.h"
 #include "odf/odf_comps.h"
+#include "odf/odf_field.h"
+#include "odf/odf_file.h"
+#include "odf/odf_format.h"
+#include "odf/odf_types.h"
 #include "platform/bitmap.h"
 #include "platform/files.h"
 #include "platform/font.h"
@@ -604,6 +608,39 @@ TEST_F(SceneOps, TableFieldsNeedATableObjectAndClosedTablesTakeNoWrites)
     EXPECT_FALSE(scene.executeInsertBlank(table));
     EXPECT_FALSE(scene.executeFlush(table));
     EXPECT_FALSE(scene.executeFlush(plain));
+}
+
+TEST_F(SceneOps, TableRecordWritesReachTheFileOrReportFailure)
+{
+    ResetODFAreaTableForTesting();
+    platform::TTempFolder folder;
+    const QString path = folder.FilePath(QStringLiteral("scores.odf"));
+    {
+        auto structure = std::make_unique<TODFStructure>();
+        structure->Add(odfString, QStringLiteral("NAME"), 10, 0);
+        structure->UpdatePosition();
+        auto created = TODFFile::CreateNew(path, std::move(structure));
+        ASSERT_EQ(created->State(), 0);
+    }
+    auto* table = Add<TFakeTable>("T");
+    table->Table->SetODF(TODFFile::Create(path, fmOpenReadWrite));
+    ASSERT_TRUE(table->Table->Active());
+    EXPECT_TRUE(scene.executeAppendBlank(table));
+    EXPECT_TRUE(scene.executeInsertBlank(table));
+    EXPECT_TRUE(scene.executeFlush(table));
+    table->Table->SetODF(nullptr);
+    {
+        auto reread = TODFFile::Create(path, fmOpenRead);
+        ASSERT_EQ(reread->State(), 0);
+        EXPECT_EQ(reread->FullReccount(), 2u);
+    }
+
+    // A table open for reading refuses the write, and the caller hears of it.
+    table->Table->SetODF(TODFFile::Create(path, fmOpenRead));
+    ASSERT_TRUE(table->Table->Active());
+    EXPECT_FALSE(scene.executeAppendBlank(table));
+    table->Table->SetODF(nullptr);
+    ResetODFAreaTableForTesting();
 }
 
 // ---- Sounds ----
