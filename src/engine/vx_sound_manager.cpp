@@ -1,6 +1,8 @@
 #include "engine/vx_sound_manager.h"
 
 #include "engine/engine_log.h"
+#include "platform/audio_device.h"
+#include "platform/audio_mixer.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -363,6 +365,13 @@ bool TVXAudioSoundManager::ItemInfo(int index, TItemInfo& info) const
     const TVXSoundItem& item = *FSoundList[size_t(index)];
     info = TItemInfo { item.Stream(), item.ObjectID, item.EventID, item.SoundReady, item.Volume() };
     return true;
+}
+
+std::unique_ptr<TVXSoundManager> MakeSoundManager(const QString& soundFolder)
+{
+    if (platform::TAudioMixer* mixer = platform::SharedAudio())
+        return std::make_unique<TVXAudioSoundManager>(*mixer, soundFolder);
+    return std::make_unique<TSilentSoundManager>();
 }
 
 } // namespace mirelo

@@ -136,4 +136,8 @@ private:
     std::vector<std::unique_ptr<TVXSoundItem>> FSoundList;
 };
 
+// The manager for a scene of the program: one over the process's audio output
+// while it runs (platform InitAudio), else the silent one, which plays nothing.
+std::unique_ptr<TVXSoundManager> MakeSoundManager(const QString& soundFolder);
+
 } // namespace mirelo

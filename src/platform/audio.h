@@ -51,7 +51,9 @@ public:
     virtual void SetVolume(TAudioHandle stream, float volume) = 0;
     virtual void SetLoop(TAudioHandle stream, bool loop) = 0;
     // Length and position in PCM bytes; -1 for no stream. The length of a
-    // stream still being decoded is the estimate from its header.
+    // stream still being decoded is the estimate from its header. The position
+    // is where the mixer stands, up to one device buffer (512 frames, about
+    // 12 ms) ahead of what is heard.
     virtual int64_t Length(TAudioHandle stream) const = 0;
     virtual int64_t Position(TAudioHandle stream) const = 0;
     // Moves to a byte position (rounded down to a whole frame); false when

@@ -475,5 +475,18 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SoundManagerOnDevice,
         return std::string("Other");
     });
 
+TEST(SoundManagerFactory, GivesTheAudioManagerOnlyWhileSoundOutputRuns)
+{
+    platform::ShutdownAudio();
+    auto silent = MakeSoundManager(QString());
+    EXPECT_EQ(dynamic_cast<TVXAudioSoundManager*>(silent.get()), nullptr);
+    EXPECT_FALSE(silent->Play("RIFF", nullptr, 1, false));
+    ASSERT_EQ(platform::InitAudio(), 0);
+    auto real = MakeSoundManager(QString());
+    EXPECT_NE(dynamic_cast<TVXAudioSoundManager*>(real.get()), nullptr);
+    real.reset();
+    platform::ShutdownAudio();
+}
+
 } // namespace
 } // namespace mirelo
