@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <thread>
 #include <functional>
 #include <map>
 #include <memory>
@@ -474,6 +476,44 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SoundManagerOnDevice,
         }
         return std::string("Other");
     });
+
+TEST(SoundManagerThreads, AScriptThreadAndTheFrameLoopShareTheManager)
+{
+    // A script body on its own thread starts and stops sounds while the frame
+    // loop checks, pauses and resumes, and the running device mixes.
+    ASSERT_EQ(platform::InitAudio(), 0);
+    {
+        TVXAudioSoundManager manager(*platform::SharedAudio(), QString());
+        std::atomic<int> ended { 0 };
+        manager.OnStopped = [&](TVXObjBase*, int32_t) { ++ended; };
+        const QByteArray wav = platform::EncodeSound(std::vector<int16_t>(400, 300), 2, 44100, platform::TSoundFileKind::Wav);
+        std::thread script([&] {
+            for (int i = 0; i < 200; ++i) {
+                manager.Play(wav, Obj(i % 3), i % 4, i % 5 == 0);
+                if (i % 7 == 0)
+                    manager.Stop(Obj(i % 3));
+                if (i % 11 == 0)
+                    manager.SetVolume(Obj(1), 1, float(i));
+            }
+        });
+        for (int i = 0; i < 200; ++i) {
+            manager.Check();
+            if (i % 9 == 0) {
+                manager.Pause();
+                manager.Resume();
+            }
+            if (i % 13 == 0)
+                manager.ObjectInvalid(Obj(2));
+        }
+        script.join();
+        manager.StopAllWithNotify();
+        EXPECT_EQ(manager.Count(), 0);
+        EXPECT_GT(ended.load(), 0);
+    }
+    platform::SharedAudio()->WaitForDecoding();
+    EXPECT_EQ(platform::SharedAudio()->StreamCount(), 0);
+    platform::ShutdownAudio();
+}
 
 TEST(SoundManagerFactory, GivesTheAudioManagerOnlyWhileSoundOutputRuns)
 {
