@@ -31,7 +31,8 @@ public:
     virtual void Check() = 0;
     virtual void Pause() = 0;
     virtual void Resume() = 0;
-    // The object is being freed: its sounds stop without events.
+    // The object is being freed: its sounds play on without an owner, and their
+    // end is reported with none.
     virtual void ObjectInvalid(TVXObjBase* obj) = 0;
 
     // Notifications: a sound of obj with id ended, started, was stopped.

@@ -1,0 +1,124 @@
+#include "platform/audio_device.h"
+
+#include "platform/audio_mixer.h"
+#include "platform/log.h"
+
+#include <SDL.h>
+
+#include <mutex>
+
+namespace mirelo::platform {
+
+namespace {
+
+constexpr int kDeviceBufferFrames = 512;
+
+void SDLCALL FeedDevice(void* user, Uint8* stream, int len)
+{
+    auto* mixer = static_cast<TAudioMixer*>(user);
+    mixer->Mix(reinterpret_cast<int16_t*>(stream), len / kAudioBytesPerFrame);
+}
+
+// Process-wide audio state; touched only from the user-interface thread.
+struct TAudioGlobals {
+    std::unique_ptr<TAudioMixer> Mixer;
+    std::unique_ptr<TAudioDevice> Device;
+    QString Folder;
+};
+
+TAudioGlobals& Globals()
+{
+    static TAudioGlobals g;
+    return g;
+}
+
+} // namespace
+
+std::unique_ptr<TAudioDevice> TAudioDevice::Open(TAudioMixer& mixer)
+{
+    // The program keeps its own signal handling.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        qCWarning(lcPlatform, "audio: no audio system: %s", SDL_GetError());
+        return nullptr;
+    }
+    SDL_AudioSpec want {};
+    want.freq = kAudioRate;
+    want.format = AUDIO_S16LSB;
+    want.channels = Uint8(kAudioChannels);
+    want.samples = kDeviceBufferFrames;
+    want.callback = FeedDevice;
+    want.userdata = &mixer;
+    SDL_AudioSpec have {};
+    // No changes allowed: SDL converts when the hardware wants something else.
+    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (id == 0) {
+        qCWarning(lcPlatform, "audio: no output device could be opened: %s", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    std::unique_ptr<TAudioDevice> device(new TAudioDevice);
+    device->FDevice = id;
+    device->FBufferFrames = have.samples;
+    device->FMixer = &mixer;
+    SDL_PauseAudioDevice(id, 0);
+    return device;
+}
+
+TAudioDevice::~TAudioDevice()
+{
+    if (FDevice != 0) {
+        SDL_CloseAudioDevice(FDevice);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+void TAudioDevice::SetRunning(bool running)
+{
+    if (FDevice != 0)
+        SDL_PauseAudioDevice(FDevice, running ? 0 : 1);
+}
+
+int InitAudio()
+{
+    TAudioGlobals& g = Globals();
+    if (g.Device)
+        return 0;
+    auto mixer = std::make_unique<TAudioMixer>();
+    auto device = TAudioDevice::Open(*mixer);
+    if (!device)
+        return -3;
+    g.Mixer = std::move(mixer);
+    g.Device = std::move(device);
+    return 0;
+}
+
+TAudioMixer* SharedAudio()
+{
+    return Globals().Device ? Globals().Mixer.get() : nullptr;
+}
+
+TAudioDevice* SharedAudioDevice()
+{
+    return Globals().Device.get();
+}
+
+void ShutdownAudio()
+{
+    TAudioGlobals& g = Globals();
+    // The device's callback stops before the mixer it reads goes.
+    g.Device.reset();
+    g.Mixer.reset();
+}
+
+void SetSoundFolder(const QString& folder)
+{
+    Globals().Folder = folder;
+}
+
+QString SoundFolder()
+{
+    return Globals().Folder;
+}
+
+} // namespace mirelo::platform
