@@ -763,14 +763,6 @@ void TVXScene::SetDataPath(const QString& path)
 
 // ---- Focus, cursor, caret ----
 
-void TVXScene::SetFocus(TVXObjBase* obj)
-{
-    if (FFocusObj.Get() == obj)
-        return;
-    FFocusObj = obj;
-    if (OnSetFocus)
-        OnSetFocus(this);
-}
 
 void TVXScene::ResetCursor()
 {

@@ -358,10 +358,77 @@ public:
     TVXObjBase* CaretOwner() const { return FCaretOwner.Get(); }
 
     // ---- Action and draw passes, fades and zoom (vx_scene_passes.cpp) ----
-    // (declarations of the passes go here)
+
+    // One action step: deletions, additions, sound check, key pass, every
+    // visible object's Action (and, when active, its animations and OnAction),
+    // queued z-order moves, queued sounds. Nothing while not ready, working or
+    // paused. Inside a script (a nested frame) the deletions, additions and
+    // moves wait for the outermost pass. Without a context only the deletion
+    // and addition steps run.
+    void DoAction(TVXDibContext* context);
+    // One drawing: every visible object in view (groups and scroll boxes
+    // always), host areas through OnTask, hot frames, the caret, then the
+    // fade overlay. Pictures of picture objects out of view are released.
+    void DoDraw(TVXDibContext* context);
+    // Fades over the whole view by |delta| percent per drawn frame.
+    void FadeIn(int16_t delta, TColor color);
+    void FadeOut(int16_t delta, TColor color);
+    int16_t FadeDelta() const { return FFadeDelta; }
+    int16_t FadeLevel() const { return FCurrentFade; }
+    TColor FadeColor() const { return FFadeColor; }
+    float Zoom() const { return FZoom; }
+    // Below 1 is stored as 1.
+    void SetZoom(float value) { FZoom = value < 1 ? 1.0f : value; }
+    TPointF ZoomCenter() const { return FZoomCenter; }
+    void SetZoomCenter(TPointF value) { FZoomCenter = value; }
+    TPointF ZoomOrigin() const { return FZoomOrg; }
+    // Where the scene's bitmap goes in the view; sets ZoomOrigin.
+    TRectF CalculateDrawRect();
+    // Draws the caret for the focused object that owns it (set by the caret's
+    // owner); nothing is drawn while unset.
+    std::function<void(TVXScene* Sender, TVXDibContext& context)> OnDrawCaret;
 
     // ---- Input routing, focus and key states (vx_scene_input.cpp) ----
-    // (declarations of the input routing go here)
+
+    // Pointer and touch input in view coordinates; with a zoom above 1 the
+    // point is mapped to the scene ((P - ZoomOrigin) / Zoom). Objects are
+    // asked from the top of the drawing order down; the answer is true when an
+    // object took the event. Nothing (false) while paused.
+    bool MouseMove(float x, float y);
+    bool MouseDown(float x, float y);
+    // The capturing object, else the pressed object, else OnMouseUp; both are
+    // let go. info (may be none) becomes LastGestureInfo.
+    void MouseUp(float x, float y, TMouseGestureInfo* info);
+    // Unmapped points; visible objects, active or not; no scene macro.
+    bool MouseWheel(int32_t delta, float x, float y);
+    bool DoubleClick(float x, float y);
+    // A touch remembers the object that took its press in control (a touch
+    // item's Control); the scene's pressed object is not changed.
+    bool TouchDown(TVXObjRef& control, TPointF pt);
+    bool TouchMove(TVXObjRef& control, TPointF pt);
+    bool TouchUp(TVXObjRef& control, TPointF pt, TMouseGestureInfo* info);
+    // The point as the objects see it.
+    TPointF MapPoint(TPointF pt) const;
+
+    // Keys to the focused object; true when consumed (a visible focused object
+    // that needs keys, and neither Enter 13 nor Escape 27).
+    bool KeyDown(uint16_t key, TShiftState shift);
+    // A character to the focused object, else to OnKeyPressed.
+    bool KeyPress(QChar key);
+    // Virtual keys 1..10 (1 Left, 2 Right, 3 Up, 4 Down, 5 Space, 6 Enter,
+    // 7 Escape, 8 Ctrl, 9 Shift, 10 Alt); other ids are ignored.
+    void SetKeyState(int32_t keyId, bool down);
+    // Runs the key's down or up macro at once.
+    void PerformKeyEvent(int32_t keyId, bool down);
+    // The key pass of the action pass: up macros of released keys, down
+    // macros of held keys (only Enter and Escape in the sub scene or while the
+    // focused object takes the control keys).
+    void KeyPass();
+    void GoBack();
+    void CustomKeyboardShown(float vky);
+    void CustomKeyboardHidden();
+    // The caret colour SetFocus took from the focused object (BlinkColor).
+    TColor CaretColor = 0;
 
     // ---- Operations for scripts (vx_scene_ops.cpp) ----
     // (declarations of the script operations go here)
@@ -488,7 +555,9 @@ private:
     TAnimatorState FControlState = TAnimatorState::anisOK;
 
     // State of the passes (vx_scene_passes.cpp).
-    // (fields of the passes go here)
+    TColor FFadeColor = 0;
+    // Nesting of the action pass (a script running a whole frame).
+    int32_t FActionDepth = 0;
 
     // State of the input routing (vx_scene_input.cpp).
     // (fields of the input routing go here)
