@@ -51,6 +51,7 @@ TVXScene::TVXScene()
     , FSoundManager(std::make_unique<TSilentSoundManager>())
     , FProcList(std::make_unique<TProcedureList>())
 {
+    BindSoundNotifications();
     Reset();
 }
 
