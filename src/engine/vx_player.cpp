@@ -141,6 +141,9 @@ TVXPlayer::~TVXPlayer()
     FSubScene->CloseScene();
     FTasks.clear();
     FHooks->ClearAppVars();
+    // The scenes go before the hooks their script state points into.
+    FSubScene.reset();
+    FMainScene.reset();
 }
 
 void TVXPlayer::SetSceneCalls(std::unique_ptr<TVXSceneCalls> calls)

@@ -4,7 +4,9 @@
 #include "graphics/vx_context.h"
 #include "graphics/vx_dib_obj.h"
 #include "platform/files.h"
+#include "platform/bitmap.h"
 #include "platform/ui_timer.h"
+#include "test_kind.h"
 
 #include <gtest/gtest.h>
 
@@ -502,6 +504,41 @@ TEST_F(PlayerTest, AfterClosePlayingGoesOnWithoutADrawnCursor)
     Player.DoFrame();
     Player.GestureMove({ 5, 5 });
     EXPECT_EQ(Player.FrameCount(), 1);
+}
+
+} // namespace mirelo
+
+namespace mirelo {
+
+TEST(PlayerCaret, SceneCaretHookDrawsThePlayersCaretForTheOwner)
+{
+    TVXPlayer player;
+    TVXScene& main = player.MainScene();
+    TVXObjBase* owner = main.AddObject(std::make_unique<testing::TTestKind>());
+    ASSERT_TRUE(main.OnDrawCaret);
+    TVXDibContext context(32, 32);
+    TDibCaret& caret = player.Caret(main);
+    EXPECT_NE(&caret, &player.Caret(player.SubScene()));
+
+    main.CaretColor = 0x00FF0000; // blue in $00BBGGRR
+    main.SetCaretOwner(owner, 16);
+    caret.SetX(4);
+    caret.SetY(2);
+    context.BeginScene();
+    context.Clear();
+    main.OnDrawCaret(&main, context);
+    context.EndScene();
+    EXPECT_EQ(caret.Owner(), owner);
+    EXPECT_TRUE(caret.FShowCaret);
+    const uint32_t p = context.Bitmap()->Pixel(4, 8);
+    EXPECT_GT(AlphaOf(p), 0u);
+    EXPECT_GT(BlueOf(p), 0u);
+    EXPECT_EQ(RedOf(p), 0u);
+
+    // The owner let go of the caret: it is switched off.
+    main.SetCaretOwner(nullptr, 0);
+    main.OnDrawCaret(&main, context);
+    EXPECT_FALSE(caret.FShowCaret);
 }
 
 } // namespace mirelo
