@@ -313,7 +313,11 @@ void TVXPlayer::SetActive(bool value)
                 OnFocusChanged(this, static_cast<TVXScene*>(sender)->FocusedObj());
         };
         scene->OnError = OnError;
+        scene->OnQueryValue = OnQueryValue;
+        scene->OnQueryString = OnQueryString;
+        scene->OnRequireBuffer = OnRequireBuffer;
     }
+    FMainScene->OnFocusedObjMoved = OnFocusedObjMoved;
     if (value == FAction)
         return;
     FAction = value;

@@ -261,6 +261,12 @@ public:
     std::function<void(TObject* Sender)> OnFinishInit;
     std::function<void(TObject* Sender)> OnSceneClosed;
     TVeltoErrorEvent OnError;
+    // Given to the scenes when playing starts or stops (the main scene alone
+    // gets OnFocusedObjMoved).
+    std::function<void(TObject* Sender, const QString& ID, double& Value)> OnQueryValue;
+    std::function<void(TObject* Sender, const QString& ID, QString& Value)> OnQueryString;
+    std::function<QByteArray(TObject* Sender, int32_t ID, int32_t Data)> OnRequireBuffer;
+    std::function<void(TVXScene* Sender)> OnFocusedObjMoved;
 
     // Frames worked since creation (nested ones included).
     int64_t FrameCount() const { return FFrameCount; }

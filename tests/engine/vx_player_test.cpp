@@ -90,6 +90,8 @@ public:
     double ViewHeight() const override { return H; }
     TRectF ParentRect() const override { return TRectF { 0, 0, float(W), float(H) }; }
     void RequestRepaint() override { ++Repaints; }
+    void SetSystemCursor(TPlayerSystemCursor cursor) override { Cursor = cursor; }
+    TPlayerSystemCursor Cursor = TPlayerSystemCursor::Default;
 };
 
 // A player with a logging stand-in for the scenes' passes and a fake viewer,
@@ -490,6 +492,38 @@ TEST_F(PlayerTest, HotCursorAlternatesEveryEightFrames)
     Player.SetCursorVisible(false);
     Player.DoFrame();
     EXPECT_EQ(Player.DibCursor()->CurrentFrame(), 1); // hidden: no step
+}
+
+TEST_F(PlayerTest, SystemCursorFollowsPausingWithTheDrawnCursorAndHotObjectsWithout)
+{
+    LoadMain();
+    Player.SetActive(true);
+    Player.SetUseDibCursor(true);
+    Player.GestureMove({ 5, 5 });
+    EXPECT_EQ(View.Cursor, TPlayerSystemCursor::None);
+    Player.Pause();
+    Player.GestureMove({ 6, 5 });
+    EXPECT_EQ(View.Cursor, TPlayerSystemCursor::Default);
+    Player.Resume();
+    Player.GestureMove({ 7, 5 });
+    EXPECT_EQ(View.Cursor, TPlayerSystemCursor::None);
+
+    // Without the drawn cursor: the hand over a hot object that asks for it.
+    Player.SetUseDibCursor(false);
+    TVXScene& main = Player.MainScene();
+    auto* hot = main.AddObject(std::make_unique<testing::TTestKind>());
+    hot->FHotCursor = 1;
+    main.HotObject = hot;
+    Calls->Handles = { "move:main" };
+    Player.GestureMove({ 8, 5 });
+    EXPECT_EQ(View.Cursor, TPlayerSystemCursor::HandPoint);
+    hot->FHotCursor = 0;
+    Player.GestureMove({ 9, 5 });
+    EXPECT_EQ(View.Cursor, TPlayerSystemCursor::Default);
+    Calls->Handles.clear();
+    hot->FHotCursor = 1;
+    Player.GestureMove({ 10, 5 }); // nobody handled the move
+    EXPECT_EQ(View.Cursor, TPlayerSystemCursor::Default);
 }
 
 TEST_F(PlayerTest, AfterClosePlayingGoesOnWithoutADrawnCursor)
