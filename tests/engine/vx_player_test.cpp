@@ -235,6 +235,25 @@ TEST_F(PlayerTest, ClearSubSceneActsAtOnceInsideTheFrame)
     EXPECT_TRUE(clearedInFrame);
 }
 
+TEST_F(PlayerTest, ClearSubSceneFromTheSubScenesOwnScriptWaitsForTheEndOfTheFrame)
+{
+    LoadMain();
+    LoadSub(QStringLiteral("b"));
+    bool keptWhileRunning = false;
+    Calls->OnAction = [&] {
+        // The sub scene is running one of its scripts: it must not be emptied
+        // under it.
+        Player.SubScene().EnterRun();
+        Player.DoSceneTask(&Player.SubScene(), SceneTask::ClearSubScene, 0, 0, QString());
+        keptWhileRunning = !Player.SubScene().SceneFilename.isEmpty() && Player.ModalSub();
+        Player.SubScene().LeaveRun();
+    };
+    Player.DoFrame();
+    EXPECT_TRUE(keptWhileRunning);
+    EXPECT_TRUE(Player.SubScene().SceneFilename.isEmpty());
+    EXPECT_FALSE(Player.ModalSub());
+}
+
 TEST_F(PlayerTest, LoadingTheSubSceneAlreadyLoadedDoesNothing)
 {
     LoadMain();
