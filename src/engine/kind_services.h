@@ -24,8 +24,10 @@ class TVXObjBase;
 namespace kind {
 inline constexpr uint8_t Background = 0;
 inline constexpr uint8_t Draw = 1;
+inline constexpr uint8_t Sprite = 12;
 inline constexpr uint8_t Bright = 19;
 inline constexpr uint8_t Stars = 22;
+inline constexpr uint8_t SpriteEx = 26;
 inline constexpr uint8_t Character = 29;
 inline constexpr uint8_t Label = 30;
 inline constexpr uint8_t Textfield = 31;
@@ -246,6 +248,38 @@ class IVXExternalKind {
 public:
     virtual ~IVXExternalKind() = default;
     virtual int16_t NameID() const = 0;
+};
+
+// The sprite (kind 12): moves, paths and frame ranges the scene's script
+// operations start.
+class IVXSpriteKind {
+public:
+    virtual ~IVXSpriteKind() = default;
+    virtual void MoveTo(float x, float y) = 0;
+    virtual void PathTo(float x, float y) = 0;
+    virtual void SetPlayFrom(int32_t value) = 0;
+    virtual void SetPlayTo(int32_t value) = 0;
+    virtual int32_t CurrentFrame() const = 0;
+    // The first frame of the pose shown, 0 or less when the sprite has no poses.
+    virtual int32_t SourceFrame() const = 0;
+    // Starts playing the range set.
+    virtual void Reset() = 0;
+};
+
+// The moving button: it moves to a point or follows a path there.
+class IVXMovingButtonKind {
+public:
+    virtual ~IVXMovingButtonKind() = default;
+    virtual void MoveTo(float x, float y) = 0;
+    virtual void PathTo(float x, float y) = 0;
+};
+
+// The path mover (kind 42).
+class IVXPathMoverKind {
+public:
+    virtual ~IVXPathMoverKind() = default;
+    virtual void PathTo(float x, float y) = 0;
+    virtual void Clear() = 0;
 };
 
 } // namespace mirelo

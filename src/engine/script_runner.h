@@ -7,6 +7,7 @@
 // program gives it to each scene. Without a runner a list keeps its source text,
 // so it is written back unchanged, and nothing runs.
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -56,6 +57,13 @@ public:
     // The scene is about to be freed: background work is stopped and joined
     // before any object goes.
     virtual void Shutdown() {}
+    // The scene's handle table takes over a data buffer the host handed in;
+    // the new handle, or 0 when it was refused.
+    virtual int32_t AdoptDataBuffer(QByteArray buffer)
+    {
+        (void)buffer;
+        return 0;
+    }
 };
 
 class TScriptRunner {

@@ -51,6 +51,7 @@ TVXScene::TVXScene()
     , FSoundManager(std::make_unique<TSilentSoundManager>())
     , FProcList(std::make_unique<TProcedureList>())
 {
+    BindSoundNotifications();
     Reset();
 }
 
@@ -763,14 +764,6 @@ void TVXScene::SetDataPath(const QString& path)
 
 // ---- Focus, cursor, caret ----
 
-void TVXScene::SetFocus(TVXObjBase* obj)
-{
-    if (FFocusObj.Get() == obj)
-        return;
-    FFocusObj = obj;
-    if (OnSetFocus)
-        OnSetFocus(this);
-}
 
 void TVXScene::ResetCursor()
 {

@@ -38,10 +38,12 @@
 namespace mirelo {
 
 class TDataStringList;
+class TDibCanvas;
 class TDibEntry;
 class TDibFont;
 class TDibObject;
 class TODFObj;
+class TProcedureInfo;
 class TProcedureList;
 class TScriptRunner;
 class TSoundEntry;
@@ -358,13 +360,215 @@ public:
     TVXObjBase* CaretOwner() const { return FCaretOwner.Get(); }
 
     // ---- Action and draw passes, fades and zoom (vx_scene_passes.cpp) ----
-    // (declarations of the passes go here)
+
+    // One action step: deletions, additions, sound check, key pass, every
+    // visible object's Action (and, when active, its animations and OnAction),
+    // queued z-order moves, queued sounds. Nothing while not ready, working or
+    // paused. Inside a script (a nested frame) the deletions, additions and
+    // moves wait for the outermost pass. Without a context only the deletion
+    // and addition steps run.
+    void DoAction(TVXDibContext* context);
+    // One drawing: every visible object in view (groups and scroll boxes
+    // always), host areas through OnTask, hot frames, the caret, then the
+    // fade overlay. Pictures of picture objects out of view are released.
+    void DoDraw(TVXDibContext* context);
+    // Fades over the whole view by |delta| percent per drawn frame.
+    void FadeIn(int16_t delta, TColor color);
+    void FadeOut(int16_t delta, TColor color);
+    int16_t FadeDelta() const { return FFadeDelta; }
+    int16_t FadeLevel() const { return FCurrentFade; }
+    TColor FadeColor() const { return FFadeColor; }
+    float Zoom() const { return FZoom; }
+    // Below 1 is stored as 1.
+    void SetZoom(float value) { FZoom = value < 1 ? 1.0f : value; }
+    TPointF ZoomCenter() const { return FZoomCenter; }
+    void SetZoomCenter(TPointF value) { FZoomCenter = value; }
+    TPointF ZoomOrigin() const { return FZoomOrg; }
+    // Where the scene's bitmap goes in the view; sets ZoomOrigin.
+    TRectF CalculateDrawRect();
+    // Draws the caret for the focused object that owns it (set by the caret's
+    // owner); nothing is drawn while unset.
+    std::function<void(TVXScene* Sender, TVXDibContext& context)> OnDrawCaret;
 
     // ---- Input routing, focus and key states (vx_scene_input.cpp) ----
-    // (declarations of the input routing go here)
+
+    // Pointer and touch input in view coordinates; with a zoom above 1 the
+    // point is mapped to the scene ((P - ZoomOrigin) / Zoom). Objects are
+    // asked from the top of the drawing order down; the answer is true when an
+    // object took the event. Nothing (false) while paused.
+    bool MouseMove(float x, float y);
+    bool MouseDown(float x, float y);
+    // The capturing object, else the pressed object, else OnMouseUp; both are
+    // let go. info (may be none) becomes LastGestureInfo.
+    void MouseUp(float x, float y, TMouseGestureInfo* info);
+    // Unmapped points; visible objects, active or not; no scene macro.
+    bool MouseWheel(int32_t delta, float x, float y);
+    bool DoubleClick(float x, float y);
+    // A touch remembers the object that took its press in control (a touch
+    // item's Control); the scene's pressed object is not changed.
+    bool TouchDown(TVXObjRef& control, TPointF pt);
+    bool TouchMove(TVXObjRef& control, TPointF pt);
+    bool TouchUp(TVXObjRef& control, TPointF pt, TMouseGestureInfo* info);
+    // The point as the objects see it.
+    TPointF MapPoint(TPointF pt) const;
+
+    // Keys to the focused object; true when consumed (a visible focused object
+    // that needs keys, and neither Enter 13 nor Escape 27).
+    bool KeyDown(uint16_t key, TShiftState shift);
+    // A character to the focused object, else to OnKeyPressed.
+    bool KeyPress(QChar key);
+    // Virtual keys 1..10 (1 Left, 2 Right, 3 Up, 4 Down, 5 Space, 6 Enter,
+    // 7 Escape, 8 Ctrl, 9 Shift, 10 Alt); other ids are ignored.
+    void SetKeyState(int32_t keyId, bool down);
+    // Runs the key's down or up macro at once.
+    void PerformKeyEvent(int32_t keyId, bool down);
+    // The key pass of the action pass: up macros of released keys, down
+    // macros of held keys (only Enter and Escape in the sub scene or while the
+    // focused object takes the control keys).
+    void KeyPass();
+    void GoBack();
+    void CustomKeyboardShown(float vky);
+    void CustomKeyboardHidden();
+    // The caret colour SetFocus took from the focused object (BlinkColor).
+    TColor CaretColor = 0;
 
     // ---- Operations for scripts (vx_scene_ops.cpp) ----
-    // (declarations of the script operations go here)
+
+    // The scene canvas scripts draw and write on: made on first use (high
+    // quality, scale 1) at the view size, and made again when the view size
+    // changed since.
+    TDibCanvas& Canvas();
+
+    // Pen drawing. A background target draws on its own bitmap; the moving
+    // kinds move; anything else only moves the pen. Every call leaves the pen
+    // at its end point.
+    void MoveTo(TVXObjBase* obj, float x, float y);
+    void PathTo(TVXObjBase* obj, float x, float y);
+    void LineTo(TVXObjBase* obj, float x, float y);
+    void BarTo(TVXObjBase* obj, float x, float y);
+    void EllipseTo(TVXObjBase* obj, float x, float y);
+    void DrawObjectOn(TVXObjBase* obj, TVXObjBase* drawObj, bool useLocal);
+    // Width 0 or less becomes 1.
+    void SetGraphAttr(TVXObjBase* obj, uint32_t color, int16_t width);
+    void SetGraphOpacity(TVXObjBase* obj, int16_t merge);
+    // Picture entry id at the pen position, opaque.
+    void DrawDibItem(int32_t id);
+
+    // Text in the font of a label, a text field or a bitmap-font object; other
+    // objects give 0 or nothing.
+    int32_t DATextOut(TVXObjBase* obj, int32_t x, int32_t y, const QString& text);
+    int32_t DATextWidth(TVXObjBase* obj, const QString& text);
+    int32_t DATextHeight(TVXObjBase* obj, const QString& text);
+    // A new picture of the text (one blank before and after) in colour; none
+    // for none, an empty 0 x 0 picture for an object that is not a text kind.
+    std::unique_ptr<TDibObject> CreateDibFromText(TVXObjBase* obj, const QString& text, uint32_t color);
+
+    // Scrolling: the content offset stays within (ViewWidth - Width)..0 on x
+    // and the same on y; every top-level object moves with it; OnScroll runs
+    // with the move in EventValue1/2. A scroll box target scrolls itself.
+    void Scroll(TVXObjBase* obj, float dx, float dy);
+    void ScrollTo(TVXObjBase* obj, float x, float y);
+    // Offsets set directly: limited and applied, no macro, no cursor reset.
+    void SetPositionX(float value);
+    void SetPositionY(float value);
+    // Every top-level object moves by pt (locked ones stay).
+    void ChangePosition(TPointF pt);
+
+    // Frame ranges of sprites, multi-pose sprites and dialogues.
+    void PlayFrames(TVXObjBase* obj, int32_t start, int32_t stop);
+    // For a sprite showing a pose, start and stop count within the pose.
+    void PlayFramesEx(TVXObjBase* obj, int32_t start, int32_t stop);
+
+    // Lists and tables, dispatched to the kinds.
+    QString GetItemText(TVXObjBase* obj, int32_t index) const;
+    int32_t GetItemData(TVXObjBase* obj, int32_t index) const;
+    int32_t GetItemIcon(TVXObjBase* obj, int32_t index) const;
+    int32_t GetItemTrailIcon(TVXObjBase* obj, int32_t index) const;
+    void executeClear(TVXObjBase* obj);
+    void executeDeleteItem(TVXObjBase* obj, int32_t index);
+    void executeAddItem(TVXObjBase* obj, const QString& text, int32_t data);
+    // The table writes answer false (after a log line) when the file refused
+    // or failed the write; a target that is not an open table answers false.
+    bool executeAppendBlank(TVXObjBase* obj);
+    bool executeInsertBlank(TVXObjBase* obj);
+    bool executeFlush(TVXObjBase* obj);
+    void executeSort(TVXObjBase* obj);
+    void executeEnableItem(TVXObjBase* obj, const QString& itemName, bool enabled);
+    uint8_t GetODFFieldInfo(TVXObjBase* obj, const QString& name, double& value, QString& text);
+    void SetODFFieldInfo(TVXObjBase* obj, const QString& name, int32_t value, const QString& text);
+
+    // Sounds. PlaySoundItem (queued) is declared with the sound entries.
+    int32_t GetSoundName(const QString& name) const;
+    bool QueueSoundItem(int32_t index, TVXObjBase* owner, int32_t id);
+    // Plays the entry at once.
+    void PlayMSSoundItem(TVXObjBase* obj, int32_t id, int32_t index, bool loop);
+    void PlayMSSoundItem(TVXObjBase* obj, int32_t id, const QString& name, bool loop);
+    void PlaySoundData(const QByteArray& data, TVXObjBase* obj, int32_t id);
+    void StopMSSound();
+    // A sound player stops itself; another object's sounds stop; none: all.
+    void StopSoundOf(TVXObjBase* obj);
+    void SetSoundVolume(TVXObjBase* obj, int32_t id, float volume);
+    // The file-name part of file, looked up in the scene folder and then the
+    // data folder (letter case ignored); nothing plays when it is in neither,
+    // or is larger than kMaxSoundFileSize (one log line).
+    bool PlaySoundFile(const QString& file, bool loop, TVXObjBase* obj, int32_t id);
+    void StopSoundFile() {}
+    static constexpr int64_t kMaxSoundFileSize = 256LL * 1024 * 1024;
+    // The sound manager's notifications, bound by the constructor.
+    void SoundEnded(TVXObjBase* obj, int32_t id);
+    void ObjPlayed(TVXObjBase* obj, int32_t id);
+    void ObjStop(TVXObjBase* obj, int32_t id);
+    void BindSoundNotifications();
+    // Editing the sound list.
+    TSoundEntry* AddSound(QByteArray bytes);
+    TSoundEntry* InsertSound(QByteArray bytes, int32_t atIndex);
+    // Outside the list (the first up, the last down) nothing changes.
+    void MoveSoundItemUp(int32_t index);
+    void MoveSoundItemDown(int32_t index);
+    // Top-level groups and dialogues renumber their sound references.
+    void RemoveSound(int32_t index);
+
+    // The drawn cursor, through the host's events.
+    void OnOffCursor(bool visible);
+    bool CursorVisible() const;
+    int32_t CursorCount() const;
+    int32_t AddCursor(int32_t dibId, int32_t frameCount, int32_t speed, int32_t hotX, int32_t hotY);
+    void ReplaceCursor(int32_t id, int32_t dibId, int32_t frameCount, int32_t speed, int32_t hotX, int32_t hotY);
+
+    // Application data and queries.
+    void SetAppData(int32_t appId, int32_t appValue);
+    int32_t SetAppDataEx(int32_t appId, int32_t appValue);
+    void SetAppString(int32_t appId, const QString& appStr);
+    double QueryValue(const QString& id) const;
+    QString QueryString(const QString& id) const;
+    // The host's buffer joins the scene's handle table; the new handle, or 0.
+    int32_t RequireBuffer(int32_t id, int32_t data);
+
+    // A folder below the content folders becomes the scene folder (with a
+    // trailing '/'); absolute names, names leaving the content folders and
+    // folders that do not exist are refused with one log line. True when set.
+    bool ChangeScenePath(const QString& path);
+    // A procedure from its declaration ("Sub Name", "Function Name (a Number,
+    // b String) : String"); none, with a log line, for a declaration that
+    // does not read.
+    TProcedureInfo* AddProcedure(const QString& declare);
+    TProcedureInfo* InsertProcedure(const QString& declare, int32_t atIndex);
+
+    // Cursor events (the player's drawn cursor answers them).
+    std::function<void(TObject* Sender, bool Visible)> OnCRSShow;
+    std::function<bool(TObject* Sender)> OnCRSVisible;
+    std::function<int32_t(TObject* Sender)> OnCRSCount;
+    std::function<void(TObject* Sender, TDibObject* Dib, int32_t FrameCount, int32_t Speed, int32_t HotX,
+        int32_t HotY, int32_t& ID)>
+        OnCRSAdd;
+    std::function<void(TObject* Sender, int32_t ID, TDibObject* Dib, int32_t FrameCount, int32_t Speed, int32_t HotX,
+        int32_t HotY)>
+        OnCRSReplace;
+    // Host queries; the value starts at 0 and the text empty.
+    std::function<void(TObject* Sender, const QString& ID, double& Value)> OnQueryValue;
+    std::function<void(TObject* Sender, const QString& ID, QString& Value)> OnQueryString;
+    // The host hands over a buffer (empty: none).
+    std::function<QByteArray(TObject* Sender, int32_t ID, int32_t Data)> OnRequireBuffer;
 
     // ---- State ----
 
@@ -488,13 +692,18 @@ private:
     TAnimatorState FControlState = TAnimatorState::anisOK;
 
     // State of the passes (vx_scene_passes.cpp).
-    // (fields of the passes go here)
+    TColor FFadeColor = 0;
+    // Nesting of the action pass (a script running a whole frame).
+    int32_t FActionDepth = 0;
 
     // State of the input routing (vx_scene_input.cpp).
     // (fields of the input routing go here)
 
     // State of the script operations (vx_scene_ops.cpp).
-    // (fields of the script operations go here)
+    struct TCanvasDeleter {
+        void operator()(TDibCanvas* canvas) const;
+    };
+    std::unique_ptr<TDibCanvas, TCanvasDeleter> FCanvas;
 
     friend class TVXSceneReadNesting;
 };

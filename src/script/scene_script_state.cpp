@@ -50,6 +50,11 @@ void TSceneScriptState::BeforePlay()
     UserFunctionResultList.clear();
 }
 
+int32_t TSceneScriptState::AdoptDataBuffer(QByteArray buffer)
+{
+    return ObjectManager().AddDataFromBuffer(std::move(buffer));
+}
+
 void TSceneScriptState::Shutdown()
 {
     FThreads->Shutdown();

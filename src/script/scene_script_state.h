@@ -47,6 +47,7 @@ public:
     void Clear() override;
     void BeforePlay() override;
     void Shutdown() override;
+    int32_t AdoptDataBuffer(QByteArray buffer) override;
 
     TVXScene& Scene() const { return FScene; }
     // The scene as formulas see it (names, variables, system values, user functions).

@@ -1,0 +1,366 @@
+// The scene's input routing: pointer, wheel, double-click and touch events go
+// to the objects from the top of the drawing order down; keys and characters
+// go to the focused object; the ten virtual keys run the scene's key macros
+// in the key pass of every action step.
+//
+// Scripts run by the objects may change the list while it is walked, so the
+// walks visit positions and look each one up again against the current list
+// length; a walk counts as a script run, so nothing marked inside it is freed
+// before the next safe point.
+
+#include "engine/vx_scene.h"
+#include "platform/arith.h"
+
+namespace mirelo {
+
+namespace {
+
+constexpr uint8_t kGroupKind = 36;
+constexpr uint8_t kScrollBoxKind = 57;
+constexpr uint16_t kBlinkColorCode = 207;
+constexpr uint16_t kEnterKey = 13;
+constexpr uint16_t kEscapeKey = 27;
+
+bool IsGroupLike(const TVXObjBase* obj)
+{
+    return obj->FStyle == kGroupKind || obj->FStyle == kScrollBoxKind;
+}
+
+bool TakesHot(const TVXObjBase* obj)
+{
+    return !IsGroupLike(obj) && (obj->FSensitive || obj->FFloatWhenClick);
+}
+
+class TInputRun {
+public:
+    explicit TInputRun(TVXScene& scene)
+        : FScene(scene)
+    {
+        FScene.EnterRun();
+    }
+    ~TInputRun() { FScene.LeaveRun(); }
+    TInputRun(const TInputRun&) = delete;
+    TInputRun& operator=(const TInputRun&) = delete;
+
+private:
+    TVXScene& FScene;
+};
+
+// Walks the scene list from the top down; fn answers true to stop.
+template <typename Fn>
+void WalkTopDown(const TVXObjList& list, Fn fn)
+{
+    for (int64_t i = int64_t(list.size()) - 1; i >= 0; --i) {
+        if (size_t(i) >= list.size())
+            continue;
+        TVXObjBase* obj = list[size_t(i)].get();
+        if (obj && fn(obj))
+            return;
+    }
+}
+
+} // namespace
+
+TPointF TVXScene::MapPoint(TPointF pt) const
+{
+    if (FZoom <= 1)
+        return pt;
+    return {(pt.X - FZoomOrg.X) / FZoom, (pt.Y - FZoomOrg.Y) / FZoom};
+}
+
+bool TVXScene::MouseMove(float x, float y)
+{
+    if (FPaused)
+        return false;
+    const TPointF p = MapPoint({x, y});
+    TInputRun run(*this);
+
+    if (TVXObjBase* capture = CaptureMouseObj.Get()) {
+        TVXObjRef ref(capture);
+        const bool result = capture->MouseMove(p.X, p.Y);
+        if (ref.Get() && TakesHot(capture))
+            HotObject = capture;
+        return result;
+    }
+
+    HotObject.Reset();
+    bool result = false;
+    bool taken = false;
+    WalkTopDown(FObjects, [&](TVXObjBase* obj) {
+        if (taken) {
+            obj->SetMouseIn(false);
+            return false;
+        }
+        if (!obj->FEnabled || !obj->FActive)
+            return false;
+        TVXObjRef ref(obj);
+        result = obj->MouseMove(p.X, p.Y);
+        if (result) {
+            taken = true;
+            if (ref.Get() && TakesHot(obj))
+                HotObject = obj;
+        }
+        return false;
+    });
+
+    FEventValue1 = p.X;
+    FEventValue2 = p.Y;
+    RunSceneMacro(SceneMacro::OnMouseMove);
+    return result;
+}
+
+bool TVXScene::MouseDown(float x, float y)
+{
+    if (FPaused)
+        return false;
+    const TPointF p = MapPoint({x, y});
+    TInputRun run(*this);
+
+    TVXObjBase* taker = nullptr;
+    WalkTopDown(FObjects, [&](TVXObjBase* obj) {
+        if (!obj->FEnabled || !obj->FActive)
+            return false;
+        TVXObjRef ref(obj);
+        if (obj->MouseDown(p.X, p.Y)) {
+            taker = ref.Get();
+            return true;
+        }
+        return false;
+    });
+    MouseDownObj = taker;
+    if (!taker) {
+        FEventValue1 = p.X;
+        FEventValue2 = p.Y;
+        RunSceneMacro(SceneMacro::OnMouseDown);
+    }
+    return taker != nullptr;
+}
+
+void TVXScene::MouseUp(float x, float y, TMouseGestureInfo* info)
+{
+    if (FPaused)
+        return;
+    const TPointF p = MapPoint({x, y});
+    TMouseGestureInfo local;
+    TMouseGestureInfo& gesture = info ? *info : local;
+    FLastGestureInfo = gesture;
+    TInputRun run(*this);
+
+    if (TVXObjBase* capture = CaptureMouseObj.Get()) {
+        capture->MouseUp(p.X, p.Y, gesture);
+    } else if (TVXObjBase* pressed = MouseDownObj.Get()) {
+        pressed->MouseUp(p.X, p.Y, gesture);
+    } else {
+        FEventValue1 = p.X;
+        FEventValue2 = p.Y;
+        RunSceneMacro(SceneMacro::OnMouseUp);
+    }
+    MouseDownObj.Reset();
+    CaptureMouseObj.Reset();
+}
+
+bool TVXScene::MouseWheel(int32_t delta, float x, float y)
+{
+    if (FPaused)
+        return false;
+    TInputRun run(*this);
+    bool taken = false;
+    WalkTopDown(FObjects, [&](TVXObjBase* obj) {
+        if (!obj->FEnabled)
+            return false;
+        taken = obj->MouseWheel(delta, x, y);
+        return taken;
+    });
+    return taken;
+}
+
+bool TVXScene::DoubleClick(float x, float y)
+{
+    if (FPaused)
+        return false;
+    TInputRun run(*this);
+    bool taken = false;
+    WalkTopDown(FObjects, [&](TVXObjBase* obj) {
+        if (!obj->FEnabled)
+            return false;
+        taken = obj->DoubleClick(x, y);
+        return taken;
+    });
+    return taken;
+}
+
+bool TVXScene::TouchDown(TVXObjRef& control, TPointF pt)
+{
+    if (FPaused)
+        return false;
+    const TPointF p = MapPoint(pt);
+    TInputRun run(*this);
+
+    TVXObjBase* taker = nullptr;
+    WalkTopDown(FObjects, [&](TVXObjBase* obj) {
+        if (!obj->FEnabled || !obj->FActive)
+            return false;
+        TVXObjRef ref(obj);
+        if (obj->MouseDown(p.X, p.Y)) {
+            taker = ref.Get();
+            return true;
+        }
+        return false;
+    });
+    control = taker;
+    if (!taker) {
+        FEventValue1 = p.X;
+        FEventValue2 = p.Y;
+        RunSceneMacro(SceneMacro::OnMouseDown);
+    }
+    return taker != nullptr;
+}
+
+bool TVXScene::TouchMove(TVXObjRef& control, TPointF pt)
+{
+    if (FPaused)
+        return false;
+    const TPointF p = MapPoint(pt);
+    TInputRun run(*this);
+
+    bool result = false;
+    TVXObjBase* obj = control.Get();
+    if (obj && obj->FParent == this && obj->FEnabled && obj->FActive) {
+        obj->MouseMove(p.X, p.Y);
+        result = true;
+    }
+    FEventValue1 = p.X;
+    FEventValue2 = p.Y;
+    RunSceneMacro(SceneMacro::OnMouseMove);
+    return result;
+}
+
+bool TVXScene::TouchUp(TVXObjRef& control, TPointF pt, TMouseGestureInfo* info)
+{
+    if (FPaused)
+        return false;
+    const TPointF p = MapPoint(pt);
+    TMouseGestureInfo local;
+    TMouseGestureInfo& gesture = info ? *info : local;
+    FLastGestureInfo = gesture;
+    TInputRun run(*this);
+
+    TVXObjBase* obj = control.Get();
+    if (obj && obj->FParent == this && obj->FEnabled && obj->FActive) {
+        obj->MouseUp(p.X, p.Y, gesture);
+        return true;
+    }
+    return false;
+}
+
+// ---- Keys and focus ----
+
+bool TVXScene::KeyDown(uint16_t key, TShiftState shift)
+{
+    TInputRun run(*this);
+    TVXObjBase* focused = FocusedObj();
+    if (focused && focused->GetObjectVisible())
+        focused->KeyDown(key, shift);
+    focused = FocusedObj();
+    return focused && focused->GetObjectVisible() && focused->GetKeyNeeded() && key != kEnterKey
+        && key != kEscapeKey;
+}
+
+bool TVXScene::KeyPress(QChar key)
+{
+    TInputRun run(*this);
+    TVXObjBase* focused = FocusedObj();
+    if (focused && focused->GetObjectVisible()) {
+        focused->KeyPress(key);
+    } else if (SceneMacro(SceneMacro::OnKeyPressed)) {
+        FEventValue1 = key.unicode();
+        FEventString = QString(key);
+        RunSceneMacro(SceneMacro::OnKeyPressed);
+    }
+    focused = FocusedObj();
+    return focused && focused->GetObjectVisible() && focused->GetKeyNeeded();
+}
+
+void TVXScene::SetKeyState(int32_t keyId, bool down)
+{
+    if (keyId < 1 || keyId > 10)
+        return;
+    KeyBuffer[size_t(keyId - 1)] = down;
+}
+
+void TVXScene::PerformKeyEvent(int32_t keyId, bool down)
+{
+    if (keyId < 1 || keyId > 10)
+        return;
+    const uint8_t code = uint8_t(down ? keyId : keyId + 10);
+    if (!SceneMacro(code))
+        return;
+    FEventValue1 = 0;
+    FEventValue2 = 0;
+    RunSceneMacro(code);
+}
+
+void TVXScene::KeyPass()
+{
+    if (NoKeyboardProcess)
+        return;
+    const TVXObjBase* focused = FocusedObj();
+    const bool restricted
+        = ThisIsSubScene || (focused && focused->GetObjectVisible() && focused->GetControlKeysNeeded());
+    for (int32_t k = 1; k <= 10; ++k) {
+        if (restricted && k != 6 && k != 7)
+            continue;
+        const size_t at = size_t(k - 1);
+        if (!KeyBuffer[at] && KeyStates[at] && SceneMacro(uint8_t(k + 10))) {
+            FEventValue1 = 0;
+            FEventValue2 = 0;
+            RunSceneMacro(uint8_t(k + 10));
+        }
+        KeyStates[at] = KeyBuffer[at];
+        if (KeyStates[at] && SceneMacro(uint8_t(k))) {
+            FEventValue1 = 0;
+            FEventValue2 = 0;
+            RunSceneMacro(uint8_t(k));
+        }
+    }
+}
+
+void TVXScene::SetFocus(TVXObjBase* obj)
+{
+    if (FFocusObj.Get() != obj) {
+        FFocusObj = obj;
+        if (obj && obj->FActive && obj->GetObjectVisible()) {
+            FCaretOwner = obj;
+            double number = 0;
+            QString text;
+            TVXObjBase* object = nullptr;
+            obj->GetValue(kBlinkColorCode, number, text, object);
+            CaretColor = TColor(Round(number));
+        } else {
+            FFocusObj.Reset();
+        }
+    }
+    if (OnSetFocus)
+        OnSetFocus(this);
+}
+
+void TVXScene::GoBack()
+{
+    RunSceneMacro(SceneMacro::OnGoBack);
+}
+
+void TVXScene::CustomKeyboardShown(float vky)
+{
+    FEventValue1 = vky;
+    FEventValue2 = 0;
+    RunSceneMacro(SceneMacro::OnKeyboardShown);
+}
+
+void TVXScene::CustomKeyboardHidden()
+{
+    FEventValue1 = 0;
+    FEventValue2 = 0;
+    RunSceneMacro(SceneMacro::OnKeyboardHidden);
+}
+
+} // namespace mirelo

@@ -1,0 +1,192 @@
+// The scene's per-frame passes: the action pass with its fixed points for the
+// queued deletions, additions, z-order moves and sounds; the draw pass with
+// culling, host areas, hot frames, the caret and the fade overlay; and the
+// zoom rectangle.
+//
+// Scripts run inside both passes and may change the object list under them
+// (NewFrom inserts at once, objects reorder the list), so the loops visit
+// positions and look each one up again against the current list length.
+
+#include "engine/sound_manager.h"
+#include "engine/vx_scene.h"
+#include "graphics/vx_context.h"
+
+#include <cstdlib>
+#include <mutex>
+
+namespace mirelo {
+
+namespace {
+
+constexpr uint8_t kPictureKind = 1;
+constexpr uint8_t kGroupKind = 36;
+constexpr uint8_t kScrollBoxKind = 57;
+constexpr uint8_t kHostAreaKind = 255;
+
+bool Intersects(const TRectF& a, const TRectF& b)
+{
+    return a.Left < b.Right && a.Right > b.Left && a.Top < b.Bottom && a.Bottom > b.Top;
+}
+
+// Counts a pass as a script run, so that objects marked inside it are freed
+// only by the outermost safe point.
+class TRunGuard {
+public:
+    explicit TRunGuard(TVXScene& scene)
+        : FScene(scene)
+    {
+        FScene.EnterRun();
+    }
+    ~TRunGuard() { FScene.LeaveRun(); }
+    TRunGuard(const TRunGuard&) = delete;
+    TRunGuard& operator=(const TRunGuard&) = delete;
+
+private:
+    TVXScene& FScene;
+};
+
+} // namespace
+
+void TVXScene::DoAction(TVXDibContext* context)
+{
+    if (!FSceneReady || FWorking || FPaused)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(FMonitor);
+
+    // A pass run from inside a script (a whole frame run by a script line) is
+    // nested: the list must not be reorganised under the outer pass, so the
+    // queues wait for the outermost pass.
+    const bool outermost = FRunDepth == 0 && FActionDepth == 0;
+    if (outermost) {
+        FreeMarkedObjects();
+        AddQueuedObjects();
+    }
+    if (!context)
+        return;
+
+    ++FActionDepth;
+    {
+        TRunGuard run(*this);
+        FSoundManager->Check();
+        KeyPass();
+
+        const size_t n = FObjects.size();
+        for (size_t i = 0; i < n && i < FObjects.size(); ++i) {
+            TVXObjBase* obj = FObjects[i].get();
+            if (!obj || !obj->FEnabled)
+                continue;
+            TVXObjRef ref(obj);
+            obj->Action(*context);
+            if (!ref.Get() || !obj->FActive)
+                continue;
+            obj->AutoAnimations();
+            if (!ref.Get() || !obj->FActive)
+                continue;
+            obj->DoOnAction();
+        }
+
+        if (outermost)
+            PerformQueuedMoves();
+        PlayQueuedSounds();
+    }
+    --FActionDepth;
+}
+
+void TVXScene::DoDraw(TVXDibContext* context)
+{
+    if (FPaused || !context)
+        return;
+    const TRectF view {0, 0, float(FViewWidth), float(FViewHeight)};
+
+    TRunGuard run(*this);
+    const size_t n = FObjects.size();
+    for (size_t i = 0; i < n && i < FObjects.size(); ++i) {
+        TVXObjBase* obj = FObjects[i].get();
+        if (!obj)
+            continue;
+        const uint8_t kind = obj->FStyle;
+        const bool drawn = obj->FEnabled
+            && (Intersects(obj->LocalRect(), view) || kind == kGroupKind || kind == kScrollBoxKind);
+        if (!drawn) {
+            if (kind == kPictureKind)
+                obj->ReleaseResource();
+            continue;
+        }
+        TVXObjRef ref(obj);
+        obj->DoOnBeforeDraw();
+        if (!ref.Get())
+            continue;
+        if (kind == kHostAreaKind) {
+            if (OnTask)
+                OnTask(this, TAnimatorTask::atDraw, obj->FID, obj);
+        } else {
+            obj->Draw(*context);
+        }
+        if (!ref.Get())
+            continue;
+        if (obj->FContainer && obj->FShowHotrack && HotContainer.Get() == obj)
+            obj->DrawHotFrame(*context);
+        obj->DoOnDraw();
+        if (!ref.Get())
+            continue;
+        if (obj == FocusedObj() && obj == CaretOwner() && OnDrawCaret)
+            OnDrawCaret(this, *context);
+    }
+
+    if (FFadeDelta > 0) {
+        if (FCurrentFade < 100) {
+            context->FillRect(view, FFadeColor, uint16_t(100 - FCurrentFade));
+            FCurrentFade = int16_t(std::min(100, FCurrentFade + FFadeDelta));
+        }
+    } else if (FFadeDelta < 0) {
+        if (FCurrentFade >= 0) {
+            context->FillRect(view, FFadeColor, uint16_t(100 - std::max<int>(0, FCurrentFade)));
+            FCurrentFade = int16_t(std::max(0, FCurrentFade + FFadeDelta));
+        }
+        if (FCurrentFade == 0) {
+            FEventValue1 = 0;
+            FEventValue2 = 0;
+            RunSceneMacro(SceneMacro::OnFadeOut);
+        }
+    }
+}
+
+void TVXScene::FadeIn(int16_t delta, TColor color)
+{
+    FFadeDelta = int16_t(std::min(32767, std::abs(int(delta))));
+    FFadeColor = color;
+    FCurrentFade = 0;
+}
+
+void TVXScene::FadeOut(int16_t delta, TColor color)
+{
+    FFadeDelta = int16_t(-std::min(32767, std::abs(int(delta))));
+    FFadeColor = color;
+    FCurrentFade = 100;
+}
+
+TRectF TVXScene::CalculateDrawRect()
+{
+    const float vw = float(FViewWidth);
+    const float vh = float(FViewHeight);
+    if (FZoom <= 1 || vw <= 0 || vh <= 0) {
+        FZoomOrg = {0, 0};
+        return {0, 0, vw, vh};
+    }
+    const float w = vw * FZoom;
+    const float h = vh * FZoom;
+    float left = FZoomCenter.X - w * (FZoomCenter.X / vw);
+    float top = FZoomCenter.Y - h * (FZoomCenter.Y / vh);
+    if (left > 0)
+        left = 0;
+    if (top > 0)
+        top = 0;
+    if (top + h < vh)
+        top += vh - (top + h);
+    if (left + w < vw)
+        left += vw - (left + w);
+    FZoomOrg = {left, top};
+    return {left, top, left + w, top + h};
+}
+
+} // namespace mirelo
