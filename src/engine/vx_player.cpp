@@ -3,6 +3,7 @@
 #include "engine/engine_log.h"
 #include "engine/vx_resources.h"
 #include "engine/vx_scene.h"
+#include "engine/vx_touch.h"
 #include "graphics/vx_context.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -19,28 +20,41 @@ namespace mirelo {
 
 // ---- The scenes' passes and input routing ----
 
-void TVXSceneCalls::DoAction(TVXScene&, TVXDibContext&) {}
-void TVXSceneCalls::DoDraw(TVXScene&, TVXDibContext&) {}
-TRectF TVXSceneCalls::CalculateDrawRect(TVXScene& scene)
+void TVXSceneCalls::DoAction(TVXScene& scene, TVXDibContext& context) { scene.DoAction(&context); }
+void TVXSceneCalls::DoDraw(TVXScene& scene, TVXDibContext& context) { scene.DoDraw(&context); }
+TRectF TVXSceneCalls::CalculateDrawRect(TVXScene& scene) { return scene.CalculateDrawRect(); }
+bool TVXSceneCalls::MouseDown(TVXScene& scene, TPointF pt) { return scene.MouseDown(pt.X, pt.Y); }
+bool TVXSceneCalls::MouseMove(TVXScene& scene, TPointF pt) { return scene.MouseMove(pt.X, pt.Y); }
+bool TVXSceneCalls::MouseUp(TVXScene& scene, TPointF pt, TMouseGestureInfo& info)
 {
-    return TRectF { 0, 0, float(scene.ViewWidth()), float(scene.ViewHeight()) };
+    scene.MouseUp(pt.X, pt.Y, &info);
+    return false;
 }
-bool TVXSceneCalls::MouseDown(TVXScene&, TPointF) { return false; }
-bool TVXSceneCalls::MouseMove(TVXScene&, TPointF) { return false; }
-bool TVXSceneCalls::MouseUp(TVXScene&, TPointF, TMouseGestureInfo&) { return false; }
-bool TVXSceneCalls::TouchDown(TVXScene&, TVXTouchItem*, TPointF) { return false; }
-bool TVXSceneCalls::TouchMove(TVXScene&, TVXTouchItem*, TPointF) { return false; }
-bool TVXSceneCalls::TouchUp(TVXScene&, TVXTouchItem*, TPointF, TMouseGestureInfo&) { return false; }
-bool TVXSceneCalls::DoubleClick(TVXScene&, TPointF) { return false; }
-bool TVXSceneCalls::MouseWheel(TVXScene&, int32_t, TPointF) { return false; }
-bool TVXSceneCalls::KeyDown(TVXScene&, uint16_t&, TShiftState) { return false; }
-bool TVXSceneCalls::KeyPress(TVXScene&, QChar&) { return false; }
-void TVXSceneCalls::SetKeyState(TVXScene&, int32_t, bool) {}
-void TVXSceneCalls::PerformKeyEvent(TVXScene&, int32_t, bool) {}
-void TVXSceneCalls::GoBack(TVXScene&) {}
+bool TVXSceneCalls::TouchDown(TVXScene& scene, TVXTouchItem* item, TPointF pt)
+{
+    TVXObjRef none;
+    return scene.TouchDown(item ? item->Control : none, pt);
+}
+bool TVXSceneCalls::TouchMove(TVXScene& scene, TVXTouchItem* item, TPointF pt)
+{
+    TVXObjRef none;
+    return scene.TouchMove(item ? item->Control : none, pt);
+}
+bool TVXSceneCalls::TouchUp(TVXScene& scene, TVXTouchItem* item, TPointF pt, TMouseGestureInfo& info)
+{
+    TVXObjRef none;
+    return scene.TouchUp(item ? item->Control : none, pt, &info);
+}
+bool TVXSceneCalls::DoubleClick(TVXScene& scene, TPointF pt) { return scene.DoubleClick(pt.X, pt.Y); }
+bool TVXSceneCalls::MouseWheel(TVXScene& scene, int32_t delta, TPointF pt) { return scene.MouseWheel(delta, pt.X, pt.Y); }
+bool TVXSceneCalls::KeyDown(TVXScene& scene, uint16_t& key, TShiftState shift) { return scene.KeyDown(key, shift); }
+bool TVXSceneCalls::KeyPress(TVXScene& scene, QChar& key) { return scene.KeyPress(key); }
+void TVXSceneCalls::SetKeyState(TVXScene& scene, int32_t keyId, bool down) { scene.SetKeyState(keyId, down); }
+void TVXSceneCalls::PerformKeyEvent(TVXScene& scene, int32_t keyId, bool down) { scene.PerformKeyEvent(keyId, down); }
+void TVXSceneCalls::GoBack(TVXScene& scene) { scene.GoBack(); }
 bool TVXSceneCalls::HasGoBack(TVXScene& scene) { return scene.SceneMacro(SceneMacro::OnGoBack) != nullptr; }
-void TVXSceneCalls::SetAppData(TVXScene&, int32_t, int32_t) {}
-void TVXSceneCalls::SetAppString(TVXScene&, int32_t, const QString&) {}
+void TVXSceneCalls::SetAppData(TVXScene& scene, int32_t id, int32_t value) { scene.SetAppData(id, value); }
+void TVXSceneCalls::SetAppString(TVXScene& scene, int32_t id, const QString& value) { scene.SetAppString(id, value); }
 
 namespace {
 
@@ -93,6 +107,17 @@ TVXPlayer::TVXPlayer()
     sceneWidth = FMainScene->ViewWidth();
     sceneHeight = FMainScene->ViewHeight();
     FMainScene->OnClose = [this](TObject*) { ResetCursors(); };
+    WireScene(*FMainScene);
+    WireScene(*FSubScene);
+    // The main scene's cursor requests; the sub scene's stay unconnected.
+    TVXScene& main = *FMainScene;
+    main.OnCRSShow = [this](TObject*, bool visible) { FCursorVisible = visible; };
+    main.OnCRSVisible = [this](TObject*) { return FCursorVisible; };
+    main.OnCRSCount = [this](TObject*) { return CursorCount(); };
+    main.OnCRSAdd = [this](TObject*, TDibObject* dib, int32_t frames, int32_t speed, int32_t hotX, int32_t hotY,
+                        int32_t& id) { id = AddCursor(dib, frames, speed, hotX, hotY); };
+    main.OnCRSReplace = [this](TObject*, int32_t id, TDibObject* dib, int32_t frames, int32_t speed, int32_t hotX,
+                            int32_t hotY) { ReplaceCursor(id, dib, frames, speed, hotX, hotY); };
     FTimer->SetEnabled(false);
     FTimer->SetInterval(FSpeed);
     FTimer->OnTimer = [this](TObject*) { TimerTick(); };
@@ -105,11 +130,20 @@ TVXPlayer::~TVXPlayer()
     FTimer->SetEnabled(false);
     FTimer.reset();
     FViewer = nullptr;
-    FMainScene->OnClose = nullptr;
+    // No handler is called back while the player goes.
+    for (TVXScene* scene : { FMainScene.get(), FSubScene.get() }) {
+        scene->OnClose = nullptr;
+        scene->OnSetFocus = nullptr;
+        scene->OnError = nullptr;
+        scene->OnDrawCaret = nullptr;
+    }
     FMainScene->CloseScene();
     FSubScene->CloseScene();
     FTasks.clear();
     FHooks->ClearAppVars();
+    // The scenes go before the hooks their script state points into.
+    FSubScene.reset();
+    FMainScene.reset();
 }
 
 void TVXPlayer::SetSceneCalls(std::unique_ptr<TVXSceneCalls> calls)
@@ -157,6 +191,26 @@ void TVXPlayer::CloseScene()
 void TVXPlayer::CloseSubScene()
 {
     FSubScene->CloseScene();
+}
+
+void TVXPlayer::WireScene(TVXScene& scene)
+{
+    scene.OnDrawCaret = [this](TVXScene* sender, TVXDibContext& context) { DrawCaret(*sender, context); };
+}
+
+void TVXPlayer::DrawCaret(TVXScene& scene, TVXDibContext& context)
+{
+    TDibCaret& caret = Caret(scene);
+    TVXObjBase* owner = scene.CaretOwner();
+    if (owner != caret.Owner()) {
+        if (owner)
+            caret.ShowCaret(owner, caret.Height());
+        else
+            caret.HideCaret();
+        caret.SetOwner(owner);
+    }
+    caret.SetColor(scene.CaretColor);
+    caret.Draw(context);
 }
 
 // ---- Playing ----

@@ -16,6 +16,7 @@
 // does not see the script layer: the program wires the hooks), and the
 // control that shows it through IVXPlayerView.
 
+#include "engine/vx_caret.h"
 #include "engine/vx_cursor.h"
 #include "engine/vx_scene.h"
 #include "engine/vx_types.h"
@@ -201,7 +202,7 @@ public:
 
     // ---- Tasks ----
     // A scene's task request. ClearSubScene acts at once; the others queue.
-    void DoSceneTask(TObject* Sender, int32_t TaskID, double IPara1, double IPara2, const QString& SPara);
+    void DoSceneTask(TObject* Sender, int32_t TaskID, double IPara1, double IPara2, const QString& SPara) override;
     const std::deque<TVXSceneTaskInfo>& Tasks() const { return FTasks; }
 
     // ---- Scale ----
@@ -242,6 +243,10 @@ public:
     void SetCursorVisible(bool value) { FCursorVisible = value; }
     TDibCursor* DibCursor() const { return FDibCursor.get(); }
 
+    // The caret each scene draws for its focused object (the text kinds set
+    // its position and height).
+    TDibCaret& Caret(const TVXScene& scene) { return &scene == FSubScene.get() ? FSubCaret : FMainCaret; }
+
     // Exercise mark pictures handed to both scenes (not owned).
     TDEXImage* BitmapCheck = nullptr;
     TDEXImage* BitmapQA = nullptr;
@@ -276,6 +281,8 @@ private:
     void UpdateViewSize();
     void UpdateSceneScale();
     void UpdatePointerCursor(TVXScene* handled);
+    void WireScene(TVXScene& scene);
+    void DrawCaret(TVXScene& scene, TVXDibContext& context);
     bool CanDrainTasks() const;
 
     IVXPlayerView* FViewer = nullptr;
@@ -321,6 +328,8 @@ private:
     bool FClearSubPending = false;
     int64_t FFrameCount = 0;
     TVXSceneLogEvent FOnLog;
+    TDibCaret FMainCaret;
+    TDibCaret FSubCaret;
 };
 
 } // namespace mirelo

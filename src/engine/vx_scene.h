@@ -78,6 +78,9 @@ public:
     virtual ~TVXPlayerAbstract() = default;
     // Runs a whole frame from inside a running script; the player overrides it.
     virtual void ProcessLoop() {}
+    // A scene task (load scene, load or clear the sub scene, pause, resume,
+    // application data) asked by Sender's scripts.
+    virtual void DoSceneTask(TObject* Sender, int32_t TaskID, double IPara1, double IPara2, const QString& SPara) {}
 };
 
 // Scene macro slots: codes 1-10 key down, 11-20 key up, and the named ones.

@@ -33,7 +33,7 @@ void TVXTouchItem::TouchUp(TPointF)
     Touched = false;
     if (OnItemUp)
         OnItemUp(this);
-    Control = nullptr;
+    Control.Reset();
 }
 
 bool TVXTouchItem::HasTouch(const std::vector<TTouchPoint>& Touches) const
@@ -96,7 +96,7 @@ void TVXTouchManager::DisableTouches()
 {
     for (auto& slot : FTouches) {
         slot->Touched = false;
-        slot->Control = nullptr;
+        slot->Control.Reset();
     }
     FTouchCount = 0;
 }

@@ -3,6 +3,7 @@
 // Touch tracking: five slots that turn the touch events of the window (a list
 // of points and an action) into down, move and up events per finger.
 
+#include "engine/vx_weak.h"
 #include "platform/component.h"
 #include "platform/types.h"
 
@@ -42,7 +43,8 @@ public:
     bool FirstFinger = false;
     bool Touched = false;
     TPointF Location;
-    TObject* Control = nullptr;
+    // The object that took this finger's press; let go on release.
+    TVXObjRef Control;
 };
 
 class TVXTouchManager {
