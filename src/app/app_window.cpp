@@ -1,11 +1,11 @@
 #include "app/app_window.h"
 
-#include "app/app_player.h"
 #include "engine/vx_scene.h"
 #include "engine/vx_viewer.h"
 #include "platform/control_host.h"
 #include "sample_scene/sample_scene.h"
 #include "script/macro_runner.h"
+#include "script/player_hooks.h"
 
 #include <QDir>
 
@@ -19,15 +19,19 @@ TAppWindow::TAppWindow(int32_t width, int32_t height)
     auto* viewer = new TVXViewer();
     viewer->SetParent(&FHost->Root());
     viewer->SetBounds(0, 0, float(width), float(height));
-    viewer->PlayerFactory = [](TVXViewer& v) { return std::make_unique<TAppPlayer>(v, &DefaultMacroRunner()); };
     FViewer = viewer;
+    FViewer->CreatePlayer();
+    TVXPlayer& player = Player();
+    player.MainScene().SetScriptRunner(&DefaultMacroRunner());
+    player.SubScene().SetScriptRunner(&DefaultMacroRunner());
+    player.SetScriptHooks(std::make_unique<TScriptPlayerHooks>());
     FHost->Root().OnResize = [this](TObject*) { FViewer->SetSize(FHost->Root().Width(), FHost->Root().Height()); };
     FViewer->SetFocus();
 }
 
 TAppWindow::~TAppWindow() = default;
 
-TAppPlayer* TAppWindow::Player() const { return static_cast<TAppPlayer*>(FViewer->Player()); }
+TVXPlayer& TAppWindow::Player() const { return static_cast<TVXViewerPlayer*>(FViewer->Player())->Player(); }
 
 bool TAppWindow::Play(const QString& sceneFile)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 // TAppWindow: the program's main window: a control host whose whole client
-// area is a viewer playing scenes through TAppPlayer with the script runner
-// of the program.
+// area is a viewer playing scenes, with the program's script runner given to
+// both scenes and its script hooks to the player.
 
 #include <QString>
 
@@ -11,7 +11,7 @@
 
 namespace mirelo {
 
-class TAppPlayer;
+class TVXPlayer;
 class TControlHost;
 class TVXViewer;
 
@@ -30,8 +30,8 @@ public:
 
     TControlHost& Host() { return *FHost; }
     TVXViewer& Viewer() { return *FViewer; }
-    // The viewer's player (made by the first Play).
-    TAppPlayer* Player() const;
+    // The viewer's player.
+    TVXPlayer& Player() const;
 
 private:
     std::unique_ptr<TControlHost> FHost;

@@ -5,8 +5,8 @@
 // --frames N ends the program after N frames; with --screenshot the window's
 // picture is then saved to FILE as PNG (the exit code says whether it was).
 
-#include "app/app_player.h"
 #include "app/app_window.h"
+#include "engine/vx_player.h"
 #include "objects/object_kinds.h"
 #include "platform/bitmap.h"
 #include "platform/control_host.h"
@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     }
 
     mirelo::TAppWindow window;
+    window.Player().SetDataPath(data.Path());
     if (!window.Play(scene)) {
         std::fprintf(stderr, "mirelo: could not play %s\n", qPrintable(scene));
         return 1;
@@ -44,12 +46,14 @@ int main(int argc, char** argv)
     int exitCode = 0;
     const int64_t frames = args.value(QStringLiteral("frames")).toLongLong();
     const QString shot = args.value(QStringLiteral("screenshot"));
+    QTimer watch;
     if (frames > 0) {
-        bool done = false;
-        window.Player()->OnFrame = [&, done](mirelo::TAppPlayer& player) mutable {
-            if (done || player.FrameCount() < frames)
+        // Looks at the frame count between frames.
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (window.Player().FrameCount() < frames)
                 return;
-            done = true;
+            watch.stop();
             if (!shot.isEmpty()) {
                 window.Host().InvalidateAll();
                 window.Host().PaintNow();
@@ -60,7 +64,8 @@ int main(int argc, char** argv)
                 }
             }
             QApplication::quit();
-        };
+        });
+        watch.start();
     }
     const int result = app.exec();
     return exitCode ? exitCode : result;

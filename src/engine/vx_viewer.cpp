@@ -4,6 +4,7 @@
 #include "engine/vx_obj_base.h"
 #include "engine/vx_scene.h"
 #include "graphics/gesture_recognizer.h"
+#include "graphics/vx_context.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/files.h"
@@ -62,6 +63,90 @@ bool HasKeyMacro(const TVXScene& scene, int32_t keyId, bool down)
 }
 
 } // namespace
+
+// ---- the viewer's own player ----------------------------------------------
+
+TVXViewerPlayer::TVXViewerPlayer(TVXViewer& viewer)
+    : FViewer(viewer)
+    , FPlayer(std::make_unique<TVXPlayer>())
+{
+    FPlayer->SetViewer(this);
+    FPlayer->OnFocusChanged = [this](TObject*, TVXObjBase* obj) {
+        if (OnFocusChanged)
+            OnFocusChanged(this, obj);
+    };
+    FPlayer->OnFinishInit = [this](TObject*) {
+        if (OnFinishInit)
+            OnFinishInit(this);
+    };
+    FPlayer->OnError = [this](TObject*, int32_t code, const QString& msg) {
+        if (OnError)
+            OnError(this, code, msg);
+    };
+    FPlayer->OnPrepareLoad = [this](TObject*, const QString& file, bool& canLoad) {
+        if (OnPrepareLoad)
+            OnPrepareLoad(this, file, canLoad);
+    };
+    FPlayer->OnLoaded = [this](TObject*, const QString& file) {
+        if (OnLoaded)
+            OnLoaded(this, file);
+    };
+    FPlayer->OnSceneClosed = [this](TObject*) {
+        if (OnSceneClosed)
+            OnSceneClosed(this);
+    };
+}
+
+TVXViewerPlayer::~TVXViewerPlayer()
+{
+    FPlayer->SetViewer(nullptr);
+    FPlayer->Close();
+}
+
+void TVXViewerPlayer::SetActive(bool value)
+{
+    FPlayer->SetOnLog(OnLog);
+    FPlayer->SetActive(value);
+}
+
+void TVXViewerPlayer::Close()
+{
+    FPlayer->SetOnLog(nullptr);
+    FPlayer->Close();
+}
+
+const TBitmap* TVXViewerPlayer::SceneBitmap() const
+{
+    return FPlayer->Context() ? FPlayer->Context()->Bitmap() : nullptr;
+}
+
+void TVXViewerPlayer::GestureUp(TPointF p, const TMouseGestureInfo& info)
+{
+    TMouseGestureInfo copy = info;
+    FPlayer->GestureUp(p, copy);
+}
+
+double TVXViewerPlayer::ViewWidth() const { return FViewer.Width(); }
+double TVXViewerPlayer::ViewHeight() const { return FViewer.Height(); }
+TPointF TVXViewerPlayer::ViewPosition() const { return FViewer.Position(); }
+
+TRectF TVXViewerPlayer::ParentRect() const
+{
+    if (const TControl* parent = FViewer.Parent())
+        return parent->LocalRect();
+    return FViewer.BoundsRect();
+}
+
+void TVXViewerPlayer::RequestRepaint() { FViewer.Repaint(); }
+
+void TVXViewerPlayer::SetSystemCursor(TPlayerSystemCursor cursor)
+{
+    // The control tree has no hidden pointer: "none" (a drawn pointer shows)
+    // keeps the default arrow.
+    FViewer.SetCursor(cursor == TPlayerSystemCursor::HandPoint ? TCursor::HandPoint : TCursor::Default);
+}
+
+// ---- key ids ----------------------------------------------------------------
 
 int32_t ViewerKeyId(uint16_t key)
 {
@@ -150,9 +235,12 @@ int32_t TVXViewer::ViewHeight() const
 
 void TVXViewer::CreatePlayer()
 {
-    if (FPlayer || !PlayerFactory)
+    if (FPlayer)
         return;
-    FPlayer = PlayerFactory(*this);
+    if (PlayerFactory)
+        FPlayer = PlayerFactory(*this);
+    else
+        FPlayer = std::make_unique<TVXViewerPlayer>(*this);
     if (!FPlayer)
         return;
     FPlayer->OnFocusChanged = [this](TObject*, TVXObjBase* obj) { DoPlayerFocusChanged(obj); };

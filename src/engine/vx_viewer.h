@@ -19,6 +19,7 @@
 //
 // User-interface thread only.
 
+#include "engine/vx_player.h"
 #include "engine/vx_types.h"
 #include "platform/control.h"
 #include "platform/types.h"
@@ -108,10 +109,62 @@ public:
     TVXSceneLogEvent OnLog;
 };
 
+class TVXViewer;
+
+// The viewer's own player: a TVXPlayer behind IVXViewerPlayer, and the view
+// that player talks to (the viewer's size, position, repaints and pointer
+// shape).
+class TVXViewerPlayer final : public IVXViewerPlayer, public IVXPlayerView {
+public:
+    explicit TVXViewerPlayer(TVXViewer& viewer);
+    ~TVXViewerPlayer() override;
+
+    TVXPlayer& Player() { return *FPlayer; }
+
+    int32_t LoadFromFile(const QString& file) override { return FPlayer->LoadFromFile(file); }
+    bool Active() const override { return FPlayer->Active(); }
+    void SetActive(bool value) override;
+    bool Pausing() const override { return FPlayer->Pausing(); }
+    void Pause() override { FPlayer->Pause(); }
+    void Resume() override { FPlayer->Resume(); }
+    void Clean() override { FPlayer->Clean(); }
+    void Close() override;
+    void SetUseDibCursor(bool value) override { FPlayer->SetUseDibCursor(value); }
+    TVXScene* MainScene() const override { return &FPlayer->MainScene(); }
+    TVXScene* SubScene() const override { return &FPlayer->SubScene(); }
+    const TBitmap* SceneBitmap() const override;
+    TPointF SceneScale() const override { return { float(FPlayer->ScaleX()), float(FPlayer->ScaleY()) }; }
+    void ControlResize() override { FPlayer->ControlResize(); }
+    void ResetVisibleBounding() override { FPlayer->ResetVisibleBounding(); }
+    bool GestureDown(TPointF p) override { return FPlayer->GestureDown(p); }
+    void GestureMove(TPointF p) override { FPlayer->GestureMove(p); }
+    void GestureUp(TPointF p, const TMouseGestureInfo& info) override;
+    void DoubleClick() override { FPlayer->DoubleClick(); }
+    void MouseWheel(int32_t delta) override { FPlayer->MouseWheel(delta); }
+    void KeyDown(uint16_t key, TShiftState shift) override { FPlayer->KeyDown(key, shift); }
+    void KeyPress(QChar key) override { FPlayer->KeyPress(key); }
+    void SetKeyState(int32_t keyId, bool down) override { FPlayer->SetKeyState(keyId, down); }
+    void PerformKeyEvent(int32_t keyId, bool down) override { FPlayer->PerformKeyEvent(keyId, down); }
+    void GoBack() override { FPlayer->GoBack(); }
+    bool CanGoBack() const override { return FPlayer->CanGoBack(); }
+
+    // IVXPlayerView
+    double ViewWidth() const override;
+    double ViewHeight() const override;
+    TPointF ViewPosition() const override;
+    TRectF ParentRect() const override;
+    void RequestRepaint() override;
+    void SetSystemCursor(TPlayerSystemCursor cursor) override;
+
+private:
+    TVXViewer& FViewer;
+    std::unique_ptr<TVXPlayer> FPlayer;
+};
+
 class TVXViewer : public TControl {
 public:
     // Makes the player when one is first needed; without a factory the viewer
-    // has no player and every player operation does nothing.
+    // makes a TVXViewerPlayer.
     using TPlayerFactory = std::function<std::unique_ptr<IVXViewerPlayer>(TVXViewer& viewer)>;
 
     explicit TVXViewer(TComponent* owner = nullptr);

@@ -1,15 +1,16 @@
 // The program's window playing the sample scene: offscreen on a stepped clock
 // (frames by hand), and the real program under a virtual X server.
 
-#include "app/app_player.h"
 #include "app/app_window.h"
 #include "engine/vx_obj_base.h"
+#include "engine/vx_player.h"
 #include "engine/vx_scene.h"
 #include "engine/vx_viewer.h"
 #include "objects/object_kinds.h"
 #include "platform/bitmap.h"
 #include "platform/control_host.h"
 #include "platform/files.h"
+#include "platform/ui_timer.h"
 #include "sample_scene/sample_scene.h"
 
 #include <QImage>
@@ -51,14 +52,16 @@ uint32_t At(TControlHost& host, float sceneX, float sceneY)
 
 TEST_F(SamplePlayTest, HundredFramesMoveTheSampleAndAClickIsAnswered)
 {
+    // The frame timer runs on a stepped clock: each Advance of one period is one frame.
+    platform::TManualTimers timers(1000);
     TAppWindow window(2 * sample::SceneWidth, 2 * sample::SceneHeight);
     ASSERT_TRUE(window.Play(Scene));
-    TAppPlayer* player = window.Player();
-    ASSERT_NE(player, nullptr);
-    player->SetUseTimer(false);
+    TVXPlayer& player = window.Player();
     TControlHost& host = window.Host();
-    TVXScene& scene = *player->MainScene();
-    EXPECT_EQ(window.Viewer().Player()->SceneScale().X, 2);
+    TVXScene& scene = player.MainScene();
+    EXPECT_EQ(player.ScaleX(), 2);
+    EXPECT_EQ(player.ScaleY(), 2);
+    const int64_t start = player.FrameCount();
 
     TVXObjBase* cloud = scene.GetObjectName(sample::CloudName);
     TVXObjBase* ball = scene.GetObjectName(sample::BallName);
@@ -68,7 +71,7 @@ TEST_F(SamplePlayTest, HundredFramesMoveTheSampleAndAClickIsAnswered)
     // Still pictures stay where they are; the cloud's middle is always white.
     float minCloud = 1e9f, maxCloud = -1e9f, minBall = 1e9f, maxBall = -1e9f;
     for (int frame = 1; frame <= 100; ++frame) {
-        player->Step();
+        timers.Advance(TVXPlayer::FrameMilliseconds);
         minCloud = std::min(minCloud, cloud->XPos());
         maxCloud = std::max(maxCloud, cloud->XPos());
         minBall = std::min(minBall, ball->YPos());
@@ -81,7 +84,7 @@ TEST_F(SamplePlayTest, HundredFramesMoveTheSampleAndAClickIsAnswered)
             EXPECT_EQ(At(host, 5, 5), Sky) << frame;
         }
     }
-    EXPECT_EQ(player->FrameCount(), 100);
+    EXPECT_EQ(player.FrameCount() - start, 100);
     // The cloud went all the way across and the ball up and down.
     EXPECT_NEAR(minCloud, sample::CloudLeft, 1);
     EXPECT_NEAR(maxCloud, sample::CloudRight, 1);
@@ -98,7 +101,7 @@ TEST_F(SamplePlayTest, HundredFramesMoveTheSampleAndAClickIsAnswered)
     host.SendMouseDown(TMouseButton::Left, ssLeft, button);
     host.SendMouseUp(TMouseButton::Left, 0, button);
     EXPECT_EQ(half->YPos(), sample::HalfSunClickedY);
-    player->Step();
+    timers.Advance(TVXPlayer::FrameMilliseconds);
     EXPECT_EQ(At(host, 17, 32), Sky);
     EXPECT_EQ(At(host, 17, sample::HalfSunClickedY + 16), sample::SunColor);
 }

@@ -487,6 +487,7 @@ TEST_F(ViewerTest, SnapshotWritesAJpegNamedAfterTheSceneAndTheTime)
 TEST(ViewerNoPlayer, EveryOperationDoesNothingWithoutAPlayer)
 {
     TVXViewer viewer;
+    viewer.PlayerFactory = [](TVXViewer&) { return std::unique_ptr<IVXViewerPlayer>(); };
     EXPECT_EQ(viewer.Width(), 640);
     EXPECT_EQ(viewer.Height(), 400);
     EXPECT_FALSE(viewer.Playing());
@@ -502,6 +503,21 @@ TEST(ViewerNoPlayer, EveryOperationDoesNothingWithoutAPlayer)
     viewer.KeyDown(key, ch, 0);
     EXPECT_EQ(key, vk::Left);
     EXPECT_TRUE(viewer.Snapshot(QStringLiteral("x")).isEmpty());
+}
+
+TEST(ViewerOwnPlayer, WithoutAFactoryTheViewerPlaysThroughItsOwnPlayer)
+{
+    TControlHost host(1280, 800);
+    auto* viewer = new TVXViewer();
+    viewer->SetParent(&host.Root());
+    viewer->SetBounds(0, 0, 1280, 800);
+    viewer->CreatePlayer();
+    auto* own = dynamic_cast<TVXViewerPlayer*>(viewer->Player());
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->Player().Viewer(), own);
+    EXPECT_EQ(own->ViewWidth(), 1280);
+    EXPECT_EQ(own->ParentRect().Right, 1280);
+    EXPECT_FALSE(viewer->LoadFromFile(QStringLiteral("/nonexistent/scene.gmf")));
 }
 
 } // namespace
