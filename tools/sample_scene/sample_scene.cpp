@@ -1,10 +1,17 @@
 #include "sample_scene/sample_scene.h"
 
+#include "engine/vx_obj_events.h"
+#include "engine/vx_sound_entry.h"
 #include "graphics/vx_dib_obj.h"
 #include "objects/vx_background.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
 #include "platform/bitmap.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <cmath>
 
 namespace mirelo::sample {
 
@@ -53,6 +60,62 @@ std::unique_ptr<TDibObject> GrassPicture()
         const int32_t blade = (x * 7) % 5;
         return y >= blade ? GrassColor : 0u;
     });
+}
+
+std::unique_ptr<TDibObject> CloudPicture()
+{
+    return PaintPicture(48, 20, [](int32_t x, int32_t y) {
+        const float dx = (x + 0.5f - 24) / 24;
+        const float dy = (y + 0.5f - 10) / 10;
+        return dx * dx + dy * dy <= 1 ? CloudColor : 0u;
+    });
+}
+
+std::unique_ptr<TDibObject> BallPicture()
+{
+    return PaintPicture(16, 16, [](int32_t x, int32_t y) {
+        const int32_t dx = 2 * x + 1 - 16;
+        const int32_t dy = 2 * y + 1 - 16;
+        return dx * dx + dy * dy <= 15 * 15 ? BallColor : 0u;
+    });
+}
+
+std::unique_ptr<TDibObject> ButtonPicture()
+{
+    return PaintPicture(24, 24, [](int32_t, int32_t) { return ButtonColor; });
+}
+
+QByteArray ToneWav(int32_t milliseconds, int32_t frequency)
+{
+    constexpr int32_t rate = 22050;
+    const int32_t samples = std::max(0, milliseconds) * rate / 1000;
+    const uint32_t dataSize = uint32_t(samples) * 2;
+    QByteArray wav;
+    auto u32 = [&wav](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            wav.append(char((v >> (8 * i)) & 0xFF));
+    };
+    auto u16 = [&wav](uint16_t v) {
+        wav.append(char(v & 0xFF));
+        wav.append(char(v >> 8));
+    };
+    wav.append("RIFF", 4);
+    u32(36 + dataSize);
+    wav.append("WAVEfmt ", 8);
+    u32(16); // format chunk size
+    u16(1); // PCM
+    u16(1); // mono
+    u32(rate);
+    u32(rate * 2); // bytes per second
+    u16(2); // bytes per frame
+    u16(16); // bits per sample
+    wav.append("data", 4);
+    u32(dataSize);
+    for (int32_t i = 0; i < samples; ++i) {
+        const double v = 0.5 * std::sin(2 * M_PI * frequency * i / rate);
+        u16(uint16_t(int16_t(std::lround(v * 32767))));
+    }
+    return wav;
 }
 
 TVXObjDraw* AddPictureObject(TVXScene& scene, const QString& name, std::unique_ptr<TDibObject> picture,
@@ -110,6 +173,32 @@ void BuildSampleScene(TVXScene& scene)
 
     // A place the host draws into.
     AddHostArea(scene, HostName, HostNameID, 120, 40, 80, 60);
+
+    // A cloud drifting to and fro, and a ball bobbing: property animations
+    // ("name;property;active;start;stop;fromCurrent;duration;autoReverse;loop;
+    // type;interpolation;"), in-out sinusoidal, looping both ways.
+    TVXObjDraw* cloud = AddPictureObject(scene, CloudName, CloudPicture(), QStringLiteral("cloud"), CloudLeft, CloudY);
+    cloud->AddAnimationFromText(QStringLiteral("drift;XPos;1;%1;%2;0;%3;1;1;2;5;")
+                                    .arg(CloudLeft)
+                                    .arg(CloudRight)
+                                    .arg(CloudFrames));
+    TVXObjDraw* ball = AddPictureObject(scene, BallName, BallPicture(), QStringLiteral("ball"), BallX, BallTop);
+    ball->AddAnimationFromText(QStringLiteral("bob;YPos;1;%1;%2;0;%3;1;1;2;5;")
+                                   .arg(BallTop)
+                                   .arg(BallBottom)
+                                   .arg(BallFrames));
+
+    // A button whose click script answers by moving the half sun.
+    TVXObjDraw* button = AddPictureObject(scene, ButtonName, ButtonPicture(), QStringLiteral("button"), ButtonX, ButtonY);
+    button->SetIgnoreClick(false);
+    button->SetEventMacro(EventSlotOfCode(ecClick), button->CompileMacroText(ButtonClickScript));
+
+    // A short tone.
+    auto tone = std::make_unique<TSoundEntry>();
+    tone->SoundName = ToneName;
+    tone->SetBuffer(ToneWav(200, 440));
+    tone->LoadWhenUsed = false;
+    scene.AppendSoundEntry(std::move(tone));
 }
 
 } // namespace mirelo::sample

@@ -1,0 +1,53 @@
+#include "app/app_window.h"
+
+#include "engine/vx_scene.h"
+#include "engine/vx_viewer.h"
+#include "platform/control_host.h"
+#include "sample_scene/sample_scene.h"
+#include "script/macro_runner.h"
+#include "script/player_hooks.h"
+
+#include <QDir>
+
+namespace mirelo {
+
+TAppWindow::TAppWindow(int32_t width, int32_t height)
+    : FHost(std::make_unique<TControlHost>(width, height))
+{
+    FHost->SetTitle(QStringLiteral("Mirelo"));
+    FHost->SetBackgroundColor(0xFF000000u);
+    auto* viewer = new TVXViewer();
+    viewer->SetParent(&FHost->Root());
+    viewer->SetBounds(0, 0, float(width), float(height));
+    FViewer = viewer;
+    FViewer->CreatePlayer();
+    TVXPlayer& player = Player();
+    player.MainScene().SetScriptRunner(&DefaultMacroRunner());
+    player.SubScene().SetScriptRunner(&DefaultMacroRunner());
+    player.SetScriptHooks(std::make_unique<TScriptPlayerHooks>());
+    FHost->Root().OnResize = [this](TObject*) { FViewer->SetSize(FHost->Root().Width(), FHost->Root().Height()); };
+    FViewer->SetFocus();
+}
+
+TAppWindow::~TAppWindow() = default;
+
+TVXPlayer& TAppWindow::Player() const { return static_cast<TVXViewerPlayer*>(FViewer->Player())->Player(); }
+
+bool TAppWindow::Play(const QString& sceneFile)
+{
+    if (!FViewer->LoadFromFile(sceneFile))
+        return false;
+    FViewer->Play();
+    return FViewer->Playing();
+}
+
+QString WriteSampleScene(const QString& folder)
+{
+    TVXScene scene;
+    scene.SetScriptRunner(&DefaultMacroRunner());
+    BuildSampleScene(scene);
+    const QString path = QDir(folder).filePath(QStringLiteral("sample.gmf"));
+    return scene.SaveToFile(path) ? path : QString();
+}
+
+} // namespace mirelo

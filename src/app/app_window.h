@@ -1,0 +1,45 @@
+#pragma once
+
+// TAppWindow: the program's main window: a control host whose whole client
+// area is a viewer playing scenes, with the program's script runner given to
+// both scenes and its script hooks to the player.
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace mirelo {
+
+class TVXPlayer;
+class TControlHost;
+class TVXViewer;
+
+class TAppWindow {
+public:
+    static constexpr int32_t DefaultWidth = 960;
+    static constexpr int32_t DefaultHeight = 600;
+
+    TAppWindow(int32_t width = DefaultWidth, int32_t height = DefaultHeight);
+    ~TAppWindow();
+    TAppWindow(const TAppWindow&) = delete;
+    TAppWindow& operator=(const TAppWindow&) = delete;
+
+    // Loads the scene and starts playing it; false when it cannot be loaded.
+    bool Play(const QString& sceneFile);
+
+    TControlHost& Host() { return *FHost; }
+    TVXViewer& Viewer() { return *FViewer; }
+    // The viewer's player.
+    TVXPlayer& Player() const;
+
+private:
+    std::unique_ptr<TControlHost> FHost;
+    TVXViewer* FViewer = nullptr; // owned by the host's root
+};
+
+// Writes the sample scene into folder as "sample.gmf"; answers its path, or
+// an empty text when it cannot be written.
+QString WriteSampleScene(const QString& folder);
+
+} // namespace mirelo

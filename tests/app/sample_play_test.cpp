@@ -1,0 +1,156 @@
+// The program's window playing the sample scene: offscreen on a stepped clock
+// (frames by hand), and the real program under a virtual X server.
+
+#include "app/app_window.h"
+#include "engine/vx_obj_base.h"
+#include "engine/vx_player.h"
+#include "engine/vx_scene.h"
+#include "engine/vx_viewer.h"
+#include "objects/object_kinds.h"
+#include "platform/bitmap.h"
+#include "platform/control_host.h"
+#include "platform/files.h"
+#include "platform/ui_timer.h"
+#include "sample_scene/sample_scene.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace mirelo {
+namespace {
+
+// The sky as the background draws it ($00BBGGRR made opaque framework colour).
+constexpr uint32_t Sky = 0xFF90C8F0u;
+
+class SamplePlayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterObjectKinds();
+        ASSERT_TRUE(Folder.Valid());
+        Scene = WriteSampleScene(Folder.Path());
+        ASSERT_FALSE(Scene.isEmpty());
+    }
+
+    platform::TTempFolder Folder;
+    QString Scene;
+};
+
+// The window pixel at the middle of the 2 x 2 block of a scene pixel (the
+// window is twice the scene in both directions).
+uint32_t At(TControlHost& host, float sceneX, float sceneY)
+{
+    host.PaintNow();
+    return host.Backing().Pixel(int32_t(2 * sceneX + 1), int32_t(2 * sceneY + 1));
+}
+
+TEST_F(SamplePlayTest, HundredFramesMoveTheSampleAndAClickIsAnswered)
+{
+    // The frame timer runs on a stepped clock: each Advance of one period is one frame.
+    platform::TManualTimers timers(1000);
+    TAppWindow window(2 * sample::SceneWidth, 2 * sample::SceneHeight);
+    ASSERT_TRUE(window.Play(Scene));
+    TVXPlayer& player = window.Player();
+    TControlHost& host = window.Host();
+    TVXScene& scene = player.MainScene();
+    EXPECT_EQ(player.ScaleX(), 2);
+    EXPECT_EQ(player.ScaleY(), 2);
+    const int64_t start = player.FrameCount();
+
+    TVXObjBase* cloud = scene.GetObjectName(sample::CloudName);
+    TVXObjBase* ball = scene.GetObjectName(sample::BallName);
+    TVXObjBase* half = scene.GetObjectName(sample::HalfSunName);
+    ASSERT_TRUE(cloud && ball && half);
+
+    // Still pictures stay where they are; the cloud's middle is always white.
+    float minCloud = 1e9f, maxCloud = -1e9f, minBall = 1e9f, maxBall = -1e9f;
+    for (int frame = 1; frame <= 100; ++frame) {
+        timers.Advance(TVXPlayer::FrameMilliseconds);
+        minCloud = std::min(minCloud, cloud->XPos());
+        maxCloud = std::max(maxCloud, cloud->XPos());
+        minBall = std::min(minBall, ball->YPos());
+        maxBall = std::max(maxBall, ball->YPos());
+        if (frame % 25 == 0) {
+            EXPECT_EQ(At(host, std::floor(cloud->XPos()) + 24, sample::CloudY + 10), sample::CloudColor) << frame;
+            EXPECT_EQ(At(host, sample::BallX + 8, std::floor(ball->YPos()) + 8), sample::BallColor) << frame;
+            EXPECT_EQ(At(host, 276, 32), sample::SunColor) << frame;
+            EXPECT_EQ(At(host, 5, 232), sample::GrassColor) << frame;
+            EXPECT_EQ(At(host, 5, 5), Sky) << frame;
+        }
+    }
+    EXPECT_EQ(player.FrameCount() - start, 100);
+    // The cloud went all the way across and the ball up and down.
+    EXPECT_NEAR(minCloud, sample::CloudLeft, 1);
+    EXPECT_NEAR(maxCloud, sample::CloudRight, 1);
+    EXPECT_NEAR(minBall, sample::BallTop, 1);
+    EXPECT_NEAR(maxBall, sample::BallBottom, 1);
+
+    // Where the cloud is not now, the sky shows.
+    const float away = cloud->XPos() > 130 ? sample::CloudLeft + 2 : sample::CloudRight + 46;
+    EXPECT_EQ(At(host, away, sample::CloudY + 10), Sky);
+
+    // A click on the button runs its script: the half sun moves down.
+    EXPECT_EQ(At(host, 17, 32), sample::SunColor);
+    const TPointF button { 2 * (sample::ButtonX + 12), 2 * (sample::ButtonY + 12) };
+    host.SendMouseDown(TMouseButton::Left, ssLeft, button);
+    host.SendMouseUp(TMouseButton::Left, 0, button);
+    EXPECT_EQ(half->YPos(), sample::HalfSunClickedY);
+    timers.Advance(TVXPlayer::FrameMilliseconds);
+    EXPECT_EQ(At(host, 17, 32), Sky);
+    EXPECT_EQ(At(host, 17, sample::HalfSunClickedY + 16), sample::SunColor);
+}
+
+TEST_F(SamplePlayTest, TheSampleCarriesAToneAsAWavSoundEntry)
+{
+    TVXScene scene;
+    ASSERT_TRUE(scene.LoadFromFile(Scene));
+    ASSERT_NE(scene.SoundEntryOfName(sample::ToneName), nullptr);
+    const QByteArray wav = sample::ToneWav(200, 440);
+    EXPECT_EQ(wav.size(), 44 + 2 * 4410);
+    EXPECT_TRUE(wav.startsWith("RIFF"));
+    EXPECT_EQ(wav.mid(8, 8), QByteArray("WAVEfmt "));
+}
+
+// The real program in a real (virtual) window: it plays 30 frames, saves the
+// window and quits.
+TEST_F(SamplePlayTest, ProgramUnderXvfbShowsTheSampleInItsWindow)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    const QString shot = Folder.FilePath(QStringLiteral("shot.png"));
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+    program.setProcessEnvironment(env);
+    program.start(xvfb,
+        { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"), QStringLiteral(MIRELO_PROGRAM),
+            QStringLiteral("--frames"), QStringLiteral("30"), QStringLiteral("--screenshot"), shot });
+    ASSERT_TRUE(program.waitForStarted(10000));
+    if (!program.waitForFinished(60000)) {
+        program.kill();
+        program.waitForFinished(5000);
+        FAIL() << "the program did not end";
+    }
+    ASSERT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
+    ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    QImage image;
+    ASSERT_TRUE(image.load(shot, "PNG"));
+    ASSERT_EQ(image.size(), QSize(TAppWindow::DefaultWidth, TAppWindow::DefaultHeight));
+    // 320 x 240 shown in 960 x 600: 3 x 2.5 window pixels per scene unit.
+    auto at = [&](float x, float y) { return image.pixel(int(3 * x + 1), int(2.5f * y + 1)) | 0xFF000000u; };
+    EXPECT_EQ(at(5, 5), Sky);
+    EXPECT_EQ(at(5, 232), sample::GrassColor);
+    EXPECT_EQ(at(276, 32), sample::SunColor);
+    EXPECT_EQ(at(sample::ButtonX + 12, sample::ButtonY + 12), sample::ButtonColor);
+}
+
+} // namespace
+} // namespace mirelo

@@ -1,0 +1,524 @@
+// The viewer control: key ids, edge navigation, gesture info, the keyboard
+// offset, the on-screen control buttons, keyboard requests and snapshots, on a
+// player that records what the viewer asks of it.
+
+#include "engine/vx_obj_base.h"
+#include "engine/vx_scene.h"
+#include "engine/vx_viewer.h"
+#include "graphics/gesture_recognizer.h"
+#include "platform/bitmap.h"
+#include "platform/clock.h"
+#include "platform/control_host.h"
+#include "platform/files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace mirelo {
+namespace {
+
+// Records every call as a short text; the scene is a real one.
+class TRecordingPlayer final : public IVXViewerPlayer {
+public:
+    TRecordingPlayer()
+    {
+        Bitmap.SetSize(640, 400);
+    }
+
+    int32_t LoadFromFile(const QString& file) override
+    {
+        Log("Load " + file.toStdString());
+        return 0;
+    }
+    bool Active() const override { return FActive; }
+    void SetActive(bool v) override { FActive = v; }
+    bool Pausing() const override { return false; }
+    void Pause() override { Log("Pause"); }
+    void Resume() override { Log("Resume"); }
+    void Clean() override {}
+    void Close() override { Log("Close"); }
+    void SetUseDibCursor(bool) override {}
+    TVXScene* MainScene() const override { return const_cast<TVXScene*>(&Scene); }
+    TVXScene* SubScene() const override { return nullptr; }
+    const TBitmap* SceneBitmap() const override { return &Bitmap; }
+    TPointF SceneScale() const override { return Scale; }
+    void ControlResize() override {}
+    void ResetVisibleBounding() override {}
+    bool GestureDown(TPointF p) override
+    {
+        Log("Down " + Pt(p));
+        return TakePress;
+    }
+    void GestureMove(TPointF p) override { Log("Move " + Pt(p)); }
+    void GestureUp(TPointF p, const TMouseGestureInfo& info) override
+    {
+        Log("Up " + Pt(p));
+        LastInfo = info;
+    }
+    void DoubleClick() override { Log("DoubleClick"); }
+    void MouseWheel(int32_t delta) override { Log("Wheel " + std::to_string(delta)); }
+    void KeyDown(uint16_t key, TShiftState) override { Log("KeyDown " + std::to_string(key)); }
+    void KeyPress(QChar key) override { Log("KeyPress " + std::to_string(key.unicode())); }
+    void SetKeyState(int32_t id, bool down) override { Log("Key " + std::to_string(id) + (down ? " down" : " up")); }
+    void PerformKeyEvent(int32_t id, bool down) override
+    {
+        Log("Perform " + std::to_string(id) + (down ? " down" : " up"));
+    }
+    void GoBack() override { Log("GoBack"); }
+    bool CanGoBack() const override { return false; }
+
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> out;
+        out.swap(Calls);
+        return out;
+    }
+    // Only the calls that start with prefix.
+    std::vector<std::string> Take(const std::string& prefix)
+    {
+        std::vector<std::string> out;
+        for (const std::string& c : Take())
+            if (c.rfind(prefix, 0) == 0)
+                out.push_back(c);
+        return out;
+    }
+
+    TVXScene Scene;
+    TBitmap Bitmap;
+    TPointF Scale { 1, 1 };
+    bool TakePress = false;
+    TMouseGestureInfo LastInfo;
+    std::vector<std::string> Calls;
+
+private:
+    void Log(const std::string& s) { Calls.push_back(s); }
+    static std::string Pt(TPointF p) { return std::to_string(int(p.X)) + "," + std::to_string(int(p.Y)); }
+    bool FActive = false;
+};
+
+using TCalls = std::vector<std::string>;
+
+// A viewer in a window of its size, with a recording player; a stepped
+// monotonic clock drives the gesture recognizer.
+class ViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override { Make(640, 400); }
+    void TearDown() override
+    {
+        Viewer = nullptr;
+        Host.reset();
+        ResetGestureRecognizer();
+        platform::SetMonotonicClockForTesting({});
+    }
+
+    void Make(int32_t w, int32_t h)
+    {
+        Viewer = nullptr;
+        Host = std::make_unique<TControlHost>(w, h);
+        platform::SetMonotonicClockForTesting([this] { return Now; });
+        ResetGestureRecognizer();
+        auto viewer = new TVXViewer();
+        viewer->SetParent(&Host->Root());
+        viewer->SetBounds(0, 0, float(w), float(h));
+        viewer->PlayerFactory = [this](TVXViewer&) {
+            auto p = std::make_unique<TRecordingPlayer>();
+            Player = p.get();
+            return p;
+        };
+        viewer->CreatePlayer();
+        Viewer = viewer;
+        Player->Take();
+    }
+
+    // A press at a, held for ms, released at b.
+    void Drag(TPointF a, TPointF b, int64_t ms)
+    {
+        Host->SendMouseDown(TMouseButton::Left, ssLeft, a);
+        Now += ms;
+        Host->SendMouseMove(ssLeft, b);
+        Host->SendMouseUp(TMouseButton::Left, 0, b);
+    }
+
+    std::unique_ptr<TControlHost> Host;
+    TVXViewer* Viewer = nullptr; // owned by the host's root
+    TRecordingPlayer* Player = nullptr;
+    int64_t Now = 100000;
+};
+
+TEST(ViewerKeys, VirtualKeysMapToSceneKeyIdsInOneTable)
+{
+    struct Case {
+        uint16_t Key;
+        int32_t Id;
+    };
+    const Case cases[] = { { 13, 6 }, { 16, 9 }, { 17, 8 }, { 18, 10 }, { 27, 7 }, { 32, 5 }, { 37, 1 }, { 38, 3 },
+        { 39, 2 }, { 40, 4 }, { 0, 0 }, { 8, 0 }, { 65, 0 }, { 36, 0 }, { 41, 0 }, { 174, 0 } };
+    for (const Case& c : cases)
+        EXPECT_EQ(ViewerKeyId(c.Key), c.Id) << "key " << c.Key;
+}
+
+TEST_F(ViewerTest, KeysReachThePlayerAsCharactersKeysAndKeyIds)
+{
+    struct Case {
+        uint16_t Key;
+        char16_t Char;
+        TCalls Down;
+        TCalls Up;
+        uint16_t KeyAfterDown; // what stays for the system
+    };
+    const Case cases[] = {
+        { 65, u'a', { "KeyPress 97" }, {}, 0 }, // a typed letter sets no key id
+        { 13, 0, { "KeyPress 13", "Key 6 down" }, { "Key 6 up" }, 0 },
+        { 8, 0, { "KeyPress 8" }, {}, 0 },
+        { 32, u' ', { "KeyPress 32", "Key 5 down" }, { "Key 5 up" }, 0 },
+        { 0, u' ', { "KeyPress 32", "Key 5 down" }, { "Key 5 up" }, 0 }, // a typed space without a key
+        { 37, 0, { "KeyDown 37", "Key 1 down" }, { "Key 1 up" }, 0 },
+        { 17, 0, { "KeyDown 17", "Key 8 down" }, { "Key 8 up" }, 0 },
+        { 18, 0, { "KeyDown 18", "Key 10 down" }, { "Key 10 up" }, 0 },
+        { 112, 0, { "KeyDown 112" }, {}, 0 }, // F1: passed on, no key id
+        { 174, 0, {}, {}, 174 }, // volume keys stay for the system
+        { 175, 0, {}, {}, 175 },
+        { 137, 0, { "GoBack" }, {}, 0 },
+    };
+    for (const Case& c : cases) {
+        uint16_t key = c.Key;
+        QChar ch(c.Char);
+        Viewer->KeyDown(key, ch, 0);
+        EXPECT_EQ(Player->Take(), c.Down) << "key " << c.Key;
+        EXPECT_EQ(key, c.KeyAfterDown) << "key " << c.Key;
+        if (c.KeyAfterDown)
+            continue;
+        key = c.Key;
+        ch = QChar(c.Char);
+        Viewer->KeyUp(key, ch, 0);
+        EXPECT_EQ(Player->Take(), c.Up) << "key " << c.Key;
+        EXPECT_EQ(key, 0) << "key " << c.Key;
+    }
+}
+
+TEST_F(ViewerTest, EdgeZonesHoldArrowKeysUntilTheRelease)
+{
+    Viewer->AutoNavigate = true;
+    struct Case {
+        float X;
+        TCalls Keys;
+    };
+    // Each press starts a fresh viewer: the zone remembered by a press sends its
+    // release again on later releases.
+    const Case cases[] = {
+        { 87, { "Key 1 down", "Key 1 up" } },
+        { 553, { "Key 2 down", "Key 2 up" } },
+        { 88, {} },
+        { 552, {} },
+        { 300, {} },
+    };
+    for (const Case& c : cases) {
+        Make(640, 400);
+        Viewer->AutoNavigate = true;
+        Drag({ c.X, 200 }, { c.X, 200 }, 50);
+        EXPECT_EQ(Player->Take("Key"), c.Keys) << "x " << c.X;
+    }
+}
+
+TEST_F(ViewerTest, APressAnObjectTakesStartsNoNavigation)
+{
+    Viewer->AutoNavigate = true;
+    Player->TakePress = true;
+    Drag({ 10, 200 }, { 10, 200 }, 50);
+    EXPECT_EQ(Player->Take("Key"), TCalls {});
+}
+
+TEST_F(ViewerTest, WithoutAutoNavigateTheEdgesAreOrdinary)
+{
+    Drag({ 10, 200 }, { 10, 200 }, 50);
+    EXPECT_EQ(Player->Take(), (TCalls { "Down 10,200", "Move 10,200", "Up 10,200" }));
+}
+
+TEST_F(ViewerTest, FastSwipeUpRunsTheSideThenTheUpKeyOnce)
+{
+    struct Case {
+        TPointF From, To;
+        TCalls Performed;
+    };
+    const Case cases[] = {
+        { { 400, 300 }, { 200, 100 }, { "Perform 1 down", "Perform 3 down" } }, // up and left
+        { { 200, 300 }, { 400, 100 }, { "Perform 2 down", "Perform 3 down" } }, // up and right
+        { { 200, 100 }, { 400, 300 }, {} }, // downwards
+    };
+    for (const Case& c : cases) {
+        Viewer->AutoNavigate = true;
+        Drag(c.From, c.To, 100);
+        EXPECT_EQ(Player->Take("Perform"), c.Performed);
+        EXPECT_TRUE(Player->LastInfo.SwipingX && Player->LastInfo.SwipingY);
+    }
+}
+
+TEST_F(ViewerTest, TheReleaseCarriesTheGestureInfo)
+{
+    Drag({ 100, 100 }, { 102, 101 }, 50); // a tap
+    EXPECT_TRUE(Player->LastInfo.JustTapped);
+    EXPECT_FALSE(Player->LastInfo.SwipingX);
+
+    Drag({ 100, 100 }, { 300, 110 }, 100); // a fast horizontal swipe: 2000 units per second
+    EXPECT_FALSE(Player->LastInfo.JustTapped);
+    EXPECT_TRUE(Player->LastInfo.SwipingX);
+    EXPECT_FALSE(Player->LastInfo.SwipingY);
+    EXPECT_FLOAT_EQ(Player->LastInfo.VelocityX, 2000);
+    EXPECT_FLOAT_EQ(Player->LastInfo.VelocityY, 100);
+
+    Drag({ 300, 100 }, { 100, 100 }, 2000); // slow: neither tap nor swipe
+    EXPECT_FALSE(Player->LastInfo.JustTapped);
+    EXPECT_FALSE(Player->LastInfo.SwipingX);
+    EXPECT_FLOAT_EQ(Player->LastInfo.VelocityX, -100);
+}
+
+TEST_F(ViewerTest, DoubleClickGoesToThePlayerAloneAndWheelPassesItsDelta)
+{
+    Host->SendMouseDown(TMouseButton::Left, ssLeft | ssDouble, { 50, 60 });
+    Host->SendMouseUp(TMouseButton::Left, ssDouble, { 50, 60 });
+    EXPECT_EQ(Player->Take(), TCalls { "DoubleClick" });
+    Host->SendMouseWheel(0, -120, { 50, 60 });
+    EXPECT_EQ(Player->Take(), TCalls { "Wheel -120" });
+}
+
+// A scene object that takes keys, letters or numbers.
+class TKeyObject final : public TVXObjBase {
+public:
+    explicit TKeyObject(bool numbers)
+        : FNumbers(numbers)
+    {
+        FKeysNeeded = true;
+    }
+    bool GetKeyNumbers() const override { return FNumbers; }
+
+private:
+    bool FNumbers;
+};
+
+// 1280 x 800 showing a 640 x 400 scene: the picture is painted at twice the
+// size; a keyboard over the focused object moves it up and the pointer with it.
+TEST_F(ViewerTest, KeyboardOverTheFocusedObjectMovesThePictureAndThePointer)
+{
+    Make(1280, 800);
+    Player->Scale = { 2, 2 };
+    // Left half red, right half blue.
+    Player->Bitmap.Clear(0xFF0000FFu);
+    for (int32_t y = 0; y < 400; ++y)
+        for (int32_t x = 0; x < 320; ++x)
+            Player->Bitmap.ScanLine(y)[x] = 0xFFFF0000u;
+    Host->PaintNow();
+    EXPECT_EQ(Host->Backing().Pixel(637, 790), 0xFFFF0000u);
+    EXPECT_EQ(Host->Backing().Pixel(642, 10), 0xFF0000FFu);
+    // A green 2 x 2 block at the scene's bottom-left corner covers 4 x 4
+    // control pixels; the picture is smoothed, so the test looks inside it.
+    for (int32_t y = 398; y < 400; ++y)
+        Player->Bitmap.ScanLine(y)[0] = Player->Bitmap.ScanLine(y)[1] = 0xFF00FF00u;
+    Viewer->Repaint();
+    Host->PaintNow();
+    EXPECT_EQ(Host->Backing().Pixel(0, 797), 0xFF00FF00u);
+    EXPECT_EQ(Host->Backing().Pixel(1, 799), 0xFF00FF00u);
+    EXPECT_EQ(Host->Backing().Pixel(1, 793), 0xFFFF0000u);
+
+    auto obj = std::make_unique<TKeyObject>(false);
+    obj->Fx = 100;
+    obj->Fy = 300;
+    obj->FWidth = 40;
+    obj->FHeight = 40;
+    TVXObjBase* o = Player->Scene.AddObject(std::move(obj));
+    Player->Scene.SetFocus(o);
+    ASSERT_TRUE(Viewer->SetFocus());
+    // The object lies at control (200, 600)-(280, 680).
+    EXPECT_EQ(Viewer->FocusedObjectScreenRect().Bottom, 680);
+    Viewer->KeyboardShown({ 0, 560, 1280, 800 });
+    EXPECT_EQ(Viewer->VKScroll(), -120);
+    Host->PaintNow();
+    EXPECT_EQ(Host->Backing().Pixel(0, 677), 0xFF00FF00u); // 797 - 120
+    EXPECT_EQ(Host->Backing().Pixel(0, 797), 0xFFFFFFFFu); // uncovered: the window's background
+
+    Player->Take();
+    Host->SendMouseDown(TMouseButton::Left, ssLeft, { 400, 300 });
+    Host->SendMouseUp(TMouseButton::Left, 0, { 400, 300 });
+    // The player divides by its scale: (300 + 120) / 2 = 210 in the scene.
+    EXPECT_EQ(Player->Take("Down"), TCalls { "Down 400,420" });
+
+    Viewer->KeyboardShown({ 0, 700, 1280, 800 }); // below the object: no offset
+    EXPECT_EQ(Viewer->VKScroll(), 0);
+    Viewer->KeyboardShown({ 0, 560, 1280, 800 });
+    Viewer->KeyboardHidden();
+    EXPECT_EQ(Viewer->VKScroll(), 0);
+    Viewer->KeyboardShown({ 0, 680, 1280, 800 }); // touching is no overlap
+    EXPECT_EQ(Viewer->VKScroll(), 0);
+}
+
+TEST_F(ViewerTest, ControlButtonsPressAndReleaseTheirKeys)
+{
+    struct Case {
+        TVXViewer::TControlButton Button;
+        TCalls Calls;
+    };
+    using B = TVXViewer::TControlButton;
+    const Case cases[] = {
+        { B::Space, { "Key 5 down", "Key 5 up" } },
+        { B::Left, { "Key 1 down", "Key 1 up" } },
+        { B::Right, { "Key 2 down", "Key 2 up" } },
+        { B::Up, { "Key 3 down", "Key 3 up" } },
+        { B::Down, { "Key 4 down", "Key 4 up" } },
+        { B::Ctrl, { "Key 8 down", "Key 8 up" } },
+        { B::Shift, { "Key 9 down", "Key 9 up" } },
+        { B::JumpLeft, { "Key 1 down", "Key 3 down", "Key 1 up", "Key 3 up" } },
+        { B::JumpRight, { "Key 2 down", "Key 3 down", "Key 2 up", "Key 3 up" } },
+    };
+    std::vector<TControl*> buttons;
+    for (int32_t i = 0; i < TVXViewer::ControlButtonCount; ++i) {
+        auto* b = new TControl();
+        b->SetParent(&Host->Root());
+        b->SetBounds(float(10 + 40 * i), 10, 30, 30);
+        Viewer->SetControlButton(B(i), b);
+        buttons.push_back(b);
+    }
+    Viewer->Play();
+    Player->Take();
+    for (const Case& c : cases) {
+        const float x = float(10 + 40 * int(c.Button) + 5);
+        Host->SendMouseDown(TMouseButton::Left, ssLeft, { x, 20 });
+        Host->SendMouseUp(TMouseButton::Left, 0, { x, 20 });
+        EXPECT_EQ(Player->Take("Key"), c.Calls) << "button " << int(c.Button);
+    }
+    // A freed button is forgotten.
+    delete buttons[0];
+    EXPECT_EQ(Viewer->ControlButton(B::Space), nullptr);
+}
+
+TEST_F(ViewerTest, ReleasingTheCtrlKeyUnlatchesALatchedCtrlButton)
+{
+    auto* b = new TControl();
+    b->SetParent(&Host->Root());
+    b->SetBounds(10, 10, 30, 30);
+    Viewer->SetControlButton(TVXViewer::TControlButton::Ctrl, b);
+    Viewer->CtrlButtonStaysPressed = true;
+    Viewer->Play();
+    Player->Take();
+    Host->SendMouseDown(TMouseButton::Left, ssLeft, { 20, 20 });
+    Host->SendMouseUp(TMouseButton::Left, 0, { 20, 20 });
+    EXPECT_EQ(Player->Take("Key"), TCalls { "Key 8 down" }); // latched: no release
+    EXPECT_TRUE(Viewer->CtrlLatched());
+    uint16_t key = vk::Control;
+    QChar ch;
+    Viewer->KeyUp(key, ch, 0);
+    EXPECT_EQ(Player->Take("Key"), TCalls { "Key 8 up" });
+    EXPECT_FALSE(Viewer->CtrlLatched());
+    EXPECT_FALSE(b->IsPressed());
+}
+
+TEST_F(ViewerTest, ControlButtonsShowWhereTheSceneHasKeyMacros)
+{
+    using B = TVXViewer::TControlButton;
+    std::vector<TControl*> buttons;
+    for (int32_t i = 0; i < TVXViewer::ControlButtonCount; ++i) {
+        auto* b = new TControl();
+        b->SetParent(&Host->Root());
+        Viewer->SetControlButton(B(i), b);
+        buttons.push_back(b);
+    }
+    // A key-up macro for Up (code 13) and a key-down macro for Left (code 1).
+    Player->Scene.SetSceneMacro(13, std::make_unique<TMacroList>(QStringLiteral("x")));
+    Player->Scene.SetSceneMacro(1, std::make_unique<TMacroList>(QStringLiteral("x")));
+    Viewer->UpdateControlButtons();
+    const bool expected[] = { false, true, false, true, false, false, false, false, false };
+    for (int32_t i = 0; i < TVXViewer::ControlButtonCount; ++i)
+        EXPECT_EQ(buttons[size_t(i)]->Visible(), expected[i]) << "button " << i;
+
+    // Down macros for both Left and Up: the left jump shows.
+    Player->Scene.SetSceneMacro(3, std::make_unique<TMacroList>(QStringLiteral("x")));
+    Viewer->UpdateControlButtons();
+    EXPECT_TRUE(buttons[size_t(B::JumpLeft)]->Visible());
+    EXPECT_FALSE(buttons[size_t(B::JumpRight)]->Visible());
+}
+
+TEST_F(ViewerTest, CustomKeyboardIsAskedForByTheFocusedObject)
+{
+    std::vector<std::string> events;
+    Viewer->UseCustomKeyboard = true;
+    Viewer->OnCustomKeyboardShow = [&](TObject*, bool isNumber) { events.push_back(isNumber ? "show numbers" : "show letters"); };
+    Viewer->OnCustomKeyboardHide = [&](TObject*) { events.push_back("hide"); };
+    TKeyObject numbers(true), letters(false);
+    TVXObjBase plain;
+    Player->OnFocusChanged(Player, &numbers);
+    Player->OnFocusChanged(Player, &letters);
+    Player->OnFocusChanged(Player, &plain); // takes no keys: no request
+    Player->OnFocusChanged(Player, nullptr);
+    EXPECT_EQ(events, (std::vector<std::string> { "show numbers", "show letters", "hide" }));
+
+    events.clear();
+    Viewer->UseCustomKeyboard = false;
+    Player->OnFocusChanged(Player, &numbers); // the built-in keyboard is not wanted
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(ViewerTest, SnapshotWritesAJpegNamedAfterTheSceneAndTheTime)
+{
+    platform::TTempFolder folder;
+    ASSERT_TRUE(folder.Valid());
+    Player->Bitmap.Clear(0xFF2040C0u);
+    const QString path = Viewer->Snapshot(QStringLiteral("../lessons\\Unit1.Start.gmf"), folder.Path());
+    ASSERT_FALSE(path.isEmpty());
+    const QFileInfo info(path);
+    EXPECT_EQ(info.absolutePath(), QFileInfo(folder.Path()).absoluteFilePath()); // only the name part is used
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Unit1\\.Start\\d{17}\\.jpg$")).match(info.fileName()).hasMatch())
+        << info.fileName().toStdString();
+    QImage image;
+    ASSERT_TRUE(image.load(path, "JPG"));
+    EXPECT_EQ(image.size(), QSize(640, 400));
+    const QColor c = image.pixelColor(320, 200);
+    EXPECT_NEAR(c.red(), 0x20, 6);
+    EXPECT_NEAR(c.green(), 0x40, 6);
+    EXPECT_NEAR(c.blue(), 0xC0, 6);
+
+    EXPECT_EQ(TVXViewer::TimeStampText(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 8))), QStringLiteral("20260304050607008"));
+}
+
+TEST(ViewerNoPlayer, EveryOperationDoesNothingWithoutAPlayer)
+{
+    TVXViewer viewer;
+    viewer.PlayerFactory = [](TVXViewer&) { return std::unique_ptr<IVXViewerPlayer>(); };
+    EXPECT_EQ(viewer.Width(), 640);
+    EXPECT_EQ(viewer.Height(), 400);
+    EXPECT_FALSE(viewer.Playing());
+    EXPECT_FALSE(viewer.LoadFromFile(QStringLiteral("/nonexistent.gmf")));
+    EXPECT_FALSE(viewer.OpenFile());
+    EXPECT_EQ(viewer.ViewWidth(), 0);
+    viewer.Play();
+    viewer.Pause();
+    viewer.Resume();
+    viewer.KeyboardShown({ 0, 0, 10, 10 });
+    uint16_t key = vk::Left;
+    QChar ch;
+    viewer.KeyDown(key, ch, 0);
+    EXPECT_EQ(key, vk::Left);
+    EXPECT_TRUE(viewer.Snapshot(QStringLiteral("x")).isEmpty());
+}
+
+TEST(ViewerOwnPlayer, WithoutAFactoryTheViewerPlaysThroughItsOwnPlayer)
+{
+    TControlHost host(1280, 800);
+    auto* viewer = new TVXViewer();
+    viewer->SetParent(&host.Root());
+    viewer->SetBounds(0, 0, 1280, 800);
+    viewer->CreatePlayer();
+    auto* own = dynamic_cast<TVXViewerPlayer*>(viewer->Player());
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->Player().Viewer(), own);
+    EXPECT_EQ(own->ViewWidth(), 1280);
+    EXPECT_EQ(own->ParentRect().Right, 1280);
+    EXPECT_FALSE(viewer->LoadFromFile(QStringLiteral("/nonexistent/scene.gmf")));
+}
+
+} // namespace
+} // namespace mirelo
