@@ -1,6 +1,7 @@
 #include "app/app_window.h"
 
 #include "engine/vx_scene.h"
+#include "engine/vx_sound_manager.h"
 #include "engine/vx_viewer.h"
 #include "platform/control_host.h"
 #include "sample_scene/sample_scene.h"
@@ -22,8 +23,11 @@ TAppWindow::TAppWindow(int32_t width, int32_t height)
     FViewer = viewer;
     FViewer->CreatePlayer();
     TVXPlayer& player = Player();
-    player.MainScene().SetScriptRunner(&DefaultMacroRunner());
-    player.SubScene().SetScriptRunner(&DefaultMacroRunner());
+    for (TVXScene* scene : {&player.MainScene(), &player.SubScene()}) {
+        scene->SetScriptRunner(&DefaultMacroRunner());
+        // Plays through the sound device when it runs, else silently.
+        scene->SetSoundManager(MakeSoundManager(QString()));
+    }
     player.SetScriptHooks(std::make_unique<TScriptPlayerHooks>());
     FHost->Root().OnResize = [this](TObject*) { FViewer->SetSize(FHost->Root().Width(), FHost->Root().Height()); };
     FViewer->SetFocus();

@@ -8,6 +8,7 @@
 #include "app/app_window.h"
 #include "engine/vx_player.h"
 #include "objects/object_kinds.h"
+#include "platform/audio_device.h"
 #include "platform/bitmap.h"
 #include "platform/control_host.h"
 #include "platform/files.h"
@@ -28,6 +29,9 @@ int main(int argc, char** argv)
     args.process(app);
 
     mirelo::RegisterObjectKinds();
+    // Without an audio device (-3) the program runs silent.
+    if (mirelo::platform::InitAudio() != 0)
+        std::fprintf(stderr, "mirelo: no audio device; running without sound\n");
     mirelo::platform::TTempFolder data(QStringLiteral("mirelo-data"));
     const QString scene = data.Valid() ? mirelo::WriteSampleScene(data.Path()) : QString();
     if (scene.isEmpty()) {
