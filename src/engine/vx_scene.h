@@ -700,7 +700,9 @@ private:
     int32_t FActionDepth = 0;
 
     // State of the input routing (vx_scene_input.cpp).
-    // (fields of the input routing go here)
+    // A press at p (in scene units) offered from the top object down; the
+    // object that took it, or none (the scene's OnMouseDown then runs).
+    TVXObjBase* PressFromTop(TPointF p);
 
     // State of the script operations (vx_scene_ops.cpp).
     struct TCanvasDeleter {

@@ -109,13 +109,8 @@ bool TVXScene::MouseMove(float x, float y)
     return result;
 }
 
-bool TVXScene::MouseDown(float x, float y)
+TVXObjBase* TVXScene::PressFromTop(TPointF p)
 {
-    if (FPaused)
-        return false;
-    const TPointF p = MapPoint({x, y});
-    TInputRun run(*this);
-
     TVXObjBase* taker = nullptr;
     WalkTopDown(FObjects, [&](TVXObjBase* obj) {
         if (!obj->FEnabled || !obj->FActive)
@@ -127,12 +122,22 @@ bool TVXScene::MouseDown(float x, float y)
         }
         return false;
     });
-    MouseDownObj = taker;
     if (!taker) {
         FEventValue1 = p.X;
         FEventValue2 = p.Y;
         RunSceneMacro(SceneMacro::OnMouseDown);
     }
+    return taker;
+}
+
+bool TVXScene::MouseDown(float x, float y)
+{
+    if (FPaused)
+        return false;
+    const TPointF p = MapPoint({x, y});
+    TInputRun run(*this);
+    TVXObjBase* taker = PressFromTop(p);
+    MouseDownObj = taker;
     return taker != nullptr;
 }
 
@@ -195,24 +200,8 @@ bool TVXScene::TouchDown(TVXObjRef& control, TPointF pt)
         return false;
     const TPointF p = MapPoint(pt);
     TInputRun run(*this);
-
-    TVXObjBase* taker = nullptr;
-    WalkTopDown(FObjects, [&](TVXObjBase* obj) {
-        if (!obj->FEnabled || !obj->FActive)
-            return false;
-        TVXObjRef ref(obj);
-        if (obj->MouseDown(p.X, p.Y)) {
-            taker = ref.Get();
-            return true;
-        }
-        return false;
-    });
+    TVXObjBase* taker = PressFromTop(p);
     control = taker;
-    if (!taker) {
-        FEventValue1 = p.X;
-        FEventValue2 = p.Y;
-        RunSceneMacro(SceneMacro::OnMouseDown);
-    }
     return taker != nullptr;
 }
 

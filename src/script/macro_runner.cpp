@@ -191,15 +191,11 @@ uint8_t EvaluateInto(const TFormula* formula, TRunState& run, double& number, QS
 // "Set $name := formula" where the formula has a plan: the commonest line of
 // all, folded straight into the variable. Leaves the line as EvaluateParams
 // and RunSet would; false (nothing done) when the plan cannot answer.
-bool RunPlannedSet(TMacroItem& item, TRunState& run)
+// Stores the value of a Set line's planned formula as EvaluateParams and
+// RunSet would leave the line and its variable; false when that may have
+// changed a variable list (a variable was added).
+bool StorePlannedSet(TMacroItem& item, TRunState& run, double value, uint8_t kind)
 {
-    if (item.Fnc0 != kTargetVariable || item.Formula2 || !item.Formula1 || !item.Formula1->HasPlan())
-        return false;
-    TFormulaContext& context = RunContext(run);
-    double value = 0;
-    uint8_t kind;
-    if (!item.Formula1->RunPlan(context, value, kind))
-        return false;
     item.IPara1 = value;
     item.objPara1.Reset();
     item.IPara2 = 0;
@@ -211,9 +207,22 @@ bool RunPlannedSet(TMacroItem& item, TRunState& run)
     if (var && var->VarType == vk::kNumber) {
         var->Value = value;
         var->ObjValue.Reset();
-    } else {
-        SetVariable(run.State, &run.Locals, item.Name, true, kind, value, item.SPara1, nullptr, &item.FVarCache);
+        return true;
     }
+    SetVariable(run.State, &run.Locals, item.Name, true, kind, value, item.SPara1, nullptr, &item.FVarCache);
+    return false;
+}
+
+bool RunPlannedSet(TMacroItem& item, TRunState& run)
+{
+    if (item.Fnc0 != kTargetVariable || item.Formula2 || !item.Formula1 || !item.Formula1->HasPlan())
+        return false;
+    TFormulaContext& context = RunContext(run);
+    double value = 0;
+    uint8_t kind;
+    if (!item.Formula1->RunPlan(context, value, kind))
+        return false;
+    StorePlannedSet(item, run, value, kind);
     return true;
 }
 
@@ -624,21 +633,8 @@ bool RunLoopSet(TMacroItem& item, TRunState& run, TLoopBinding& binding)
     uint8_t kind;
     if (!RunBound(item.Formula1.get(), run, binding, value, kind))
         return false;
-    item.IPara1 = value;
-    item.objPara1.Reset();
-    item.IPara2 = 0;
-    item.SPara2.clear();
-    item.objPara2.Reset();
-    item.FLastReturnType = kind;
-    TVariableItem* var =
-        FindVariable(&run.Locals, &run.State.GlobalVarList, run.State.AppVarList, item.Name, item.FVarCache);
-    if (var && var->VarType == vk::kNumber) {
-        var->Value = value;
-        var->ObjValue.Reset();
-    } else {
-        SetVariable(run.State, &run.Locals, item.Name, true, kind, value, item.SPara1, nullptr, &item.FVarCache);
+    if (!StorePlannedSet(item, run, value, kind))
         binding.Changed();
-    }
     return true;
 }
 
