@@ -287,7 +287,7 @@ void TVXViewer::Play()
         if (OnSceneClosed)
             OnSceneClosed(this);
     };
-    FPlayer->OnFocusedObjMoved = [this](TObject*) {
+    FPlayer->OnFocusedObjMoved = [](TObject*) {
         // The built-in keyboard is never visible yet: nothing to keep in view.
     };
     BindControlButtons();

@@ -13,7 +13,7 @@
 
 namespace mirelo {
 
-class TFormulaContext;
+struct TFormulaContext;
 class TSceneScriptState;
 class TToken;
 class TVariableList;
