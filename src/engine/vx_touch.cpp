@@ -81,7 +81,6 @@ void TVXTouchManager::TouchEvent(const std::vector<TTouchPoint>& Touches, TTouch
         case TTouchAction::Move:
             FTouches[size_t(i)]->TouchMove(pt);
             break;
-        case TTouchAction::None:
         case TTouchAction::Cancel:
             break;
         }

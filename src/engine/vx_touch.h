@@ -5,6 +5,7 @@
 
 #include "engine/vx_weak.h"
 #include "platform/component.h"
+#include "platform/control.h"
 #include "platform/types.h"
 
 #include <array>
@@ -15,13 +16,7 @@
 
 namespace mirelo {
 
-// The action of a touch event.
-enum class TTouchAction : uint8_t { None, Up, Down, Move, Cancel };
-
-// One point of a touch event, in screen coordinates.
-struct TTouchPoint {
-    TPointF Location;
-};
+// Touch events use the control tree's points and actions (platform/control.h).
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 

@@ -162,6 +162,10 @@ TVXViewer::TVXViewer(TComponent* owner)
     SetSize(640, 400);
     SetCanFocus(true);
     SetAutoCapture(true);
+    FTouchManager = std::make_unique<TVXTouchManager>();
+    FTouchManager->SetOnItemDown([this](TObject* sender) { TouchItemDown(static_cast<TVXTouchItem*>(sender)); });
+    FTouchManager->SetOnItemMove([this](TObject* sender) { TouchItemMove(static_cast<TVXTouchItem*>(sender)); });
+    FTouchManager->SetOnItemUp([this](TObject* sender) { TouchItemUp(static_cast<TVXTouchItem*>(sender)); });
 }
 
 TVXViewer::~TVXViewer()
@@ -189,6 +193,54 @@ void TVXViewer::SetMultiTouchEnabled(bool value)
         return;
     FMultiTouchEnabled = value;
     SetAutoCapture(!value);
+    if (!value)
+        FTouchManager->DisableTouches();
+}
+
+void TVXViewer::HandleMultiTouch(const std::vector<TTouchPoint>& touches, TTouchAction action)
+{
+    if (FMultiTouchEnabled && FPlayer && FPlayer->Active())
+        FTouchManager->TouchEvent(touches, action);
+}
+
+void TVXViewer::Touch(const std::vector<TTouchPoint>& Touches, TTouchAction Action)
+{
+    HandleMultiTouch(Touches, Action);
+}
+
+// ---- touches ------------------------------------------------------------------
+// Touch locations are already in control coordinates; only the keyboard offset
+// is taken out. The first finger alone feeds the gesture recognizer.
+
+void TVXViewer::TouchItemDown(TVXTouchItem* item)
+{
+    if (!FPlayer)
+        return;
+    const TPointF p { item->Location.X, item->Location.Y - FVKScroll };
+    FPlayer->TouchDown(item, p);
+    if (item->FirstFinger)
+        GestureRecognizer().MouseDown(p.X, p.Y);
+}
+
+void TVXViewer::TouchItemMove(TVXTouchItem* item)
+{
+    if (!FPlayer)
+        return;
+    const TPointF p { item->Location.X, item->Location.Y - FVKScroll };
+    FPlayer->TouchMove(item, p);
+    if (item->FirstFinger)
+        GestureRecognizer().MouseMove(p.X, p.Y);
+}
+
+void TVXViewer::TouchItemUp(TVXTouchItem* item)
+{
+    if (!FPlayer)
+        return;
+    const TPointF p { item->Location.X, item->Location.Y - FVKScroll };
+    TMouseGestureInfo info;
+    if (item->FirstFinger)
+        info = GestureInfoOnRelease(p);
+    FPlayer->TouchUp(item, p, info);
 }
 
 void TVXViewer::SetControlButton(TControlButton which, TControl* button)
@@ -436,18 +488,24 @@ void TVXViewer::MouseUp(TMouseButton Button, TShiftState Shift, float X, float Y
     if ((Shift & ssDouble) || !FLeftDown || !FPlayer)
         return;
     FLeftDown = false;
+    const TMouseGestureInfo info = GestureInfoOnRelease({ X, Y });
+    FPlayer->GestureUp({ X, Y }, info);
+    NavigateUp();
+    if (AutoNavigate && info.SwipingX && info.SwipingY)
+        NavigateSwipe(info.VelocityX, info.VelocityY);
+}
+
+TMouseGestureInfo TVXViewer::GestureInfoOnRelease(TPointF p)
+{
     TGestureRecognizer& g = GestureRecognizer();
-    g.MouseUp(X, Y);
+    g.MouseUp(p.X, p.Y);
     TMouseGestureInfo info;
     info.SwipingX = g.SwipedX();
     info.SwipingY = g.SwipedY();
     info.VelocityX = float(g.VelocityX());
     info.VelocityY = float(g.VelocityY());
     info.JustTapped = g.JustTapped();
-    FPlayer->GestureUp({ X, Y }, info);
-    NavigateUp();
-    if (AutoNavigate && info.SwipingX && info.SwipingY)
-        NavigateSwipe(info.VelocityX, info.VelocityY);
+    return info;
 }
 
 void TVXViewer::MouseWheel(TShiftState Shift, int32_t WheelDelta, bool& Handled)

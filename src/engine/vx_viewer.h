@@ -20,6 +20,7 @@
 // User-interface thread only.
 
 #include "engine/vx_player.h"
+#include "engine/vx_touch.h"
 #include "engine/vx_types.h"
 #include "platform/control.h"
 #include "platform/types.h"
@@ -87,6 +88,10 @@ public:
     virtual bool GestureDown(TPointF p) = 0;
     virtual void GestureMove(TPointF p) = 0;
     virtual void GestureUp(TPointF p, const TMouseGestureInfo& info) = 0;
+    // One finger of a touch (a slot of the touch tracker).
+    virtual void TouchDown(TVXTouchItem* item, TPointF p) = 0;
+    virtual void TouchMove(TVXTouchItem* item, TPointF p) = 0;
+    virtual void TouchUp(TVXTouchItem* item, TPointF p, TMouseGestureInfo& info) = 0;
     virtual void DoubleClick() = 0;
     virtual void MouseWheel(int32_t delta) = 0;
     // Keys: a key without a character, a typed character.
@@ -139,6 +144,9 @@ public:
     bool GestureDown(TPointF p) override { return FPlayer->GestureDown(p); }
     void GestureMove(TPointF p) override { FPlayer->GestureMove(p); }
     void GestureUp(TPointF p, const TMouseGestureInfo& info) override;
+    void TouchDown(TVXTouchItem* item, TPointF p) override { FPlayer->TouchDown(item, p); }
+    void TouchMove(TVXTouchItem* item, TPointF p) override { FPlayer->TouchMove(item, p); }
+    void TouchUp(TVXTouchItem* item, TPointF p, TMouseGestureInfo& info) override { FPlayer->TouchUp(item, p, info); }
     void DoubleClick() override { FPlayer->DoubleClick(); }
     void MouseWheel(int32_t delta) override { FPlayer->MouseWheel(delta); }
     void KeyDown(uint16_t key, TShiftState shift) override { FPlayer->KeyDown(key, shift); }
@@ -187,6 +195,11 @@ public:
     void SetUseDibCursor(bool value);
     bool MultiTouchEnabled() const { return FMultiTouchEnabled; }
     void SetMultiTouchEnabled(bool value);
+    // Touches from the host: with MultiTouchEnabled and an active player they
+    // go to the touch tracker, whose fingers reach the player. The control
+    // tree's own touch events come here too.
+    void HandleMultiTouch(const std::vector<TTouchPoint>& touches, TTouchAction action);
+    TVXTouchManager& TouchManager() { return *FTouchManager; }
 
     // On-screen control buttons (not owned; cleared when freed).
     enum class TControlButton { Space, Left, Right, Up, Down, Ctrl, Shift, JumpLeft, JumpRight };
@@ -259,6 +272,7 @@ public:
     void MouseMove(TShiftState Shift, float X, float Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, float X, float Y) override;
     void MouseWheel(TShiftState Shift, int32_t WheelDelta, bool& Handled) override;
+    void Touch(const std::vector<TTouchPoint>& Touches, TTouchAction Action) override;
     void KeyDown(uint16_t& Key, QChar& KeyChar, TShiftState Shift) override;
     void KeyUp(uint16_t& Key, QChar& KeyChar, TShiftState Shift) override;
     void DoEnter() override;
@@ -277,6 +291,11 @@ protected:
 
 private:
     void SetVKScroll(float value);
+    void TouchItemDown(TVXTouchItem* item);
+    void TouchItemMove(TVXTouchItem* item);
+    void TouchItemUp(TVXTouchItem* item);
+    // Ends the recognizer's gesture at p and gives what it saw.
+    TMouseGestureInfo GestureInfoOnRelease(TPointF p);
     void NavigateDown(float x);
     void NavigateUp();
     void NavigateSwipe(float vx, float vy);
@@ -293,6 +312,7 @@ private:
     // 0 none, 1 left zone pressed, 2 right zone pressed.
     uint8_t FNavigating = 0;
     bool FLeftDown = false;
+    std::unique_ptr<TVXTouchManager> FTouchManager;
     bool FCtrlLatched = false;
     float FVKScroll = 0;
 };

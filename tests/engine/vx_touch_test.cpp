@@ -33,7 +33,7 @@ std::vector<TTouchPoint> Points(int count, float offset = 0)
 {
     std::vector<TTouchPoint> points;
     for (int i = 0; i < count; ++i)
-        points.push_back({ TPointF { 10.0f * float(i) + offset, 5 } });
+        points.push_back({ i, TPointF { 10.0f * float(i) + offset, 5 } });
     return points;
 }
 
@@ -73,7 +73,7 @@ TEST(TouchManager, EventSequencesGiveDownMoveUpPerFinger)
         // After an up action every slot is released (no second up event).
         { "up releases every slot", { { 2, TTouchAction::Down }, { 2, TTouchAction::Up }, { 2, TTouchAction::Move } },
           { "0:down", "1:down", "0:up", "1:up", "0:down", "1:down" } },
-        { "none and cancel do nothing", { { 1, TTouchAction::Down }, { 1, TTouchAction::None }, { 1, TTouchAction::Cancel } },
+        { "cancel does nothing", { { 1, TTouchAction::Down }, { 1, TTouchAction::Cancel } },
           { "0:down" } },
         { "a second down on a touched slot is ignored", { { 1, TTouchAction::Down }, { 1, TTouchAction::Down } },
           { "0:down" } },
@@ -118,8 +118,8 @@ TEST(TouchItem, HasTouchComparesRoundedLocations)
 {
     TVXTouchItem item;
     item.Location = { 10.4f, 20.6f };
-    EXPECT_TRUE(item.HasTouch({ { { 9.6f, 21.4f } } }));
-    EXPECT_FALSE(item.HasTouch({ { { 11.0f, 21.0f } } }));
+    EXPECT_TRUE(item.HasTouch({ { 0, { 9.6f, 21.4f } } }));
+    EXPECT_FALSE(item.HasTouch({ { 0, { 11.0f, 21.0f } } }));
     EXPECT_FALSE(item.HasTouch({}));
 }
 

@@ -62,6 +62,14 @@ public:
         Log("Up " + Pt(p));
         LastInfo = info;
     }
+    void TouchDown(TVXTouchItem* item, TPointF p) override { Log(Finger(item) + " down " + Pt(p)); }
+    void TouchMove(TVXTouchItem* item, TPointF p) override { Log(Finger(item) + " move " + Pt(p)); }
+    void TouchUp(TVXTouchItem* item, TPointF p, TMouseGestureInfo& info) override
+    {
+        Log(Finger(item) + " up " + Pt(p));
+        LastInfo = info;
+    }
+    static std::string Finger(const TVXTouchItem* item) { return item->FirstFinger ? "first" : "other"; }
     void DoubleClick() override { Log("DoubleClick"); }
     void MouseWheel(int32_t delta) override { Log("Wheel " + std::to_string(delta)); }
     void KeyDown(uint16_t key, TShiftState) override { Log("KeyDown " + std::to_string(key)); }
@@ -277,6 +285,37 @@ TEST_F(ViewerTest, TheReleaseCarriesTheGestureInfo)
     EXPECT_FALSE(Player->LastInfo.JustTapped);
     EXPECT_FALSE(Player->LastInfo.SwipingX);
     EXPECT_FLOAT_EQ(Player->LastInfo.VelocityX, -100);
+}
+
+// With MultiTouchEnabled, touches go through the tracker to the player as
+// fingers, and the mouse is ignored; without it, or with the player stopped,
+// touches do nothing. Turning touches off forgets every finger without events.
+TEST_F(ViewerTest, TouchesReachThePlayerAsFingersWhenEnabled)
+{
+    const std::vector<TTouchPoint> one { { 0, { 30, 40 } } };
+    const std::vector<TTouchPoint> two { { 0, { 30, 40 } }, { 1, { 200, 100 } } };
+    Viewer->HandleMultiTouch(one, TTouchAction::Down);
+    EXPECT_TRUE(Player->Take().empty()) << "touches off";
+
+    Viewer->SetMultiTouchEnabled(true);
+    Player->SetActive(false);
+    Viewer->HandleMultiTouch(one, TTouchAction::Down);
+    EXPECT_TRUE(Player->Take().empty()) << "player stopped";
+    Player->SetActive(true);
+
+    Viewer->HandleMultiTouch(one, TTouchAction::Down);
+    Viewer->HandleMultiTouch(two, TTouchAction::Down); // a new count lets go of the first finger first
+    Viewer->HandleMultiTouch({ { 0, { 35, 40 } }, { 1, { 210, 100 } } }, TTouchAction::Move);
+    EXPECT_EQ(Player->Take(), (TCalls { "first down 30,40", "first up 30,40", "first down 30,40",
+                                        "other down 200,100", "first move 35,40", "other move 210,100" }));
+    Host->SendMouseDown(TMouseButton::Left, ssLeft, { 5, 5 });
+    EXPECT_TRUE(Player->Take().empty()) << "the mouse is ignored while touches are on";
+
+    Viewer->SetMultiTouchEnabled(false);
+    EXPECT_TRUE(Player->Take().empty());
+    Viewer->SetMultiTouchEnabled(true);
+    Viewer->HandleMultiTouch(one, TTouchAction::Down);
+    EXPECT_EQ(Player->Take(), TCalls { "first down 30,40" }) << "a forgotten finger goes down afresh";
 }
 
 TEST_F(ViewerTest, DoubleClickGoesToThePlayerAloneAndWheelPassesItsDelta)
