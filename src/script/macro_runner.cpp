@@ -463,7 +463,7 @@ void EvaluateCondition(TMacroItem& item, TRunState& run)
 // the line walk would; anything else in the body (declarations, loops,
 // calls, Select, stray closers) keeps the loop on the line walk.
 struct TLoopPlan {
-    enum : uint8_t { kLine, kIf, kElse, kEndIf, kBreak };
+    enum : uint8_t { kLine, kIf, kElse, kEndIf, kBreak, kNothing };
     struct TOp {
         uint8_t Kind = kLine;
         // kIf: where a false condition goes on (the Else, or the EndIf);
@@ -519,7 +519,9 @@ std::shared_ptr<const TLoopPlan> MakeLoopPlan(const TMacroItemList& list, int32_
         case cmdBreak:
             op.Kind = TLoopPlan::kBreak;
             break;
-        case 0:
+        case 0: // an empty or comment line
+            op.Kind = TLoopPlan::kNothing;
+            break;
         case cmdWhile:
         case cmdRepeat:
         case cmdUntil:
@@ -713,6 +715,7 @@ TLoopEnd RunPlannedLoop(TRunState& run, const TLoopPlan& plan, int32_t whileInde
                 k = op.Jump;
                 break;
             case TLoopPlan::kEndIf:
+            case TLoopPlan::kNothing:
                 ++k;
                 break;
             default: // kBreak ends the run

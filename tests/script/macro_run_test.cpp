@@ -158,6 +158,7 @@ TEST_F(MacroRun, PlannedLoopsRunAsTheLineWalk)
          100000},
         {"Var $i Number\nWhile $i < 3\n$i := $i + 1\nLog \"x\"\n$t := $t + LEFT(\"abc\", $i)\nEndWhile", 100000},
         {"While 1\n$t := \"x\"", 100000},
+        {"Var $i Number\nWhile $i < 3\n// counting\n$i := $i + 1\n\n$t := $t + \"c\"\nEndWhile", 100000},
         {"Var $i Number\nWhile $i < 3\nElse\n$i := $i + 1\nEndIf\nEndWhile", 1000},
     };
     TSceneScriptState& state = TSceneScriptState::Of(FScene);
