@@ -12,6 +12,7 @@
 #include "script/formula_functions.h"
 #include "script/formula_names.h"
 #include "script/formula_scanner.h"
+#include "script/macro_cmd_scene.h"
 #include "script/macro_list.h"
 #include "script/scene_script_state.h"
 #include "script/scene_threads.h"
@@ -1225,6 +1226,8 @@ void TMacroRunner::Execute(TMacroList& list, TVXObjBase* obj, int32_t style)
 TMacroRunner& DefaultMacroRunner()
 {
     static TMacroRunner runner;
+    static const bool sceneCommands = (RegisterSceneCommands(), true);
+    (void)sceneCommands;
     return runner;
 }
 
