@@ -12,6 +12,7 @@
 #include "script/handle_table.h"
 #include "script/macro_list.h"
 #include "script/scene_script_state.h"
+#include "script/script_variables.h"
 
 #include <algorithm>
 #include <limits>
@@ -32,6 +33,10 @@ TVXObjBase* Target(const TMacroItem& item) { return item.Obj0.Get(); }
 // line without a target name acts on the scene alone.
 bool TargetMissing(const TMacroItem& item) { return !item.Name.isEmpty() && !item.Obj0; }
 
+// The first parameter was a text this run (SPara1 keeps an older text when
+// the parameter gives a number).
+bool FirstIsText(const TMacroItem& item) { return item.FLastReturnType == vk::kText; }
+
 TVXObjectManager& Handles(TRunState& run) { return run.State.ObjectManager(); }
 
 // ---- Sounds ----
@@ -39,7 +44,7 @@ TVXObjectManager& Handles(TRunState& run) { return run.State.ObjectManager(); }
 void PlaySound(TMacroItem& item, TRunState& run)
 {
     const int32_t id = RoundScript(item.IPara2);
-    if (!item.SPara1.isEmpty())
+    if (FirstIsText(item))
         run.Scene.PlaySoundItem(item.SPara1, Target(item), id);
     else
         run.Scene.QueueSoundItem(RoundScript(item.IPara1), Target(item), id);
@@ -48,7 +53,7 @@ void PlaySound(TMacroItem& item, TRunState& run)
 void PlayMSSound(TMacroItem& item, TRunState& run, bool loop)
 {
     const int32_t id = RoundScript(item.IPara2);
-    if (!item.SPara1.isEmpty())
+    if (FirstIsText(item))
         run.Scene.PlayMSSoundItem(Target(item), id, item.SPara1, loop);
     else
         run.Scene.PlayMSSoundItem(Target(item), id, RoundScript(item.IPara1), loop);
@@ -66,7 +71,7 @@ void PlaySoundData(TMacroItem& item, TRunState& run)
 
 void PlayFile(TMacroItem& item, TRunState& run, bool loop)
 {
-    if (item.SPara1.isEmpty())
+    if (!FirstIsText(item) || item.SPara1.isEmpty())
         return;
     run.Scene.PlaySoundFile(item.SPara1, loop, Target(item), RoundScript(item.IPara2));
 }
@@ -106,6 +111,10 @@ void DrawObject(TMacroItem& item, TRunState& run)
 }
 
 // ---- Scene tasks ----
+
+// The scene a load names; none (the player then loads nothing) when the
+// parameter gave no text. The player finds the file inside the content folders.
+QString SceneName(const TMacroItem& item) { return FirstIsText(item) ? item.SPara1 : QString(); }
 
 // Loading and closing scenes is asked only by a main scene.
 void AskPlayer(TRunState& run, int32_t task, bool mainOnly, double n1, double n2,
@@ -203,10 +212,10 @@ void RegisterSceneCommands()
 
     // Tasks for the player.
     Install(cmdLoadScene, [](TMacroItem& item, TRunState& run) {
-        AskPlayer(run, SceneTask::LoadScene, true, 0, 0, item.SPara1);
+        AskPlayer(run, SceneTask::LoadScene, true, 0, 0, SceneName(item));
     });
     Install(cmdLoadSubScene, [](TMacroItem& item, TRunState& run) {
-        AskPlayer(run, SceneTask::LoadSubScene, true, 0, 0, item.SPara1);
+        AskPlayer(run, SceneTask::LoadSubScene, true, 0, 0, SceneName(item));
     });
     Install(cmdClearSubScene, [](TMacroItem& item, TRunState& run) {
         AskPlayer(run, SceneTask::ClearSubScene, true, 0, 0, QString());

@@ -1065,8 +1065,9 @@ void EvaluateParams(TMacroItem& item, TRunState& run)
     }
     const uint8_t kind = EvaluateInto(item.Formula1.get(), run, item.IPara1, item.SPara1, item.objPara1);
     EvaluateInto(item.Formula2.get(), run, item.IPara2, item.SPara2, item.objPara2);
-    if (item.Command == cmdSet)
-        item.FLastReturnType = kind;
+    // The kind of the first parameter: a number leaves SPara1 as it was, so
+    // commands that take a name or an index tell them apart by this.
+    item.FLastReturnType = kind;
 }
 
 int32_t GetTargetInteger(TMacroItem& item, TRunState& run)

@@ -213,6 +213,22 @@ TEST_F(MacroCmdScene, PlaySoundQueuesTheEntryByNameOrIndex)
     EXPECT_TRUE(FSounds->CallsOf(TCallKind::Play).empty());
 }
 
+TEST_F(MacroCmdScene, ANumberAfterATextInTheSameLinePicksByIndex)
+{
+    Run(QStringLiteral("For $i = 1 to 3\nPlaySound Ball IIF($i = 2, \"dong\", 0), $i\n"
+                       "PlayMSSound Ball IIF($i = 2, \"dong\", 0), $i\nEndFor"));
+    ASSERT_EQ(FScene.SoundQueue().Count(), 3);
+    EXPECT_EQ(FScene.SoundQueue().GetItem(0)->Entry, FScene.GetSoundEntry(0));
+    EXPECT_EQ(FScene.SoundQueue().GetItem(1)->Entry, FScene.GetSoundEntry(1));
+    EXPECT_EQ(FScene.SoundQueue().GetItem(2)->Entry, FScene.GetSoundEntry(0));
+    const auto plays = FSounds->CallsOf(TCallKind::Play);
+    ASSERT_EQ(plays.size(), 3u);
+    EXPECT_EQ(plays[0].Bytes, QByteArray("AAA"));
+    EXPECT_EQ(plays[1].Bytes, QByteArray("BBB"));
+    EXPECT_EQ(plays[2].Bytes, QByteArray("AAA"));
+    EXPECT_EQ(plays[2].ID, 3);
+}
+
 TEST_F(MacroCmdScene, ImmediateSoundsReachTheManager)
 {
     const struct {
@@ -578,6 +594,12 @@ TEST_F(MacroCmdScene, SceneTasksReachThePlayer)
                 EXPECT_EQ(sender, &FScene);
         }
     }
+    // A load whose parameter gives no text names no scene (never an older one).
+    FScene.ThisIsSubScene = false;
+    FPlayer.Tasks.clear();
+    Run(QStringLiteral("For $i = 1 to 2\nLoadScene IIF($i = 1, \"a.gmf\", 7)\nEndFor"));
+    EXPECT_EQ(FPlayer.Tasks.join(u'|'), "1 0 0 a.gmf|1 0 0 ");
+
     // Without a player nothing is asked (and nothing breaks).
     FScene.ThisIsSubScene = false;
     FScene.Player = nullptr;
