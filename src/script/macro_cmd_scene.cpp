@@ -64,7 +64,7 @@ void PlaySoundData(TMacroItem& item, TRunState& run)
     const TVXData* data = Handles(run).GetData(RoundScript(item.IPara1));
     if (!data || data->Buffer().isEmpty())
         return;
-    // A copy of the buffer's handle: the script may free the data while it plays.
+    // Our own (shared) copy of the bytes: the script may free the data while it plays.
     const QByteArray bytes = data->Buffer();
     run.Scene.PlaySoundData(bytes, Target(item), RoundScript(item.IPara2));
 }
