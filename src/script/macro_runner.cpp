@@ -12,6 +12,7 @@
 #include "script/formula_functions.h"
 #include "script/formula_names.h"
 #include "script/formula_scanner.h"
+#include "script/macro_cmd_scene.h"
 #include "script/macro_list.h"
 #include "script/scene_script_state.h"
 #include "script/scene_threads.h"
@@ -1067,8 +1068,9 @@ void EvaluateParams(TMacroItem& item, TRunState& run)
     }
     const uint8_t kind = EvaluateInto(item.Formula1.get(), run, item.IPara1, item.SPara1, item.objPara1);
     EvaluateInto(item.Formula2.get(), run, item.IPara2, item.SPara2, item.objPara2);
-    if (item.Command == cmdSet)
-        item.FLastReturnType = kind;
+    // The kind of the first parameter: a number leaves SPara1 as it was, so
+    // commands that take a name or an index tell them apart by this.
+    item.FLastReturnType = kind;
 }
 
 int32_t GetTargetInteger(TMacroItem& item, TRunState& run)
@@ -1228,6 +1230,8 @@ void TMacroRunner::Execute(TMacroList& list, TVXObjBase* obj, int32_t style)
 TMacroRunner& DefaultMacroRunner()
 {
     static TMacroRunner runner;
+    static const bool sceneCommands = (RegisterSceneCommands(), true);
+    (void)sceneCommands;
     return runner;
 }
 
