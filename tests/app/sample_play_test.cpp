@@ -5,6 +5,7 @@
 #include "engine/vx_obj_base.h"
 #include "engine/vx_player.h"
 #include "engine/vx_scene.h"
+#include "engine/testing/recording_sound_manager.h"
 #include "engine/vx_viewer.h"
 #include "objects/object_kinds.h"
 #include "platform/bitmap.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace mirelo {
@@ -95,7 +97,11 @@ TEST_F(SamplePlayTest, HundredFramesMoveTheSampleAndAClickIsAnswered)
     const float away = cloud->XPos() > 130 ? sample::CloudLeft + 2 : sample::CloudRight + 46;
     EXPECT_EQ(At(host, away, sample::CloudY + 10), Sky);
 
-    // A click on the button runs its script: the half sun moves down.
+    // A click on the button runs its script: the half sun moves down and the
+    // tone plays (the scene's sound queue starts it at the end of a frame).
+    auto sounds = std::make_unique<testing::TRecordingSoundManager>();
+    testing::TRecordingSoundManager* heard = sounds.get();
+    scene.SetSoundManager(std::move(sounds));
     EXPECT_EQ(At(host, 17, 32), sample::SunColor);
     const TPointF button { 2 * (sample::ButtonX + 12), 2 * (sample::ButtonY + 12) };
     host.SendMouseDown(TMouseButton::Left, ssLeft, button);
@@ -104,6 +110,10 @@ TEST_F(SamplePlayTest, HundredFramesMoveTheSampleAndAClickIsAnswered)
     timers.Advance(TVXPlayer::FrameMilliseconds);
     EXPECT_EQ(At(host, 17, 32), Sky);
     EXPECT_EQ(At(host, 17, sample::HalfSunClickedY + 16), sample::SunColor);
+    const auto played = std::count_if(heard->Calls.begin(), heard->Calls.end(), [](const auto& call) {
+        return call.Kind == testing::TRecordingSoundManager::TCallKind::Play && call.ID == 1 && call.Size > 0;
+    });
+    EXPECT_EQ(played, 1) << "the click plays the tone once";
 }
 
 TEST_F(SamplePlayTest, TheSampleCarriesAToneAsAWavSoundEntry)

@@ -72,8 +72,9 @@ inline constexpr float ButtonX = 140;
 inline constexpr float ButtonY = 120;
 // The click script moves the half sun to this row.
 inline constexpr float HalfSunClickedY = 120;
-// The click script, run by the button's click event.
-inline const QString ButtonClickScript = QStringLiteral("HalfSun.YPos := 120");
+// The click script, run by the button's click event: the half sun moves and
+// the tone plays (as sound 1 of the button).
+inline const QString ButtonClickScript = QStringLiteral("HalfSun.YPos := 120\nPlaySound Button \"tone\", 1");
 
 // A w x h picture whose pixels (framework colours, 0 = transparent) come
 // from paint(x, y); with an alpha plane.
