@@ -12,6 +12,7 @@
 #include "script/formula_functions.h"
 #include "script/formula_names.h"
 #include "script/formula_scanner.h"
+#include "script/macro_cmd_objects.h"
 #include "script/macro_list.h"
 #include "script/scene_script_state.h"
 #include "script/scene_threads.h"
@@ -48,6 +49,7 @@ struct TCodes {
     int16_t CurrentX = int16_t(GetPropertyCode(QStringLiteral("@CurrentX")));
     int16_t CurrentY = int16_t(GetPropertyCode(QStringLiteral("@CurrentY")));
     int16_t DataPath = int16_t(GetPropertyCode(QStringLiteral("@DataPath")));
+    int16_t ScenePath = int16_t(GetPropertyCode(QStringLiteral("@ScenePath")));
     int16_t Result = int16_t(GetPropertyCode(QStringLiteral("@Result")));
     std::vector<int16_t> KeyNames;
     TCodes()
@@ -301,6 +303,8 @@ void RunSet(TMacroItem& item, TRunState& run)
         scene.GraphY = float(RoundScript(item.IPara1));
     } else if (f == c.DataPath) {
         scene.SetDataPath(item.SPara1);
+    } else if (f == c.ScenePath) {
+        scene.ChangeScenePath(item.SPara1);
     } else if (f == c.Result) {
         if (run.State.UserFunctionResultList.empty()) {
             MacroLog(&scene, QStringLiteral("Error Result"), 0);
@@ -1225,6 +1229,8 @@ void TMacroRunner::Execute(TMacroList& list, TVXObjBase* obj, int32_t style)
 TMacroRunner& DefaultMacroRunner()
 {
     static TMacroRunner runner;
+    static const bool commandsInstalled = (RegisterObjectCommands(), true);
+    (void)commandsInstalled;
     return runner;
 }
 

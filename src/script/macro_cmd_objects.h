@@ -1,0 +1,18 @@
+#pragma once
+
+// Macro commands that act on scene objects: visibility, activity and flags,
+// position, pictures and motion, z-order, cloning and deletion, calls of event
+// scripts, events to the host, and the array and data handles of variables.
+//
+// Each command is one handler installed with SetMacroCommandHandler; a handler
+// gets the line after its target and parameters were evaluated. Commands that
+// need a scene object do nothing when the line's target is none (a freed
+// object reads as none).
+
+namespace mirelo {
+
+// Installs the handlers of the object commands (again: the same handlers).
+// The default macro runner installs them when it is first used.
+void RegisterObjectCommands();
+
+} // namespace mirelo
