@@ -32,17 +32,17 @@ bool Nonzero(double value)
 }
 
 // Installs a handler that runs only when the line has a scene object as target.
-void OnTarget(int32_t command, void (*fn)(TVXObjBase&, TMacroItem&, TRunState&))
+void OnTarget(const TCommandInstaller& install, int32_t command, void (*fn)(TVXObjBase&, TMacroItem&, TRunState&))
 {
-    SetMacroCommandHandler(uint16_t(command), [fn](TMacroItem& item, TRunState& run) {
+    install(uint16_t(command), [fn](TMacroItem& item, TRunState& run) {
         if (TVXObjBase* target = Target(item))
             fn(*target, item, run);
     });
 }
 
-void On(int32_t command, THandler fn)
+void On(const TCommandInstaller& install, int32_t command, THandler fn)
 {
-    SetMacroCommandHandler(uint16_t(command), fn);
+    install(uint16_t(command), fn);
 }
 
 // ---- Visibility, activity and flags ----
@@ -54,98 +54,98 @@ void SetFloatWhenClick(TVXObjBase& obj, bool value)
         obj.FIgnoreClick = false;
 }
 
-void RegisterFlags()
+void RegisterFlags(const TCommandInstaller& install)
 {
-    OnTarget(cmdShow, [](TVXObjBase& t, TMacroItem&, TRunState&) {
+    OnTarget(install, cmdShow, [](TVXObjBase& t, TMacroItem&, TRunState&) {
         if (!t.Visible())
             t.SetVisible(true);
     });
-    OnTarget(cmdHide, [](TVXObjBase& t, TMacroItem&, TRunState&) {
+    OnTarget(install, cmdHide, [](TVXObjBase& t, TMacroItem&, TRunState&) {
         if (t.Visible())
             t.SetVisible(false);
     });
-    OnTarget(cmdSwapVisible, [](TVXObjBase& t, TMacroItem&, TRunState&) { t.SetVisible(!t.Visible()); });
-    OnTarget(cmdActive, [](TVXObjBase& t, TMacroItem&, TRunState&) {
+    OnTarget(install, cmdSwapVisible, [](TVXObjBase& t, TMacroItem&, TRunState&) { t.SetVisible(!t.Visible()); });
+    OnTarget(install, cmdActive, [](TVXObjBase& t, TMacroItem&, TRunState&) {
         if (!t.Active())
             t.SetActive(true);
     });
-    OnTarget(cmdDeactive, [](TVXObjBase& t, TMacroItem&, TRunState&) {
+    OnTarget(install, cmdDeactive, [](TVXObjBase& t, TMacroItem&, TRunState&) {
         if (t.Active())
             t.SetActive(false);
     });
-    OnTarget(cmdSwapActive, [](TVXObjBase& t, TMacroItem&, TRunState&) { t.SetActive(!t.Active()); });
-    OnTarget(cmdDie, [](TVXObjBase& t, TMacroItem&, TRunState&) { t.Die(); });
-    OnTarget(cmdShowAndActive, [](TVXObjBase& t, TMacroItem&, TRunState&) {
+    OnTarget(install, cmdSwapActive, [](TVXObjBase& t, TMacroItem&, TRunState&) { t.SetActive(!t.Active()); });
+    OnTarget(install, cmdDie, [](TVXObjBase& t, TMacroItem&, TRunState&) { t.Die(); });
+    OnTarget(install, cmdShowAndActive, [](TVXObjBase& t, TMacroItem&, TRunState&) {
         if (!t.Visible())
             t.SetVisible(true);
         t.SetActive(true);
     });
-    OnTarget(cmdMakeFloat,
+    OnTarget(install, cmdMakeFloat,
              [](TVXObjBase& t, TMacroItem& item, TRunState&) { SetFloatWhenClick(t, Nonzero(item.IPara1)); });
-    OnTarget(cmdSwapFloat, [](TVXObjBase& t, TMacroItem&, TRunState&) { SetFloatWhenClick(t, !t.FFloatWhenClick); });
-    OnTarget(cmdEnableEndEvent,
+    OnTarget(install, cmdSwapFloat, [](TVXObjBase& t, TMacroItem&, TRunState&) { SetFloatWhenClick(t, !t.FFloatWhenClick); });
+    OnTarget(install, cmdEnableEndEvent,
              [](TVXObjBase& t, TMacroItem& item, TRunState&) { t.EnableEndEvent = Nonzero(item.IPara1); });
-    OnTarget(cmdEnableOnClick,
+    OnTarget(install, cmdEnableOnClick,
              [](TVXObjBase& t, TMacroItem& item, TRunState&) { t.EnableClickEvent = Nonzero(item.IPara1); });
-    OnTarget(cmdEnableCollide,
+    OnTarget(install, cmdEnableCollide,
              [](TVXObjBase& t, TMacroItem& item, TRunState&) { t.EnableCollideEvent = Nonzero(item.IPara1); });
-    OnTarget(cmdSwapCollide, [](TVXObjBase& t, TMacroItem&, TRunState&) { t.FCollide = !t.FCollide; });
-    OnTarget(cmdFloat, [](TVXObjBase& t, TMacroItem&, TRunState&) { t.Float(); });
-    On(cmdSetFocus, [](TMacroItem& item, TRunState& run) {
+    OnTarget(install, cmdSwapCollide, [](TVXObjBase& t, TMacroItem&, TRunState&) { t.FCollide = !t.FCollide; });
+    OnTarget(install, cmdFloat, [](TVXObjBase& t, TMacroItem&, TRunState&) { t.Float(); });
+    On(install, cmdSetFocus, [](TMacroItem& item, TRunState& run) {
         if (TVXObjBase* target = Target(item))
             target->SetFocus();
         else
             run.Scene.SetFocus(nullptr);
     });
-    OnTarget(cmdTurnAnimation, [](TVXObjBase& t, TMacroItem& item, TRunState&) {
+    OnTarget(install, cmdTurnAnimation, [](TVXObjBase& t, TMacroItem& item, TRunState&) {
         t.TurnAnimation(item.SPara1, Nonzero(item.IPara2));
     });
 }
 
 // ---- Position, pictures, motion, z-order, cloning and deletion ----
 
-void RegisterMotion()
+void RegisterMotion(const TCommandInstaller& install)
 {
-    OnTarget(cmdSetXPos, [](TVXObjBase& t, TMacroItem& item, TRunState&) { t.SetXPos(float(item.IPara1)); });
-    OnTarget(cmdSetYPos, [](TVXObjBase& t, TMacroItem& item, TRunState&) { t.SetYPos(float(item.IPara1)); });
-    OnTarget(cmdSetDib, [](TVXObjBase& t, TMacroItem& item, TRunState& run) {
+    OnTarget(install, cmdSetXPos, [](TVXObjBase& t, TMacroItem& item, TRunState&) { t.SetXPos(float(item.IPara1)); });
+    OnTarget(install, cmdSetYPos, [](TVXObjBase& t, TMacroItem& item, TRunState&) { t.SetYPos(float(item.IPara1)); });
+    OnTarget(install, cmdSetDib, [](TVXObjBase& t, TMacroItem& item, TRunState& run) {
         const int32_t id = RoundScript(item.IPara1);
         // An index outside the picture list shows no picture.
         const bool inList = id >= 0 && id < run.Scene.DibCount();
         TDibObject* picture = inList ? run.Scene.GetDib(id) : nullptr;
         t.AssignDib(inList ? uint16_t(id) : uint16_t(0xFFFF), picture);
     });
-    OnTarget(cmdPlayFrames, [](TVXObjBase& t, TMacroItem& item, TRunState& run) {
+    OnTarget(install, cmdPlayFrames, [](TVXObjBase& t, TMacroItem& item, TRunState& run) {
         run.Scene.PlayFrames(&t, RoundScript(item.IPara1), RoundScript(item.IPara2));
     });
-    OnTarget(cmdPlayFramesEx, [](TVXObjBase& t, TMacroItem& item, TRunState& run) {
+    OnTarget(install, cmdPlayFramesEx, [](TVXObjBase& t, TMacroItem& item, TRunState& run) {
         run.Scene.PlayFramesEx(&t, RoundScript(item.IPara1), RoundScript(item.IPara2));
     });
     // Without a target the pen still moves to the point.
-    On(cmdPathTo, [](TMacroItem& item, TRunState& run) {
+    On(install, cmdPathTo, [](TMacroItem& item, TRunState& run) {
         run.Scene.PathTo(Target(item), float(item.IPara1), float(item.IPara2));
     });
-    OnTarget(cmdPathFrom, [](TVXObjBase& t, TMacroItem& item, TRunState&) {
+    OnTarget(install, cmdPathFrom, [](TVXObjBase& t, TMacroItem& item, TRunState&) {
         const auto* mover = item.objPara1.As<IVXPathMoverKind>();
         t.PathFrom(mover ? mover->PathPoints() : nullptr, Nonzero(item.IPara2));
     });
-    OnTarget(cmdBury, [](TVXObjBase& t, TMacroItem&, TRunState& run) { run.Scene.DeleteThis(&t); });
-    OnTarget(cmdNewFrom, [](TVXObjBase& t, TMacroItem&, TRunState& run) {
+    OnTarget(install, cmdBury, [](TVXObjBase& t, TMacroItem&, TRunState& run) { run.Scene.DeleteThis(&t); });
+    OnTarget(install, cmdNewFrom, [](TVXObjBase& t, TMacroItem&, TRunState& run) {
         if (!run.Scene.Designing)
             run.Scene.NewFrom(&t);
     });
-    On(cmdSetCurrent, [](TMacroItem& item, TRunState& run) { run.Scene.CurrentObj = item.Obj0; });
-    OnTarget(cmdMoveFront, [](TVXObjBase& t, TMacroItem&, TRunState& run) {
+    On(install, cmdSetCurrent, [](TMacroItem& item, TRunState& run) { run.Scene.CurrentObj = item.Obj0; });
+    OnTarget(install, cmdMoveFront, [](TVXObjBase& t, TMacroItem&, TRunState& run) {
         run.Scene.PrepareMove(TObjMoveInfo::BringToFront, &t, nullptr);
     });
-    OnTarget(cmdMoveBack, [](TVXObjBase& t, TMacroItem&, TRunState& run) {
+    OnTarget(install, cmdMoveBack, [](TVXObjBase& t, TMacroItem&, TRunState& run) {
         run.Scene.PrepareMove(TObjMoveInfo::SendToBack, &t, nullptr);
     });
-    OnTarget(cmdMoveAbove, [](TVXObjBase& t, TMacroItem& item, TRunState& run) {
+    OnTarget(install, cmdMoveAbove, [](TVXObjBase& t, TMacroItem& item, TRunState& run) {
         if (TVXObjBase* origin = item.objPara1.Get())
             run.Scene.PrepareMove(TObjMoveInfo::MoveAbove, &t, origin);
     });
-    OnTarget(cmdMoveBelow, [](TVXObjBase& t, TMacroItem& item, TRunState& run) {
+    OnTarget(install, cmdMoveBelow, [](TVXObjBase& t, TMacroItem& item, TRunState& run) {
         if (TVXObjBase* origin = item.objPara1.Get())
             run.Scene.PrepareMove(TObjMoveInfo::MoveBelow, &t, origin);
     });
@@ -173,37 +173,37 @@ void CallEvent(TVXObjBase& target, TMacroItem&, TRunState& run)
     RunCalled(target.EventMacro(int32_t(Slot)), run, Style);
 }
 
-void RegisterCalls()
+void RegisterCalls(const TCommandInstaller& install)
 {
-    OnTarget(cmdCallProc, CallEvent<TVXEventSlot::Proc, ecProc>);
-    OnTarget(cmdCallOnClick, CallEvent<TVXEventSlot::Click, ecClick>);
-    OnTarget(cmdCallOnAction, CallEvent<TVXEventSlot::Action, ecAction>);
-    OnTarget(cmdCallMouseDown, CallEvent<TVXEventSlot::MouseDown, ecMouseDown>);
-    OnTarget(cmdCallMouseUp, CallEvent<TVXEventSlot::MouseUp, ecMouseUp>);
-    OnTarget(cmdCallDrop, CallEvent<TVXEventSlot::Drop, ecDrop>);
-    OnTarget(cmdCallOnMove, CallEvent<TVXEventSlot::Move, ecMove>);
-    OnTarget(cmdCallOnEnd, CallEvent<TVXEventSlot::End, ecEnd>);
-    OnTarget(cmdCallOnCollide, CallEvent<TVXEventSlot::Collide, ecCollide>);
-    OnTarget(cmdCallOnSoundEnd, CallEvent<TVXEventSlot::SoundEnd, ecSoundEnd>);
-    OnTarget(cmdCallOnUser, CallEvent<TVXEventSlot::User, ecUser>);
-    On(cmdCallMainProc, [](TMacroItem&, TRunState& run) {
+    OnTarget(install, cmdCallProc, CallEvent<TVXEventSlot::Proc, ecProc>);
+    OnTarget(install, cmdCallOnClick, CallEvent<TVXEventSlot::Click, ecClick>);
+    OnTarget(install, cmdCallOnAction, CallEvent<TVXEventSlot::Action, ecAction>);
+    OnTarget(install, cmdCallMouseDown, CallEvent<TVXEventSlot::MouseDown, ecMouseDown>);
+    OnTarget(install, cmdCallMouseUp, CallEvent<TVXEventSlot::MouseUp, ecMouseUp>);
+    OnTarget(install, cmdCallDrop, CallEvent<TVXEventSlot::Drop, ecDrop>);
+    OnTarget(install, cmdCallOnMove, CallEvent<TVXEventSlot::Move, ecMove>);
+    OnTarget(install, cmdCallOnEnd, CallEvent<TVXEventSlot::End, ecEnd>);
+    OnTarget(install, cmdCallOnCollide, CallEvent<TVXEventSlot::Collide, ecCollide>);
+    OnTarget(install, cmdCallOnSoundEnd, CallEvent<TVXEventSlot::SoundEnd, ecSoundEnd>);
+    OnTarget(install, cmdCallOnUser, CallEvent<TVXEventSlot::User, ecUser>);
+    On(install, cmdCallMainProc, [](TMacroItem&, TRunState& run) {
         RunCalled(run.Scene.SceneMacro(SceneMacro::OnProc), run, SceneMacro::OnProc);
     });
 }
 
 // ---- Events to the host ----
 
-void RegisterHostEvents()
+void RegisterHostEvents(const TCommandInstaller& install)
 {
-    On(cmdRaiseEvent, [](TMacroItem& item, TRunState& run) {
+    On(install, cmdRaiseEvent, [](TMacroItem& item, TRunState& run) {
         if (run.Scene.OnUserEvent)
             run.Scene.OnUserEvent(&run.Scene, Target(item), RoundScript(item.IPara1), RoundScript(item.IPara2));
     });
-    On(cmdRaiseString, [](TMacroItem& item, TRunState& run) {
+    On(install, cmdRaiseString, [](TMacroItem& item, TRunState& run) {
         if (run.Scene.OnStringEvent)
             run.Scene.OnStringEvent(&run.Scene, Target(item), RoundScript(item.IPara1), item.SPara2);
     });
-    On(cmdRaiseError, [](TMacroItem& item, TRunState& run) {
+    On(install, cmdRaiseError, [](TMacroItem& item, TRunState& run) {
         if (run.Scene.OnError)
             run.Scene.OnError(&run.Scene, RoundScript(item.IPara1), item.SPara2);
     });
@@ -220,17 +220,17 @@ int32_t VariableHandle(const TMacroItem& item, TRunState& run)
     return v && v->VarType == vk::kNumber ? RoundScript(v->Value) : 0;
 }
 
-void RegisterHandles()
+void RegisterHandles(const TCommandInstaller& install)
 {
-    On(cmdSetArray, [](TMacroItem& item, TRunState& run) {
+    On(install, cmdSetArray, [](TMacroItem& item, TRunState& run) {
         if (const int32_t handle = VariableHandle(item, run))
             run.State.ObjectManager().SetArrayValue(handle, RoundScript(item.IPara1), RoundScript(item.IPara2));
     });
-    On(cmdFreeArray, [](TMacroItem& item, TRunState& run) {
+    On(install, cmdFreeArray, [](TMacroItem& item, TRunState& run) {
         if (const int32_t handle = VariableHandle(item, run))
             run.State.ObjectManager().FreeArray(handle);
     });
-    On(cmdFreeData, [](TMacroItem& item, TRunState& run) {
+    On(install, cmdFreeData, [](TMacroItem& item, TRunState& run) {
         if (const int32_t handle = VariableHandle(item, run))
             run.State.ObjectManager().FreeData(handle);
     });
@@ -238,13 +238,13 @@ void RegisterHandles()
 
 } // namespace
 
-void RegisterObjectCommands()
+void RegisterObjectCommands(const TCommandInstaller& install)
 {
-    RegisterFlags();
-    RegisterMotion();
-    RegisterCalls();
-    RegisterHostEvents();
-    RegisterHandles();
+    RegisterFlags(install);
+    RegisterMotion(install);
+    RegisterCalls(install);
+    RegisterHostEvents(install);
+    RegisterHandles(install);
 }
 
 } // namespace mirelo

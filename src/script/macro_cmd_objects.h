@@ -9,10 +9,17 @@
 // need a scene object do nothing when the line's target is none (a freed
 // object reads as none).
 
+#include "script/macro_list.h"
+
+#include <cstdint>
+#include <functional>
+
 namespace mirelo {
 
-// Installs the handlers of the object commands (again: the same handlers).
-// The default macro runner installs them when it is first used.
-void RegisterObjectCommands();
+// Installs the handlers of the object commands through install (by default
+// SetMacroCommandHandler; installing again puts back the same handlers). The
+// runner's command table starts with them.
+using TCommandInstaller = std::function<void(uint16_t command, TMacroCommandHandler handler)>;
+void RegisterObjectCommands(const TCommandInstaller& install = SetMacroCommandHandler);
 
 } // namespace mirelo

@@ -71,7 +71,16 @@ const TCodes& Codes()
 
 std::array<TMacroCommandHandler, 256>& Handlers()
 {
-    static std::array<TMacroCommandHandler, 256> handlers;
+    // The built-in commands are in place before anyone can install or look
+    // up a handler; a handler installed later replaces them.
+    static std::array<TMacroCommandHandler, 256> handlers = [] {
+        std::array<TMacroCommandHandler, 256> table;
+        RegisterObjectCommands([&table](uint16_t command, TMacroCommandHandler handler) {
+            if (command < table.size())
+                table[command] = std::move(handler);
+        });
+        return table;
+    }();
     return handlers;
 }
 
@@ -1229,8 +1238,6 @@ void TMacroRunner::Execute(TMacroList& list, TVXObjBase* obj, int32_t style)
 TMacroRunner& DefaultMacroRunner()
 {
     static TMacroRunner runner;
-    static const bool commandsInstalled = (RegisterObjectCommands(), true);
-    (void)commandsInstalled;
     return runner;
 }
 
