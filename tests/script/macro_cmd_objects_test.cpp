@@ -4,11 +4,14 @@
 
 #include "engine/kind_services.h"
 #include "engine/property_codes.h"
+#include "engine/vx_animation.h"
 #include "engine/vx_obj_base.h"
 #include "engine/vx_obj_events.h"
 #include "engine/vx_path.h"
 #include "engine/vx_factory.h"
 #include "engine/vx_scene.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "script/handle_table.h"
 #include "script/macro_cmd_objects.h"
 #include "script/macro_list.h"
@@ -16,6 +19,7 @@
 #include "script/scene_script_state.h"
 #include "script/script_variables.h"
 
+#include <QDir>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -403,6 +407,36 @@ TEST_F(MacroObjects, ArrayAndDataHandlesOfVariables)
     Run(QStringLiteral("$a := %1\nFreeArray $a\n$d := %2\nFreeData $d").arg(bytes).arg(data));
     EXPECT_EQ(handles.GetArrayLength(bytes), -1);
     EXPECT_EQ(handles.GetData(data), nullptr);
+}
+
+TEST_F(MacroObjects, TurnAnimationSwitchesByNameOrAll)
+{
+    ASSERT_TRUE(FBall->AddAnimationFromText(QStringLiteral("one;Opacity;0")));
+    ASSERT_TRUE(FBall->AddAnimationFromText(QStringLiteral("two;Opacity;0")));
+    Run(QStringLiteral("TurnAnimation Ball \"TWO\", 1"));
+    EXPECT_FALSE(FBall->AnimationOfName(QStringLiteral("one"))->Active());
+    EXPECT_TRUE(FBall->AnimationOfName(QStringLiteral("two"))->Active());
+    Run(QStringLiteral("TurnAnimation Ball \"\", 1"));
+    EXPECT_TRUE(FBall->AnimationOfName(QStringLiteral("one"))->Active());
+    Run(QStringLiteral("TurnAnimation Ball \"\", 0\nTurnAnimation NoSuch \"one\", 1"));
+    EXPECT_FALSE(FBall->AnimationOfName(QStringLiteral("one"))->Active());
+    EXPECT_FALSE(FBall->AnimationOfName(QStringLiteral("two"))->Active());
+}
+
+TEST_F(MacroObjects, ScenePathGoesThroughTheSceneWhichRefusesEscapes)
+{
+    platform::TTempFolder folder;
+    ASSERT_TRUE(folder.Valid());
+    ASSERT_TRUE(QDir(folder.Path()).mkdir(QStringLiteral("lesson")));
+    const QStringList oldRoots = platform::ContentRoots();
+    platform::SetContentRoots({folder.Path()});
+    FScene.DataPath = folder.Path() + u'/';
+    FScene.ScenePath = QStringLiteral("keep/");
+    Run(QStringLiteral("@ScenePath := \"../outside\"\n@ScenePath := \"missing\""));
+    EXPECT_EQ(FScene.ScenePath, QStringLiteral("keep/"));
+    Run(QStringLiteral("@ScenePath := \"lesson\""));
+    EXPECT_EQ(FScene.ScenePath, folder.FilePath(QStringLiteral("lesson/")));
+    platform::SetContentRoots(oldRoots);
 }
 
 TEST_F(MacroObjects, SetDibOutsideThePictureListShowsNone)
