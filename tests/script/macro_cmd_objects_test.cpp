@@ -365,6 +365,15 @@ TEST_F(MacroObjects, CalledScriptThatBuriesItsObjectLeavesNoDanglingTarget)
     Run(QStringLiteral("CallOnClick Box\nHide Box"), FBall);
 }
 
+TEST_F(MacroObjects, ACallOfItselfStopsAtTheNestingCap)
+{
+    SetScript(FBox, TVXEventSlot::Click, QStringLiteral("SetXPos Ball Ball.XPos + 1\nCallOnClick Box"));
+    Run(QStringLiteral("CallOnClick Box"), FBall);
+    ASSERT_FALSE(FLog.isEmpty());
+    EXPECT_TRUE(FLog.last().contains(QStringLiteral("nested deeper")));
+    EXPECT_GT(FBall->XPos(), 1.0f);
+}
+
 TEST_F(MacroObjects, EventsReachTheHost)
 {
     QStringList seen;
