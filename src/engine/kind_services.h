@@ -18,6 +18,7 @@ namespace mirelo {
 class TDibFont;
 class TDibObject;
 class TODFObj;
+class TPathItemList;
 class TVXObjBase;
 
 // Kind codes the engine itself tells apart.
@@ -280,6 +281,8 @@ public:
     virtual ~IVXPathMoverKind() = default;
     virtual void PathTo(float x, float y) = 0;
     virtual void Clear() = 0;
+    // The mover's points, which other objects copy (PathFrom); none without.
+    virtual const TPathItemList* PathPoints() const { return nullptr; }
 };
 
 } // namespace mirelo

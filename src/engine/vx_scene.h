@@ -629,6 +629,10 @@ public:
     std::function<void(TObject* Sender, QString& scenePath)> OnGetScenePath;
     TVeltoErrorEvent OnError;
     TVXSceneLogEvent OnLog;
+    // A script's user event (RaiseEvent) and string event (RaiseString) for
+    // the host; Obj is the line's target or none.
+    std::function<void(TObject* Sender, TVXObjBase* Obj, int32_t APara1, int32_t APara2)> OnUserEvent;
+    std::function<void(TObject* Sender, TVXObjBase* Obj, int32_t APara1, const QString& AText)> OnStringEvent;
     std::function<void(TObject* Sender, TVXObjBase* obj)> OnDrop;
     std::function<void(TObject* Sender, TAnimatorTask task, int16_t id, TVXObjBase* obj)> OnTask;
     // Pointer events of host areas (kind 255): id is the area's NameID; the

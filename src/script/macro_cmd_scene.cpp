@@ -126,16 +126,16 @@ void AskPlayer(TRunState& run, int32_t task, bool mainOnly, double n1, double n2
     scene.Player->DoSceneTask(&scene, task, n1, n2, text);
 }
 
-template<typename Fn> void Install(int32_t command, Fn fn)
+template<typename Fn> void Install(const TCommandInstaller& install, int32_t command, Fn fn)
 {
-    SetMacroCommandHandler(uint16_t(command), TMacroCommandHandler(fn));
+    install(uint16_t(command), TMacroCommandHandler(fn));
 }
 
 // A command on a target: a line whose named target is gone does nothing
 // (never falls back to the scene-wide form of the command).
-template<typename Fn> void InstallOnTarget(int32_t command, Fn fn)
+template<typename Fn> void InstallOnTarget(const TCommandInstaller& install, int32_t command, Fn fn)
 {
-    SetMacroCommandHandler(uint16_t(command), [fn](TMacroItem& item, TRunState& run) {
+    install(uint16_t(command), [fn](TMacroItem& item, TRunState& run) {
         if (!TargetMissing(item))
             fn(item, run);
     });
@@ -143,102 +143,102 @@ template<typename Fn> void InstallOnTarget(int32_t command, Fn fn)
 
 } // namespace
 
-void RegisterSceneCommands()
+void RegisterSceneCommands(const TCommandInstaller& install)
 {
     // Sounds.
-    InstallOnTarget(cmdPlaySound, [](TMacroItem& item, TRunState& run) { PlaySound(item, run); });
-    InstallOnTarget(cmdPlayMSSound, [](TMacroItem& item, TRunState& run) { PlayMSSound(item, run, false); });
-    InstallOnTarget(cmdLoopSound, [](TMacroItem& item, TRunState& run) { PlayMSSound(item, run, true); });
-    Install(cmdStopMSSound, [](TMacroItem&, TRunState& run) { run.Scene.StopMSSound(); });
-    InstallOnTarget(cmdPlaySoundData, [](TMacroItem& item, TRunState& run) { PlaySoundData(item, run); });
-    InstallOnTarget(cmdPlayFile, [](TMacroItem& item, TRunState& run) { PlayFile(item, run, false); });
-    InstallOnTarget(cmdPlayFileLoop, [](TMacroItem& item, TRunState& run) { PlayFile(item, run, true); });
-    Install(cmdStopFile, [](TMacroItem&, TRunState& run) { run.Scene.StopSoundFile(); });
-    InstallOnTarget(cmdStopSound, [](TMacroItem& item, TRunState& run) { run.Scene.StopSoundOf(Target(item)); });
-    InstallOnTarget(cmdSoundVolume, [](TMacroItem& item, TRunState& run) { SoundVolume(item, run); });
+    InstallOnTarget(install, cmdPlaySound, [](TMacroItem& item, TRunState& run) { PlaySound(item, run); });
+    InstallOnTarget(install, cmdPlayMSSound, [](TMacroItem& item, TRunState& run) { PlayMSSound(item, run, false); });
+    InstallOnTarget(install, cmdLoopSound, [](TMacroItem& item, TRunState& run) { PlayMSSound(item, run, true); });
+    Install(install, cmdStopMSSound, [](TMacroItem&, TRunState& run) { run.Scene.StopMSSound(); });
+    InstallOnTarget(install, cmdPlaySoundData, [](TMacroItem& item, TRunState& run) { PlaySoundData(item, run); });
+    InstallOnTarget(install, cmdPlayFile, [](TMacroItem& item, TRunState& run) { PlayFile(item, run, false); });
+    InstallOnTarget(install, cmdPlayFileLoop, [](TMacroItem& item, TRunState& run) { PlayFile(item, run, true); });
+    Install(install, cmdStopFile, [](TMacroItem&, TRunState& run) { run.Scene.StopSoundFile(); });
+    InstallOnTarget(install, cmdStopSound, [](TMacroItem& item, TRunState& run) { run.Scene.StopSoundOf(Target(item)); });
+    InstallOnTarget(install, cmdSoundVolume, [](TMacroItem& item, TRunState& run) { SoundVolume(item, run); });
 
     // The pen and the view.
-    InstallOnTarget(cmdMoveTo, [](TMacroItem& item, TRunState& run) {
+    InstallOnTarget(install, cmdMoveTo, [](TMacroItem& item, TRunState& run) {
         run.Scene.MoveTo(Target(item), float(item.IPara1), float(item.IPara2));
     });
     const auto lineTo = [](TMacroItem& item, TRunState& run) {
         run.Scene.LineTo(Target(item), float(item.IPara1), float(item.IPara2));
     };
-    InstallOnTarget(cmdLineTo, lineTo);
-    InstallOnTarget(cmdSmoothLineTo, lineTo);
-    InstallOnTarget(cmdBarTo, [](TMacroItem& item, TRunState& run) {
+    InstallOnTarget(install, cmdLineTo, lineTo);
+    InstallOnTarget(install, cmdSmoothLineTo, lineTo);
+    InstallOnTarget(install, cmdBarTo, [](TMacroItem& item, TRunState& run) {
         run.Scene.BarTo(Target(item), float(item.IPara1), float(item.IPara2));
     });
-    InstallOnTarget(cmdSetGraph, [](TMacroItem& item, TRunState& run) {
+    InstallOnTarget(install, cmdSetGraph, [](TMacroItem& item, TRunState& run) {
         run.Scene.SetGraphAttr(Target(item), uint32_t(RoundScript(item.IPara1)), ToInt16(item.IPara2));
     });
-    InstallOnTarget(cmdSetGraphOpacity, [](TMacroItem& item, TRunState& run) {
+    InstallOnTarget(install, cmdSetGraphOpacity, [](TMacroItem& item, TRunState& run) {
         run.Scene.SetGraphOpacity(Target(item), ToInt16(item.IPara1));
     });
-    Install(cmdDrawDibItem, [](TMacroItem& item, TRunState& run) { run.Scene.DrawDibItem(RoundScript(item.IPara1)); });
-    Install(cmdReplaceDib, [](TMacroItem& item, TRunState& run) { ReplaceDib(item, run); });
-    InstallOnTarget(cmdDrawObject, [](TMacroItem& item, TRunState& run) { DrawObject(item, run); });
-    InstallOnTarget(cmdScroll, [](TMacroItem& item, TRunState& run) {
+    Install(install, cmdDrawDibItem, [](TMacroItem& item, TRunState& run) { run.Scene.DrawDibItem(RoundScript(item.IPara1)); });
+    Install(install, cmdReplaceDib, [](TMacroItem& item, TRunState& run) { ReplaceDib(item, run); });
+    InstallOnTarget(install, cmdDrawObject, [](TMacroItem& item, TRunState& run) { DrawObject(item, run); });
+    InstallOnTarget(install, cmdScroll, [](TMacroItem& item, TRunState& run) {
         run.Scene.Scroll(Target(item), float(RoundScript(item.IPara1)), float(RoundScript(item.IPara2)));
     });
-    InstallOnTarget(cmdScrollTo, [](TMacroItem& item, TRunState& run) {
+    InstallOnTarget(install, cmdScrollTo, [](TMacroItem& item, TRunState& run) {
         run.Scene.ScrollTo(Target(item), float(RoundScript(item.IPara1)), float(RoundScript(item.IPara2)));
     });
-    Install(cmdFadeIn, [](TMacroItem& item, TRunState& run) {
+    Install(install, cmdFadeIn, [](TMacroItem& item, TRunState& run) {
         run.Scene.FadeIn(ToInt16(item.IPara1), TColor(RoundScript(item.IPara2)));
     });
-    Install(cmdFadeOut, [](TMacroItem& item, TRunState& run) {
+    Install(install, cmdFadeOut, [](TMacroItem& item, TRunState& run) {
         run.Scene.FadeOut(ToInt16(item.IPara1), TColor(RoundScript(item.IPara2)));
     });
-    Install(cmdInvalidate, [](TMacroItem&, TRunState& run) { run.Scene.NeedDrawNow = true; });
-    Install(cmdShowCursor, [](TMacroItem&, TRunState& run) { run.Scene.OnOffCursor(true); });
-    Install(cmdHideCursor, [](TMacroItem&, TRunState& run) { run.Scene.OnOffCursor(false); });
+    Install(install, cmdInvalidate, [](TMacroItem&, TRunState& run) { run.Scene.NeedDrawNow = true; });
+    Install(install, cmdShowCursor, [](TMacroItem&, TRunState& run) { run.Scene.OnOffCursor(true); });
+    Install(install, cmdHideCursor, [](TMacroItem&, TRunState& run) { run.Scene.OnOffCursor(false); });
 
     // List and table objects.
-    InstallOnTarget(cmdClear, [](TMacroItem& item, TRunState& run) { run.Scene.executeClear(Target(item)); });
-    InstallOnTarget(cmdDeleteItem, [](TMacroItem& item, TRunState& run) {
+    InstallOnTarget(install, cmdClear, [](TMacroItem& item, TRunState& run) { run.Scene.executeClear(Target(item)); });
+    InstallOnTarget(install, cmdDeleteItem, [](TMacroItem& item, TRunState& run) {
         run.Scene.executeDeleteItem(Target(item), RoundScript(item.IPara1));
     });
-    InstallOnTarget(cmdAddItem, [](TMacroItem& item, TRunState& run) {
+    InstallOnTarget(install, cmdAddItem, [](TMacroItem& item, TRunState& run) {
         run.Scene.executeAddItem(Target(item), item.SPara1, RoundScript(item.IPara2));
     });
-    InstallOnTarget(cmdSort, [](TMacroItem& item, TRunState& run) { run.Scene.executeSort(Target(item)); });
-    InstallOnTarget(cmdEnableItem, [](TMacroItem& item, TRunState& run) {
+    InstallOnTarget(install, cmdSort, [](TMacroItem& item, TRunState& run) { run.Scene.executeSort(Target(item)); });
+    InstallOnTarget(install, cmdEnableItem, [](TMacroItem& item, TRunState& run) {
         run.Scene.executeEnableItem(Target(item), item.SPara1, item.IPara2 != 0);
     });
-    InstallOnTarget(cmdOdfAppendBlank, [](TMacroItem& item, TRunState& run) { run.Scene.executeAppendBlank(Target(item)); });
-    InstallOnTarget(cmdOdfInsertBlank, [](TMacroItem& item, TRunState& run) { run.Scene.executeInsertBlank(Target(item)); });
-    InstallOnTarget(cmdOdfFlush, [](TMacroItem& item, TRunState& run) { run.Scene.executeFlush(Target(item)); });
+    InstallOnTarget(install, cmdOdfAppendBlank, [](TMacroItem& item, TRunState& run) { run.Scene.executeAppendBlank(Target(item)); });
+    InstallOnTarget(install, cmdOdfInsertBlank, [](TMacroItem& item, TRunState& run) { run.Scene.executeInsertBlank(Target(item)); });
+    InstallOnTarget(install, cmdOdfFlush, [](TMacroItem& item, TRunState& run) { run.Scene.executeFlush(Target(item)); });
 
     // Tasks for the player.
-    Install(cmdLoadScene, [](TMacroItem& item, TRunState& run) {
+    Install(install, cmdLoadScene, [](TMacroItem& item, TRunState& run) {
         AskPlayer(run, SceneTask::LoadScene, true, 0, 0, SceneName(item));
     });
-    Install(cmdLoadSubScene, [](TMacroItem& item, TRunState& run) {
+    Install(install, cmdLoadSubScene, [](TMacroItem& item, TRunState& run) {
         AskPlayer(run, SceneTask::LoadSubScene, true, 0, 0, SceneName(item));
     });
-    Install(cmdClearSubScene, [](TMacroItem& item, TRunState& run) {
+    Install(install, cmdClearSubScene, [](TMacroItem& item, TRunState& run) {
         AskPlayer(run, SceneTask::ClearSubScene, true, 0, 0, QString());
     });
-    Install(cmdScenePause, [](TMacroItem& item, TRunState& run) {
+    Install(install, cmdScenePause, [](TMacroItem& item, TRunState& run) {
         AskPlayer(run, SceneTask::ScenePause, false, 0, 0, QString());
     });
-    Install(cmdSceneResume, [](TMacroItem& item, TRunState& run) {
+    Install(install, cmdSceneResume, [](TMacroItem& item, TRunState& run) {
         AskPlayer(run, SceneTask::SceneResume, false, 0, 0, QString());
     });
-    Install(cmdSetData, [](TMacroItem& item, TRunState& run) {
+    Install(install, cmdSetData, [](TMacroItem& item, TRunState& run) {
         AskPlayer(run, SceneTask::SetData, false, item.IPara1, item.IPara2, QString());
     });
-    Install(cmdSetSubData, [](TMacroItem& item, TRunState& run) {
+    Install(install, cmdSetSubData, [](TMacroItem& item, TRunState& run) {
         AskPlayer(run, SceneTask::SetSubData, false, item.IPara1, item.IPara2, QString());
     });
-    Install(cmdSetDataString, [](TMacroItem& item, TRunState& run) {
+    Install(install, cmdSetDataString, [](TMacroItem& item, TRunState& run) {
         AskPlayer(run, SceneTask::SetDataString, false, item.IPara1, 0, item.SPara2);
     });
-    Install(cmdSetSubDataString, [](TMacroItem& item, TRunState& run) {
+    Install(install, cmdSetSubDataString, [](TMacroItem& item, TRunState& run) {
         AskPlayer(run, SceneTask::SetSubDataString, false, item.IPara1, 0, item.SPara2);
     });
-    Install(cmdMoveSubSceneBelow, [](TMacroItem& item, TRunState& run) {
+    Install(install, cmdMoveSubSceneBelow, [](TMacroItem& item, TRunState& run) {
         if (!run.Scene.ThisIsSubScene)
             run.Scene.SubSceneBelow = item.IPara1 != 0;
     });

@@ -166,6 +166,9 @@ struct TRunState {
 using TMacroCommandHandler = std::function<void(TMacroItem&, TRunState&)>;
 // Installs (or, with an empty handler, removes) the handler of a command code.
 void SetMacroCommandHandler(uint16_t command, TMacroCommandHandler handler);
+// Puts a handler in place: SetMacroCommandHandler, or the runner filling its
+// command table when it is made.
+using TCommandInstaller = std::function<void(uint16_t command, TMacroCommandHandler handler)>;
 
 // Binds one line to the scene for the running object (names of objects,
 // variables and properties resolved, parameter formulas compiled).

@@ -12,6 +12,7 @@
 #include "script/formula_functions.h"
 #include "script/formula_names.h"
 #include "script/formula_scanner.h"
+#include "script/macro_cmd_objects.h"
 #include "script/macro_cmd_scene.h"
 #include "script/macro_list.h"
 #include "script/scene_script_state.h"
@@ -49,6 +50,7 @@ struct TCodes {
     int16_t CurrentX = int16_t(GetPropertyCode(QStringLiteral("@CurrentX")));
     int16_t CurrentY = int16_t(GetPropertyCode(QStringLiteral("@CurrentY")));
     int16_t DataPath = int16_t(GetPropertyCode(QStringLiteral("@DataPath")));
+    int16_t ScenePath = int16_t(GetPropertyCode(QStringLiteral("@ScenePath")));
     int16_t Result = int16_t(GetPropertyCode(QStringLiteral("@Result")));
     std::vector<int16_t> KeyNames;
     TCodes()
@@ -70,7 +72,18 @@ const TCodes& Codes()
 
 std::array<TMacroCommandHandler, 256>& Handlers()
 {
-    static std::array<TMacroCommandHandler, 256> handlers;
+    // The built-in commands are in place before anyone can install or look
+    // up a handler; a handler installed later replaces them.
+    static std::array<TMacroCommandHandler, 256> handlers = [] {
+        std::array<TMacroCommandHandler, 256> table;
+        const TCommandInstaller fill = [&table](uint16_t command, TMacroCommandHandler handler) {
+            if (command < table.size())
+                table[command] = std::move(handler);
+        };
+        RegisterObjectCommands(fill);
+        RegisterSceneCommands(fill);
+        return table;
+    }();
     return handlers;
 }
 
@@ -302,6 +315,8 @@ void RunSet(TMacroItem& item, TRunState& run)
         scene.GraphY = float(RoundScript(item.IPara1));
     } else if (f == c.DataPath) {
         scene.SetDataPath(item.SPara1);
+    } else if (f == c.ScenePath) {
+        scene.ChangeScenePath(item.SPara1);
     } else if (f == c.Result) {
         if (run.State.UserFunctionResultList.empty()) {
             MacroLog(&scene, QStringLiteral("Error Result"), 0);
@@ -1230,8 +1245,6 @@ void TMacroRunner::Execute(TMacroList& list, TVXObjBase* obj, int32_t style)
 TMacroRunner& DefaultMacroRunner()
 {
     static TMacroRunner runner;
-    static const bool sceneCommands = (RegisterSceneCommands(), true);
-    (void)sceneCommands;
     return runner;
 }
 
