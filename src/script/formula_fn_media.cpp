@@ -2,12 +2,20 @@
 
 #include "engine/kind_services.h"
 #include "engine/vx_obj_base.h"
+#include "engine/vx_scene.h"
+#include "graphics/vx_dib_obj.h"
+#include "graphics/vx_memo.h"
 #include "odf/odf_comps.h"
+#include "odf/odf_file.h"
+#include "platform/codepage.h"
+#include "script/script_log.h"
 #include "platform/arith.h"
 #include "platform/paths.h"
 #include "script/formula_functions.h"
 #include "script/formula_names.h"
 #include "script/handle_table.h"
+
+#include <exception>
 
 namespace mirelo {
 
@@ -276,6 +284,125 @@ uint8_t FnCreateNewODFFrom(TFormulaCall& call, TFormulaValue& out)
     return vk::kNumber;
 }
 
+// ---- table objects ----------------------------------------------------------
+
+// Exactly `count` arguments: a table object whose table is open and a text;
+// the component, or null (the function's default).
+TODFObj* TableAndText(TFormulaCall& call, int count, int first, QString& text)
+{
+    if (call.Count() != count)
+        return nullptr;
+    TVXObjRef ref;
+    if (!KindArg<IVXTableKind>(call, first, ref))
+        return nullptr;
+    TFormulaValue v;
+    if (call.Evaluate(first + 1, v) != vk::kText)
+        return nullptr;
+    text = v.FText;
+    TODFObj* component = OpenTable(ref);
+    return component && component->ODF() ? component : nullptr;
+}
+
+uint8_t FnSeek(TFormulaCall& call, TFormulaValue& out)
+{
+    QString key;
+    TODFObj* table = TableAndText(call, 2, 0, key);
+    if (!table)
+        return vk::kNumber;
+    TODFFile* file = table->ODF();
+    const int32_t type = file->GetIndexFieldType();
+    if (type == 0) {
+        const qsizetype zero = key.indexOf(QChar(0));
+        if (zero >= 0)
+            key.truncate(zero);
+        const QByteArray bytes = platform::StringToCp1252(key.left(255));
+        out.FNumber = file->Seek(bytes.constData());
+    } else if (type == 11) {
+        out.FNumber = file->Seek(key);
+    }
+    return vk::kNumber;
+}
+
+uint8_t FnFind(TFormulaCall& call, TFormulaValue& out)
+{
+    QString expression;
+    if (TODFObj* table = TableAndText(call, 2, 0, expression))
+        out.FNumber = table->ODF()->Find(expression);
+    return vk::kNumber;
+}
+
+uint8_t FnGetMemoText(TFormulaCall& call, TFormulaValue& out)
+{
+    QString field;
+    if (TODFObj* table = TableAndText(call, 2, 0, field))
+        out.FText = ReadMemoText(table->ODF(), field).left(kMaxFormulaText);
+    return vk::kText;
+}
+
+uint8_t FnGetMemoSize(TFormulaCall& call, TFormulaValue& out)
+{
+    QString field;
+    if (TODFObj* table = TableAndText(call, 2, 0, field))
+        out.FNumber = table->ODF()->GetFm(field).mfSize;
+    return vk::kNumber;
+}
+
+uint8_t FnGetMemoData(TFormulaCall& call, TFormulaValue& out)
+{
+    QString field;
+    TODFObj* table = TableAndText(call, 2, 0, field);
+    TFormulaScene* scene = call.Context().FScene;
+    TVXObjectManager* handles = scene ? scene->ObjectManager() : nullptr;
+    if (!table || !handles)
+        return vk::kNumber;
+    std::optional<QByteArray> bytes = table->ODF()->ReadFromMemo(field);
+    if (bytes)
+        out.FNumber = handles->AddDataFromBuffer(std::move(*bytes));
+    return vk::kNumber;
+}
+
+uint8_t FnLoadMemoDibToEntry(TFormulaCall& call, TFormulaValue& out)
+{
+    if (call.Count() != 3)
+        return vk::kNumber;
+    TFormulaScene* host = call.Context().FScene;
+    TVXScene* scene = host ? host->VXScene() : nullptr;
+    TVXObjRef ref;
+    if (!scene || !KindArg<IVXTableKind>(call, 0, ref))
+        return vk::kNumber;
+    TFormulaValue field;
+    if (call.Evaluate(1, field) != vk::kText)
+        return vk::kNumber;
+    TFormulaValue entry;
+    call.Evaluate(2, entry);
+    if (TODFObj* table = OpenTable(ref))
+        out.FNumber = scene->LoadDibMemoToEntry(table, field.FText, Round(entry.FNumber));
+    return vk::kNumber;
+}
+
+uint8_t FnLoadMemoDibToTracker(TFormulaCall& call, TFormulaValue&)
+{
+    if (call.Count() != 3)
+        return vk::kNumber;
+    TVXObjRef trackerRef;
+    if (!KindArg<IVXTrackerKind>(call, 0, trackerRef))
+        return vk::kNumber;
+    QString field;
+    TODFObj* table = TableAndText(call, 3, 1, field);
+    auto* tracker = Again<IVXTrackerKind>(trackerRef);
+    if (!table || !tracker)
+        return vk::kNumber;
+    try {
+        // The tracker keeps a copy; ours is freed here.
+        std::unique_ptr<TDibObject> picture = ReadMemoPicture(table->ODF(), field);
+        if (picture)
+            tracker->SetImage(picture.get());
+    } catch (const std::exception& e) {
+        qCWarning(lcScript) << "memo picture refused:" << field << e.what();
+    }
+    return vk::kNumber;
+}
+
 // Neither evaluates its arguments.
 uint8_t FnNoPicture(TFormulaCall&, TFormulaValue&)
 {
@@ -302,6 +429,13 @@ void RegisterMediaFunctions(TFormulaFunctionTable& table)
     table.Add("MEDIALOADFROMODF", &FnMediaLoadFromODF);
     table.Add("ADDEXERCISE", &FnAddExercise);
     table.Add("CREATENEWODFFROM", &FnCreateNewODFFrom);
+    table.Add("SEEK", &FnSeek);
+    table.Add("FIND", &FnFind);
+    table.Add("GETMEMOTEXT", &FnGetMemoText);
+    table.Add("GETMEMOSIZE", &FnGetMemoSize);
+    table.Add("GETMEMODATA", &FnGetMemoData);
+    table.Add("LOADMEMODIBTOENTRY", &FnLoadMemoDibToEntry);
+    table.Add("LOADMEMODIBTOTRACKER", &FnLoadMemoDibToTracker);
     table.Add("DIBFROMJPGLIB", &FnNoPicture);
     table.Add("DIBTEXTWIDTH", &FnZero);
 }

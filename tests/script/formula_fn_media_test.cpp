@@ -260,6 +260,88 @@ TEST_F(MediaFunctions, SoundPlayersAndNewTablesUseResolvedNamesAndOpenTables)
     EXPECT_EQ(table->Created, QStringList { folder.FilePath(QStringLiteral("copy.odf")) });
 }
 
+// Table objects read through a table written by our own table writer: NAME
+// (8-bit text), NUM (whole number) and NOTE (memo, a text on record 2).
+TEST_F(MediaFunctions, TableObjectsSeekFindAndReadMemos)
+{
+    platform::TTempFolder folder;
+    scene.SetDataPath(folder.Path());
+    TFakeTable* table = Add<TFakeTable>("Tab");
+    Add<TVXObjBase>("Plain");
+    const QString path = folder.FilePath(QStringLiteral("fruit.odf"));
+    {
+        auto structure = std::make_unique<TODFStructure>();
+        structure->Add(odfString, QStringLiteral("NAME"), 10, 0);
+        structure->Add(odfLongInt, QStringLiteral("NUM"), 4, 0);
+        structure->Add(odfMemo, QStringLiteral("NOTE"), 0, 0);
+        structure->UpdatePosition();
+        auto file = TODFFile::CreateNew(path, std::move(structure));
+        ASSERT_EQ(file->State(), 0);
+        int n = 0;
+        for (const char* name : { "pear", "apple", "fig" }) {
+            ASSERT_TRUE(file->AppendBlank());
+            file->Setfs(u"NAME", name);
+            file->Setfl(u"NUM", ++n);
+            if (n == 2)
+                ASSERT_EQ(file->SaveToMemo(u"NOTE", "hello", 5, 1), 0);
+        }
+        ASSERT_TRUE(file->Flush());
+    }
+    // Closed: every function gives its default.
+    EXPECT_EQ(Eval(QStringLiteral("GETMEMOTEXT(GETOBJECT(\"Tab\"), \"NOTE\")")).Kind, vk::kText);
+    EXPECT_EQ(Eval(QStringLiteral("GETMEMOTEXT(GETOBJECT(\"Tab\"), \"NOTE\")")).Value.FText, QString());
+    EXPECT_EQ(Eval(QStringLiteral("FIND(GETOBJECT(\"Tab\"), \"NUM=2\")")).Value.FNumber, 0);
+
+    table->Component->SetFilename(path);
+    table->Component->SetActive(true);
+    ASSERT_TRUE(table->Component->Active());
+    TODFFile* file = table->Component->ODF();
+
+    struct TCase {
+        const char* Formula;
+        uint8_t Kind;
+        double Number;
+        const char* Text;
+    };
+    const TCase unindexed[] = {
+        { "SEEK(GETOBJECT(\"Tab\"), \"apple\")", vk::kNumber, 0, "" },
+        { "FIND(GETOBJECT(\"Tab\"), \"NUM=3\")", vk::kNumber, 3, "" },
+        { "GETMEMOTEXT(GETOBJECT(\"Tab\"), \"NOTE\")", vk::kText, 0, "" },
+        { "GETMEMOSIZE(GETOBJECT(\"Tab\"), \"NOTE\")", vk::kNumber, 0, "" },
+        { "FIND(GETOBJECT(\"Tab\"), \"NUM=2\")", vk::kNumber, 2, "" },
+        { "GETMEMOTEXT(GETOBJECT(\"Tab\"), \"NOTE\")", vk::kText, 0, "hello" },
+        { "GETMEMOTEXT(GETOBJECT(\"Tab\"), \"NOTE\", 1)", vk::kText, 0, "" },
+        { "GETMEMOTEXT(GETOBJECT(\"Plain\"), \"NOTE\")", vk::kText, 0, "" },
+        { "FIND(GETOBJECT(\"Tab\"), \"NUM>9\")", vk::kNumber, 0, "" },
+        { "FIND(GETOBJECT(\"Tab\"))", vk::kNumber, 0, "" },
+    };
+    for (const TCase& t : unindexed) {
+        const TEvaluated r = Eval(QString::fromLatin1(t.Formula));
+        EXPECT_EQ(r.Kind, t.Kind) << t.Formula;
+        if (t.Kind == vk::kText)
+            EXPECT_EQ(r.Value.FText, QString::fromLatin1(t.Text)) << t.Formula;
+        else
+            EXPECT_DOUBLE_EQ(r.Value.FNumber, t.Number) << t.Formula;
+    }
+
+    file->Go(2);
+    EXPECT_EQ(Eval(QStringLiteral("GETMEMOSIZE(GETOBJECT(\"Tab\"), \"NOTE\")")).Value.FNumber,
+        double(file->GetFm(u"NOTE").mfSize));
+    EXPECT_GT(file->GetFm(u"NOTE").mfSize, 0u);
+    TVXObjectManager* handles = TSceneScriptState::Of(scene).Formulas().ObjectManager();
+    const int32_t data = int32_t(Eval(QStringLiteral("GETMEMODATA(GETOBJECT(\"Tab\"), \"NOTE\")")).Value.FNumber);
+    ASSERT_NE(handles->GetData(data), nullptr);
+    EXPECT_EQ(handles->GetData(data)->Buffer(), QByteArray("hello"));
+
+    ASSERT_EQ(file->IndexOn(QStringLiteral("NAME"), folder.FilePath(QStringLiteral("name.idx"))), 0);
+    EXPECT_EQ(Eval(QStringLiteral("SEEK(GETOBJECT(\"Tab\"), \"apple\")")).Value.FNumber, 1);
+    EXPECT_EQ(Eval(QStringLiteral("SEEK(GETOBJECT(\"Tab\"), \"pear\")")).Value.FNumber, 3);
+    EXPECT_EQ(Eval(QStringLiteral("SEEK(GETOBJECT(\"Tab\"), \"kiwi\")")).Value.FNumber, 0);
+    EXPECT_EQ(Eval(QStringLiteral("SEEK(GETOBJECT(\"Tab\"), \"apple\", 1)")).Value.FNumber, 0);
+    ASSERT_EQ(file->IndexOn(QStringLiteral("NUM"), folder.FilePath(QStringLiteral("num.idx"))), 0);
+    EXPECT_EQ(Eval(QStringLiteral("SEEK(GETOBJECT(\"Tab\"), \"2\")")).Value.FNumber, 0) << "numeric index";
+}
+
 TEST_F(MediaFunctions, PlaceholdersNeverEvaluateTheirArguments)
 {
     TFakeDataTable* table = Add<TFakeDataTable>("T");
