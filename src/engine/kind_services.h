@@ -18,6 +18,7 @@ namespace mirelo {
 class TDibFont;
 class TDibObject;
 class TODFObj;
+class TPathItemList;
 class TVXObjBase;
 
 // Kind codes the engine itself tells apart.
@@ -280,6 +281,9 @@ public:
     virtual ~IVXPathMoverKind() = default;
     virtual void PathTo(float x, float y) = 0;
     virtual void Clear() = 0;
+    // The mover's own points, which other objects copy to travel along; none
+    // while the mover has no path.
+    virtual const TPathItemList* MoverPath() const { return nullptr; }
 };
 
 } // namespace mirelo

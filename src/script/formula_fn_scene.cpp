@@ -259,6 +259,30 @@ uint8_t FnMoveOnLine(TFormulaCall& call, TFormulaValue& out)
     return vk::kNumber;
 }
 
+uint8_t FnMoveByPath(TFormulaCall& call, TFormulaValue& out)
+{
+    if (call.Count() < 5)
+        return vk::kNumber;
+    TVXObjRef obj = ObjectArg(call, 0);
+    if (!obj)
+        return vk::kNumber;
+    TVXObjRef mover = ObjectArg(call, 1);
+    if (!dynamic_cast<IVXPathMoverKind*>(mover.Get()))
+        return vk::kNumber;
+    int32_t p[3] = {};
+    RoundedArgs(call, 2, 3, p);
+    auto* path = dynamic_cast<IVXPathMoverKind*>(mover.Get());
+    if (!obj || !path)
+        return vk::kNumber;
+    obj->StopPathMoving();
+    TVXPathObject& own = obj->PathObject();
+    own.CreateFromPathMover(path->MoverPath(), TPointF { float(p[0]), float(p[1]) });
+    own.EnableRotating = p[2] != 0;
+    obj->StartPathMoving();
+    out.FNumber = 1;
+    return vk::kNumber;
+}
+
 uint8_t FnSetAnimateValue(TFormulaCall& call, TFormulaValue& out)
 {
     out.FNumber = -1;
@@ -567,6 +591,7 @@ void RegisterSceneFunctions(TFormulaFunctionTable& table)
     table.Add("PTINRECT", &FnPtInRect);
     table.Add("ALPHAAT", &FnAlphaAt);
     table.Add("MOVEONLINE", &FnMoveOnLine);
+    table.Add("MOVEBYPATH", &FnMoveByPath);
     table.Add("SETANIMATEVALUE", &FnSetAnimateValue);
     table.Add("GETANIMATEVALUE", &FnGetAnimateValue);
     table.Add("ENDLINEPOINTOFANGLE", &FnEndLinePointOfAngle);

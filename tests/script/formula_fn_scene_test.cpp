@@ -63,6 +63,14 @@ public:
     mutable std::vector<TPointF> Asked;
 };
 
+class TFakeMover final : public TVXObjBase, public IVXPathMoverKind {
+public:
+    void PathTo(float, float) override {}
+    void Clear() override {}
+    const TPathItemList* MoverPath() const override { return &Points; }
+    TPathItemList Points;
+};
+
 struct TEvaluated {
     uint8_t Kind = 0;
     TFormulaValue Value;
@@ -274,6 +282,29 @@ TEST_F(SceneFunctions, MoveOnLineMakesAStraightPathAndStartsIt)
     EXPECT_FALSE(a->PathObject().EnableRotating);
     EXPECT_GT(a->PathObject().MaxPoint(), 1);
     EXPECT_EQ(a->PathObject().GetPoint(0).X, 0);
+}
+
+TEST_F(SceneFunctions, MoveByPathCopiesTheMoversPathFromTheGivenPoint)
+{
+    auto* mover = static_cast<TFakeMover*>(Add(std::make_unique<TFakeMover>(), "M", 0, 0, 1, 1));
+    mover->Points.Add(TPathItem::Create(10, 10, 0));
+    mover->Points.Add(TPathItem::Create(20, 15, 90));
+
+    EXPECT_EQ(Eval(QStringLiteral("MOVEBYPATH(GETOBJECT(\"A\"), GETOBJECT(\"B\"), 0, 0, 1)")).Value.FNumber, 0)
+        << "no path mover";
+    EXPECT_EQ(Eval(QStringLiteral("MOVEBYPATH(GETOBJECT(\"A\"), GETOBJECT(\"M\"), 0, 0)")).Value.FNumber, 0);
+    const TEvaluated r = Eval(QStringLiteral("MOVEBYPATH(GETOBJECT(\"A\"), GETOBJECT(\"M\"), 100.4, 50, 1)"));
+    EXPECT_EQ(r.Kind, vk::kNumber);
+    EXPECT_EQ(r.Value.FNumber, 1);
+    const TVXPathObject& path = a->PathObject();
+    ASSERT_EQ(path.MaxPoint(), 2);
+    EXPECT_EQ(path.GetPoint(0).X, 100);
+    EXPECT_EQ(path.GetPoint(0).Y, 50);
+    EXPECT_EQ(path.GetPoint(1).X, 110);
+    EXPECT_EQ(path.GetPoint(1).Y, 55);
+    EXPECT_TRUE(path.EnableRotating);
+    EXPECT_EQ(Eval(QStringLiteral("MOVEBYPATH(GETOBJECT(\"A\"), GETOBJECT(\"M\"), 0, 0, 0)")).Value.FNumber, 1);
+    EXPECT_FALSE(a->PathObject().EnableRotating);
 }
 
 TEST_F(SceneFunctions, ListItemsAndLabels)
