@@ -107,30 +107,41 @@ uint8_t FnGetFocus(TFormulaCall& call, TFormulaValue& out)
     return vk::kObject;
 }
 
-// The object list the first argument names: a number, an empty name or no
-// object stand for the scene; a name is looked up; a scene object gives its
-// own list. Null for an unknown name, an object without a list or another kind.
-const TVXObjList* ContainerList(TFormulaCall& call, TVXScene& scene)
+// The container the first argument names: a number, an empty name or no
+// object stand for the scene (FScene set); a name is looked up; an object
+// stands for itself (FObject). Neither for an unknown name or another kind.
+struct TContainer {
+    bool FScene = false;
+    TVXObjRef FObject;
+};
+
+TContainer ContainerArg(TFormulaCall& call, TVXScene& scene)
 {
     TFormulaValue v;
+    TContainer c;
     const uint8_t kind = call.Evaluate(0, v);
-    if (IsNumberKind(kind))
-        return &scene.Objects();
-    TVXObjBase* obj = nullptr;
-    if (kind == vk::kText) {
+    if (IsNumberKind(kind)) {
+        c.FScene = true;
+    } else if (kind == vk::kText) {
         if (v.FText.isEmpty())
-            return &scene.Objects();
-        obj = scene.GetObjectName(v.FText);
-        if (!obj)
-            return nullptr;
+            c.FScene = true;
+        else
+            c.FObject = scene.GetObjectName(v.FText);
     } else if (kind == vk::kObject) {
-        obj = v.FObject.Get();
-        if (!obj)
-            return &scene.Objects();
-    } else {
-        return nullptr;
+        c.FObject = v.FObject;
+        c.FScene = !c.FObject;
     }
-    return obj->GetObjectList();
+    return c;
+}
+
+// The container's object list: the scene's, or the object's own (null when it
+// has none or is gone).
+const TVXObjList* ListOf(const TContainer& c, TVXScene& scene)
+{
+    if (c.FScene)
+        return &scene.Objects();
+    TVXObjBase* obj = c.FObject.Get();
+    return obj ? obj->GetObjectList() : nullptr;
 }
 
 uint8_t FnGetObjCount(TFormulaCall& call, TFormulaValue& out)
@@ -138,7 +149,7 @@ uint8_t FnGetObjCount(TFormulaCall& call, TFormulaValue& out)
     TVXScene* scene = SceneOf(call);
     if (call.Count() < 1 || !scene)
         return vk::kNumber;
-    if (const TVXObjList* list = ContainerList(call, *scene))
+    if (const TVXObjList* list = ListOf(ContainerArg(call, *scene), *scene))
         out.FNumber = double(list->size());
     return vk::kNumber;
 }
@@ -148,12 +159,14 @@ uint8_t FnGetObjectOf(TFormulaCall& call, TFormulaValue& out)
     TVXScene* scene = SceneOf(call);
     if (call.Count() < 2 || !scene)
         return vk::kObject;
-    const TVXObjList* list = ContainerList(call, *scene);
+    const TContainer container = ContainerArg(call, *scene);
     double n = 0;
-    if (!list || !NumberArgs(call, 1, 1, &n))
+    if (!NumberArgs(call, 1, 1, &n))
         return vk::kObject;
+    // Read after the index ran: it may have changed the list.
+    const TVXObjList* list = ListOf(container, *scene);
     const int64_t index = Round64(n);
-    if (index >= 1 && index <= int64_t(list->size()))
+    if (list && index >= 1 && index <= int64_t(list->size()))
         out.SetObject((*list)[size_t(index - 1)].get());
     return vk::kObject;
 }
