@@ -5,6 +5,7 @@
 #include "engine/vx_path.h"
 #include "engine/vx_scene.h"
 #include "equation/geometry.h"
+#include "graphics/dib_canvas.h"
 #include "platform/arith.h"
 #include "platform/paths.h"
 #include "script/formula_functions.h"
@@ -404,6 +405,25 @@ uint8_t FnTextMeasure(TFormulaCall& call, TFormulaValue& out)
     return vk::kNumber;
 }
 
+uint8_t FnCharDraw(TFormulaCall& call, TFormulaValue& out)
+{
+    TVXScene* scene = SceneOf(call);
+    if (call.Count() < 10 || !scene)
+        return vk::kNumber;
+    TVXObjRef obj = ObjectArg(call, 0);
+    if (!dynamic_cast<IVXCharacterKind*>(obj.Get()))
+        return vk::kNumber;
+    int32_t p[9] = {};
+    RoundedArgs(call, 1, 9, p);
+    auto* character = dynamic_cast<IVXCharacterKind*>(obj.Get());
+    TVXDibContext* context = scene->Canvas().Context();
+    if (!character || !context)
+        return vk::kNumber;
+    character->DrawEx(*context, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
+    out.FNumber = 1;
+    return vk::kNumber;
+}
+
 // The object and rounded index of the item functions; null when they do not fit.
 TVXObjBase* ItemArgs(TFormulaCall& call, TVXScene*& scene, int32_t& index)
 {
@@ -613,6 +633,7 @@ void RegisterSceneFunctions(TFormulaFunctionTable& table)
     table.Add("TEXTOUT", &FnTextOut);
     table.Add("TEXTWIDTH", &FnTextMeasure<&TVXScene::DATextWidth>);
     table.Add("TEXTHEIGHT", &FnTextMeasure<&TVXScene::DATextHeight>);
+    table.Add("CHARDRAW", &FnCharDraw);
     table.Add("ITEMS", &FnItems);
     table.Add("ITEMDATA", &FnItemData);
     table.Add("ITEMICON", &FnItemIcon);

@@ -10,6 +10,7 @@
 #include "engine/vx_path.h"
 #include "engine/vx_scene.h"
 #include "engine/vx_sound_entry.h"
+#include "graphics/dib_canvas.h"
 #include "graphics/vx_dib_obj.h"
 #include "platform/files.h"
 #include "script/formula_eval.h"
@@ -69,6 +70,18 @@ public:
     void Clear() override {}
     const TPathItemList* MoverPath() const override { return &Points; }
     TPathItemList Points;
+};
+
+class TFakeCharacter final : public TVXObjBase, public IVXCharacterKind {
+public:
+    void DrawEx(TVXDibContext& context, int32_t x, int32_t y, int32_t ox, int32_t oy, int32_t w, int32_t h,
+        int32_t fx, int32_t fy, int32_t opacity) override
+    {
+        Context = &context;
+        Numbers = { x, y, ox, oy, w, h, fx, fy, opacity };
+    }
+    TVXDibContext* Context = nullptr;
+    std::vector<int32_t> Numbers;
 };
 
 struct TEvaluated {
@@ -305,6 +318,19 @@ TEST_F(SceneFunctions, MoveByPathCopiesTheMoversPathFromTheGivenPoint)
     EXPECT_TRUE(path.EnableRotating);
     EXPECT_EQ(Eval(QStringLiteral("MOVEBYPATH(GETOBJECT(\"A\"), GETOBJECT(\"M\"), 0, 0, 0)")).Value.FNumber, 1);
     EXPECT_FALSE(a->PathObject().EnableRotating);
+}
+
+TEST_F(SceneFunctions, CharDrawHandsTheNineNumbersAndTheCanvasToTheCharacter)
+{
+    auto* character = static_cast<TFakeCharacter*>(Add(std::make_unique<TFakeCharacter>(), "Kid", 0, 0, 1, 1));
+    EXPECT_EQ(Eval(QStringLiteral("CHARDRAW(GETOBJECT(\"Kid\"), 1, 2, 3, 4, 5, 6, 7, 8)")).Value.FNumber, 0);
+    EXPECT_EQ(Eval(QStringLiteral("CHARDRAW(GETOBJECT(\"A\"), 1, 2, 3, 4, 5, 6, 7, 8, 9)")).Value.FNumber, 0);
+    EXPECT_TRUE(character->Numbers.empty());
+    const TEvaluated r = Eval(QStringLiteral("CHARDRAW(GETOBJECT(\"Kid\"), 1, 2, 3, 4, 5, 6, 7, 8, 9.6)"));
+    EXPECT_EQ(r.Kind, vk::kNumber);
+    EXPECT_EQ(r.Value.FNumber, 1);
+    EXPECT_EQ(character->Numbers, (std::vector<int32_t> { 1, 2, 3, 4, 5, 6, 7, 8, 10 }));
+    EXPECT_EQ(character->Context, scene.Canvas().Context());
 }
 
 TEST_F(SceneFunctions, ListItemsAndLabels)
