@@ -361,6 +361,23 @@ uint8_t FnGetMemoData(TFormulaCall& call, TFormulaValue& out)
     return vk::kNumber;
 }
 
+uint8_t FnGetMemoDib(TFormulaCall& call, TFormulaValue& out)
+{
+    QString field;
+    TODFObj* table = TableAndText(call, 2, 0, field);
+    TFormulaScene* scene = call.Context().FScene;
+    TVXObjectManager* handles = scene ? scene->ObjectManager() : nullptr;
+    if (!table || !handles)
+        return vk::kNumber;
+    try {
+        if (std::unique_ptr<TDibObject> picture = ReadMemoPicture(table->ODF(), field))
+            out.FNumber = handles->AddObject(std::move(picture));
+    } catch (const std::exception& e) {
+        qCWarning(lcScript) << "memo picture refused:" << field << e.what();
+    }
+    return vk::kNumber;
+}
+
 uint8_t FnLoadMemoDibToEntry(TFormulaCall& call, TFormulaValue& out)
 {
     if (call.Count() != 3)
@@ -434,6 +451,7 @@ void RegisterMediaFunctions(TFormulaFunctionTable& table)
     table.Add("GETMEMOTEXT", &FnGetMemoText);
     table.Add("GETMEMOSIZE", &FnGetMemoSize);
     table.Add("GETMEMODATA", &FnGetMemoData);
+    table.Add("GETMEMODIB", &FnGetMemoDib);
     table.Add("LOADMEMODIBTOENTRY", &FnLoadMemoDibToEntry);
     table.Add("LOADMEMODIBTOTRACKER", &FnLoadMemoDibToTracker);
     table.Add("DIBFROMJPGLIB", &FnNoPicture);

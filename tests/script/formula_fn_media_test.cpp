@@ -5,6 +5,9 @@
 #include "engine/kind_services.h"
 #include "engine/vx_obj_base.h"
 #include "engine/vx_scene.h"
+#include "platform/bitmap.h"
+#include "graphics/vx_dib_obj.h"
+#include "graphics/vx_memo.h"
 #include "odf/odf_comps.h"
 #include "odf/odf_field.h"
 #include "odf/odf_file.h"
@@ -284,6 +287,13 @@ TEST_F(MediaFunctions, TableObjectsSeekFindAndReadMemos)
             file->Setfl(u"NUM", ++n);
             if (n == 2)
                 ASSERT_EQ(file->SaveToMemo(u"NOTE", "hello", 5, 1), 0);
+            if (n == 3) {
+                TBitmap bm(3, 2);
+                bm.Clear(0xFF102030u);
+                QByteArray png;
+                ASSERT_TRUE(bm.Encode(png, "PNG"));
+                ASSERT_EQ(file->SaveToMemo(u"NOTE", png.constData(), uint32_t(png.size()), kMemoPictureFile), 0);
+            }
         }
         ASSERT_TRUE(file->Flush());
     }
@@ -306,6 +316,8 @@ TEST_F(MediaFunctions, TableObjectsSeekFindAndReadMemos)
     const TCase unindexed[] = {
         { "SEEK(GETOBJECT(\"Tab\"), \"apple\")", vk::kNumber, 0, "" },
         { "FIND(GETOBJECT(\"Tab\"), \"NUM=3\")", vk::kNumber, 3, "" },
+        { "GETMEMOTEXT(GETOBJECT(\"Tab\"), \"NOTE\")", vk::kText, 0, "" },
+        { "FIND(GETOBJECT(\"Tab\"), \"NUM=1\")", vk::kNumber, 1, "" },
         { "GETMEMOTEXT(GETOBJECT(\"Tab\"), \"NOTE\")", vk::kText, 0, "" },
         { "GETMEMOSIZE(GETOBJECT(\"Tab\"), \"NOTE\")", vk::kNumber, 0, "" },
         { "FIND(GETOBJECT(\"Tab\"), \"NUM=2\")", vk::kNumber, 2, "" },
@@ -332,6 +344,15 @@ TEST_F(MediaFunctions, TableObjectsSeekFindAndReadMemos)
     const int32_t data = int32_t(Eval(QStringLiteral("GETMEMODATA(GETOBJECT(\"Tab\"), \"NOTE\")")).Value.FNumber);
     ASSERT_NE(handles->GetData(data), nullptr);
     EXPECT_EQ(handles->GetData(data)->Buffer(), QByteArray("hello"));
+
+    // Record 2 holds a text, record 3 a picture.
+    EXPECT_EQ(Eval(QStringLiteral("GETMEMODIB(GETOBJECT(\"Tab\"), \"NOTE\")")).Value.FNumber, 0);
+    file->Go(3);
+    const int32_t pic = int32_t(Eval(QStringLiteral("GETMEMODIB(GETOBJECT(\"Tab\"), \"NOTE\")")).Value.FNumber);
+    ASSERT_NE(pic, 0);
+    ASSERT_NE(handles->Find<TDibObject>(pic), nullptr);
+    EXPECT_EQ(handles->Find<TDibObject>(pic)->Width(), 3);
+    EXPECT_EQ(handles->Find<TDibObject>(pic)->Height(), 2);
 
     ASSERT_EQ(file->IndexOn(QStringLiteral("NAME"), folder.FilePath(QStringLiteral("name.idx"))), 0);
     EXPECT_EQ(Eval(QStringLiteral("SEEK(GETOBJECT(\"Tab\"), \"apple\")")).Value.FNumber, 1);
