@@ -19,6 +19,7 @@ class TDibFont;
 class TDibObject;
 class TODFObj;
 class TPathItemList;
+class TVXDibContext;
 class TVXObjBase;
 
 // Kind codes the engine itself tells apart.
@@ -275,13 +276,24 @@ public:
     virtual void PathTo(float x, float y) = 0;
 };
 
+// The animated character (kind 29): a part of its current picture drawn
+// elsewhere - at (x, y), the part from (ox, oy) of size w x h, scaled by
+// fx and fy, with the opacity - as scripts ask it.
+class IVXCharacterKind {
+public:
+    virtual ~IVXCharacterKind() = default;
+    virtual void DrawEx(TVXDibContext& context, int32_t x, int32_t y, int32_t ox, int32_t oy, int32_t w, int32_t h,
+        int32_t fx, int32_t fy, int32_t opacity) = 0;
+};
+
 // The path mover (kind 42).
 class IVXPathMoverKind {
 public:
     virtual ~IVXPathMoverKind() = default;
     virtual void PathTo(float x, float y) = 0;
     virtual void Clear() = 0;
-    // The mover's points, which other objects copy (PathFrom); none without.
+    // The mover's own points, which other objects copy to travel along
+    // (PathFrom, MOVEBYPATH); none while the mover has no path.
     virtual const TPathItemList* PathPoints() const { return nullptr; }
 };
 

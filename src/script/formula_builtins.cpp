@@ -1,6 +1,8 @@
 #include "script/formula_functions.h"
 
 #include "script/formula_fn_files.h"
+#include "script/formula_fn_media.h"
+#include "script/formula_fn_scene.h"
 
 namespace mirelo {
 
@@ -11,6 +13,8 @@ const TFormulaFunctionTable& BuiltinFormulaFunctions()
         RegisterNumberFunctions(t);
         RegisterTextFunctions(t);
         RegisterFileFunctions(t);
+        RegisterSceneFunctions(t);
+        RegisterMediaFunctions(t);
         return t;
     }();
     return table;

@@ -18,6 +18,7 @@ class TToken;
 class TVariableList;
 class TVXObjBase;
 class TVXObjectManager;
+class TVXScene;
 
 class TFormulaScene {
 public:
@@ -61,6 +62,9 @@ public:
     // folder first (where files are created, written and deleted), then the
     // volume folders. None: scripts reach no files.
     virtual QStringList ScriptFileRoots() const { return {}; }
+    // The scene itself, for the functions that work on its objects, view,
+    // cursors and host; null when formulas run without one.
+    virtual TVXScene* VXScene() const { return nullptr; }
 };
 
 // True for the property codes a name reads from the scene whatever its

@@ -34,6 +34,7 @@ public:
     // The scene's data folder, then its scene folder when that differs; none
     // while the scene has no data folder.
     QStringList ScriptFileRoots() const override;
+    TVXScene* VXScene() const override { return &FScene; }
 
 private:
     TVXScene& FScene;
