@@ -68,7 +68,8 @@ TEST_F(SamplePlayTest, HundredFramesMoveTheSampleAndAClickIsAnswered)
     TVXObjBase* cloud = scene.GetObjectName(sample::CloudName);
     TVXObjBase* ball = scene.GetObjectName(sample::BallName);
     TVXObjBase* half = scene.GetObjectName(sample::HalfSunName);
-    ASSERT_TRUE(cloud && ball && half);
+    TVXObjBase* kite = scene.GetObjectName(sample::KiteName);
+    ASSERT_TRUE(cloud && ball && half && kite);
 
     // Still pictures stay where they are; the cloud's middle is always white.
     float minCloud = 1e9f, maxCloud = -1e9f, minBall = 1e9f, maxBall = -1e9f;
@@ -87,6 +88,10 @@ TEST_F(SamplePlayTest, HundredFramesMoveTheSampleAndAClickIsAnswered)
         }
     }
     EXPECT_EQ(player.FrameCount() - start, 100);
+    // The kite follows the path the start script gave it: right and up.
+    EXPECT_GT(kite->XPos(), sample::KiteFromX + 50);
+    EXPECT_LT(kite->YPos(), sample::KiteFromY);
+    EXPECT_EQ(At(host, std::floor(kite->XPos()) + 6, std::floor(kite->YPos()) + 6), sample::KiteColor);
     // The cloud went all the way across and the ball up and down.
     EXPECT_NEAR(minCloud, sample::CloudLeft, 1);
     EXPECT_NEAR(maxCloud, sample::CloudRight, 1);

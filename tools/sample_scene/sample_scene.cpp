@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace mirelo::sample {
 
@@ -77,6 +78,13 @@ std::unique_ptr<TDibObject> BallPicture()
         const int32_t dx = 2 * x + 1 - 16;
         const int32_t dy = 2 * y + 1 - 16;
         return dx * dx + dy * dy <= 15 * 15 ? BallColor : 0u;
+    });
+}
+
+std::unique_ptr<TDibObject> KitePicture()
+{
+    return PaintPicture(12, 12, [](int32_t x, int32_t y) {
+        return std::abs(2 * x + 1 - 12) + std::abs(2 * y + 1 - 12) <= 12 ? KiteColor : 0u;
     });
 }
 
@@ -187,6 +195,11 @@ void BuildSampleScene(TVXScene& scene)
                                    .arg(BallTop)
                                    .arg(BallBottom)
                                    .arg(BallFrames));
+
+    // A kite whose path the scene's start script sets.
+    AddPictureObject(scene, KiteName, KitePicture(), QStringLiteral("kite"), KiteFromX, KiteFromY);
+    if (TScriptRunner* runner = scene.ScriptRunner())
+        scene.SetSceneMacro(SceneMacro::OnInit, runner->ParseMacroText(SceneStartScript, false));
 
     // A button whose click script answers by moving the half sun.
     TVXObjDraw* button = AddPictureObject(scene, ButtonName, ButtonPicture(), QStringLiteral("button"), ButtonX, ButtonY);

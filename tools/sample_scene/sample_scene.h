@@ -42,6 +42,7 @@ inline constexpr uint32_t WoodColor = 0xFF8A5A2Au;
 inline constexpr uint32_t CloudColor = 0xFFFFFFFFu;
 inline constexpr uint32_t BallColor = 0xFF2050E0u;
 inline constexpr uint32_t ButtonColor = 0xFFE02020u;
+inline constexpr uint32_t KiteColor = 0xFFE040C0u;
 // The background's colour, $00BBGGRR: a light sky blue.
 inline constexpr uint32_t SkyColor = 0x00F0C890u;
 
@@ -57,6 +58,7 @@ inline constexpr int16_t HostNameID = 1;
 inline const QString CloudName = QStringLiteral("Cloud");
 inline const QString BallName = QStringLiteral("Ball");
 inline const QString ButtonName = QStringLiteral("Button");
+inline const QString KiteName = QStringLiteral("Kite");
 inline const QString ToneName = QStringLiteral("tone");
 
 // Where the moving and clickable things are (scene units).
@@ -72,6 +74,14 @@ inline constexpr float ButtonX = 140;
 inline constexpr float ButtonY = 120;
 // The click script moves the half sun to this row.
 inline constexpr float HalfSunClickedY = 120;
+// The kite flies along a straight path, two pixels a frame, set by the
+// scene's start script.
+inline constexpr int32_t KiteFromX = 10;
+inline constexpr int32_t KiteFromY = 100;
+inline constexpr int32_t KiteToX = 290;
+inline constexpr int32_t KiteToY = 60;
+inline const QString SceneStartScript =
+    QStringLiteral("$moving := MOVEONLINE(Kite, %1, %2, %3, %4, 2)").arg(KiteFromX).arg(KiteFromY).arg(KiteToX).arg(KiteToY);
 // The click script, run by the button's click event: the half sun moves and
 // the tone plays (as sound 1 of the button).
 inline const QString ButtonClickScript = QStringLiteral("HalfSun.YPos := 120\nPlaySound Button \"tone\", 1");
@@ -88,6 +98,7 @@ std::unique_ptr<TDibObject> GrassPicture();   // 320 x 40
 std::unique_ptr<TDibObject> CloudPicture();   // 48 x 20, an ellipse on transparency
 std::unique_ptr<TDibObject> BallPicture();    // 16 x 16, a disc on transparency
 std::unique_ptr<TDibObject> ButtonPicture();  // 24 x 24, a square
+std::unique_ptr<TDibObject> KitePicture();    // 12 x 12, a diamond on transparency
 
 // A WAV file (PCM, 16-bit, mono, 22050 Hz) of a sine tone of that many
 // milliseconds and frequency at half amplitude.
