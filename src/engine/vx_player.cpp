@@ -316,6 +316,8 @@ void TVXPlayer::SetActive(bool value)
         scene->OnQueryValue = OnQueryValue;
         scene->OnQueryString = OnQueryString;
         scene->OnRequireBuffer = OnRequireBuffer;
+        scene->OnUserEvent = OnUserEvent;
+        scene->OnStringEvent = OnStringEvent;
     }
     FMainScene->OnFocusedObjMoved = OnFocusedObjMoved;
     if (value == FAction)

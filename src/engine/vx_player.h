@@ -266,6 +266,8 @@ public:
     std::function<void(TObject* Sender, const QString& ID, double& Value)> OnQueryValue;
     std::function<void(TObject* Sender, const QString& ID, QString& Value)> OnQueryString;
     std::function<QByteArray(TObject* Sender, int32_t ID, int32_t Data)> OnRequireBuffer;
+    TVXUserEvent OnUserEvent;
+    TVXStringEvent OnStringEvent;
     std::function<void(TVXScene* Sender)> OnFocusedObjMoved;
 
     // Frames worked since creation (nested ones included).

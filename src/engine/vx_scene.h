@@ -73,6 +73,11 @@ enum class TAnimatorTask : uint8_t { atDraw, atAction };
 enum class TMouseTask : uint8_t { mtMove, mtDown, mtUp, mtOver, mtLeave };
 
 // The player as the scene sees it.
+// A script's user and string events (RaiseEvent, RaiseString) for the host;
+// Sender is the raising scene.
+using TVXUserEvent = std::function<void(TObject* Sender, TVXObjBase* Obj, int32_t APara1, int32_t APara2)>;
+using TVXStringEvent = std::function<void(TObject* Sender, TVXObjBase* Obj, int32_t APara1, const QString& AText)>;
+
 class TVXPlayerAbstract {
 public:
     virtual ~TVXPlayerAbstract() = default;
@@ -631,8 +636,8 @@ public:
     TVXSceneLogEvent OnLog;
     // A script's user event (RaiseEvent) and string event (RaiseString) for
     // the host; Obj is the line's target or none.
-    std::function<void(TObject* Sender, TVXObjBase* Obj, int32_t APara1, int32_t APara2)> OnUserEvent;
-    std::function<void(TObject* Sender, TVXObjBase* Obj, int32_t APara1, const QString& AText)> OnStringEvent;
+    TVXUserEvent OnUserEvent;
+    TVXStringEvent OnStringEvent;
     std::function<void(TObject* Sender, TVXObjBase* obj)> OnDrop;
     std::function<void(TObject* Sender, TAnimatorTask task, int16_t id, TVXObjBase* obj)> OnTask;
     // Pointer events of host areas (kind 255): id is the area's NameID; the

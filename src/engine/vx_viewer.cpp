@@ -95,6 +95,14 @@ TVXViewerPlayer::TVXViewerPlayer(TVXViewer& viewer)
         if (OnSceneClosed)
             OnSceneClosed(this);
     };
+    FPlayer->OnUserEvent = [this](TObject* sender, TVXObjBase* obj, int32_t a, int32_t b) {
+        if (OnUserEvent)
+            OnUserEvent(sender, obj, a, b);
+    };
+    FPlayer->OnStringEvent = [this](TObject* sender, TVXObjBase* obj, int32_t a, const QString& text) {
+        if (OnStringEvent)
+            OnStringEvent(sender, obj, a, text);
+    };
 }
 
 TVXViewerPlayer::~TVXViewerPlayer()
@@ -342,6 +350,14 @@ void TVXViewer::Play()
     FPlayer->OnFocusedObjMoved = [](TObject*) {
         // The built-in keyboard is never visible yet: nothing to keep in view.
     };
+    FPlayer->OnUserEvent = [this](TObject* sender, TVXObjBase* obj, int32_t a, int32_t b) {
+        if (OnUserEvent)
+            OnUserEvent(sender, obj, a, b);
+    };
+    FPlayer->OnStringEvent = [this](TObject* sender, TVXObjBase* obj, int32_t a, const QString& text) {
+        if (OnStringEvent)
+            OnStringEvent(sender, obj, a, text);
+    };
     BindControlButtons();
     FPlayer->SetActive(true);
 }
@@ -381,6 +397,8 @@ void TVXViewer::Close()
     FPlayer->OnLoaded = nullptr;
     FPlayer->OnSceneClosed = nullptr;
     FPlayer->OnFocusedObjMoved = nullptr;
+    FPlayer->OnUserEvent = nullptr;
+    FPlayer->OnStringEvent = nullptr;
     FPlayer->Close();
 }
 

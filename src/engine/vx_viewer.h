@@ -112,6 +112,9 @@ public:
     std::function<void(TObject* Sender)> OnSceneClosed;
     std::function<void(TObject* Sender)> OnFocusedObjMoved;
     TVXSceneLogEvent OnLog;
+    // Sender: the raising scene.
+    TVXUserEvent OnUserEvent;
+    TVXStringEvent OnStringEvent;
 };
 
 class TVXViewer;
@@ -261,6 +264,9 @@ public:
     std::function<void(TObject* Sender, const QString& sceneFile, bool& canLoad)> OnPrepareLoad;
     std::function<void(TObject* Sender)> OnSceneClosed;
     std::function<void(TObject* Sender)> OnFinishInit;
+    // A script's user and string events; Sender: the raising scene.
+    TVXUserEvent OnUserEvent;
+    TVXStringEvent OnStringEvent;
     std::function<void(TObject* Sender, bool isNumber)> OnCustomKeyboardShow;
     std::function<void(TObject* Sender)> OnCustomKeyboardHide;
     TVeltoErrorEvent OnError;

@@ -557,6 +557,30 @@ TEST(ViewerOwnPlayer, WithoutAFactoryTheViewerPlaysThroughItsOwnPlayer)
     EXPECT_EQ(own->ViewWidth(), 1280);
     EXPECT_EQ(own->ParentRect().Right, 1280);
     EXPECT_FALSE(viewer->LoadFromFile(QStringLiteral("/nonexistent/scene.gmf")));
+
+    // A script's user and string events reach the viewer's host once playing
+    // starts, with the raising scene as Sender; after Close they go nowhere.
+    std::vector<std::string> heard;
+    viewer->OnUserEvent = [&](TObject* sender, TVXObjBase*, int32_t a, int32_t b) {
+        heard.push_back((sender == &own->Player().MainScene() ? "main " : "other ") + std::to_string(a) + "," +
+                        std::to_string(b));
+    };
+    viewer->OnStringEvent = [&](TObject* sender, TVXObjBase*, int32_t a, const QString& text) {
+        heard.push_back((sender == &own->Player().SubScene() ? "sub " : "other ") + std::to_string(a) + " " +
+                        text.toStdString());
+    };
+    viewer->Play();
+    TVXScene& main = own->Player().MainScene();
+    TVXScene& sub = own->Player().SubScene();
+    ASSERT_TRUE(main.OnUserEvent && sub.OnStringEvent);
+    main.OnUserEvent(&main, nullptr, 3, 4);
+    sub.OnStringEvent(&sub, nullptr, 5, QStringLiteral("hi"));
+    EXPECT_EQ(heard, (std::vector<std::string> { "main 3,4", "sub 5 hi" }));
+    viewer->Close();
+    heard.clear();
+    if (main.OnUserEvent)
+        main.OnUserEvent(&main, nullptr, 1, 1);
+    EXPECT_TRUE(heard.empty());
 }
 
 } // namespace
