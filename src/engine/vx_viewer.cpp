@@ -220,11 +220,16 @@ void TVXViewer::Touch(const std::vector<TTouchPoint>& Touches, TTouchAction Acti
 // Touch locations are already in control coordinates; only the keyboard offset
 // is taken out. The first finger alone feeds the gesture recognizer.
 
+TPointF TVXViewer::FingerPoint(const TVXTouchItem& item) const
+{
+    return { item.Location.X, item.Location.Y - FVKScroll };
+}
+
 void TVXViewer::TouchItemDown(TVXTouchItem* item)
 {
     if (!FPlayer)
         return;
-    const TPointF p { item->Location.X, item->Location.Y - FVKScroll };
+    const TPointF p = FingerPoint(*item);
     FPlayer->TouchDown(item, p);
     if (item->FirstFinger)
         GestureRecognizer().MouseDown(p.X, p.Y);
@@ -234,7 +239,7 @@ void TVXViewer::TouchItemMove(TVXTouchItem* item)
 {
     if (!FPlayer)
         return;
-    const TPointF p { item->Location.X, item->Location.Y - FVKScroll };
+    const TPointF p = FingerPoint(*item);
     FPlayer->TouchMove(item, p);
     if (item->FirstFinger)
         GestureRecognizer().MouseMove(p.X, p.Y);
@@ -244,7 +249,7 @@ void TVXViewer::TouchItemUp(TVXTouchItem* item)
 {
     if (!FPlayer)
         return;
-    const TPointF p { item->Location.X, item->Location.Y - FVKScroll };
+    const TPointF p = FingerPoint(*item);
     TMouseGestureInfo info;
     if (item->FirstFinger)
         info = GestureInfoOnRelease(p);

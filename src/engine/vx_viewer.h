@@ -297,6 +297,8 @@ protected:
 
 private:
     void SetVKScroll(float value);
+    // A finger's place as the player takes it: the keyboard offset taken out.
+    TPointF FingerPoint(const TVXTouchItem& item) const;
     void TouchItemDown(TVXTouchItem* item);
     void TouchItemMove(TVXTouchItem* item);
     void TouchItemUp(TVXTouchItem* item);
