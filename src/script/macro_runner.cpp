@@ -614,6 +614,9 @@ public:
         if (!FRun.OwnLists)
             return false;
         const TVariableList* const lists[3] = {&FRun.Locals, &FRun.State.GlobalVarList, FRun.State.AppVarList};
+        // Each formula checks its own binding: a line in between may have run
+        // this same list with other variables (a call back into it) and bound
+        // the formulas to those, even when this run's lists did not change.
         for (int32_t j = FHead; j < FEnd; ++j) {
             const TMacroItem& item = *FRun.List.GetItem(j);
             for (const TFormula* f : {item.Formula1.get(), item.Formula2.get()}) {
