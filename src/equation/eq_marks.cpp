@@ -55,6 +55,12 @@ void StrokeEqOutline(TDibCanvas& ACanvas, const TPathData& APath, TColor AColor,
     canvas->Stroke() = saved;
 }
 
+// The distance between stacked bars, in pixels, for a bar outline H pixels high.
+float BarPitch(float H, float scale)
+{
+    return std::max(float(Round(3 * H)) + scale / 2, scale);
+}
+
 void AddTo(TEquationItem& owner, int32_t row, std::unique_ptr<TEquationItem> item)
 {
     if (TEquation* r = owner.GetItem(row))
@@ -426,9 +432,12 @@ void TEQSimpleValueEx::CalcRect(TDibCanvas* ACanvas)
     FRect = expr->Region();
     if (FStyle < 1)
         FStyle = 1;
-    const float n = float(BarCount());
-    const float f = BarOutline(*ACanvas, FRect)->GetBounds().Height() / ACanvas->ScaleFactor();
-    FRect.Top = std::min(FRect.Top, expr->Region().Top - (3 * f * n - f));
+    // The box reaches the top of the highest bar as drawn: n pitches above the
+    // row's top (minus a pixel each).
+    const float scale = ACanvas->ScaleFactor();
+    const float H = BarOutline(*ACanvas, FRect)->GetBounds().Height();
+    const float rise = float(BarCount()) * (BarPitch(H, scale) - 1) / scale;
+    FRect.Top = std::min(FRect.Top, expr->Region().Top - rise);
     FRect.Top = float(Round(FRect.Top));
     if (TEquation* super = GetItem(1); super && FSuper) {
         super->ApplyFontSize(FFontSize * 2 / 3);
@@ -448,7 +457,7 @@ void TEQSimpleValueEx::DrawContent(TDibCanvas* ACanvas)
     expr->Draw(ACanvas);
     const float scale = ACanvas->ScaleFactor();
     auto bar = BarOutline(*ACanvas, OnCanvas(*ACanvas, expr->Region()));
-    const float p = std::max(float(Round(3 * bar->GetBounds().Height())) + scale / 2, scale);
+    const float p = BarPitch(bar->GetBounds().Height(), scale);
     for (int32_t i = 0; i < BarCount(); ++i) {
         bar->Translate(0, -(p - 1));
         FillEqOutline(*ACanvas, *bar, FColor);

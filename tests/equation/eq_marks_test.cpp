@@ -407,8 +407,6 @@ TEST_F(EqMarks, ValueStacksItsBarsAtAFixedPitch)
         b->Add(MakeRun(QStringLiteral("ab")));
         b->SetStyle(k.Style);
         auto* value = Single(e, std::move(b), *c);
-        const float f = kMarkPixels / 2;
-        EXPECT_EQ(value->Rect().Top, std::round(19 - (3 * f * float(k.Bars) - f)));
         EXPECT_EQ(value->Style(), std::max(k.Style, 1)) << "only values below 1 change";
         TRecordingCanvas& rec = Record(*c);
         e.Draw(c.get());
@@ -417,6 +415,9 @@ TEST_F(EqMarks, ValueStacksItsBarsAtAFixedPitch)
         const float pitch = 3 * kMarkPixels + 2.0f / 2; // Round(3h) + scale / 2
         for (size_t i = 0; i < fills.size(); ++i)
             EXPECT_FLOAT_EQ(fills[i].Dst.Top, 38 - float(i + 1) * (pitch - 1)) << i;
+        // the box holds the highest bar: its top is that bar's top (in units)
+        EXPECT_EQ(value->Rect().Top, 19 - float(k.Bars) * (pitch - 1) / 2);
+        EXPECT_LE(value->Rect().Top * 2, fills.back().Dst.Top);
     }
 }
 
