@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 
 namespace mirelo {
 
@@ -27,11 +28,14 @@ using TOp = TRecordingCanvas::TOp;
 // Symbols 1..40 in memory, each the rectangle "M0,0 L100,0 L100,50 L0,50 Z"
 // (six entries) unless given another outline. At 12 points on the scale-2
 // canvas a design unit is 0.16 pixels: the rectangle is 16 x 8 pixels.
-std::unique_ptr<TMemorySymbolSource> Symbols(const QString& outline = QStringLiteral("M0,0 L100,0 L100,50 L0,50 L0,0 Z"))
+std::unique_ptr<TMemorySymbolSource> Symbols(const QString& outline = QStringLiteral("M0,0 L100,0 L100,50 L0,50 L0,0 Z"),
+    const std::map<int, QString>& special = {})
 {
     auto source = std::make_unique<TMemorySymbolSource>();
-    for (int i = 1; i <= 40; ++i)
-        source->Add({ outline, 50, 40 });
+    for (int i = 1; i <= 40; ++i) {
+        const auto it = special.find(i);
+        source->Add({ it != special.end() ? it->second : outline, 50, 40 });
+    }
     return source;
 }
 
@@ -247,6 +251,32 @@ TEST_F(EqMarks, VectorRaisesItsBoxBySixtyFiveHundredthsOfTheArrow)
     EXPECT_EQ(Of(rec, TOp::DrawBitmap).size(), 2u);
 }
 
+TEST_F(EqMarks, VectorArrowIsStretchedOverTheWholeRow)
+{
+    // Arrows drawn as rectangles whose entries 1 and 2 are the head's side: the
+    // left arrow's on the left, the right arrow's on the right.
+    TScopedSymbolSource scope(Symbols(QStringLiteral("M0,0 L100,0 L100,50 L0,50 L0,0 Z"),
+        { { kSymArrowLeft, QStringLiteral("M100,0 L0,0 L0,50 L100,50 Z") },
+            { kSymArrowRight, QStringLiteral("M0,0 L100,0 L100,50 L0,50 Z") } }));
+    // "abcdefgh" is 24 units, 48 pixels: three times the 16-pixel symbol. Each
+    // style moves the head to the row's far end; the builders add half a pixel.
+    for (int32_t style : { 1, 2, 0 }) {
+        SCOPED_TRACE(style);
+        auto c = Canvas();
+        TEquation e;
+        auto v = std::make_unique<TEQSimpleVectorEx>();
+        v->Add(MakeRun(QStringLiteral("abcdefgh")));
+        v->SetStyle(style);
+        Single(e, std::move(v), *c);
+        TRecordingCanvas& rec = Record(*c);
+        e.Draw(c.get());
+        const auto fills = Of(rec, TOp::FillPath);
+        ASSERT_EQ(fills.size(), 1u);
+        EXPECT_FLOAT_EQ(fills[0].Dst.Left, 1);
+        EXPECT_FLOAT_EQ(fills[0].Dst.Right, 49);
+    }
+}
+
 TEST_F(EqMarks, VectorOverANarrowOrEmptyExpressionIsAtLeastAnMWide)
 {
     TScopedSymbolSource scope(Symbols());
@@ -413,8 +443,10 @@ TEST_F(EqMarks, ValueStacksItsBarsAtAFixedPitch)
         const auto fills = Of(rec, TOp::FillPath);
         ASSERT_EQ(fills.size(), size_t(k.Bars));
         const float pitch = 3 * kMarkPixels + 2.0f / 2; // Round(3h) + scale / 2
-        for (size_t i = 0; i < fills.size(); ++i)
+        for (size_t i = 0; i < fills.size(); ++i) {
             EXPECT_FLOAT_EQ(fills[i].Dst.Top, 38 - float(i + 1) * (pitch - 1)) << i;
+            EXPECT_FLOAT_EQ(fills[i].Dst.Width(), 12) << "as wide as the row";
+        }
         // the box holds the highest bar: its top is that bar's top (in units)
         EXPECT_EQ(value->Rect().Top, 19 - float(k.Bars) * (pitch - 1) / 2);
         EXPECT_LE(value->Rect().Top * 2, fills.back().Dst.Top);
