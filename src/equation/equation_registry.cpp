@@ -1,9 +1,10 @@
 // The element families by type code: every reader of the stored forms builds
-// its elements here. A family joins by adding its case; the older codes 13, 20
-// and 42 build the classes of 39, 47 and 10 (which write their own code back)
-// once those families are part of the layer. Codes without a case are unknown
-// to every reader, which stops there.
+// its elements here. A family joins by adding its case; the older codes 13 and
+// 20 build the mark classes of 39 and 47, and 42 the class of 10 once that
+// family is part of the layer (each writes its own code back). Codes without a
+// case are unknown to every reader, which stops there.
 
+#include "equation/eq_marks.h"
 #include "equation/eq_scripts.h"
 #include "equation/eq_text_run.h"
 #include "equation/equation_forms.h"
@@ -27,6 +28,16 @@ std::unique_ptr<TEquationItem> CreateEquationItem(int32_t code)
         return std::make_unique<TEQSimpleAngle>();
     case eqSimpleValue:
         return std::make_unique<TEQSimpleValue>();
+    case eqSimpleVectorEx:
+    case eqSimpleVectorLegacy:
+        return std::make_unique<TEQSimpleVectorEx>();
+    case eqSimpleAngleEx:
+        return std::make_unique<TEQSimpleAngleEx>();
+    case eqSimpleArcEx:
+    case eqSimpleArcLegacy:
+        return std::make_unique<TEQSimpleArcEx>();
+    case eqSimpleValueEx:
+        return std::make_unique<TEQSimpleValueEx>();
     default:
         return nullptr;
     }

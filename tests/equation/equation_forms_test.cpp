@@ -474,13 +474,20 @@ namespace mirelo {
 TEST(EqRegistry, EveryBuiltFamilyIsMadeByItsOwnCodeAndOthersAreUnknown)
 {
     const int32_t built[] = { eqSimpleExpression, eqFraction, eqSimpleSuperscript, eqSimpleSubscript, eqFractionEx,
-        eqSimpleAngle, eqSimpleValue };
+        eqSimpleAngle, eqSimpleValue, eqSimpleVectorEx, eqSimpleAngleEx, eqSimpleArcEx, eqSimpleValueEx };
+    // older codes and the family that reads them
+    const std::pair<int32_t, int32_t> legacy[] = { { eqSimpleVectorLegacy, eqSimpleVectorEx },
+        { eqSimpleArcLegacy, eqSimpleArcEx } };
     for (int32_t code = -2; code < 64; ++code) {
         auto item = CreateEquationItem(code);
-        const bool known = std::find(std::begin(built), std::end(built), code) != std::end(built);
+        int32_t own = code;
+        for (const auto& [old, current] : legacy)
+            if (code == old)
+                own = current;
+        const bool known = std::find(std::begin(built), std::end(built), own) != std::end(built);
         EXPECT_EQ(item != nullptr, known) << code;
         if (item) {
-            EXPECT_EQ(item->ItemStyle(), code);
+            EXPECT_EQ(item->ItemStyle(), own);
             EXPECT_EQ(item->FontSize(), 12.0f);
             EXPECT_EQ(item->Spacing(), 8.0f);
         }
