@@ -4,6 +4,8 @@
 // once those families are part of the layer. Codes without a case are unknown
 // to every reader, which stops there.
 
+#include "equation/eq_arrows.h"
+#include "equation/eq_fences.h"
 #include "equation/eq_scripts.h"
 #include "equation/eq_text_run.h"
 #include "equation/equation_forms.h"
@@ -27,6 +29,23 @@ std::unique_ptr<TEquationItem> CreateEquationItem(int32_t code)
         return std::make_unique<TEQSimpleAngle>();
     case eqSimpleValue:
         return std::make_unique<TEQSimpleValue>();
+    case eqSymbolChar:
+    case eqSymbolCharLegacy: // written back as 10
+        return std::make_unique<TEQSymbolChar>();
+    case eqFence:
+        return std::make_unique<TEQFence>();
+    case eqAbsolute:
+        return std::make_unique<TEQAbsolute>();
+    case eqArrow:
+        return std::make_unique<TEQArrow>();
+    case eqArrowEx:
+        return std::make_unique<TEQArrowEx>();
+    case eqHorzBracket:
+        return std::make_unique<TEQHorzBracket>();
+    case eqSpecialArrow:
+        return std::make_unique<TEQSpecialArrow>();
+    case eqSign:
+        return std::make_unique<TEQSign>();
     default:
         return nullptr;
     }

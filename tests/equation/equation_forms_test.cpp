@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace mirelo {
 
@@ -112,7 +114,10 @@ TEST(EqForms, EveryFamilyRoundTripsThroughEveryForm)
 
 TEST(EqForms, ReadElementsAwaitTheirRowsSizeAndSpacing)
 {
-    auto e = test::FamilyCases().back().Build();
+    const auto cases = test::FamilyCases();
+    const auto nested = std::find_if(cases.begin(), cases.end(), [](const auto& c) { return std::string(c.Name) == "Nested"; });
+    ASSERT_NE(nested, cases.end());
+    auto e = nested->Build();
     TMemoryStream s(StreamBytes(*e));
     TEquation back;
     ASSERT_TRUE(back.Read(s));
@@ -474,9 +479,14 @@ namespace mirelo {
 TEST(EqRegistry, EveryBuiltFamilyIsMadeByItsOwnCodeAndOthersAreUnknown)
 {
     const int32_t built[] = { eqSimpleExpression, eqFraction, eqSimpleSuperscript, eqSimpleSubscript, eqFractionEx,
-        eqSimpleAngle, eqSimpleValue };
+        eqSimpleAngle, eqSimpleValue, eqSymbolChar, eqFence, eqAbsolute, eqArrow, eqArrowEx, eqHorzBracket, eqSpecialArrow,
+        eqSign };
     for (int32_t code = -2; code < 64; ++code) {
         auto item = CreateEquationItem(code);
+        if (code == eqSymbolCharLegacy) {
+            EXPECT_EQ(item ? item->ItemStyle() : -1, eqSymbolChar);
+            continue;
+        }
         const bool known = std::find(std::begin(built), std::end(built), code) != std::end(built);
         EXPECT_EQ(item != nullptr, known) << code;
         if (item) {
