@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <string>
 
 namespace mirelo {
 
@@ -284,6 +286,33 @@ TEST_F(EqArrows, ReadSymbolFamiliesDrawTheirStoredStyleAtOnce)
         auto& rec = Record(*c);
         back.Draw(c.get());
         EXPECT_EQ(Of(rec, TOp::FillPath).size(), 2u);
+    }
+}
+
+// Every sample family is laid out and drawn with the test table, with no
+// table at all (every symbol the built-in dot) and at another scale; boxes stay
+// finite and every outline is filled.
+TEST_F(EqArrows, EverySampleLaysOutAndDrawsWithOrWithoutASymbolTable)
+{
+    for (int source = 0; source < 2; ++source) {
+        if (source == 1)
+            SetSymbolSource(std::make_unique<TMemorySymbolSource>());
+        for (float scale : { 2.0f, 1.0f }) {
+            for (const test::TFamilyCase& k : test::FamilyCases()) {
+                SCOPED_TRACE(std::string(k.Name) + (source ? " without a table" : " with the table"));
+                auto c = Canvas();
+                c->SetScaleFactor(scale);
+                auto e = k.Build();
+                e->SetBasePoint({ 10, 60 });
+                Layout(*e, *c);
+                const TRectF r = e->Region();
+                EXPECT_TRUE(std::isfinite(r.Left) && std::isfinite(r.Top) && std::isfinite(r.Right) && std::isfinite(r.Bottom));
+                auto& rec = Record(*c);
+                e->Draw(c.get());
+                for (const auto& d : Of(rec, TOp::FillPath))
+                    EXPECT_GT(d.Dst.Height(), 0.0f);
+            }
+        }
     }
 }
 
