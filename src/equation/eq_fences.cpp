@@ -11,6 +11,7 @@
 #include "platform/stream.h"
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 #include <utility>
 
@@ -111,7 +112,8 @@ TPathData FitFenceOutline(const TPathData& Glyph, uint8_t CharCode, const TRectF
         break;
     default:
         // Parentheses and angle brackets are stretched as a whole.
-        if (h > 0)
+        // (a glyph of no height, a line, keeps its height)
+        if (h > 1e-3f)
             copy.Scale(1, B.Height() / h);
         {
             const TRectF s = copy.GetBounds();
@@ -124,7 +126,11 @@ TPathData FitFenceOutline(const TPathData& Glyph, uint8_t CharCode, const TRectF
     copy.Translate(B.Left - g.Left, top - g.Top);
 
     TPathDataEx fit;
-    fit.PathFrom(copy);
+    try {
+        fit.PathFrom(copy);
+    } catch (const std::exception&) {
+        return copy; // a curve cut short: drawn as it is
+    }
     int32_t needed = 0;
     for (const TFenceMove& m : moves)
         needed = std::max({ needed, m.Reference, m.Last });

@@ -1,8 +1,8 @@
 // The element families by type code: every reader of the stored forms builds
 // its elements here. A family joins by adding its case; the older codes 13, 20
 // and 42 build the classes of 39, 47 and 10 (which write their own code back)
-// once those families are part of the layer. Codes without a case are unknown
-// to every reader, which stops there.
+// once those families are part of the layer (42 does now). Codes without a
+// case are unknown to every reader, which stops there.
 
 #include "equation/eq_arrows.h"
 #include "equation/eq_fences.h"
