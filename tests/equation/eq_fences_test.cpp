@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 
 namespace mirelo {
@@ -57,6 +58,25 @@ std::vector<TPointF> Points(const TPathData& p)
         out.push_back(ex.GetPoints(i).Point);
     return out;
 }
+
+// The rectangles of Symbols(), counting the symbols read.
+class TCountingSource final : public TSymbolSource {
+public:
+    explicit TCountingSource(int& reads)
+        : FReads(reads)
+    {
+    }
+    int32_t SymbolCount() const override { return FInner->SymbolCount(); }
+    std::optional<TSymbolRecord> Symbol(int32_t Index) const override
+    {
+        ++FReads;
+        return FInner->Symbol(Index);
+    }
+
+private:
+    std::unique_ptr<TMemorySymbolSource> FInner = Symbols();
+    int& FReads;
+};
 
 class EqFences : public test::SynthCanvasTest {
 protected:
@@ -393,6 +413,34 @@ TEST_F(EqFences, SymbolCharacterReloadsItsGlyphForANewSizeOrScale)
     e->Invalidate(c.get());
     EXPECT_FLOAT_EQ(s->Symbol()->Width(), 16) << "24 points at scale 1";
     EXPECT_FLOAT_EQ(s->Rect().Width(), 16 + 2.0f);
+}
+
+TEST_F(EqFences, FenceGlyphsAreReadOnlyWhenMissingOrStale)
+{
+    int reads = 0;
+    TScopedSymbolSource scope(std::make_unique<TCountingSource>(reads));
+    auto c = Canvas();
+    TEQFence* f = nullptr;
+    auto e = Holding(std::make_unique<TEQFence>(), f);
+    f->SetFenceStyle(3);
+    f->Add(MakeRun(QStringLiteral("x")));
+    Layout(*e, *c);
+    EXPECT_EQ(reads, 2);
+    e->Invalidate(c.get());
+    e->Draw(c.get());
+    e->Draw(c.get());
+    EXPECT_EQ(reads, 2) << "kept across layouts and draws";
+    const TRectF first = f->Rect();
+    e->ApplyFontSize(24);
+    e->Invalidate(c.get());
+    EXPECT_EQ(reads, 4) << "a new size";
+    c->SetScaleFactor(1);
+    e->Invalidate(c.get());
+    EXPECT_EQ(reads, 6) << "a new scale";
+    f->SetFenceStyle(2);
+    e->Invalidate(c.get());
+    EXPECT_EQ(reads, 8) << "new codes";
+    EXPECT_NE(f->Rect(), first);
 }
 
 // The older code 42 is read as a symbol character, in every form, and written back as 10.
