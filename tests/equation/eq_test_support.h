@@ -4,6 +4,7 @@
 // element family built, a text dump of a tree for comparisons, and a text canvas
 // whose bitmap font has known metrics.
 
+#include "eq_cases_fences.h"
 #include "eq_cases_marks.h"
 #include "equation/eq_scripts.h"
 #include "equation/eq_text_run.h"
@@ -38,6 +39,7 @@ inline void DumpItem(const TEquationItem& item, int depth, QStringList& out)
         line += QStringLiteral(" \"%1\"").arg(run->Expression());
     if (const auto* value = dynamic_cast<const TEQSimpleValue*>(&item))
         line += QStringLiteral(" style %1").arg(value->Style());
+    DumpFenceFields(item, line);
     DumpMarkFields(item, line);
     line += item.HasRows() ? QStringLiteral(" rows %1").arg(item.Count()) : QStringLiteral(" no rows");
     out << line;
@@ -181,6 +183,7 @@ inline std::vector<TFamilyCase> FamilyCases()
                          e->Add(std::move(v));
                          return e;
                      } });
+    AddFenceCases(cases);
     return cases;
 }
 

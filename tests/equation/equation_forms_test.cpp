@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace mirelo {
 
@@ -112,7 +114,10 @@ TEST(EqForms, EveryFamilyRoundTripsThroughEveryForm)
 
 TEST(EqForms, ReadElementsAwaitTheirRowsSizeAndSpacing)
 {
-    auto e = test::FamilyCases().back().Build();
+    const auto cases = test::FamilyCases();
+    const auto nested = std::find_if(cases.begin(), cases.end(), [](const auto& c) { return std::string(c.Name) == "Nested"; });
+    ASSERT_NE(nested, cases.end());
+    auto e = nested->Build();
     TMemoryStream s(StreamBytes(*e));
     TEquation back;
     ASSERT_TRUE(back.Read(s));
@@ -474,10 +479,11 @@ namespace mirelo {
 TEST(EqRegistry, EveryBuiltFamilyIsMadeByItsOwnCodeAndOthersAreUnknown)
 {
     const int32_t built[] = { eqSimpleExpression, eqFraction, eqSimpleSuperscript, eqSimpleSubscript, eqFractionEx,
-        eqSimpleAngle, eqSimpleValue, eqSimpleVectorEx, eqSimpleAngleEx, eqSimpleArcEx, eqSimpleValueEx };
+        eqSimpleAngle, eqSimpleValue, eqSimpleVectorEx, eqSimpleAngleEx, eqSimpleArcEx, eqSimpleValueEx, eqSymbolChar,
+        eqFence, eqAbsolute, eqArrow, eqArrowEx, eqHorzBracket, eqSpecialArrow, eqSign };
     // older codes and the family that reads them
     const std::pair<int32_t, int32_t> legacy[] = { { eqSimpleVectorLegacy, eqSimpleVectorEx },
-        { eqSimpleArcLegacy, eqSimpleArcEx } };
+        { eqSimpleArcLegacy, eqSimpleArcEx }, { eqSymbolCharLegacy, eqSymbolChar } };
     for (int32_t code = -2; code < 64; ++code) {
         auto item = CreateEquationItem(code);
         int32_t own = code;
