@@ -152,6 +152,16 @@ public:
         uint16_t AStrike, TColor AStrikeColor);
     // U+3000 to U+FA2D.
     static bool IsChineseChar(char16_t ch) { return ch >= 0x3000 && ch <= 0xFA2D; }
+    // Draws or measures a "~" markup text (dib_canvas_format.cpp) in ARt
+    // (canvas units): dtoCenter / dtoRight align the lines, dtoVCenter /
+    // dtoBottom place a single line, dtoWordBreak wraps, dtoCalculate measures
+    // only and writes the measured rectangle back into ARt. The text ends at its
+    // first NUL and after 65,535 characters. Answers the height in canvas units;
+    // EndLineWidth, when given, receives the right end of the last line.
+    float DrawFormatText(TRectF& ARt, const QString& AText, TDibFontDrawTextOptions Flag,
+        int32_t* EndLineWidth = nullptr);
+    float DrawFormatText(TRectF& ARt, const char16_t* p, TDibFontDrawTextOptions Flag,
+        int32_t* EndLineWidth = nullptr);
 
     // Shapes and bitmaps (canvas units moved by the origin and scaled, line
     // widths and radii scaled, opacity 0..1, unless said otherwise).
