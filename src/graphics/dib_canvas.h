@@ -30,6 +30,7 @@ namespace mirelo {
 
 class TBitmap;
 class TVXDibContext;
+struct TDibCanvasLayoutCache;
 
 class TDibCanvas {
 public:
@@ -276,6 +277,11 @@ private:
     int32_t FScriptMode = 0;
     TPointF FLastTextPos;
     TTextJustificationInfo FJustify;
+    // System layout fonts' metrics and text widths; the index of the layout's
+    // font among them (-1 before the first) and the height of "A" in it.
+    std::unique_ptr<TDibCanvasLayoutCache> FLayoutCache;
+    int32_t FLayoutFont = -1;
+    float FLayoutTextHeight = 0;
 };
 
 } // namespace mirelo
