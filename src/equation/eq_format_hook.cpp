@@ -43,7 +43,8 @@ public:
     }
 
 private:
-    // The whole text must be one row: a reader that stops early refuses it.
+    // A damaged text form is refused whole: the reader keeps the elements
+    // before the damage, but the markup skips the equation.
     static bool Read(TEquation& e, const QString& St)
     {
         int32_t index = 0;

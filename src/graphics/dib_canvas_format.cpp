@@ -9,6 +9,12 @@
 // so a line is drawn exactly as wide as it was measured. Layout works in
 // pixels: the rectangle is multiplied by the scale factor, and TextOut adds
 // the origin when it draws.
+//
+// When wrapping, a word or equation wider than the rectangle takes a line of
+// its own and the layout goes on after it. A damaged embedded equation takes
+// no room and draws nothing; the text around it is laid out as usual. After a
+// tab a line's width counts from the line's start, and the font an equation
+// leaves on the canvas is put back before the text goes on.
 
 #include "graphics/dib_canvas.h"
 
