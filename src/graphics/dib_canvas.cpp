@@ -3,6 +3,8 @@
 
 #include "graphics/dib_canvas.h"
 
+#include "graphics/dib_canvas_cache.h"
+
 #include "base/general_types.h"
 #include "graphics/dib_font_manager.h"
 #include "graphics/vx_context.h"
@@ -42,6 +44,7 @@ std::unique_ptr<TDibCanvas> TDibCanvas::CreateFromBitmap(TBitmap* ABitmap, TCanv
 void TDibCanvas::Init()
 {
     FTextLayout = std::make_unique<TTextLayout>();
+    FLayoutCache = std::make_unique<TDibCanvasLayoutCache>();
     FScale = DefaultCanvasScale;
     FFont.OnChanged = [this] { FontChanged(); };
     FTextLayout->SetColor(ColorToAlphaColor(FTextColor));
@@ -296,11 +299,24 @@ void TDibCanvas::UpdateLayoutFont()
         FTextLayout->SetText(QString());
         FTextLayout->SetFont(FFont.Family(), pixels, FFont.Style());
         FTextLayout->EndUpdate();
-        FBaseline = Trunc(TTextLayout::Baseline(FFont.Family(), pixels, FFont.Style()));
         FTextLayout->SetMaxSize({ 65535, 65535 });
         FTextLayout->SetWordWrap(false);
+        const int32_t known = FLayoutCache->Find(FFont.Family(), pixels, FFont.Style());
+        if (known >= 0) {
+            const TDibCanvasLayoutCache::TFont& m = FLayoutCache->Fonts[size_t(known)];
+            FBaseline = m.Baseline;
+            FSpaceWidth = m.SpaceWidth;
+            FLayoutTextHeight = m.TextHeight;
+            FLayoutFont = known;
+            return;
+        }
+        FBaseline = Trunc(TTextLayout::Baseline(FFont.Family(), pixels, FFont.Style()));
+        FTextLayout->SetText(QStringLiteral("A"));
+        FLayoutTextHeight = FTextLayout->TextHeight();
         FTextLayout->SetText(QStringLiteral("  "));
         FSpaceWidth = FTextLayout->TextWidth() / 2;
+        FLayoutFont = FLayoutCache->Add(
+            { FFont.Family(), pixels, FFont.Style(), FBaseline, FSpaceWidth, FLayoutTextHeight });
     } catch (const std::exception&) {
         // The previous metrics stay.
     }

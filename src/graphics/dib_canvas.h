@@ -30,6 +30,7 @@ namespace mirelo {
 
 class TBitmap;
 class TVXDibContext;
+struct TDibCanvasLayoutCache;
 
 class TDibCanvas {
 public:
@@ -152,6 +153,16 @@ public:
         uint16_t AStrike, TColor AStrikeColor);
     // U+3000 to U+FA2D.
     static bool IsChineseChar(char16_t ch) { return ch >= 0x3000 && ch <= 0xFA2D; }
+    // Draws or measures a "~" markup text (dib_canvas_format.cpp) in ARt
+    // (canvas units): dtoCenter / dtoRight align the lines, dtoVCenter /
+    // dtoBottom place a single line, dtoWordBreak wraps, dtoCalculate measures
+    // only and writes the measured rectangle back into ARt. The text ends at its
+    // first NUL and after 65,535 characters. Answers the height in canvas units;
+    // EndLineWidth, when given, receives the right end of the last line.
+    float DrawFormatText(TRectF& ARt, const QString& AText, TDibFontDrawTextOptions Flag,
+        int32_t* EndLineWidth = nullptr);
+    float DrawFormatText(TRectF& ARt, const char16_t* p, TDibFontDrawTextOptions Flag,
+        int32_t* EndLineWidth = nullptr);
 
     // Shapes and bitmaps (canvas units moved by the origin and scaled, line
     // widths and radii scaled, opacity 0..1, unless said otherwise).
@@ -266,6 +277,11 @@ private:
     int32_t FScriptMode = 0;
     TPointF FLastTextPos;
     TTextJustificationInfo FJustify;
+    // System layout fonts' metrics and text widths; the index of the layout's
+    // font among them (-1 before the first) and the height of "A" in it.
+    std::unique_ptr<TDibCanvasLayoutCache> FLayoutCache;
+    int32_t FLayoutFont = -1;
+    float FLayoutTextHeight = 0;
 };
 
 } // namespace mirelo

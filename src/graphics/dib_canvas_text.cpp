@@ -3,6 +3,8 @@
 
 #include "graphics/dib_canvas.h"
 
+#include "graphics/dib_canvas_cache.h"
+
 #include "base/general_types.h"
 #include "graphics/line_styles.h"
 #include "platform/arith.h"
@@ -66,13 +68,26 @@ int32_t TDibCanvas::ScriptShift() const
 float TDibCanvas::LayoutTextWidth(const char16_t* AText, int32_t ACount)
 {
     const int32_t kept = TrimmedLength(AText, ACount);
+    const QString text = Text(AText, kept);
+    const QString key = FLayoutFont >= 0 ? TDibCanvasLayoutCache::WidthKey(FLayoutFont, text) : QString();
+    if (FLayoutFont >= 0) {
+        auto known = FLayoutCache->Widths.constFind(key);
+        if (known != FLayoutCache->Widths.constEnd())
+            return known.value() + FSpaceWidth * float(ACount - kept);
+    }
     FTextLayout->BeginUpdate();
     FTextLayout->SetMaxSize(kUnbounded);
     FTextLayout->SetWordWrap(false);
     FTextLayout->SetVerticalAlign(TTextAlign::Leading);
-    FTextLayout->SetText(Text(AText, kept));
+    FTextLayout->SetText(text);
     FTextLayout->EndUpdate();
-    return FTextLayout->TextWidth() + FSpaceWidth * float(ACount - kept);
+    const float width = FTextLayout->TextWidth();
+    if (FLayoutFont >= 0) {
+        if (FLayoutCache->Widths.size() >= TDibCanvasLayoutCache::kMaxWidths)
+            FLayoutCache->Widths.clear();
+        FLayoutCache->Widths.insert(key, width);
+    }
+    return width + FSpaceWidth * float(ACount - kept);
 }
 
 float TDibCanvas::TextWidth(const char16_t* AText, int32_t ACount)
@@ -97,6 +112,8 @@ float TDibCanvas::TextHeight()
 {
     if (TDibFont* face = Face())
         return float(face->TextHeight()) / FScale;
+    if (FLayoutFont >= 0)
+        return FLayoutTextHeight / FScale;
     FTextLayout->SetText(QStringLiteral("A"));
     return FTextLayout->TextHeight() / FScale;
 }

@@ -1,0 +1,219 @@
+// 1,000 mixed equations (runs, scripts, fractions, mixed numbers, nested
+// fractions; more families join by adding their text forms to the lists
+// below) read from their text forms once, then laid out and drawn on a text
+// canvas at scale 1 through the system text layout, in a grid on a 1000 x 750
+// surface; against QPainter::drawText of the same equations' plain display
+// texts (their runs' texts in reading order) in the same font on a QImage of
+// the same size. Both sides clear the surface first. The sides alternate in
+// rounds; the comparison prints the ratio of medians and of minimums (target:
+// at most 5 times the plain text) and checks that both drew every equation.
+
+#include "bench_support.h"
+
+#include "equation/equation.h"
+#include "graphics/dib_canvas.h"
+#include "platform/font.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace mirelo;
+using mirelo::bench::RecordResult;
+
+namespace {
+
+constexpr int kEquations = 1000;
+constexpr int kWidth = 1000;
+constexpr int kHeight = 750;
+constexpr int kColumns = 20;
+constexpr float kCellWidth = float(kWidth) / kColumns;
+constexpr float kCellHeight = float(kHeight) / (kEquations / kColumns);
+constexpr float kFontSize = 12; // points: 16 pixels at scale 1
+
+// Text forms of the families built so far.
+const char* const kTextForms[] = {
+    // x + 1
+    "0011001100100010005x + 1",
+    // x squared
+    "0012001100100010001x001800100010001100110011001000100012",
+    // a sub n+1
+    "0012001100100010001a00190010001000110012001100100010001n001100100010002+1",
+    // 1 over x, red
+    "00110012003255001000120011001100325500100011001100110032550010001x",
+    // two and a third
+    "001100217001000100013001100110010001000110011001100100010001300110011001000100012",
+    // y = x to the half over x - 1, then x bar
+    "0013001100100010003y =00120010001000120012001100100010001x00180010001000110011001200100010001200110011001"
+    "000100011001100110010001000120011001100100010011x &#8211# 10022100100010007x&#772#0011",
+    // 0,(3) overlined
+    "001100221001000100050,(3)002-5",
+};
+
+// TODO(lead): text forms of radicals, big operators and fences go here once
+// their families are merged (export a sample of each with ExportTo); the mix
+// takes every string of both lists in turn.
+const char* const kLaterTextForms[] = {
+    nullptr,
+};
+
+void AddPlainText(const TEquation& row, QString& out);
+
+void AddPlainText(const TEquationItem& item, QString& out)
+{
+    out += item.Expression();
+    for (int32_t i = 0; i < item.Count(); ++i) {
+        if (i > 0)
+            out += u' ';
+        AddPlainText(*item.GetItem(i), out);
+    }
+}
+
+void AddPlainText(const TEquation& row, QString& out)
+{
+    for (int32_t i = 0; i < row.Count(); ++i)
+        AddPlainText(*row.GetItem(i), out);
+}
+
+struct TFixture {
+    std::vector<std::unique_ptr<TEquation>> Equations;
+    std::vector<QString> Plain;
+
+    TFixture()
+    {
+        std::vector<QString> forms;
+        for (const char* form : kTextForms)
+            forms.push_back(QString::fromLatin1(form));
+        for (const char* form : kLaterTextForms)
+            if (form)
+                forms.push_back(QString::fromLatin1(form));
+        for (int i = 0; i < kEquations; ++i) {
+            auto e = std::make_unique<TEquation>();
+            int32_t index = 0;
+            if (!e->ImportFrom(forms[size_t(i) % forms.size()], index)) {
+                std::fprintf(stderr, "text form %zu does not read\n", size_t(i) % forms.size());
+                std::exit(2);
+            }
+            QString plain;
+            AddPlainText(*e, plain);
+            Plain.push_back(plain);
+            Equations.push_back(std::move(e));
+        }
+    }
+};
+
+TFixture& Fixture()
+{
+    static TFixture fixture;
+    return fixture;
+}
+
+TPointF CellBase(int i)
+{
+    return { float(i % kColumns) * kCellWidth, float(i / kColumns) * kCellHeight + kCellHeight * 0.7f };
+}
+
+int DrawEquations(TDibCanvas& canvas, TFixture& f)
+{
+    canvas.BeginScene();
+    canvas.Clear();
+    int drawn = 0;
+    for (int i = 0; i < kEquations; ++i) {
+        TEquation& e = *f.Equations[size_t(i)];
+        canvas.Font().SetSize(kFontSize);
+        e.ApplyFontSize(kFontSize);
+        e.UpdateSpacing(canvas.SpaceWidth());
+        e.PlaceBasePoint(CellBase(i));
+        e.Invalidate(&canvas);
+        e.Draw(&canvas);
+        drawn += e.Width() > 0;
+    }
+    canvas.EndScene();
+    return drawn;
+}
+
+int DrawPlainTexts(QImage& target, const TFixture& f)
+{
+    target.fill(Qt::transparent);
+    QPainter p(&target);
+    static const QFont font = [] {
+        QFont q(TFont::DefaultFamily());
+        q.setPixelSize(int(kFontSize * 96 / 72));
+        return q;
+    }();
+    p.setFont(font);
+    p.setPen(Qt::black);
+    int drawn = 0;
+    for (int i = 0; i < kEquations; ++i) {
+        const TPointF at = CellBase(i);
+        p.drawText(QPointF(at.X, at.Y), f.Plain[size_t(i)]);
+        ++drawn;
+    }
+    return drawn;
+}
+
+std::unique_ptr<TDibCanvas> MakeCanvas()
+{
+    auto canvas = std::make_unique<TDibCanvas>();
+    canvas->SetScaleFactor(1);
+    canvas->SetCanvasSize(kWidth, kHeight);
+    canvas->Font().SetSize(kFontSize);
+    return canvas;
+}
+
+void BM_Equations(benchmark::State& state)
+{
+    TFixture& f = Fixture();
+    auto canvas = MakeCanvas();
+    int drawn = 0;
+    for (auto _ : state) {
+        drawn = DrawEquations(*canvas, f);
+        benchmark::DoNotOptimize(canvas->Bitmap());
+    }
+    RecordResult("Equations", uint64_t(drawn));
+}
+
+void BM_PlainText(benchmark::State& state)
+{
+    TFixture& f = Fixture();
+    QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    int drawn = 0;
+    for (auto _ : state) {
+        drawn = DrawPlainTexts(target, f);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    RecordResult("PlainText", uint64_t(drawn));
+}
+
+constexpr int kRounds = 7;
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    {
+        TFixture& f = Fixture();
+        size_t chars = 0;
+        for (const QString& s : f.Plain)
+            chars += size_t(s.size());
+        std::printf("%d equations of %zu text forms; their plain texts hold %zu characters\n", kEquations,
+            std::size(kTextForms), chars);
+    }
+    mirelo::bench::RegisterAlternating("Equations", BM_Equations, "PlainText", BM_PlainText, kRounds,
+        [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->MinTime(0.3); });
+    mirelo::bench::TRoundsReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const bool ok = reporter.PrintComparison("1,000 equations laid out and drawn", "Equations", "PlainText",
+        "target <= 5");
+    return ok ? 0 : 1;
+}
