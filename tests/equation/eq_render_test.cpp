@@ -170,18 +170,25 @@ TEST(EqRender, RefusedInputsWriteNoFile)
     }
 }
 
-TEST(EqRender, MarkupRendersOrSaysItIsNotAvailable)
+TEST(EqRender, MarkupTextsWithAnEmbeddedEquation)
 {
-    // the text canvas may not have the markup drawing in this build
-    TBitmap image;
+    TBitmap plain;
+    TBitmap withEquation;
     QString err;
     TEqRenderOptions o;
-    if (tools::RenderMarkupText(QStringLiteral("Hello, world"), o, image, err)) {
-        EXPECT_GT(image.Width(), 0);
-        EXPECT_GT(Inked(image), 0);
-    } else {
-        EXPECT_EQ(err, QString::fromLatin1(tools::kMarkupUnavailable));
-    }
+    ASSERT_TRUE(tools::RenderMarkupText(QStringLiteral("Hello, ~Bworld"), o, plain, err)) << err.toStdString();
+    EXPECT_GT(plain.Width(), 0);
+    EXPECT_GT(Inked(plain), 0);
+    // The same text with a fraction after it: wider and more ink.
+    TEquation fraction;
+    auto f = std::make_unique<TEQFraction>();
+    f->AddNumerator(test::MakeRun(QStringLiteral("1")));
+    f->AddDenomerator(test::MakeRun(QStringLiteral("2")));
+    fraction.Add(std::move(f));
+    const QString form = TextForm(fraction);
+    ASSERT_TRUE(tools::RenderMarkupText(QStringLiteral("Hello, ~Bworld ~E%1~e").arg(form), o, withEquation, err))
+        << err.toStdString();
+    EXPECT_GT(Inked(withEquation), Inked(plain));
 }
 
 } // namespace mirelo

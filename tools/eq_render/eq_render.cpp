@@ -1,5 +1,6 @@
 #include "eq_render/eq_render.h"
 
+#include "equation/eq_format_hook.h"
 #include "equation/equation.h"
 #include "equation/symbol_object.h"
 #include "graphics/dib_canvas.h"
@@ -10,27 +11,12 @@
 
 #include <cmath>
 #include <exception>
-#include <optional>
 
 namespace mirelo::tools {
 
 namespace {
 
 constexpr TAlphaColor kWhite = 0xFFFFFFFFu;
-
-// The one place the renderer reaches the markup drawing of the text canvas,
-// TDibCanvas::DrawFormatText (rectangle in canvas units, answering the text's
-// height). Builds whose canvas lacks it answer nothing, and the markup render
-// reports kMarkupUnavailable.
-template<typename TCanvasType>
-std::optional<float> DrawFormatTextIfAvailable(TCanvasType& canvas, TRectF& rect, const QString& text,
-    TDibFontDrawTextOptions flags)
-{
-    if constexpr (requires { canvas.DrawFormatText(rect, text, flags); })
-        return canvas.DrawFormatText(rect, text, flags);
-    else
-        return std::nullopt;
-}
 
 bool CheckOptions(const TEqRenderOptions& o, QString& error)
 {
@@ -158,18 +144,16 @@ bool RenderMarkupText(const QString& text, const TEqRenderOptions& options, TBit
     try {
         SetUp(c, options);
         TRectF rect { 0, 0, options.MarkupWidth, 100000 };
-        const std::optional<float> height = DrawFormatTextIfAvailable(c, rect, text, measure);
-        if (!height) {
-            error = QString::fromLatin1(kMarkupUnavailable);
-            return false;
-        }
+        // Equations embedded in the text are drawn by the equation layer.
+        InstallEquationFormatHook();
+        const float height = c.DrawFormatText(rect, text, measure);
         float width = rect.Right - rect.Left;
         if (!std::isfinite(width) || width <= 0 || width > options.MarkupWidth)
             width = options.MarkupWidth;
         const float m = options.Margin;
         int32_t pw = 0, ph = 0;
-        if (!std::isfinite(*height)
-            || !PictureSize(width + 2 * m, std::max(*height, 1.0f) + 2 * m, options.Scale, pw, ph, error)) {
+        if (!std::isfinite(height)
+            || !PictureSize(width + 2 * m, std::max(height, 1.0f) + 2 * m, options.Scale, pw, ph, error)) {
             if (error.isEmpty())
                 error = QStringLiteral("the markup text has no finite height");
             return false;
@@ -182,8 +166,8 @@ bool RenderMarkupText(const QString& text, const TEqRenderOptions& options, TBit
         c.Canvas()->Clear(kWhite);
         SetUp(c, options);
         // the full wrapping width, so the lines break where they were measured
-        TRectF at { m, m, m + options.MarkupWidth, m + *height };
-        DrawFormatTextIfAvailable(c, at, text, draw);
+        TRectF at { m, m, m + options.MarkupWidth, m + height };
+        c.DrawFormatText(at, text, draw);
         c.EndScene();
     } catch (const std::exception& ex) {
         error = QStringLiteral("markup drawing failed: %1").arg(QString::fromUtf8(ex.what()));

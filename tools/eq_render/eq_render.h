@@ -40,7 +40,6 @@ struct TEqRenderOptions {
 constexpr int32_t kEqRenderMaxSide = 4096;
 
 // The text a markup render answers while the text canvas has no markup drawing.
-inline const char* const kMarkupUnavailable = "markup drawing is not available";
 
 // Each answers false with a message in error when the input is refused (bad
 // options, a damaged equation text, a picture larger than kEqRenderMaxSide).
