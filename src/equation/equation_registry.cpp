@@ -4,6 +4,8 @@
 // once those families are part of the layer. Codes without a case are unknown
 // to every reader, which stops there.
 
+#include "equation/eq_operators.h"
+#include "equation/eq_radicals.h"
 #include "equation/eq_scripts.h"
 #include "equation/eq_text_run.h"
 #include "equation/equation_forms.h"
@@ -27,6 +29,20 @@ std::unique_ptr<TEquationItem> CreateEquationItem(int32_t code)
         return std::make_unique<TEQSimpleAngle>();
     case eqSimpleValue:
         return std::make_unique<TEQSimpleValue>();
+    case eqSquareRoot:
+        return std::make_unique<TEQSquareRoot>();
+    case eqSimpleRect:
+        return std::make_unique<TEQSimpleRect>();
+    case eqTripleExpression:
+        return std::make_unique<TEQTripleExpression>();
+    case eqIntegral:
+        return std::make_unique<TEQIntegral>();
+    case eqMultiIntegral:
+        return std::make_unique<TEQMultiIntegral>();
+    case eqRightIntegral:
+        return std::make_unique<TEQRightIntegral>();
+    case eqMinMax:
+        return std::make_unique<TEQMinMax>();
     default:
         return nullptr;
     }

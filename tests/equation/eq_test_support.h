@@ -4,6 +4,7 @@
 // element family built, a text dump of a tree for comparisons, and a text canvas
 // whose bitmap font has known metrics.
 
+#include "eq_cases_operators.h"
 #include "equation/eq_scripts.h"
 #include "equation/eq_text_run.h"
 #include "equation/equation.h"
@@ -37,6 +38,7 @@ inline void DumpItem(const TEquationItem& item, int depth, QStringList& out)
         line += QStringLiteral(" \"%1\"").arg(run->Expression());
     if (const auto* value = dynamic_cast<const TEQSimpleValue*>(&item))
         line += QStringLiteral(" style %1").arg(value->Style());
+    DumpOperatorFields(item, line);
     line += item.HasRows() ? QStringLiteral(" rows %1").arg(item.Count()) : QStringLiteral(" no rows");
     out << line;
     for (int32_t i = 0; i < item.Count(); ++i)
@@ -61,6 +63,9 @@ inline QString Dump(const TEquation& row)
 struct TFamilyCase {
     const char* Name;
     std::function<std::unique_ptr<TEquation>()> Build;
+    // What the text form cannot hold: applied to a built case to give what a
+    // text-form round trip reads back (empty when the text form holds all).
+    std::function<void(TEquation&)> AfterTextForm;
 };
 
 inline std::vector<TFamilyCase> FamilyCases()
@@ -159,6 +164,7 @@ inline std::vector<TFamilyCase> FamilyCases()
                          e->Add(std::move(f));
                          return e;
                      } });
+    AddOperatorCases(cases);
     cases.push_back({ "Nested", [] {
                          // a fraction whose numerator holds a power, after a run
                          auto e = std::make_unique<TEquation>();

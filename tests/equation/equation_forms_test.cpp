@@ -94,8 +94,14 @@ TEST(EqForms, EveryFamilyRoundTripsThroughEveryForm)
         for (TForm form : { TForm::Stream, TForm::Buffer, TForm::File, TForm::Text }) {
             SCOPED_TRACE(std::string(c.Name) + " in the " + FormName(form) + " form");
             auto e = c.Build();
-            const QString before = Dump(*e);
+            QString before = Dump(*e);
             auto back = RoundTrip(*e, form, dir);
+            if (form == TForm::Text && c.AfterTextForm) {
+                auto expected = c.Build();
+                c.AfterTextForm(*expected);
+                EXPECT_NE(Dump(*expected), before) << "the case shows what the text form loses";
+                before = Dump(*expected);
+            }
             EXPECT_EQ(Dump(*back), before);
             EXPECT_EQ(back->GetObjectSize(), e->GetObjectSize());
             // written again, the same bytes (the buffer writer has set the versions)
@@ -474,7 +480,8 @@ namespace mirelo {
 TEST(EqRegistry, EveryBuiltFamilyIsMadeByItsOwnCodeAndOthersAreUnknown)
 {
     const int32_t built[] = { eqSimpleExpression, eqFraction, eqSimpleSuperscript, eqSimpleSubscript, eqFractionEx,
-        eqSimpleAngle, eqSimpleValue };
+        eqSimpleAngle, eqSimpleValue, eqSquareRoot, eqSimpleRect, eqTripleExpression, eqIntegral, eqMultiIntegral,
+        eqRightIntegral, eqMinMax };
     for (int32_t code = -2; code < 64; ++code) {
         auto item = CreateEquationItem(code);
         const bool known = std::find(std::begin(built), std::end(built), code) != std::end(built);
