@@ -61,6 +61,13 @@ inline QString Dump(const TEquation& row)
 
 // One sample equation per element family and shape.
 struct TFamilyCase {
+    TFamilyCase(const char* name, std::function<std::unique_ptr<TEquation>()> build,
+        std::function<void(TEquation&)> afterTextForm = {})
+        : Name(name)
+        , Build(std::move(build))
+        , AfterTextForm(std::move(afterTextForm))
+    {
+    }
     const char* Name;
     std::function<std::unique_ptr<TEquation>()> Build;
     // What the text form cannot hold: applied to a built case to give what a
