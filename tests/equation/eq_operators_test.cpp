@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace mirelo {
@@ -528,6 +529,36 @@ TEST_F(EqOperators, LimitWordAlignments)
         }
         if (k.Align == 0 && k.Upper > 0)
             EXPECT_EQ(item->GetItem(1)->Region().Bottom, 40 + 2.0f) << "its baseline on the word's top";
+    }
+}
+
+TEST_F(EqOperators, DamagedStoredOperatorsStillLayOutAndDraw)
+{
+    // each of the last 16 bytes of a sample's stream form (the top element's
+    // own fields and its last row) set to 0x80 in turn: huge or negative
+    // counts, styles and alignments, unknown codes. What is read lays
+    // out and draws without running away or reading past a path.
+    Outline(Zigzag());
+    std::vector<test::TFamilyCase> cases;
+    test::AddOperatorCases(cases);
+    auto c = Canvas();
+    test::TPathRecorder& rec = test::RecordPaths(*c);
+    for (const test::TFamilyCase& k : cases) {
+        SCOPED_TRACE(k.Name);
+        TMemoryStream s;
+        k.Build()->Write(s);
+        const QByteArray bytes = s.Bytes();
+        for (qsizetype i = std::max<qsizetype>(bytes.size() - 16, 0); i < bytes.size(); ++i) {
+            QByteArray damaged = bytes;
+            damaged[i] = char(0x80);
+            TMemoryStream in(damaged);
+            TEquation e;
+            e.Read(in);
+            Layout(e, *c, { 10, 50 });
+            e.Draw(c.get());
+            EXPECT_LE(rec.Fills.size(), size_t(kEqMaxIntegralLevels) * 4);
+            rec.Fills.clear();
+        }
     }
 }
 
