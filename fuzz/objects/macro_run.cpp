@@ -76,6 +76,9 @@ std::vector<QByteArray> MireloFuzzSeeds()
         "PlaySound Ball \"none\", 1\nStopSound Ball 1\nSoundVolume Ball 300\nPlayFile NULL \"../x.wav\"",
         "LoadScene NULL \"../../etc/passwd\"\nScroll NULL 5, 5\nFadeIn NULL 10",
         "Execute Ball \"Execute Ball \\\"Show Ball\\\"\"\nFor $i = 1 to 5\nHide Ball\nEndFor",
+        "$p := SCALEDIBID(1, 8, 8)\n$q := SCALEDIB($p, 4, 4)\nDrawDib $q 2, 2\nFreeDib $p\n"
+        "$w := GETDIBWIDTH($p) + GETDIBALPHA($q, 1, 1)\nDrawDib $p 1, 1\n$t := CREATEDIBFROMTEXT(Ball, \"x\", 255)\n"
+        "FreeDib $q\n$l := DIBFROMLIB(\"..\\\\x.res\", 1)",
     };
     std::vector<QByteArray> seeds;
     for (const char* t : texts)

@@ -50,6 +50,8 @@ inline constexpr uint8_t Zoomer = 60;
 inline constexpr uint8_t Speech = 62;
 inline constexpr uint8_t StringList = 63;
 inline constexpr uint8_t External = 255;
+// A picture a script made and holds (never stored, never in a scene list).
+inline constexpr uint8_t ScriptPicture = 254;
 } // namespace kind
 
 // The background (kind 0): the script drawing operations the scene's pen

@@ -461,6 +461,9 @@ public:
     void SetGraphOpacity(TVXObjBase* obj, int16_t merge);
     // Picture entry id at the pen position, opaque.
     void DrawDibItem(int32_t id);
+    // Draws a picture the scene does not hold with its top-left corner at
+    // (x, y) on the scene's drawing, fully opaque.
+    void DrawPictureAt(const TDibObject* dib, int32_t x, int32_t y);
 
     // Text in the font of a label, a text field or a bitmap-font object; other
     // objects give 0 or nothing.

@@ -189,6 +189,13 @@ void TVXScene::DrawDibItem(int32_t id)
     OnContext(Canvas(), [&](TVXDibContext& ctx) { ctx.DrawDib(dib, x, y, 100); });
 }
 
+void TVXScene::DrawPictureAt(const TDibObject* dib, int32_t x, int32_t y)
+{
+    if (!dib || dib->IsEmpty())
+        return;
+    OnContext(Canvas(), [&](TVXDibContext& ctx) { ctx.DrawDib(dib, float(x), float(y), 100); });
+}
+
 // ---- Text ----
 
 int32_t TVXScene::DATextOut(TVXObjBase* obj, int32_t x, int32_t y, const QString& text)

@@ -8,6 +8,7 @@
 #include "engine/kind_services.h"
 #include "engine/vx_dib_entry.h"
 #include "graphics/vx_dib_obj.h"
+#include "graphics/vx_memo.h"
 #include "odf/odf_comps.h"
 #include "odf/odf_file.h"
 #include "platform/bitmap.h"
@@ -128,26 +129,15 @@ int32_t TVXScene::LoadDibMemoToEntry(TODFObj* table, const QString& field, int32
     TODFFile* odf = table->ODF();
     if (!odf)
         return 0;
-    const std::optional<QByteArray> data = odf->ReadFromMemo(field);
-    if (!data || data->isEmpty())
-        return 0;
-    auto dib = std::make_unique<TDibObject>(true);
+    std::unique_ptr<TDibObject> dib;
     try {
-        TMemoryStream stream(*data);
-        if (!dib->LoadFromStream(stream) || dib->IsEmpty()) {
-            // Not a DEX picture: an ordinary picture file.
-            auto bitmap = std::make_unique<TBitmap>();
-            if (!bitmap->Decode(*data)) {
-                LogEngineRefusal(QStringLiteral("memo picture: field \"%1\" holds no picture").arg(field),
-                    odf->FileName(), 0, data->size());
-                return 0;
-            }
-            dib->AssignBitmap(std::move(bitmap));
-        }
+        dib = ReadMemoPicture(odf, field);
     } catch (const Exception& e) {
-        LogEngineRefusal(QStringLiteral("memo picture: %1").arg(e.Message()), odf->FileName(), 0, data->size());
+        LogEngineRefusal(QStringLiteral("memo picture: %1").arg(e.Message()), odf->FileName(), 0, 0);
         return 0;
     }
+    if (!dib || dib->IsEmpty())
+        return 0;
     ReplaceDibEntry(id, std::move(dib));
     return 1;
 }

@@ -1,9 +1,11 @@
 // The element families by type code: every reader of the stored forms builds
 // its elements here. A family joins by adding its case; the older codes 13, 20
-// and 42 build the classes of 39, 47 and 10 (which write their own code back)
-// once those families are part of the layer. Codes without a case are unknown
-// to every reader, which stops there.
+// and 42 build the classes of 39, 47 and 10, which write their own code back.
+// Codes without a case are unknown to every reader, which stops there.
 
+#include "equation/eq_arrows.h"
+#include "equation/eq_fences.h"
+#include "equation/eq_marks.h"
 #include "equation/eq_operators.h"
 #include "equation/eq_radicals.h"
 #include "equation/eq_scripts.h"
@@ -43,6 +45,33 @@ std::unique_ptr<TEquationItem> CreateEquationItem(int32_t code)
         return std::make_unique<TEQRightIntegral>();
     case eqMinMax:
         return std::make_unique<TEQMinMax>();
+    case eqSimpleVectorEx:
+    case eqSimpleVectorLegacy:
+        return std::make_unique<TEQSimpleVectorEx>();
+    case eqSimpleAngleEx:
+        return std::make_unique<TEQSimpleAngleEx>();
+    case eqSimpleArcEx:
+    case eqSimpleArcLegacy:
+        return std::make_unique<TEQSimpleArcEx>();
+    case eqSimpleValueEx:
+        return std::make_unique<TEQSimpleValueEx>();
+    case eqSymbolChar:
+    case eqSymbolCharLegacy: // written back as 10
+        return std::make_unique<TEQSymbolChar>();
+    case eqFence:
+        return std::make_unique<TEQFence>();
+    case eqAbsolute:
+        return std::make_unique<TEQAbsolute>();
+    case eqArrow:
+        return std::make_unique<TEQArrow>();
+    case eqArrowEx:
+        return std::make_unique<TEQArrowEx>();
+    case eqHorzBracket:
+        return std::make_unique<TEQHorzBracket>();
+    case eqSpecialArrow:
+        return std::make_unique<TEQSpecialArrow>();
+    case eqSign:
+        return std::make_unique<TEQSign>();
     default:
         return nullptr;
     }

@@ -13,7 +13,9 @@
 #include "platform/paths.h"
 #include "script/formula_functions.h"
 #include "script/formula_names.h"
+#include "graphics/resource_file.h"
 #include "script/handle_table.h"
+#include "script/script_pictures.h"
 
 #include <exception>
 
@@ -420,6 +422,151 @@ uint8_t FnLoadMemoDibToTracker(TFormulaCall& call, TFormulaValue&)
     return vk::kNumber;
 }
 
+// ---- pictures ------------------------------------------------------------
+
+TScriptPictures* PictureList(TFormulaCall& call)
+{
+    TFormulaScene* scene = call.Context().FScene;
+    TVXObjectManager* handles = scene ? scene->ObjectManager() : nullptr;
+    return handles ? &handles->Pictures() : nullptr;
+}
+
+// Argument i as a script picture, with the reference kept for reading again.
+TDibObject* PictureArg(TFormulaCall& call, int i, TVXObjRef& ref)
+{
+    TFormulaValue v;
+    if (call.Evaluate(i, v) != vk::kObject)
+        return nullptr;
+    ref = v.FObject;
+    return ScriptPictureOf(ref.Get());
+}
+
+// The new picture becomes the script's, and the result; no object when none
+// was made or the scene's pictures are full.
+uint8_t GivePicture(TFormulaCall& call, std::unique_ptr<TDibObject> picture, TFormulaValue& out)
+{
+    TScriptPictures* pictures = PictureList(call);
+    if (picture && pictures)
+        out.SetObject(pictures->Adopt(std::move(picture)));
+    return vk::kObject;
+}
+
+template<int32_t (TDibObject::*Side)() const>
+uint8_t FnDibSide(TFormulaCall& call, TFormulaValue& out)
+{
+    TVXObjRef ref;
+    if (call.Count() >= 1)
+        if (const TDibObject* picture = PictureArg(call, 0, ref))
+            out.FNumber = (picture->*Side)();
+    return vk::kNumber;
+}
+
+// A scaled copy of source at Round(width) x Round(height), within the limits.
+uint8_t ScaledPicture(TFormulaCall& call, const TDibObject* source, double width, double height, TFormulaValue& out)
+{
+    TScriptPictures* pictures = PictureList(call);
+    const int32_t w = Round(width);
+    const int32_t h = Round(height);
+    if (!source || !pictures)
+        return vk::kObject;
+    if (!pictures->CanTake(w, h)) {
+        qCWarning(lcScript) << "scaled picture refused:" << w << "x" << h;
+        return vk::kObject;
+    }
+    return GivePicture(call, source->CreateScale(w, h), out);
+}
+
+uint8_t FnScaleDib(TFormulaCall& call, TFormulaValue& out)
+{
+    if (call.Count() < 3)
+        return vk::kObject;
+    TVXObjRef ref;
+    if (!PictureArg(call, 0, ref))
+        return vk::kObject;
+    TFormulaValue w;
+    TFormulaValue h;
+    call.Evaluate(1, w);
+    call.Evaluate(2, h);
+    // The sizes' formulas may have freed the picture.
+    return ScaledPicture(call, ScriptPictureOf(ref.Get()), w.FNumber, h.FNumber, out);
+}
+
+uint8_t FnScaleDibID(TFormulaCall& call, TFormulaValue& out)
+{
+    if (call.Count() < 3)
+        return vk::kObject;
+    TFormulaScene* host = call.Context().FScene;
+    TVXScene* scene = host ? host->VXScene() : nullptr;
+    TFormulaValue id;
+    if (!IsNumberKind(call.Evaluate(0, id)) || !scene)
+        return vk::kObject;
+    const int32_t entry = Round(id.FNumber);
+    TFormulaValue w;
+    TFormulaValue h;
+    call.Evaluate(1, w);
+    call.Evaluate(2, h);
+    if (entry == 0)
+        return vk::kObject;
+    return ScaledPicture(call, scene->GetDib(entry), w.FNumber, h.FNumber, out);
+}
+
+uint8_t FnDibFromLib(TFormulaCall& call, TFormulaValue& out)
+{
+    if (call.Count() < 2)
+        return vk::kObject;
+    TFormulaValue name;
+    TFormulaValue number;
+    call.Evaluate(0, name);
+    call.Evaluate(1, number);
+    QString fileName = name.FText;
+    fileName.replace(u'\\', platform::kPathDelim);
+    const QString path = ResolveScriptFile(call, fileName);
+    if (path.isEmpty())
+        return vk::kObject;
+    try {
+        // Opened for this call only.
+        TKRVResourceFile library(path);
+        return GivePicture(call, library.GetDibObject(Round(number.FNumber)), out);
+    } catch (const std::exception& e) {
+        qCWarning(lcScript) << "library picture refused:" << path << Round(number.FNumber) << e.what();
+    }
+    return vk::kObject;
+}
+
+uint8_t FnCreateDibFromText(TFormulaCall& call, TFormulaValue& out)
+{
+    if (call.Count() < 3)
+        return vk::kObject;
+    TFormulaScene* host = call.Context().FScene;
+    TVXScene* scene = host ? host->VXScene() : nullptr;
+    TFormulaValue obj;
+    TFormulaValue text;
+    TFormulaValue colour;
+    call.Evaluate(0, obj);
+    call.Evaluate(1, text);
+    call.Evaluate(2, colour);
+    TVXObjBase* source = obj.FObject.Get();
+    if (!scene || !source || ScriptPictureOf(source))
+        return vk::kObject;
+    return GivePicture(call, scene->CreateDibFromText(source, text.FText, uint32_t(Round(colour.FNumber))), out);
+}
+
+uint8_t FnGetDibAlpha(TFormulaCall& call, TFormulaValue& out)
+{
+    if (call.Count() < 3)
+        return vk::kNumber;
+    TVXObjRef ref;
+    if (!PictureArg(call, 0, ref))
+        return vk::kNumber;
+    TFormulaValue x;
+    TFormulaValue y;
+    call.Evaluate(1, x);
+    call.Evaluate(2, y);
+    if (const TDibObject* picture = ScriptPictureOf(ref.Get()))
+        out.FNumber = picture->AlphaAt(Round(x.FNumber), Round(y.FNumber));
+    return vk::kNumber;
+}
+
 // Neither evaluates its arguments.
 uint8_t FnNoPicture(TFormulaCall&, TFormulaValue&)
 {
@@ -454,6 +601,13 @@ void RegisterMediaFunctions(TFormulaFunctionTable& table)
     table.Add("GETMEMODIB", &FnGetMemoDib);
     table.Add("LOADMEMODIBTOENTRY", &FnLoadMemoDibToEntry);
     table.Add("LOADMEMODIBTOTRACKER", &FnLoadMemoDibToTracker);
+    table.Add("GETDIBWIDTH", &FnDibSide<&TDibObject::Width>);
+    table.Add("GETDIBHEIGHT", &FnDibSide<&TDibObject::Height>);
+    table.Add("SCALEDIB", &FnScaleDib);
+    table.Add("SCALEDIBID", &FnScaleDibID);
+    table.Add("DIBFROMLIB", &FnDibFromLib);
+    table.Add("CREATEDIBFROMTEXT", &FnCreateDibFromText);
+    table.Add("GETDIBALPHA", &FnGetDibAlpha);
     table.Add("DIBFROMJPGLIB", &FnNoPicture);
     table.Add("DIBTEXTWIDTH", &FnZero);
 }

@@ -6,6 +6,7 @@
 #include "platform/stream.h"
 #include "script/script_caps.h"
 #include "script/script_log.h"
+#include "script/script_pictures.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -123,7 +124,11 @@ std::optional<QString> ResolveScriptFileName(const QString& name, const QStringL
     return first;
 }
 
-TVXObjectManager::TVXObjectManager() = default;
+TVXObjectManager::TVXObjectManager()
+    : FPictures(std::make_unique<TScriptPictures>())
+{
+}
+
 TVXObjectManager::~TVXObjectManager() = default;
 
 // ---- handles ---------------------------------------------------------------
@@ -168,6 +173,7 @@ void TVXObjectManager::Clear()
     for (auto& object : objects)
         if (auto* file = dynamic_cast<TVXScriptFile*>(object.get()))
             file->Stream().Flush();
+    FPictures->Clear();
 }
 
 TVXHandleObject* TVXObjectManager::GetObjects(int32_t handle) const

@@ -37,6 +37,7 @@
 namespace mirelo {
 
 class TFileStream;
+class TScriptPictures;
 
 // Anything the table can hold under a handle.
 class TVXHandleObject {
@@ -247,12 +248,19 @@ public:
     TVXData* GetData(int32_t dataID) const;
     void FreeData(int32_t dataID);
 
+    // ---- pictures ------------------------------------------------------
+
+    // The pictures scripts made and hold by reference (not by handle); Clear
+    // frees them with the handles.
+    TScriptPictures& Pictures() { return *FPictures; }
+
 private:
     int32_t NewID() const;
     int32_t MakeArray(uint8_t type, int64_t count);
 
     std::vector<std::unique_ptr<TVXHandleObject>> FList;
     std::vector<int32_t> FIDList;
+    std::unique_ptr<TScriptPictures> FPictures;
 };
 
 // The path a script file name stands for inside the roots: relative names only

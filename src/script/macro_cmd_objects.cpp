@@ -10,6 +10,7 @@
 #include "script/macro_list.h"
 #include "script/macro_runner.h"
 #include "script/scene_script_state.h"
+#include "script/script_pictures.h"
 #include "script/script_variables.h"
 
 #include <cstdint>
@@ -98,7 +99,7 @@ void RegisterFlags(const TCommandInstaller& install)
             run.Scene.SetFocus(nullptr);
     });
     OnTarget(install, cmdTurnAnimation, [](TVXObjBase& t, TMacroItem& item, TRunState&) {
-        t.TurnAnimation(item.SPara1, Nonzero(item.IPara2));
+        t.TurnAnimation(item.Text1(), Nonzero(item.IPara2));
     });
 }
 
@@ -201,11 +202,11 @@ void RegisterHostEvents(const TCommandInstaller& install)
     });
     On(install, cmdRaiseString, [](TMacroItem& item, TRunState& run) {
         if (run.Scene.OnStringEvent)
-            run.Scene.OnStringEvent(&run.Scene, Target(item), RoundScript(item.IPara1), item.SPara2);
+            run.Scene.OnStringEvent(&run.Scene, Target(item), RoundScript(item.IPara1), item.Text2());
     });
     On(install, cmdRaiseError, [](TMacroItem& item, TRunState& run) {
         if (run.Scene.OnError)
-            run.Scene.OnError(&run.Scene, RoundScript(item.IPara1), item.SPara2);
+            run.Scene.OnError(&run.Scene, RoundScript(item.IPara1), item.Text2());
     });
 }
 
@@ -233,6 +234,11 @@ void RegisterHandles(const TCommandInstaller& install)
     On(install, cmdFreeData, [](TMacroItem& item, TRunState& run) {
         if (const int32_t handle = VariableHandle(item, run))
             run.State.ObjectManager().FreeData(handle);
+    });
+    // Every reference to the picture reads as no object afterwards; objects
+    // that are not script pictures are left alone.
+    On(install, cmdFreeDib, [](TMacroItem& item, TRunState& run) {
+        run.State.ObjectManager().Pictures().Free(item.Obj0.Get());
     });
 }
 

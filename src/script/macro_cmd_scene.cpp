@@ -12,6 +12,7 @@
 #include "script/handle_table.h"
 #include "script/macro_list.h"
 #include "script/scene_script_state.h"
+#include "script/script_pictures.h"
 #include "script/script_variables.h"
 
 #include <algorithm>
@@ -176,6 +177,10 @@ void RegisterSceneCommands(const TCommandInstaller& install)
         run.Scene.SetGraphOpacity(Target(item), ToInt16(item.IPara1));
     });
     Install(install, cmdDrawDibItem, [](TMacroItem& item, TRunState& run) { run.Scene.DrawDibItem(RoundScript(item.IPara1)); });
+    Install(install, cmdDrawDib, [](TMacroItem& item, TRunState& run) {
+        if (const TDibObject* picture = ScriptPictureOf(Target(item)))
+            run.Scene.DrawPictureAt(picture, RoundScript(item.IPara1), RoundScript(item.IPara2));
+    });
     Install(install, cmdReplaceDib, [](TMacroItem& item, TRunState& run) { ReplaceDib(item, run); });
     InstallOnTarget(install, cmdDrawObject, [](TMacroItem& item, TRunState& run) { DrawObject(item, run); });
     InstallOnTarget(install, cmdScroll, [](TMacroItem& item, TRunState& run) {
@@ -200,11 +205,11 @@ void RegisterSceneCommands(const TCommandInstaller& install)
         run.Scene.executeDeleteItem(Target(item), RoundScript(item.IPara1));
     });
     InstallOnTarget(install, cmdAddItem, [](TMacroItem& item, TRunState& run) {
-        run.Scene.executeAddItem(Target(item), item.SPara1, RoundScript(item.IPara2));
+        run.Scene.executeAddItem(Target(item), item.Text1(), RoundScript(item.IPara2));
     });
     InstallOnTarget(install, cmdSort, [](TMacroItem& item, TRunState& run) { run.Scene.executeSort(Target(item)); });
     InstallOnTarget(install, cmdEnableItem, [](TMacroItem& item, TRunState& run) {
-        run.Scene.executeEnableItem(Target(item), item.SPara1, item.IPara2 != 0);
+        run.Scene.executeEnableItem(Target(item), item.Text1(), item.IPara2 != 0);
     });
     InstallOnTarget(install, cmdOdfAppendBlank, [](TMacroItem& item, TRunState& run) { run.Scene.executeAppendBlank(Target(item)); });
     InstallOnTarget(install, cmdOdfInsertBlank, [](TMacroItem& item, TRunState& run) { run.Scene.executeInsertBlank(Target(item)); });
@@ -233,10 +238,10 @@ void RegisterSceneCommands(const TCommandInstaller& install)
         AskPlayer(run, SceneTask::SetSubData, false, item.IPara1, item.IPara2, QString());
     });
     Install(install, cmdSetDataString, [](TMacroItem& item, TRunState& run) {
-        AskPlayer(run, SceneTask::SetDataString, false, item.IPara1, 0, item.SPara2);
+        AskPlayer(run, SceneTask::SetDataString, false, item.IPara1, 0, item.Text2());
     });
     Install(install, cmdSetSubDataString, [](TMacroItem& item, TRunState& run) {
-        AskPlayer(run, SceneTask::SetSubDataString, false, item.IPara1, 0, item.SPara2);
+        AskPlayer(run, SceneTask::SetSubDataString, false, item.IPara1, 0, item.Text2());
     });
     Install(install, cmdMoveSubSceneBelow, [](TMacroItem& item, TRunState& run) {
         if (!run.Scene.ThisIsSubScene)

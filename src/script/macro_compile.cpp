@@ -83,6 +83,7 @@ void TMacroItem::CopyFrom(const TMacroItem& s)
 {
     FOriginName = s.FOriginName;
     FLastReturnType = s.FLastReturnType;
+    FSecondReturnType = s.FSecondReturnType;
     FParent = s.FParent;
     FProc = s.FProc;
     Command = s.Command;

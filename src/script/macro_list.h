@@ -53,8 +53,15 @@ public:
     // Copies every field except the formulas (the copy is analysed again).
     void CopyFrom(const TMacroItem& source);
 
+    // The texts the parameters gave at their last evaluation; empty when a
+    // parameter gave no text (its SPara keeps an older text then).
+    QString Text1() const { return FLastReturnType == vk::kText ? SPara1 : QString(); }
+    QString Text2() const { return FSecondReturnType == vk::kText ? SPara2 : QString(); }
+
     QString FOriginName;
     uint8_t FLastReturnType = 0;
+    // The kind of the second parameter at its last evaluation.
+    uint8_t FSecondReturnType = 0;
     TVXScene* FParent = nullptr;
     TProcedureInfo* FProc = nullptr;
     uint16_t Command = 0;

@@ -216,6 +216,7 @@ bool StorePlannedSet(TMacroItem& item, TRunState& run, double value, uint8_t kin
     item.SPara2.clear();
     item.objPara2.Reset();
     item.FLastReturnType = kind;
+    item.FSecondReturnType = 0;
     TVariableItem* var =
         FindVariable(&run.Locals, &run.State.GlobalVarList, run.State.AppVarList, item.Name, item.FVarCache);
     if (var && var->VarType == vk::kNumber) {
@@ -1085,9 +1086,9 @@ void EvaluateParams(TMacroItem& item, TRunState& run)
         item.Obj0 = v ? v->ObjValue : TVXObjRef();
     }
     const uint8_t kind = EvaluateInto(item.Formula1.get(), run, item.IPara1, item.SPara1, item.objPara1);
-    EvaluateInto(item.Formula2.get(), run, item.IPara2, item.SPara2, item.objPara2);
-    // The kind of the first parameter: a number leaves SPara1 as it was, so
-    // commands that take a name or an index tell them apart by this.
+    // A parameter that gives a number leaves its text as it was, so commands
+    // that take a text tell a fresh one from an old one by these kinds.
+    item.FSecondReturnType = EvaluateInto(item.Formula2.get(), run, item.IPara2, item.SPara2, item.objPara2);
     item.FLastReturnType = kind;
 }
 

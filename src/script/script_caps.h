@@ -24,5 +24,9 @@ inline constexpr int64_t kMaxScriptRead = 64 * 1024 * 1024;
 inline constexpr int32_t kMaxScriptHandles = 4096;
 // Background runs (DoThread) alive at once in one scene.
 inline constexpr int32_t kMaxSceneThreads = 16;
+// Pictures one scene's scripts hold at once (SCALEDIB and the like), and the
+// pixel bytes they may take together.
+inline constexpr int32_t kMaxScriptPictures = 1024;
+inline constexpr int64_t kMaxScriptPictureBytes = int64_t(256) * 1024 * 1024;
 
 } // namespace mirelo

@@ -5,6 +5,8 @@
 // whose bitmap font has known metrics.
 
 #include "eq_cases_operators.h"
+#include "eq_cases_fences.h"
+#include "eq_cases_marks.h"
 #include "equation/eq_scripts.h"
 #include "equation/eq_text_run.h"
 #include "equation/equation.h"
@@ -39,6 +41,8 @@ inline void DumpItem(const TEquationItem& item, int depth, QStringList& out)
     if (const auto* value = dynamic_cast<const TEQSimpleValue*>(&item))
         line += QStringLiteral(" style %1").arg(value->Style());
     DumpOperatorFields(item, line);
+    DumpFenceFields(item, line);
+    DumpMarkFields(item, line);
     line += item.HasRows() ? QStringLiteral(" rows %1").arg(item.Count()) : QStringLiteral(" no rows");
     out << line;
     for (int32_t i = 0; i < item.Count(); ++i)
@@ -171,6 +175,7 @@ inline std::vector<TFamilyCase> FamilyCases()
                          e->Add(std::move(f));
                          return e;
                      } });
+    AddMarkCases(cases);
     AddOperatorCases(cases);
     cases.push_back({ "Nested", [] {
                          // a fraction whose numerator holds a power, after a run
@@ -191,6 +196,7 @@ inline std::vector<TFamilyCase> FamilyCases()
                          e->Add(std::move(v));
                          return e;
                      } });
+    AddFenceCases(cases);
     return cases;
 }
 

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace mirelo {
 
@@ -118,7 +120,10 @@ TEST(EqForms, EveryFamilyRoundTripsThroughEveryForm)
 
 TEST(EqForms, ReadElementsAwaitTheirRowsSizeAndSpacing)
 {
-    auto e = test::FamilyCases().back().Build();
+    const auto cases = test::FamilyCases();
+    const auto nested = std::find_if(cases.begin(), cases.end(), [](const auto& c) { return std::string(c.Name) == "Nested"; });
+    ASSERT_NE(nested, cases.end());
+    auto e = nested->Build();
     TMemoryStream s(StreamBytes(*e));
     TEquation back;
     ASSERT_TRUE(back.Read(s));
@@ -480,14 +485,22 @@ namespace mirelo {
 TEST(EqRegistry, EveryBuiltFamilyIsMadeByItsOwnCodeAndOthersAreUnknown)
 {
     const int32_t built[] = { eqSimpleExpression, eqFraction, eqSimpleSuperscript, eqSimpleSubscript, eqFractionEx,
-        eqSimpleAngle, eqSimpleValue, eqSquareRoot, eqSimpleRect, eqTripleExpression, eqIntegral, eqMultiIntegral,
-        eqRightIntegral, eqMinMax };
+        eqSimpleAngle, eqSimpleValue, eqSimpleVectorEx, eqSimpleAngleEx, eqSimpleArcEx, eqSimpleValueEx, eqSymbolChar,
+        eqFence, eqAbsolute, eqArrow, eqArrowEx, eqHorzBracket, eqSpecialArrow, eqSign, eqSquareRoot, eqSimpleRect,
+        eqTripleExpression, eqIntegral, eqMultiIntegral, eqRightIntegral, eqMinMax };
+    // older codes and the family that reads them
+    const std::pair<int32_t, int32_t> legacy[] = { { eqSimpleVectorLegacy, eqSimpleVectorEx },
+        { eqSimpleArcLegacy, eqSimpleArcEx }, { eqSymbolCharLegacy, eqSymbolChar } };
     for (int32_t code = -2; code < 64; ++code) {
         auto item = CreateEquationItem(code);
-        const bool known = std::find(std::begin(built), std::end(built), code) != std::end(built);
+        int32_t own = code;
+        for (const auto& [old, current] : legacy)
+            if (code == old)
+                own = current;
+        const bool known = std::find(std::begin(built), std::end(built), own) != std::end(built);
         EXPECT_EQ(item != nullptr, known) << code;
         if (item) {
-            EXPECT_EQ(item->ItemStyle(), code);
+            EXPECT_EQ(item->ItemStyle(), own);
             EXPECT_EQ(item->FontSize(), 12.0f);
             EXPECT_EQ(item->Spacing(), 8.0f);
         }

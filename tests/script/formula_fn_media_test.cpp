@@ -354,6 +354,18 @@ TEST_F(MediaFunctions, TableObjectsSeekFindAndReadMemos)
     EXPECT_EQ(handles->Find<TDibObject>(pic)->Width(), 3);
     EXPECT_EQ(handles->Find<TDibObject>(pic)->Height(), 2);
 
+    // The same picture into a scene picture entry; a text memo or a missing
+    // entry loads nothing.
+    ASSERT_EQ(scene.AddDib(std::make_unique<TDibObject>(), QStringLiteral("slot")), 0);
+    EXPECT_EQ(Eval(QStringLiteral("LOADMEMODIBTOENTRY(GETOBJECT(\"Tab\"), \"NOTE\", 5)")).Value.FNumber, 0);
+    EXPECT_EQ(Eval(QStringLiteral("LOADMEMODIBTOENTRY(GETOBJECT(\"Tab\"), \"NOTE\", 0)")).Value.FNumber, 1);
+    ASSERT_NE(scene.GetDib(0), nullptr);
+    EXPECT_EQ(scene.GetDib(0)->Width(), 3);
+    EXPECT_EQ(scene.GetDib(0)->Image()->Pixel(2, 1), 0xFF102030u);
+    file->Go(2);
+    EXPECT_EQ(Eval(QStringLiteral("LOADMEMODIBTOENTRY(GETOBJECT(\"Tab\"), \"NOTE\", 0)")).Value.FNumber, 0);
+    EXPECT_EQ(scene.GetDib(0)->Width(), 3);
+
     ASSERT_EQ(file->IndexOn(QStringLiteral("NAME"), folder.FilePath(QStringLiteral("name.idx"))), 0);
     EXPECT_EQ(Eval(QStringLiteral("SEEK(GETOBJECT(\"Tab\"), \"apple\")")).Value.FNumber, 1);
     EXPECT_EQ(Eval(QStringLiteral("SEEK(GETOBJECT(\"Tab\"), \"pear\")")).Value.FNumber, 3);

@@ -394,6 +394,10 @@ TEST_F(MacroObjects, EventsReachTheHost)
     Run(QStringLiteral("RaiseEvent Ball 1.6, 2\nRaiseEvent NULL -1, 0\nRaiseString Box 3, \"a\" + \"b\"\n"
                        "RaiseError NULL 4, \"bad\""));
     EXPECT_EQ(seen, (QStringList{"user 1 Ball 2 2", "user 1 - -1 0", "string 1 Box 3 ab", "error 1 4 bad"}));
+    // A second pass whose text parameter gives a number sends an empty text.
+    seen.clear();
+    Run(QStringLiteral("For $i = 1 to 2\nRaiseString Ball 5, IIF($i = 1, \"one\", 2)\nEndFor"));
+    EXPECT_EQ(seen, (QStringList{"string 1 Ball 5 one", "string 1 Ball 5 "}));
 }
 
 TEST_F(MacroObjects, ArrayAndDataHandlesOfVariables)

@@ -537,6 +537,19 @@ TEST_F(MacroCmdScene, ListCommandsReachTheirKinds)
     }
 }
 
+TEST_F(MacroCmdScene, TextParametersNeverReuseAnOlderText)
+{
+    // The second pass gives numbers where the first gave texts: the commands
+    // get an empty text, not the first pass's.
+    Run(QStringLiteral("For $i = 1 to 2\n"
+                       "AddItem List IIF($i = 1, \"cat\", 3), $i\n"
+                       "EnableItem Map IIF($i = 1, \"door\", 3), 1\n"
+                       "SetDataString NULL 2, IIF($i = 1, \"hi\", 3)\n"
+                       "EndFor"));
+    EXPECT_EQ(FLog.join(u'|'), QStringLiteral("list.Add cat 1|tracker.Enable door 1|list.Add  2|tracker.Enable  1"));
+    EXPECT_EQ(FPlayer.Tasks.join(u'|'), QStringLiteral("8 2 0 hi|8 2 0 "));
+}
+
 TEST_F(MacroCmdScene, TableCommandsWriteTheTableFile)
 {
     ResetODFAreaTableForTesting();

@@ -1,0 +1,309 @@
+#include "eq_render/eq_render.h"
+
+#include "equation/equation.h"
+#include "equation/symbol_object.h"
+#include "graphics/dib_canvas.h"
+#include "platform/canvas.h"
+#include "platform/files.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <exception>
+#include <optional>
+
+namespace mirelo::tools {
+
+namespace {
+
+constexpr TAlphaColor kWhite = 0xFFFFFFFFu;
+
+// The one place the renderer reaches the markup drawing of the text canvas,
+// TDibCanvas::DrawFormatText (rectangle in canvas units, answering the text's
+// height). Builds whose canvas lacks it answer nothing, and the markup render
+// reports kMarkupUnavailable.
+template<typename TCanvasType>
+std::optional<float> DrawFormatTextIfAvailable(TCanvasType& canvas, TRectF& rect, const QString& text,
+    TDibFontDrawTextOptions flags)
+{
+    if constexpr (requires { canvas.DrawFormatText(rect, text, flags); })
+        return canvas.DrawFormatText(rect, text, flags);
+    else
+        return std::nullopt;
+}
+
+bool CheckOptions(const TEqRenderOptions& o, QString& error)
+{
+    auto within = [](float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; };
+    if (!within(o.FontSize, 1, TEqRenderOptions::kMaxFontSize))
+        error = QStringLiteral("font size %1 is outside 1..%2").arg(o.FontSize).arg(TEqRenderOptions::kMaxFontSize);
+    else if (!within(o.Scale, TEqRenderOptions::kMinScale, TEqRenderOptions::kMaxScale))
+        error = QStringLiteral("scale %1 is outside %2..%3")
+                    .arg(o.Scale)
+                    .arg(TEqRenderOptions::kMinScale)
+                    .arg(TEqRenderOptions::kMaxScale);
+    else if (!within(o.Margin, 0, 1000))
+        error = QStringLiteral("margin %1 is outside 0..1000").arg(o.Margin);
+    else if (!within(o.MarkupWidth, 1, TEqRenderOptions::kMaxMarkupWidth))
+        error = QStringLiteral("markup width %1 is outside 1..%2").arg(o.MarkupWidth).arg(TEqRenderOptions::kMaxMarkupWidth);
+    else
+        return true;
+    return false;
+}
+
+// Font, size, style, colour and scale as the options give them (markup leaves
+// its formatting in the canvas, so every pass starts from here).
+void SetUp(TDibCanvas& c, const TEqRenderOptions& o)
+{
+    c.SetScaleFactor(o.Scale);
+    c.SetScriptMode(0);
+    c.Font().SetFamily(o.FontFamily);
+    c.Font().SetStyle(0);
+    c.Font().SetSize(o.FontSize);
+    c.SetTextColor(o.Color);
+}
+
+// The calling protocol of every equation user.
+void Layout(TEquation& e, TDibCanvas& c, float fontSize)
+{
+    c.Font().SetSize(fontSize);
+    e.ApplyFontSize(fontSize);
+    e.UpdateSpacing(c.SpaceWidth());
+    e.Invalidate(&c);
+}
+
+// The picture size for a box of w x h canvas units: whole pixels rounded up,
+// leaving out a thousandth of a pixel of float noise.
+bool PictureSize(float w, float h, float scale, int32_t& pw, int32_t& ph, QString& error)
+{
+    const double dw = std::ceil(double(w) * scale - 1e-3);
+    const double dh = std::ceil(double(h) * scale - 1e-3);
+    if (!std::isfinite(dw) || !std::isfinite(dh) || dw < 1 || dh < 1) {
+        error = QStringLiteral("the measured box has no usable size");
+        return false;
+    }
+    if (dw > kEqRenderMaxSide || dh > kEqRenderMaxSide) {
+        error = QStringLiteral("the picture would be %1 x %2 pixels, more than %3 a side")
+                    .arg(dw, 0, 'f', 0)
+                    .arg(dh, 0, 'f', 0)
+                    .arg(kEqRenderMaxSide);
+        return false;
+    }
+    pw = int32_t(dw);
+    ph = int32_t(dh);
+    return true;
+}
+
+bool IsFinite(const TRectF& r)
+{
+    return std::isfinite(r.Left) && std::isfinite(r.Top) && std::isfinite(r.Right) && std::isfinite(r.Bottom);
+}
+
+} // namespace
+
+bool RenderEquationText(const QString& textForm, const TEqRenderOptions& options, TBitmap& out, QString& error)
+{
+    if (!CheckOptions(options, error))
+        return false;
+    TEquation e;
+    int32_t index = 0;
+    if (!e.ImportFrom(textForm, index)) {
+        error = QStringLiteral("the equation text is damaged (read up to character %1 of %2)")
+                    .arg(index)
+                    .arg(textForm.size());
+        return false;
+    }
+    if (index != textForm.size()) {
+        error = QStringLiteral("%1 characters follow the equation text").arg(textForm.size() - index);
+        return false;
+    }
+    e.SetColor(options.Color);
+    e.SetTextColor(options.Color);
+
+    TDibCanvas c;
+    SetUp(c, options);
+    // measure at (0, 0), then lay out again with the box's top left on the margin
+    e.SetBasePoint({ 0, 0 });
+    Layout(e, c, options.FontSize);
+    const TRectF r = e.Region();
+    int32_t pw = 0, ph = 0;
+    if (!IsFinite(r)) {
+        error = QStringLiteral("the equation has no finite size");
+        return false;
+    }
+    if (!PictureSize(r.Width() + 2 * options.Margin, r.Height() + 2 * options.Margin, options.Scale, pw, ph, error))
+        return false;
+    e.SetBasePoint({ options.Margin - r.Left, options.Margin - r.Top });
+    Layout(e, c, options.FontSize);
+
+    c.SetCanvasSize(pw, ph);
+    if (!c.BeginScene()) {
+        error = QStringLiteral("cannot draw on a %1 x %2 picture").arg(pw).arg(ph);
+        return false;
+    }
+    c.Canvas()->Clear(kWhite);
+    e.Draw(&c);
+    c.EndScene();
+    out = *c.Bitmap();
+    return true;
+}
+
+bool RenderMarkupText(const QString& text, const TEqRenderOptions& options, TBitmap& out, QString& error)
+{
+    if (!CheckOptions(options, error))
+        return false;
+    TDibCanvas c;
+    const TDibFontDrawTextOptions measure = dtoLeft | dtoWordBreak | dtoCalculate;
+    const TDibFontDrawTextOptions draw = dtoLeft | dtoWordBreak;
+    try {
+        SetUp(c, options);
+        TRectF rect { 0, 0, options.MarkupWidth, 100000 };
+        const std::optional<float> height = DrawFormatTextIfAvailable(c, rect, text, measure);
+        if (!height) {
+            error = QString::fromLatin1(kMarkupUnavailable);
+            return false;
+        }
+        float width = rect.Right - rect.Left;
+        if (!std::isfinite(width) || width <= 0 || width > options.MarkupWidth)
+            width = options.MarkupWidth;
+        const float m = options.Margin;
+        int32_t pw = 0, ph = 0;
+        if (!std::isfinite(*height)
+            || !PictureSize(width + 2 * m, std::max(*height, 1.0f) + 2 * m, options.Scale, pw, ph, error)) {
+            if (error.isEmpty())
+                error = QStringLiteral("the markup text has no finite height");
+            return false;
+        }
+        c.SetCanvasSize(pw, ph);
+        if (!c.BeginScene()) {
+            error = QStringLiteral("cannot draw on a %1 x %2 picture").arg(pw).arg(ph);
+            return false;
+        }
+        c.Canvas()->Clear(kWhite);
+        SetUp(c, options);
+        // the full wrapping width, so the lines break where they were measured
+        TRectF at { m, m, m + options.MarkupWidth, m + *height };
+        DrawFormatTextIfAvailable(c, at, text, draw);
+        c.EndScene();
+    } catch (const std::exception& ex) {
+        error = QStringLiteral("markup drawing failed: %1").arg(QString::fromUtf8(ex.what()));
+        return false;
+    }
+    out = *c.Bitmap();
+    return true;
+}
+
+bool SavePng(const TBitmap& image, const QString& path, QString& error)
+{
+    QByteArray png;
+    if (!image.Encode(png, "PNG")) {
+        error = QStringLiteral("cannot encode the picture as PNG");
+        return false;
+    }
+    if (!platform::SaveFileAtomic(path, png)) {
+        error = QStringLiteral("cannot write %1").arg(path);
+        return false;
+    }
+    return true;
+}
+
+bool ParseRgbColor(const QString& text, TColor& color)
+{
+    QString hex = text.startsWith(u'#') ? text.mid(1) : text;
+    if (hex.size() != 6)
+        return false;
+    bool ok = false;
+    const uint32_t rgb = hex.toUInt(&ok, 16);
+    if (!ok)
+        return false;
+    const uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    color = TColor(r | (g << 8) | (b << 16));
+    return true;
+}
+
+int RunEqRender(const QStringList& args, QString& err)
+{
+    const QString usage = QStringLiteral(
+        "usage: eq_render [options] (--equation TEXTFORM | --markup TEXT) out.png\n"
+        "  --size POINTS    font size, 1..200 (24)\n"
+        "  --scale FACTOR   pixels per canvas unit, 0.25..8 (2)\n"
+        "  --color RRGGBB   text and line colour (000000)\n"
+        "  --width UNITS    markup: wrapping width in canvas units (400)\n"
+        "  --font FAMILY    font family (DejaVu Sans)\n"
+        "  --symbols FILE   symbol table for the outlines (else the built-in dot)\n");
+    TEqRenderOptions options;
+    QString equation, markup, output;
+    bool haveEquation = false, haveMarkup = false;
+    auto fail = [&](const QString& message) {
+        err = message + u'\n' + usage;
+        return 2;
+    };
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            err = usage;
+            return 2;
+        }
+        if (!a.startsWith(QLatin1String("--"))) {
+            if (!output.isEmpty())
+                return fail(QStringLiteral("more than one output file"));
+            output = a;
+            continue;
+        }
+        if (i + 1 >= args.size())
+            return fail(QStringLiteral("%1 needs a value").arg(a));
+        const QString v = args[++i];
+        auto number = [&](float& to) {
+            bool ok = false;
+            const float f = v.toFloat(&ok);
+            if (ok)
+                to = f;
+            return ok;
+        };
+        if (a == QLatin1String("--equation")) {
+            equation = v;
+            haveEquation = true;
+        } else if (a == QLatin1String("--markup")) {
+            markup = v;
+            haveMarkup = true;
+        } else if (a == QLatin1String("--size")) {
+            if (!number(options.FontSize))
+                return fail(QStringLiteral("--size: not a number: %1").arg(v));
+        } else if (a == QLatin1String("--scale")) {
+            if (!number(options.Scale))
+                return fail(QStringLiteral("--scale: not a number: %1").arg(v));
+        } else if (a == QLatin1String("--width")) {
+            if (!number(options.MarkupWidth))
+                return fail(QStringLiteral("--width: not a number: %1").arg(v));
+        } else if (a == QLatin1String("--color") || a == QLatin1String("--colour")) {
+            if (!ParseRgbColor(v, options.Color))
+                return fail(QStringLiteral("--color: not RRGGBB: %1").arg(v));
+        } else if (a == QLatin1String("--font")) {
+            options.FontFamily = v;
+        } else if (a == QLatin1String("--symbols")) {
+            if (!QFileInfo(v).isFile())
+                return fail(QStringLiteral("--symbols: no such file: %1").arg(v));
+            SetSymbolSource(std::make_unique<TTableSymbolSource>(v));
+        } else {
+            return fail(QStringLiteral("unknown option %1").arg(a));
+        }
+    }
+    if (haveEquation == haveMarkup)
+        return fail(QStringLiteral("give exactly one of --equation and --markup"));
+    if (output.isEmpty())
+        return fail(QStringLiteral("no output file"));
+    if (!CheckOptions(options, err))
+        return fail(err);
+
+    TBitmap image;
+    QString error;
+    const bool done = haveEquation ? RenderEquationText(equation, options, image, error)
+                                   : RenderMarkupText(markup, options, image, error);
+    if (!done || !SavePng(image, output, error)) {
+        err = QStringLiteral("eq_render: %1").arg(error);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace mirelo::tools
