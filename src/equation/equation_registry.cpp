@@ -6,6 +6,8 @@
 #include "equation/eq_arrows.h"
 #include "equation/eq_fences.h"
 #include "equation/eq_marks.h"
+#include "equation/eq_operators.h"
+#include "equation/eq_radicals.h"
 #include "equation/eq_scripts.h"
 #include "equation/eq_text_run.h"
 #include "equation/equation_forms.h"
@@ -29,6 +31,20 @@ std::unique_ptr<TEquationItem> CreateEquationItem(int32_t code)
         return std::make_unique<TEQSimpleAngle>();
     case eqSimpleValue:
         return std::make_unique<TEQSimpleValue>();
+    case eqSquareRoot:
+        return std::make_unique<TEQSquareRoot>();
+    case eqSimpleRect:
+        return std::make_unique<TEQSimpleRect>();
+    case eqTripleExpression:
+        return std::make_unique<TEQTripleExpression>();
+    case eqIntegral:
+        return std::make_unique<TEQIntegral>();
+    case eqMultiIntegral:
+        return std::make_unique<TEQMultiIntegral>();
+    case eqRightIntegral:
+        return std::make_unique<TEQRightIntegral>();
+    case eqMinMax:
+        return std::make_unique<TEQMinMax>();
     case eqSimpleVectorEx:
     case eqSimpleVectorLegacy:
         return std::make_unique<TEQSimpleVectorEx>();

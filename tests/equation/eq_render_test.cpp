@@ -26,11 +26,14 @@ QString TextForm(const TEquation& e)
 }
 
 // Whether drawing the row puts anything on the picture: every element but a
-// blank plain run draws something (a glyph, a bar, a mark).
+// blank plain run and an operator whose code has no glyph (which draws not even
+// its rows) draws something (a glyph, a bar, a mark).
 bool DrawsInk(const TEquation& row)
 {
     for (int32_t i = 0; i < row.Count(); ++i) {
         const TEquationItem& item = *row.GetItem(i);
+        if (const auto* op = dynamic_cast<const TEQTripleElementItem*>(&item); op && op->CharID() == 0)
+            continue;
         if (item.ItemStyle() != eqSimpleExpression)
             return true;
         if (!TEQSimpleExpression::TrimBlanks(item.Expression()).isEmpty())

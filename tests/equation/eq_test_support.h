@@ -4,6 +4,7 @@
 // element family built, a text dump of a tree for comparisons, and a text canvas
 // whose bitmap font has known metrics.
 
+#include "eq_cases_operators.h"
 #include "eq_cases_fences.h"
 #include "eq_cases_marks.h"
 #include "equation/eq_scripts.h"
@@ -39,6 +40,7 @@ inline void DumpItem(const TEquationItem& item, int depth, QStringList& out)
         line += QStringLiteral(" \"%1\"").arg(run->Expression());
     if (const auto* value = dynamic_cast<const TEQSimpleValue*>(&item))
         line += QStringLiteral(" style %1").arg(value->Style());
+    DumpOperatorFields(item, line);
     DumpFenceFields(item, line);
     DumpMarkFields(item, line);
     line += item.HasRows() ? QStringLiteral(" rows %1").arg(item.Count()) : QStringLiteral(" no rows");
@@ -63,8 +65,18 @@ inline QString Dump(const TEquation& row)
 
 // One sample equation per element family and shape.
 struct TFamilyCase {
+    TFamilyCase(const char* name, std::function<std::unique_ptr<TEquation>()> build,
+        std::function<void(TEquation&)> afterTextForm = {})
+        : Name(name)
+        , Build(std::move(build))
+        , AfterTextForm(std::move(afterTextForm))
+    {
+    }
     const char* Name;
     std::function<std::unique_ptr<TEquation>()> Build;
+    // What the text form cannot hold: applied to a built case to give what a
+    // text-form round trip reads back (empty when the text form holds all).
+    std::function<void(TEquation&)> AfterTextForm;
 };
 
 inline std::vector<TFamilyCase> FamilyCases()
@@ -164,6 +176,7 @@ inline std::vector<TFamilyCase> FamilyCases()
                          return e;
                      } });
     AddMarkCases(cases);
+    AddOperatorCases(cases);
     cases.push_back({ "Nested", [] {
                          // a fraction whose numerator holds a power, after a run
                          auto e = std::make_unique<TEquation>();

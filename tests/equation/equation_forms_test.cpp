@@ -96,8 +96,14 @@ TEST(EqForms, EveryFamilyRoundTripsThroughEveryForm)
         for (TForm form : { TForm::Stream, TForm::Buffer, TForm::File, TForm::Text }) {
             SCOPED_TRACE(std::string(c.Name) + " in the " + FormName(form) + " form");
             auto e = c.Build();
-            const QString before = Dump(*e);
+            QString before = Dump(*e);
             auto back = RoundTrip(*e, form, dir);
+            if (form == TForm::Text && c.AfterTextForm) {
+                auto expected = c.Build();
+                c.AfterTextForm(*expected);
+                EXPECT_NE(Dump(*expected), before) << "the case shows what the text form loses";
+                before = Dump(*expected);
+            }
             EXPECT_EQ(Dump(*back), before);
             EXPECT_EQ(back->GetObjectSize(), e->GetObjectSize());
             // written again, the same bytes (the buffer writer has set the versions)
@@ -480,7 +486,8 @@ TEST(EqRegistry, EveryBuiltFamilyIsMadeByItsOwnCodeAndOthersAreUnknown)
 {
     const int32_t built[] = { eqSimpleExpression, eqFraction, eqSimpleSuperscript, eqSimpleSubscript, eqFractionEx,
         eqSimpleAngle, eqSimpleValue, eqSimpleVectorEx, eqSimpleAngleEx, eqSimpleArcEx, eqSimpleValueEx, eqSymbolChar,
-        eqFence, eqAbsolute, eqArrow, eqArrowEx, eqHorzBracket, eqSpecialArrow, eqSign };
+        eqFence, eqAbsolute, eqArrow, eqArrowEx, eqHorzBracket, eqSpecialArrow, eqSign, eqSquareRoot, eqSimpleRect,
+        eqTripleExpression, eqIntegral, eqMultiIntegral, eqRightIntegral, eqMinMax };
     // older codes and the family that reads them
     const std::pair<int32_t, int32_t> legacy[] = { { eqSimpleVectorLegacy, eqSimpleVectorEx },
         { eqSimpleArcLegacy, eqSimpleArcEx }, { eqSymbolCharLegacy, eqSymbolChar } };
