@@ -1,8 +1,11 @@
 // 1,000 mixed equations (runs, scripts, fractions, mixed numbers, nested
-// fractions; more families join by adding their text forms to the lists
-// below) read from their text forms once, then laid out and drawn on a text
-// canvas at scale 1 through the system text layout, in a grid on a 1000 x 750
-// surface; against QPainter::drawText of the same equations' plain display
+// fractions, radicals and boxes, big operators, fences and bars, arrows,
+// braces, symbols and marks; more join by adding their text forms to the
+// lists below) read from their text forms once, then laid out and drawn on a
+// text canvas at scale 1 through the system text layout, in a grid on a
+// 1000 x 750 surface. Every symbol outline is a closed shape of 17 lines and
+// 17 curves (34 editable entries, so every fitting finds its entries), as
+// outlines of the symbol table are; against QPainter::drawText of the same equations' plain display
 // texts (their runs' texts in reading order) in the same font on a QImage of
 // the same size. Both sides clear the surface first. The sides alternate in
 // rounds; the comparison prints the ratio of medians and of minimums (target:
@@ -11,6 +14,7 @@
 #include "bench_support.h"
 
 #include "equation/equation.h"
+#include "equation/symbol_object.h"
 #include "graphics/dib_canvas.h"
 #include "platform/font.h"
 
@@ -21,6 +25,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -57,12 +62,76 @@ const char* const kTextForms[] = {
     "001100221001000100050,(3)002-5",
 };
 
-// TODO(lead): text forms of radicals, big operators and fences go here once
-// their families are merged (export a sample of each with ExportTo); the mix
-// takes every string of both lists in turn.
-const char* const kLaterTextForms[] = {
-    nullptr,
+// Radicals and boxes, big operators, fences, arrows, braces and marks.
+const char* const kGlyphTextForms[] = {
+    // square root
+    "001100130073368601001000120011001100733686010010005x + 100100010",
+    // cube root
+    "0011001300100010001200110011001000100018001100110010001000130012",
+    // a boxed row
+    "0011002440010001000110011001100100010005a = b",
+    // sum with limits
+    "0011002180010001000130011001100100010001k0011001100100010001n0011001100100010003k=100322900110011",
+    // integral with limits
+    "001100140010001000130011001100100010006f(x)dx0011001100100010001b0011001100100010001a003242001100110"
+    "013",
+    // triple integral
+    "0011002320010001000130011001100100010002dV00100011001100100010001D003242001000110015001000110013",
+    // evaluation bar
+    "0011002270010001000130011001100100010004F(x)001100110010001000110011001100100010001000110011",
+    // limit word with limits
+    "0011002350010001000130011001100100010003lim00100011001100100010009x&#8594#0001000110012",
+    // operators inside a radical
+    "001100244001000100011001100218001000100013001100130010001000120011001100100010001i001000100011001100"
+    "100010001m001000321300110010",
+    // fence with scripts
+    "0011002110072113632001000130011001100721136320010005x + 10011001100721136320010001200110011007211363"
+    "20010001n001100110011",
+    // angle brackets
+    "0011002110010001000130011001100100010004u, v00100010001000100010",
+    // norm with an exponent
+    "0011002120010001000130011001100100010001v001100110010001000120010001100100012",
+    // symbol characters
+    "0013002100010001000297002-300100021000100010002320021600110021000100010003223005700000011",
+    // arrows with texts
+    "0012002240010001000120011001100100010002tc0011001100100010002xt0010001300245001000100012001100110010"
+    "0010002H20010002-10012",
+    // horizontal braces
+    "0012002360010001000120011001100100010005a + b0011001100100010007n terms00130023600100010001200100010"
+    "002-7",
+    // vector arrow
+    "0011002390073368601001000120011001100733686010010002AB001000120010",
+    // arc over a fraction
+    "0011002470010001000110011001200100010001200110011001000100011001100110010001000120012",
 };
+
+// The outline every symbol gets: 34 points around an ellipse of 100 x 245
+// design units, joined alternately by a line and a curve.
+QString SymbolOutline()
+{
+    constexpr int kPoints = 34;
+    auto at = [](double k) {
+        const double a = 2 * M_PI * k / kPoints;
+        return QStringLiteral("%1,%2").arg(50 + 50 * std::cos(a), 0, 'f', 2).arg(122.5 + 122.5 * std::sin(a), 0, 'f', 2);
+    };
+    QString path = QStringLiteral("M") + at(0);
+    for (int k = 1; k <= kPoints; ++k) {
+        if (k % 2)
+            path += QStringLiteral(" L") + at(k);
+        else
+            path += QStringLiteral(" C") + at(k - 0.66) + u' ' + at(k - 0.33) + u' ' + at(k);
+    }
+    return path + QStringLiteral(" Z");
+}
+
+std::unique_ptr<TSymbolSource> BenchSymbols()
+{
+    auto source = std::make_unique<TMemorySymbolSource>();
+    const QString outline = SymbolOutline();
+    for (int i = 1; i <= 160; ++i)
+        source->Add({ outline, 245, 201 });
+    return source;
+}
 
 void AddPlainText(const TEquation& row, QString& out);
 
@@ -91,9 +160,8 @@ struct TFixture {
         std::vector<QString> forms;
         for (const char* form : kTextForms)
             forms.push_back(QString::fromLatin1(form));
-        for (const char* form : kLaterTextForms)
-            if (form)
-                forms.push_back(QString::fromLatin1(form));
+        for (const char* form : kGlyphTextForms)
+            forms.push_back(QString::fromLatin1(form));
         for (int i = 0; i < kEquations; ++i) {
             auto e = std::make_unique<TEquation>();
             int32_t index = 0;
@@ -200,13 +268,14 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    TScopedSymbolSource symbols(BenchSymbols());
     {
         TFixture& f = Fixture();
         size_t chars = 0;
         for (const QString& s : f.Plain)
             chars += size_t(s.size());
         std::printf("%d equations of %zu text forms; their plain texts hold %zu characters\n", kEquations,
-            std::size(kTextForms), chars);
+            std::size(kTextForms) + std::size(kGlyphTextForms), chars);
     }
     mirelo::bench::RegisterAlternating("Equations", BM_Equations, "PlainText", BM_PlainText, kRounds,
         [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->MinTime(0.3); });
