@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace mirelo {
 
@@ -28,6 +29,24 @@ const char* const kBuiltInSymbolData =
 // Sources
 
 namespace {
+
+// Outlines read from their path text, by that text: layouts load the same few
+// symbols again and again (a font size change frees an element's glyph), and
+// reading the text is most of a load. Symbols are loaded on the user-interface
+// thread; the cache is per thread all the same, and starts over when full.
+const TPathData& ParsedOutline(const QString& data)
+{
+    constexpr size_t kMaxOutlines = 512;
+    thread_local std::unordered_map<QString, TPathData> outlines;
+    auto known = outlines.find(data);
+    if (known != outlines.end())
+        return known->second;
+    if (outlines.size() >= kMaxOutlines)
+        outlines.clear();
+    TPathData path;
+    path.SetData(data);
+    return outlines.emplace(data, std::move(path)).first->second;
+}
 
 double FieldNumber(TODFFile& table, const char16_t* name)
 {
@@ -154,7 +173,7 @@ void TSymbolObject::Load(int32_t Index, float pointSize, const TSymbolSource& So
     if (!record) {
         record = TSymbolRecord { QString::fromLatin1(kBuiltInSymbolData), kBuiltInSymbolHeight, kBuiltInSymbolBaseline };
     }
-    FPath.SetData(record->Data);
+    FPath = ParsedOutline(record->Data);
     FHeight = ToCanvasUnits(record->Height, s);
     FBaseline = ToCanvasUnits(record->Baseline, s);
     FPath.Scale(s, s);

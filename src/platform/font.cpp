@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <unordered_map>
 
 namespace mirelo {
 
@@ -89,36 +91,67 @@ QFont MakeFont(const QString& family, float pixelSize, TFontStyles style)
 } // namespace
 
 struct TTextLayout::TImpl {
-    QTextLayout Layout { QString(), QFont(), LayoutDevice() };
+    // One laid-out text: the lines placed within the width, and the box they
+    // span horizontally and their total height.
+    struct TLaidOut {
+        QTextLayout Layout { QString(), QFont(), LayoutDevice() };
+        qreal Left = 0;
+        qreal Right = 0;
+        qreal Height = 0;
+    };
+    // Everything the lines depend on; the width only matters when wrapping
+    // or aligning.
+    struct TKey {
+        QString Text;
+        QString Family;
+        float PixelSize = 0;
+        TFontStyles Style = 0;
+        bool Wrap = false;
+        TTextAlign HAlign = TTextAlign::Leading;
+        float Width = 0;
+        friend bool operator==(const TKey&, const TKey&) = default;
+    };
+    struct TKeyHash {
+        size_t operator()(const TKey& k) const
+        {
+            return qHashMulti(0, k.Text, k.Family, k.PixelSize, k.Style, k.Wrap, int(k.HAlign), k.Width);
+        }
+    };
+    // Laying out is most of the cost of drawing a short text, and canvases
+    // draw the same few texts again and again: the most recent short texts
+    // stay laid out. The cache starts over when full.
+    static constexpr size_t kMaxCached = 64;
+    static constexpr qsizetype kMaxCachedText = 256;
+
+    std::unordered_map<TKey, std::unique_ptr<TLaidOut>, TKeyHash> Cache;
+    std::unique_ptr<TLaidOut> Uncached;
+    TLaidOut* Current = nullptr;
     bool Dirty = true;
     QRectF Rect;
     qreal VerticalOffset = 0;
 
-    void Update(const TTextLayout& owner)
+    static void LayOut(const TTextLayout& owner, TLaidOut& out)
     {
-        if (!Dirty)
-            return;
-        Dirty = false;
         QString text = owner.FText;
         text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
         text.replace(u'\r', QChar::LineSeparator);
         text.replace(u'\n', QChar::LineSeparator);
-        Layout.setText(text);
-        Layout.setFont(MakeFont(owner.FFamily, owner.FPixelSize, owner.FStyle));
+        QTextLayout& layout = out.Layout;
+        layout.setText(text);
+        layout.setFont(MakeFont(owner.FFamily, owner.FPixelSize, owner.FStyle));
         QTextOption option;
         option.setWrapMode(owner.FWordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
         option.setFlags(QTextOption::IncludeTrailingSpaces);
-        Layout.setTextOption(option);
-        Layout.setCacheEnabled(true);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
 
         const qreal maxW = owner.FMaxSize.Width;
-        const qreal maxH = owner.FMaxSize.Height;
-        Layout.beginLayout();
+        layout.beginLayout();
         qreal y = 0;
         qreal left = maxW;
         qreal right = 0;
         while (true) {
-            QTextLine line = Layout.createLine();
+            QTextLine line = layout.createLine();
             if (!line.isValid())
                 break;
             line.setLineWidth(owner.FWordWrap ? maxW : 1e7);
@@ -133,13 +166,42 @@ struct TTextLayout::TImpl {
             right = std::max(right, x + w);
             y += line.height();
         }
-        Layout.endLayout();
-        if (Layout.lineCount() == 0) {
+        layout.endLayout();
+        if (layout.lineCount() == 0)
             left = right = 0;
+        out.Left = left;
+        out.Right = right;
+        out.Height = y;
+    }
+
+    void Update(const TTextLayout& owner)
+    {
+        if (!Dirty)
+            return;
+        Dirty = false;
+        if (owner.FText.size() <= kMaxCachedText) {
+            const bool widthMatters = owner.FWordWrap || owner.FHAlign != TTextAlign::Leading;
+            TKey key { owner.FText, owner.FFamily, owner.FPixelSize, owner.FStyle, owner.FWordWrap, owner.FHAlign,
+                widthMatters ? owner.FMaxSize.Width : 0.0f };
+            auto known = Cache.find(key);
+            if (known == Cache.end()) {
+                if (Cache.size() >= kMaxCached)
+                    Cache.clear();
+                auto laidOut = std::make_unique<TLaidOut>();
+                LayOut(owner, *laidOut);
+                known = Cache.emplace(std::move(key), std::move(laidOut)).first;
+            }
+            Current = known->second.get();
+        } else {
+            if (!Uncached)
+                Uncached = std::make_unique<TLaidOut>();
+            LayOut(owner, *Uncached);
+            Current = Uncached.get();
         }
-        const qreal h = y;
+        const qreal maxH = owner.FMaxSize.Height;
+        const qreal h = Current->Height;
         VerticalOffset = owner.FVAlign == TTextAlign::Center ? (maxH - h) / 2 : owner.FVAlign == TTextAlign::Trailing ? maxH - h : 0;
-        Rect = QRectF(left, VerticalOffset, std::max<qreal>(0, right - left), h);
+        Rect = QRectF(Current->Left, VerticalOffset, std::max<qreal>(0, Current->Right - Current->Left), h);
     }
 };
 
@@ -222,7 +284,7 @@ void TTextLayout::Draw(QPainter& painter)
 {
     TImpl& impl = Impl();
     painter.setPen(QColor::fromRgba(FColor));
-    impl.Layout.draw(&painter, QPointF(FTopLeft.X, FTopLeft.Y + impl.VerticalOffset));
+    impl.Current->Layout.draw(&painter, QPointF(FTopLeft.X, FTopLeft.Y + impl.VerticalOffset));
 }
 
 float TTextLayout::Baseline(const QString& family, float pixelSize, TFontStyles style)

@@ -73,6 +73,56 @@ TEST(TextLayout, WrapsAndAlignsInsideTheMaximumSize)
     EXPECT_NEAR(layout.TextHeight(), 3 * oneLine, 0.5f) << "CR LF, LF break lines";
 }
 
+TEST(TextLayout, TextsLaidOutBeforeMeasureAsFreshOnes)
+{
+    // One layout goes back and forth between settings it laid out before;
+    // every answer must equal that of a layout that never saw the others.
+    struct TSetting {
+        const char* Text;
+        float Pixels;
+        TFontStyles Style;
+        bool Wrap;
+        TTextAlign HAlign;
+        TTextAlign VAlign;
+        float Width;
+    };
+    const TSetting settings[] = {
+        { "one two three", 16, 0, false, TTextAlign::Leading, TTextAlign::Leading, 1000 },
+        { "one two three", 16, 0, false, TTextAlign::Leading, TTextAlign::Leading, 50 },
+        { "one two three", 16, 0, true, TTextAlign::Leading, TTextAlign::Leading, 50 },
+        { "one two three", 16, 0, true, TTextAlign::Leading, TTextAlign::Leading, 80 },
+        { "one two three", 16, 0, false, TTextAlign::Center, TTextAlign::Leading, 300 },
+        { "one two three", 16, 0, false, TTextAlign::Trailing, TTextAlign::Trailing, 300 },
+        { "one two three", 16, fsBold, false, TTextAlign::Leading, TTextAlign::Center, 300 },
+        { "one two three", 24, 0, false, TTextAlign::Leading, TTextAlign::Leading, 300 },
+        { "x", 16, 0, false, TTextAlign::Leading, TTextAlign::Leading, 300 },
+    };
+    auto apply = [](TTextLayout& layout, const TSetting& s) {
+        layout.BeginUpdate();
+        layout.SetFont(QStringLiteral("DejaVu Sans"), s.Pixels, s.Style);
+        layout.SetText(QString::fromLatin1(s.Text));
+        layout.SetWordWrap(s.Wrap);
+        layout.SetHorizontalAlign(s.HAlign);
+        layout.SetVerticalAlign(s.VAlign);
+        layout.SetMaxSize({ s.Width, 200 });
+        layout.EndUpdate();
+    };
+    TTextLayout shared;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const TSetting& s : settings) {
+            TTextLayout fresh;
+            apply(fresh, s);
+            apply(shared, s);
+            const TRectF a = shared.TextRect();
+            const TRectF b = fresh.TextRect();
+            EXPECT_EQ(a.Left, b.Left) << s.Text << " " << s.Width << " pass " << pass;
+            EXPECT_EQ(a.Top, b.Top) << s.Text << " " << s.Width << " pass " << pass;
+            EXPECT_EQ(a.Right, b.Right) << s.Text << " " << s.Width << " pass " << pass;
+            EXPECT_EQ(a.Bottom, b.Bottom) << s.Text << " " << s.Width << " pass " << pass;
+        }
+    }
+}
+
 TEST(TextLayout, RendersInItsColourAtItsTopLeft)
 {
     TBitmap target(100, 40);
