@@ -13,6 +13,7 @@
 
 #include "bench_support.h"
 
+#include "../../tests/equation/eq_symbol_outlines.h"
 #include "equation/equation.h"
 #include "equation/symbol_object.h"
 #include "graphics/dib_canvas.h"
@@ -25,7 +26,6 @@
 #include <QImage>
 #include <QPainter>
 
-#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -104,34 +104,6 @@ const char* const kGlyphTextForms[] = {
     // arc over a fraction
     "0011002470010001000110011001200100010001200110011001000100011001100110010001000120012",
 };
-
-// The outline every symbol gets: 34 points around an ellipse of 100 x 245
-// design units, joined alternately by a line and a curve.
-QString SymbolOutline()
-{
-    constexpr int kPoints = 34;
-    auto at = [](double k) {
-        const double a = 2 * M_PI * k / kPoints;
-        return QStringLiteral("%1,%2").arg(50 + 50 * std::cos(a), 0, 'f', 2).arg(122.5 + 122.5 * std::sin(a), 0, 'f', 2);
-    };
-    QString path = QStringLiteral("M") + at(0);
-    for (int k = 1; k <= kPoints; ++k) {
-        if (k % 2)
-            path += QStringLiteral(" L") + at(k);
-        else
-            path += QStringLiteral(" C") + at(k - 0.66) + u' ' + at(k - 0.33) + u' ' + at(k);
-    }
-    return path + QStringLiteral(" Z");
-}
-
-std::unique_ptr<TSymbolSource> BenchSymbols()
-{
-    auto source = std::make_unique<TMemorySymbolSource>();
-    const QString outline = SymbolOutline();
-    for (int i = 1; i <= 160; ++i)
-        source->Add({ outline, 245, 201 });
-    return source;
-}
 
 void AddPlainText(const TEquation& row, QString& out);
 
@@ -268,7 +240,7 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    TScopedSymbolSource symbols(BenchSymbols());
+    TScopedSymbolSource symbols(test::TableSizeSymbols());
     {
         TFixture& f = Fixture();
         size_t chars = 0;

@@ -6,52 +6,18 @@
 
 #include "../graphics/format_text_common.h"
 
+#include "../../tests/equation/eq_symbol_outlines.h"
 #include "../../tests/equation/eq_test_support.h"
 #include "../../tests/graphics/format_cases.h"
 #include "equation/eq_format_hook.h"
-#include "equation/symbol_object.h"
-
-#include <cmath>
 
 using namespace mirelo;
-
-namespace {
-
-// 34 points around an ellipse of 100 x 245 design units, joined alternately
-// by a line and a curve.
-QString FullOutline()
-{
-    constexpr int kPoints = 34;
-    auto at = [](double k) {
-        const double a = 2 * M_PI * k / kPoints;
-        return QStringLiteral("%1,%2").arg(50 + 50 * std::cos(a), 0, 'f', 2).arg(122.5 + 122.5 * std::sin(a), 0, 'f', 2);
-    };
-    QString path = QStringLiteral("M") + at(0);
-    for (int k = 1; k <= kPoints; ++k) {
-        if (k % 2)
-            path += QStringLiteral(" L") + at(k);
-        else
-            path += QStringLiteral(" C") + at(k - 0.66) + u' ' + at(k - 0.33) + u' ' + at(k);
-    }
-    return path + QStringLiteral(" Z");
-}
-
-std::unique_ptr<TSymbolSource> FuzzSymbols()
-{
-    auto source = std::make_unique<TMemorySymbolSource>();
-    const QString full = FullOutline();
-    for (int i = 1; i <= 160; ++i)
-        source->Add({ i % 3 == 0 ? QStringLiteral("M0,0 L10,0 C10,5 5,10 0,10 Z") : full, 245, 201 });
-    return source;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool installed = [] {
         InstallEquationFormatHook();
-        SetSymbolSource(FuzzSymbols());
+        SetSymbolSource(test::TableSizeSymbols(3));
         return true;
     }();
     (void)installed;

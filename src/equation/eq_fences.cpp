@@ -257,8 +257,11 @@ void TEQSymbolChar::DrawContent(TDibCanvas* ACanvas)
     if (!ACanvas)
         return;
     if (FSymbol) {
-        if (TCanvas* canvas = ACanvas->Canvas())
-            FSymbol->Draw(*canvas, { FRect.Left * FScaleFactor, FRect.Top * FScaleFactor }, ColorToAlphaColor(FColor), 1);
+        if (TCanvas* canvas = ACanvas->Canvas()) {
+            const TPointF o = EqOriginPixels(*ACanvas);
+            FSymbol->Draw(*canvas, { FRect.Left * FScaleFactor + o.X, FRect.Top * FScaleFactor + o.Y },
+                ColorToAlphaColor(FColor), 1);
+        }
     } else if (FOnDrawRegion) {
         FOnDrawRegion(this, FRect);
     }
@@ -445,17 +448,10 @@ void TEQFence::DrawContent(TDibCanvas* ACanvas)
     if (!FLeftSymbol || !FRightSymbol)
         LoadFenceSymbols();
     const TRectF R = ScaleRectF(body->Region(), ACanvas->ScaleFactor());
-    if (TCanvas* canvas = ACanvas->Canvas()) {
-        const TAlphaColor colour = ColorToAlphaColor(FColor);
-        const TBrush saved = canvas->Fill();
-        canvas->Fill().Kind = TBrushKind::Solid;
-        canvas->Fill().Color = colour;
-        const float lw = FLeftSymbol->Width();
-        const float rw = FRightSymbol->Width();
-        canvas->FillPath(FitFenceOutline(FLeftSymbol->Path(), FLCharCode, { R.Left - lw, R.Top, R.Left, R.Bottom }), 1);
-        canvas->FillPath(FitFenceOutline(FRightSymbol->Path(), FRCharCode, { R.Right, R.Top, R.Right + rw, R.Bottom }), 1);
-        canvas->Fill() = saved;
-    }
+    const float lw = FLeftSymbol->Width();
+    const float rw = FRightSymbol->Width();
+    FillEqOutline(*ACanvas, FitFenceOutline(FLeftSymbol->Path(), FLCharCode, { R.Left - lw, R.Top, R.Left, R.Bottom }), FColor);
+    FillEqOutline(*ACanvas, FitFenceOutline(FRightSymbol->Path(), FRCharCode, { R.Right, R.Top, R.Right + rw, R.Bottom }), FColor);
     DrawRows(*this, *ACanvas, FSuper, FSub);
     ACanvas->Font().SetSize(FFontSize);
 }

@@ -31,30 +31,6 @@ TRectF Normalized(const TRectF& r)
         std::max(r.Top, r.Bottom) };
 }
 
-// The outline builders turn canvas units into pixels by the scale alone; the
-// text goes through the canvas, which also adds its origin. Boxes handed to the
-// builders while drawing are moved by the origin first, so marks stay over
-// their text on a canvas with a view port.
-TRectF OnCanvas(const TDibCanvas& ACanvas, TRectF r)
-{
-    r.Offset(float(ACanvas.OriginX()), float(ACanvas.OriginY()));
-    return r;
-}
-
-void StrokeEqOutline(TDibCanvas& ACanvas, const TPathData& APath, TColor AColor, float AThickness)
-{
-    TCanvas* canvas = ACanvas.Canvas();
-    if (!canvas)
-        return;
-    const TStrokeBrush saved = canvas->Stroke();
-    canvas->Stroke().Kind = TBrushKind::Solid;
-    canvas->Stroke().Color = ColorToAlphaColor(AColor);
-    canvas->Stroke().Thickness = AThickness;
-    canvas->Stroke().Dash = TStrokeDash::Solid;
-    canvas->DrawPath(APath, 1);
-    canvas->Stroke() = saved;
-}
-
 // The distance between stacked bars, in pixels, for a bar outline H pixels high.
 float BarPitch(float H, float scale)
 {
@@ -146,7 +122,7 @@ void TEQSimpleVectorEx::DrawContent(TDibCanvas* ACanvas)
     if (!ACanvas || !expr)
         return;
     expr->Draw(ACanvas);
-    auto arrow = ArrowOutline(*ACanvas, OnCanvas(*ACanvas, expr->Region()), FStyle);
+    auto arrow = ArrowOutline(*ACanvas, expr->Region(), FStyle);
     arrow->Translate(0, -arrow->GetBounds().Height() * 0.65f);
     FillEqOutline(*ACanvas, *arrow, FColor);
     if (TEquation* super = GetItem(1); super && FSuper)
@@ -254,7 +230,7 @@ void TEQSimpleAngleEx::DrawContent(TDibCanvas* ACanvas)
         return;
     expr->Draw(ACanvas);
     const TRectF box { FRect.Left, FRect.Top, FRect.Right - FSpace, FRect.Bottom };
-    FillEqOutline(*ACanvas, *AngleOutline(*ACanvas, OnCanvas(*ACanvas, box)), FColor);
+    FillEqOutline(*ACanvas, *AngleOutline(*ACanvas, box), FColor);
 }
 
 void TEQSimpleAngleEx::Add(std::unique_ptr<TEquationItem> item)
@@ -298,7 +274,7 @@ void TEQSimpleArcEx::DrawContent(TDibCanvas* ACanvas)
         return;
     expr->Draw(ACanvas);
     const float scale = ACanvas->ScaleFactor();
-    const TRectF r = OnCanvas(*ACanvas, { FRect.Left, FRect.Top, FRect.Right - FSpace, FRect.Bottom });
+    const TRectF r = { FRect.Left, FRect.Top, FRect.Right - FSpace, FRect.Bottom };
     TRectF box { r.Left * scale, r.Top * scale, r.Right * scale, r.Bottom * scale };
     box.Bottom -= float(ACanvas->Baseline()) / 3;
     const auto arc = ArcOutline(*ACanvas, box);
@@ -456,7 +432,7 @@ void TEQSimpleValueEx::DrawContent(TDibCanvas* ACanvas)
         return;
     expr->Draw(ACanvas);
     const float scale = ACanvas->ScaleFactor();
-    auto bar = BarOutline(*ACanvas, OnCanvas(*ACanvas, expr->Region()));
+    auto bar = BarOutline(*ACanvas, expr->Region());
     const float p = BarPitch(bar->GetBounds().Height(), scale);
     for (int32_t i = 0; i < BarCount(); ++i) {
         bar->Translate(0, -(p - 1));

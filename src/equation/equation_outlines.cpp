@@ -157,6 +157,30 @@ std::unique_ptr<TPathData> BraceOutline(TDibCanvas& ACanvas, const TRectF& Rt)
     return Finish(fit, 0, scale / 2);
 }
 
+TPointF EqOriginPixels(const TDibCanvas& ACanvas)
+{
+    return { float(ACanvas.OriginX()) * ACanvas.ScaleFactor(), float(ACanvas.OriginY()) * ACanvas.ScaleFactor() };
+}
+
+namespace {
+
+// Runs draw with the framework canvas moved to the text canvas's origin.
+template<typename TDraw>
+void AtOrigin(TDibCanvas& ACanvas, TCanvas& canvas, TDraw draw)
+{
+    const TPointF o = EqOriginPixels(ACanvas);
+    if (o.X == 0 && o.Y == 0) {
+        draw();
+        return;
+    }
+    const TMatrix saved = canvas.Matrix();
+    canvas.MultiplyMatrix(TMatrix::CreateTranslation(o.X, o.Y));
+    draw();
+    canvas.SetMatrix(saved);
+}
+
+} // namespace
+
 void FillEqOutline(TDibCanvas& ACanvas, const TPathData& APath, TColor AColor)
 {
     TCanvas* canvas = ACanvas.Canvas();
@@ -165,8 +189,22 @@ void FillEqOutline(TDibCanvas& ACanvas, const TPathData& APath, TColor AColor)
     const TBrush saved = canvas->Fill();
     canvas->Fill().Kind = TBrushKind::Solid;
     canvas->Fill().Color = ColorToAlphaColor(AColor);
-    canvas->FillPath(APath, 1);
+    AtOrigin(ACanvas, *canvas, [&] { canvas->FillPath(APath, 1); });
     canvas->Fill() = saved;
+}
+
+void StrokeEqOutline(TDibCanvas& ACanvas, const TPathData& APath, TColor AColor, float AThickness)
+{
+    TCanvas* canvas = ACanvas.Canvas();
+    if (!canvas)
+        return;
+    const TStrokeBrush saved = canvas->Stroke();
+    canvas->Stroke().Kind = TBrushKind::Solid;
+    canvas->Stroke().Color = ColorToAlphaColor(AColor);
+    canvas->Stroke().Thickness = AThickness;
+    canvas->Stroke().Dash = TStrokeDash::Solid;
+    AtOrigin(ACanvas, *canvas, [&] { canvas->DrawPath(APath, 1); });
+    canvas->Stroke() = saved;
 }
 
 } // namespace mirelo

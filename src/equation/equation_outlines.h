@@ -44,8 +44,16 @@ std::unique_ptr<TPathData> ArcOutline(TDibCanvas& ACanvas, const TRectF& Rt);
 std::unique_ptr<TPathData> ArrowHeadOutline(TDibCanvas& ACanvas);
 std::unique_ptr<TPathData> BraceOutline(TDibCanvas& ACanvas, const TRectF& Rt);
 
+// Outlines are built in pixels from the canvas origin's point of view: the
+// text canvas adds its origin (times the scale) to what it draws, and these
+// draw an outline moved by that much, so glyphs stay with their text on a
+// canvas with a view port.
+TPointF EqOriginPixels(const TDibCanvas& ACanvas);
+
 // Fills an outline in pixels on the canvas's framework canvas in AColor
 // (opaque) at opacity 1; nothing without a framework canvas.
 void FillEqOutline(TDibCanvas& ACanvas, const TPathData& APath, TColor AColor);
+// Strokes it with a line AThickness pixels wide.
+void StrokeEqOutline(TDibCanvas& ACanvas, const TPathData& APath, TColor AColor, float AThickness);
 
 } // namespace mirelo

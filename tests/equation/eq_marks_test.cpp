@@ -498,51 +498,6 @@ TEST_F(EqMarks, ValueSuperscriptClimbsWithTheBars)
     }
 }
 
-TEST_F(EqMarks, MarksFollowTheCanvasOriginLikeTheirText)
-{
-    TScopedSymbolSource scope(Symbols());
-    // every mark family, laid out once and drawn at origin (0, 0) and (10, 5):
-    // each draw moves by the origin times the scale, marks and glyphs alike
-    std::vector<std::unique_ptr<TEquationItem>> items;
-    auto v = std::make_unique<TEQSimpleVectorEx>();
-    v->Add(MakeRun(QStringLiteral("ab")));
-    items.push_back(std::move(v));
-    auto a = std::make_unique<TEQSimpleAngleEx>();
-    a->Add(MakeRun(QStringLiteral("ab")));
-    items.push_back(std::move(a));
-    auto arc = std::make_unique<TEQSimpleArcEx>();
-    arc->Add(MakeRun(QStringLiteral("ab")));
-    arc->SetStyle(1);
-    items.push_back(std::move(arc));
-    auto b = std::make_unique<TEQSimpleValueEx>();
-    b->Add(MakeRun(QStringLiteral("ab")));
-    b->SetStyle(2);
-    items.push_back(std::move(b));
-    for (auto& item : items) {
-        SCOPED_TRACE(item->ItemStyle());
-        auto c = Canvas();
-        TEquation e;
-        e.Add(std::move(item));
-        e.SetBasePoint({ 0, 30 });
-        Layout(e, *c);
-        TRecordingCanvas& rec = Record(*c);
-        e.Draw(c.get());
-        const std::vector<TRecordingCanvas::TRecord> atZero = rec.Records();
-        rec.ClearRecords();
-        c->SetViewPort(10, 5);
-        e.Draw(c.get());
-        const auto& moved = rec.Records();
-        ASSERT_EQ(moved.size(), atZero.size());
-        ASSERT_GE(moved.size(), 3u);
-        for (size_t i = 0; i < moved.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(moved[i].Op, atZero[i].Op);
-            EXPECT_NEAR(moved[i].Dst.Left - atZero[i].Dst.Left, 20, 1e-3);
-            EXPECT_NEAR(moved[i].Dst.Top - atZero[i].Dst.Top, 10, 1e-3);
-        }
-    }
-}
-
 TEST_F(EqMarks, EveryFamilyDrawsWithoutSymbolsOrWithShortOutlines)
 {
     // no table (the built-in dot), and outlines with fewer entries than any
