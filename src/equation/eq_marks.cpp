@@ -47,6 +47,65 @@ void AddTo(TEquationItem& owner, int32_t row, std::unique_ptr<TEquationItem> ite
 
 // TEQSimpleVectorEx
 
+// Marks with a style and a superscript flag
+
+int64_t TEQScriptedMark::GetObjectSize() const
+{
+    return TEquationItem::GetObjectSize() + 5;
+}
+
+void TEQScriptedMark::Read(TEqStreamIn& In)
+{
+    TEquationItem::Read(In);
+    FStyle = In.I32();
+    FSuper = In.U8();
+}
+
+void TEQScriptedMark::Write(TStream& Stream) const
+{
+    TEquationItem::Write(Stream);
+    Stream.WriteI32(FStyle);
+    Stream.WriteU8(FSuper);
+}
+
+void TEQScriptedMark::LoadObj(TEqBufferIn& In)
+{
+    TEquationItem::LoadObj(In);
+    FStyle = In.I32();
+    FSuper = In.U8();
+}
+
+void TEQScriptedMark::SaveObj(TByteWriter& Out)
+{
+    TEquationItem::SaveObj(Out);
+    Out.I32(FStyle);
+    Out.U8(FSuper);
+}
+
+void TEQScriptedMark::ExportObj(TEqTextOut& Out) const
+{
+    TEquationItem::ExportObj(Out);
+    Out.Number(FStyle);
+    Out.Number(FSuper);
+}
+
+void TEQScriptedMark::ImportObj(TEqTextIn& In)
+{
+    TEquationItem::ImportObj(In);
+    FStyle = In.Number();
+    FSuper = uint8_t(In.Number());
+}
+
+void TEQScriptedMark::Add(std::unique_ptr<TEquationItem> item)
+{
+    AddTo(*this, 0, std::move(item));
+}
+
+void TEQScriptedMark::Add1(std::unique_ptr<TEquationItem> item)
+{
+    AddTo(*this, 1, std::move(item));
+}
+
 TEQSimpleVectorEx::TEQSimpleVectorEx()
 {
     TEQSimpleVectorEx::Reset();
@@ -130,62 +189,6 @@ void TEQSimpleVectorEx::DrawContent(TDibCanvas* ACanvas)
     ACanvas->Font().SetSize(FFontSize);
 }
 
-int64_t TEQSimpleVectorEx::GetObjectSize() const
-{
-    return TEquationItem::GetObjectSize() + 5;
-}
-
-void TEQSimpleVectorEx::Read(TEqStreamIn& In)
-{
-    TEquationItem::Read(In);
-    FStyle = In.I32();
-    FSuper = In.U8();
-}
-
-void TEQSimpleVectorEx::Write(TStream& Stream) const
-{
-    TEquationItem::Write(Stream);
-    Stream.WriteI32(FStyle);
-    Stream.WriteU8(FSuper);
-}
-
-void TEQSimpleVectorEx::LoadObj(TEqBufferIn& In)
-{
-    TEquationItem::LoadObj(In);
-    FStyle = In.I32();
-    FSuper = In.U8();
-}
-
-void TEQSimpleVectorEx::SaveObj(TByteWriter& Out)
-{
-    TEquationItem::SaveObj(Out);
-    Out.I32(FStyle);
-    Out.U8(FSuper);
-}
-
-void TEQSimpleVectorEx::ExportObj(TEqTextOut& Out) const
-{
-    TEquationItem::ExportObj(Out);
-    Out.Number(FStyle);
-    Out.Number(FSuper);
-}
-
-void TEQSimpleVectorEx::ImportObj(TEqTextIn& In)
-{
-    TEquationItem::ImportObj(In);
-    FStyle = In.Number();
-    FSuper = uint8_t(In.Number());
-}
-
-void TEQSimpleVectorEx::Add(std::unique_ptr<TEquationItem> item)
-{
-    AddTo(*this, 0, std::move(item));
-}
-
-void TEQSimpleVectorEx::Add1(std::unique_ptr<TEquationItem> item)
-{
-    AddTo(*this, 1, std::move(item));
-}
 
 // TEQSimpleAngleEx
 
@@ -443,61 +446,5 @@ void TEQSimpleValueEx::DrawContent(TDibCanvas* ACanvas)
     ACanvas->Font().SetSize(FFontSize);
 }
 
-int64_t TEQSimpleValueEx::GetObjectSize() const
-{
-    return TEquationItem::GetObjectSize() + 5;
-}
-
-void TEQSimpleValueEx::Read(TEqStreamIn& In)
-{
-    TEquationItem::Read(In);
-    FStyle = In.I32();
-    FSuper = In.U8();
-}
-
-void TEQSimpleValueEx::Write(TStream& Stream) const
-{
-    TEquationItem::Write(Stream);
-    Stream.WriteI32(FStyle);
-    Stream.WriteU8(FSuper);
-}
-
-void TEQSimpleValueEx::LoadObj(TEqBufferIn& In)
-{
-    TEquationItem::LoadObj(In);
-    FStyle = In.I32();
-    FSuper = In.U8();
-}
-
-void TEQSimpleValueEx::SaveObj(TByteWriter& Out)
-{
-    TEquationItem::SaveObj(Out);
-    Out.I32(FStyle);
-    Out.U8(FSuper);
-}
-
-void TEQSimpleValueEx::ExportObj(TEqTextOut& Out) const
-{
-    TEquationItem::ExportObj(Out);
-    Out.Number(FStyle);
-    Out.Number(FSuper);
-}
-
-void TEQSimpleValueEx::ImportObj(TEqTextIn& In)
-{
-    TEquationItem::ImportObj(In);
-    FStyle = In.Number();
-    FSuper = uint8_t(In.Number());
-}
-
-void TEQSimpleValueEx::Add(std::unique_ptr<TEquationItem> item)
-{
-    AddTo(*this, 0, std::move(item));
-}
-
-void TEQSimpleValueEx::Add1(std::unique_ptr<TEquationItem> item)
-{
-    AddTo(*this, 1, std::move(item));
-}
 
 } // namespace mirelo

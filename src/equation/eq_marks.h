@@ -29,17 +29,10 @@ namespace mirelo {
 // The most bars TEQSimpleValueEx lays out and draws, whatever its data says.
 constexpr int32_t kEqMaxValueBars = 8;
 
-class TEQSimpleVectorEx : public TEquationItem {
+// The vector and the stacked bars: a style and a superscript flag, stored
+// alike, with the expression in row 0 and the superscript in row 1.
+class TEQScriptedMark : public TEquationItem {
 public:
-    TEQSimpleVectorEx();
-
-    void Reset() override;
-    // Stores the point only; the rows are placed in CalcRect.
-    void PlaceBasePoint(TPointF Value) override;
-    // Row 0 gets the size, row 1 two thirds of it, changed or not.
-    void ApplyFontSize(float Value) override;
-    void CalcRect(TDibCanvas* ACanvas) override;
-    void DrawContent(TDibCanvas* ACanvas) override;
     int64_t GetObjectSize() const override;
     void Read(TEqStreamIn& In) override;
     void Write(TStream& Stream) const override;
@@ -57,9 +50,22 @@ public:
     uint8_t Super() const { return FSuper; }
     void SetSuper(uint8_t Value) { FSuper = Value; }
 
-private:
+protected:
     int32_t FStyle = 1;
     uint8_t FSuper = 0;
+};
+
+class TEQSimpleVectorEx : public TEQScriptedMark {
+public:
+    TEQSimpleVectorEx();
+
+    void Reset() override;
+    // Stores the point only; the rows are placed in CalcRect.
+    void PlaceBasePoint(TPointF Value) override;
+    // Row 0 gets the size, row 1 two thirds of it, changed or not.
+    void ApplyFontSize(float Value) override;
+    void CalcRect(TDibCanvas* ACanvas) override;
+    void DrawContent(TDibCanvas* ACanvas) override;
 };
 
 class TEQSimpleAngleEx : public TEquationItem {
@@ -100,7 +106,7 @@ private:
     int32_t FStyle = 0;
 };
 
-class TEQSimpleValueEx : public TEquationItem {
+class TEQSimpleValueEx : public TEQScriptedMark {
 public:
     TEQSimpleValueEx();
 
@@ -113,28 +119,10 @@ public:
     // Also raises a style below 1 to 1 (the stored value changes).
     void CalcRect(TDibCanvas* ACanvas) override;
     void DrawContent(TDibCanvas* ACanvas) override;
-    int64_t GetObjectSize() const override;
-    void Read(TEqStreamIn& In) override;
-    void Write(TStream& Stream) const override;
-    void LoadObj(TEqBufferIn& In) override;
-    void SaveObj(TByteWriter& Out) override;
-    void ExportObj(TEqTextOut& Out) const override;
-    void ImportObj(TEqTextIn& In) override;
 
-    void Add(std::unique_ptr<TEquationItem> item);
-    void Add1(std::unique_ptr<TEquationItem> item);
-
-    // The number of bars as stored.
-    int32_t Style() const { return FStyle; }
-    void SetStyle(int32_t Value) { FStyle = Value; }
-    uint8_t Superscript() const { return FSuper; }
-    void SetSuperscript(uint8_t Value) { FSuper = Value; }
-    // The bars laid out and drawn: the style within 1..kEqMaxValueBars.
+    // The bars laid out and drawn: the style (the number of bars as stored)
+    // within 1..kEqMaxValueBars.
     int32_t BarCount() const;
-
-private:
-    int32_t FStyle = 1;
-    uint8_t FSuper = 0;
 };
 
 } // namespace mirelo

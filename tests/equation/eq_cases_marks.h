@@ -21,7 +21,7 @@ inline void DumpMarkFields(const TEquationItem& item, QString& line)
     else if (const auto* a = dynamic_cast<const TEQSimpleArcEx*>(&item))
         line += QStringLiteral(" style %1").arg(a->Style());
     else if (const auto* b = dynamic_cast<const TEQSimpleValueEx*>(&item))
-        line += QStringLiteral(" style %1 super %2").arg(b->Style()).arg(b->Superscript());
+        line += QStringLiteral(" style %1 super %2").arg(b->Style()).arg(b->Super());
 }
 
 inline std::unique_ptr<TEquationItem> MarkRun(const QString& text)
@@ -104,7 +104,7 @@ void AddMarkCases(TCases& cases)
                          b->Add(MarkRun(QStringLiteral("0,3")));
                          b->Add1(MarkRun(QStringLiteral("n")));
                          b->SetStyle(3);
-                         b->SetSuperscript(1);
+                         b->SetSuper(1);
                          b->SetTextColor(0x00404040);
                          e->Add(std::move(b));
                          return e;

@@ -486,7 +486,7 @@ TEST_F(EqMarks, ValueSuperscriptClimbsWithTheBars)
         b->Add(MakeRun(QStringLiteral("ab")));
         b->Add1(MakeRun(QStringLiteral("n")));
         b->SetStyle(bars);
-        b->SetSuperscript(1);
+        b->SetSuper(1);
         auto* value = Single(e, std::move(b), *c);
         const float d = 12.0f / 12 * 96 / 72;
         const TEquation* super = value->GetItem(1);
