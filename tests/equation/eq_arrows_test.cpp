@@ -44,12 +44,6 @@ protected:
         FScope.reset();
         test::SynthCanvasTest::TearDown();
     }
-    void Layout(TEquation& e, TDibCanvas& c)
-    {
-        e.ApplyFontSize(c.Font().Size());
-        e.UpdateSpacing(c.SpaceWidth());
-        e.Invalidate(&c);
-    }
     template<typename T>
     std::unique_ptr<TEquation> Holding(std::unique_ptr<T> item, T*& keep)
     {

@@ -7,6 +7,7 @@
 // At scale 2 and 12 points (24 pixels): TextHeight 12, BaselineLocal 11,
 // letters 3 canvas units, SpaceWidth 2; at 8 points: TextHeight 8, BaselineLocal 7.
 
+#include "equation/equation.h"
 #include "graphics/dib_canvas.h"
 #include "graphics/dib_font_builders.h"
 #include "graphics/dib_font_manager.h"
@@ -41,6 +42,14 @@ protected:
         c->Font().SetSize(fontSize);
         c->SetUseDibFont(true);
         return c;
+    }
+
+    // The calling protocol: the canvas's font size and spacing, then layout.
+    static void Layout(TEquation& e, TDibCanvas& c)
+    {
+        e.ApplyFontSize(c.Font().Size());
+        e.UpdateSpacing(c.SpaceWidth());
+        e.Invalidate(&c);
     }
 
     static TRecordingCanvas& Record(TDibCanvas& c)

@@ -78,15 +78,7 @@ private:
     int& FReads;
 };
 
-class EqFences : public test::SynthCanvasTest {
-protected:
-    void Layout(TEquation& e, TDibCanvas& c)
-    {
-        e.ApplyFontSize(c.Font().Size());
-        e.UpdateSpacing(c.SpaceWidth());
-        e.Invalidate(&c);
-    }
-};
+class EqFences : public test::SynthCanvasTest {};
 
 // A row holding one element, which the test keeps a pointer to.
 template<typename T>

@@ -43,13 +43,6 @@ constexpr float kMarkPixels = 8; // the rectangle's height in pixels
 
 class EqMarks : public test::SynthCanvasTest {
 protected:
-    void Layout(TEquation& e, TDibCanvas& c)
-    {
-        e.ApplyFontSize(c.Font().Size());
-        e.UpdateSpacing(c.SpaceWidth());
-        e.Invalidate(&c);
-    }
-
     // A row holding one element, laid out at (0, 30); the row owns it.
     template<typename T>
     T* Single(TEquation& e, std::unique_ptr<T> item, TDibCanvas& c)

@@ -23,9 +23,7 @@ TEST_F(EqOrigin, EveryFamilyDrawsMovedByTheOrigin)
         auto c = Canvas();
         auto e = fc.Build();
         e->SetBasePoint({ 5, 60 });
-        e->ApplyFontSize(c->Font().Size());
-        e->UpdateSpacing(c->SpaceWidth());
-        e->Invalidate(c.get());
+        Layout(*e, *c);
         TRecordingCanvas& rec = Record(*c);
         e->Draw(c.get());
         const std::vector<TRecordingCanvas::TRecord> atZero = rec.Records();

@@ -32,16 +32,7 @@ private:
     TRectF FBox; // relative to the base point
 };
 
-class EqLayout : public test::SynthCanvasTest {
-protected:
-    // The calling protocol: font size, spacing, layout.
-    void Layout(TEquation& e, TDibCanvas& c)
-    {
-        e.ApplyFontSize(c.Font().Size());
-        e.UpdateSpacing(c.SpaceWidth());
-        e.Invalidate(&c);
-    }
-};
+class EqLayout : public test::SynthCanvasTest {};
 
 } // namespace
 
