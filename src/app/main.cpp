@@ -7,6 +7,7 @@
 
 #include "app/app_window.h"
 #include "engine/vx_player.h"
+#include "equation/eq_format_hook.h"
 #include "objects/object_kinds.h"
 #include "platform/audio_device.h"
 #include "platform/bitmap.h"
@@ -29,6 +30,8 @@ int main(int argc, char** argv)
     args.process(app);
 
     mirelo::RegisterObjectKinds();
+    // Markup texts draw their embedded equations through the equation layer.
+    mirelo::InstallEquationFormatHook();
     // Without an audio device (-3) the program runs silent.
     if (mirelo::platform::InitAudio() != 0)
         std::fprintf(stderr, "mirelo: no audio device; running without sound\n");
