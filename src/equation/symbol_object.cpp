@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <unordered_map>
 
 namespace mirelo {
@@ -123,14 +124,66 @@ std::optional<TSymbolRecord> TMemorySymbolSource::Symbol(int32_t Index) const
 namespace {
 
 // The table at SymbolsFilePath, looked up at each call (the executable's
-// folder may be set late, by tests among others).
+// folder may be set late, by tests among others). Opening the table is far
+// dearer than the layout that asks for a symbol, so the records read stay
+// known while the file is the same one: same path, existence, size and times.
 class TDefaultSymbolSource final : public TSymbolSource {
 public:
-    int32_t SymbolCount() const override { return TTableSymbolSource(SymbolsFilePath()).SymbolCount(); }
+    int32_t SymbolCount() const override
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        const QString path = Refresh();
+        if (!FCount)
+            FCount = TTableSymbolSource(path).SymbolCount();
+        return *FCount;
+    }
+
     std::optional<TSymbolRecord> Symbol(int32_t Index) const override
     {
-        return TTableSymbolSource(SymbolsFilePath()).Symbol(Index);
+        std::lock_guard<std::mutex> lock(FMutex);
+        const QString path = Refresh();
+        auto known = FRecords.find(Index);
+        if (known != FRecords.end())
+            return known->second;
+        if (FRecords.size() >= kMaxRecords)
+            FRecords.clear();
+        std::optional<TSymbolRecord> record = TTableSymbolSource(path).Symbol(Index);
+        FRecords.emplace(Index, record);
+        return record;
     }
+
+private:
+    static constexpr size_t kMaxRecords = 1024;
+
+    struct TStamp {
+        QString Path;
+        bool Exists = false;
+        qint64 Size = -1;
+        qint64 Modified = 0;
+        qint64 Changed = 0;
+        friend bool operator==(const TStamp&, const TStamp&) = default;
+    };
+
+    // The table's path; what was known of it is forgotten when the file changed.
+    QString Refresh() const
+    {
+        const QString path = SymbolsFilePath();
+        const QFileInfo info(path);
+        TStamp stamp { path, info.exists(), info.exists() ? info.size() : -1,
+            info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0,
+            info.exists() ? info.metadataChangeTime().toMSecsSinceEpoch() : 0 };
+        if (!(stamp == FStamp)) {
+            FStamp = std::move(stamp);
+            FRecords.clear();
+            FCount.reset();
+        }
+        return path;
+    }
+
+    mutable std::mutex FMutex;
+    mutable TStamp FStamp;
+    mutable std::unordered_map<int32_t, std::optional<TSymbolRecord>> FRecords;
+    mutable std::optional<int32_t> FCount;
 };
 
 std::unique_ptr<TSymbolSource>& ReplacedSource()

@@ -256,6 +256,29 @@ TEST_F(SymbolTable, ReadsTheArchiveInTheExecutableFolder)
     EXPECT_EQ(TSymbolObject::GetSymbolCount(), 2);
 }
 
+TEST_F(SymbolTable, ASymbolTableReplacedOnDiskIsReadAgain)
+{
+    MakeSymbolsArchive({ { QStringLiteral("M0,0 L100,0 L100,50 Z"), 60, 40 } });
+    EXPECT_EQ(TSymbolObject::GetSymbolData(1), QStringLiteral("M0,0 L100,0 L100,50 Z"));
+    EXPECT_EQ(TSymbolObject::GetSymbolData(1), QStringLiteral("M0,0 L100,0 L100,50 Z")) << "asked again";
+    EXPECT_EQ(TSymbolObject::GetSymbolCount(), 1);
+
+    // A new table in its place (other records, another size): its records.
+    QFile::remove(SymbolsFilePath());
+    MakeSymbolsArchive({
+        { QStringLiteral("M0,0 L10,0 L10,10 L0,10 Z"), 10, 8 },
+        { QStringLiteral("M0,0 L20,20 Z"), 20, 20 },
+    });
+    EXPECT_EQ(TSymbolObject::GetSymbolCount(), 2);
+    EXPECT_EQ(TSymbolObject::GetSymbolData(1), QStringLiteral("M0,0 L10,0 L10,10 L0,10 Z"));
+    EXPECT_FLOAT_EQ(TSymbolObject(1, 12).Height(), 10 * 0.08f);
+
+    // Gone: the dot again.
+    ASSERT_TRUE(QFile::remove(SymbolsFilePath()));
+    EXPECT_EQ(TSymbolObject::GetSymbolCount(), 1);
+    EXPECT_EQ(TSymbolObject::GetSymbolData(1), QString::fromLatin1(kBuiltInSymbolData));
+}
+
 TEST_F(SymbolTable, MissingOrDamagedTableGivesTheDot)
 {
     EXPECT_EQ(TSymbolObject::GetSymbolCount(), 1) << "no file";
