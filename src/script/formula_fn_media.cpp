@@ -58,6 +58,14 @@ QString ResolveScriptFile(TFormulaCall& call, const QString& name)
     return platform::ResolveContentPath(name, roots.front(), roots).value_or(QString());
 }
 
+// The same for a name written with Windows backslashes, each of which first
+// becomes the platform's path delimiter.
+QString ResolveBackslashedFile(TFormulaCall& call, QString name)
+{
+    name.replace(u'\\', platform::kPathDelim);
+    return ResolveScriptFile(call, name);
+}
+
 // ---- data tables ----------------------------------------------------------
 
 // A column argument: a number (counted from 1) or a name.
@@ -202,9 +210,7 @@ uint8_t FnMediaLoadFromFile(TFormulaCall& call, TFormulaValue& out)
     TFormulaValue name;
     if (call.Evaluate(1, name) != vk::kText)
         return vk::kNumber;
-    QString file = name.FText;
-    file.replace(u'\\', platform::kPathDelim);
-    const QString path = ResolveScriptFile(call, file);
+    const QString path = ResolveBackslashedFile(call, name.FText);
     auto* player = Again<IVXSoundPlayerKind>(ref);
     if (path.isEmpty() || !player)
         return vk::kNumber;
@@ -518,9 +524,7 @@ uint8_t FnDibFromLib(TFormulaCall& call, TFormulaValue& out)
     TFormulaValue number;
     call.Evaluate(0, name);
     call.Evaluate(1, number);
-    QString fileName = name.FText;
-    fileName.replace(u'\\', platform::kPathDelim);
-    const QString path = ResolveScriptFile(call, fileName);
+    const QString path = ResolveBackslashedFile(call, name.FText);
     if (path.isEmpty())
         return vk::kObject;
     try {
