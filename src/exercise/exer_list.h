@@ -248,6 +248,8 @@ public:
     virtual void DrawItem(TDibCanvas& ACanvas, int32_t Index, TKRVListItem& p, bool ASelected);
     virtual void DrawNumber(TDibCanvas& ACanvas, TKRVListItem& p);
     bool SpecialDrawing() const { return FSpecialDrawing; }
+    // Bytes of the cached pictures now held.
+    int64_t CachedPictureBytes() const { return FCacheBytes; }
 
     // --- layout -------------------------------------------------------------------
 

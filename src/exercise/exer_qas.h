@@ -161,6 +161,8 @@ public:
     bool AlwaysShowNumber() const { return FAlwaysShowNumber; }
     void SetAlwaysShowNumber(bool Value);
     float LineHeight() const { return FLineHeight; }
+    // Bytes of the cached question pictures now held.
+    int64_t CachedPictureBytes() const { return FCacheBytes; }
 
     // The scroll position changed.
     TNotifyEvent OnTopChange;

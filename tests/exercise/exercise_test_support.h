@@ -42,12 +42,13 @@ protected:
     }
     void TearDown() override { ResetDibFontManager(); }
 
-    // The model draws its texts with the Synth faces at 12 points.
+    // The model draws its texts with the Synth faces at 12 points. The switch
+    // comes first: only a font change makes the kinds measure the font again.
     static void UseSynth(TExerciseModel& model)
     {
+        model.SetUseDibFont(true);
         model.Font().SetFamily(QStringLiteral("Synth"));
         model.Font().SetSize(12);
-        model.SetUseDibFont(true);
     }
 
     // A text canvas of w x h pixels with the Synth faces.
