@@ -161,6 +161,8 @@ void TExerciseArrangerModel::DoTapped(TShiftState Shift, float X, float Y)
             UpdateControl();
         }
         FCurrentDrag = -1;
+        // The other lines show their numbers again instead of the arrow.
+        DropPictures();
         HideDragger();
         SetItemIndex(k);
         // The tap selected the line that stood at k before the drop; the
@@ -176,6 +178,8 @@ void TExerciseArrangerModel::DoTapped(TShiftState Shift, float X, float Y)
         if (!picture || picture->IsEmpty())
             return;
         FCurrentDrag = k;
+        // The other lines show the arrow instead of their numbers.
+        DropPictures();
         OnCreateDragger(
             this, FRegion.Width() * 3 / 4, FRegion.Height() / 2, std::move(picture), FDibCanvas->ScaleFactor());
         FArranging = true;

@@ -351,6 +351,8 @@ protected:
     // The canvas size of a cached picture: w x h units times the scale, each
     // side 1..the canvas limit.
     TSize CacheSize(float w, float h) const;
+    // Frees every cached picture; the next paint draws the items again.
+    void DropPictures();
     bool HasRoom();
 
     std::vector<std::unique_ptr<TKRVListItem>> FList;
@@ -375,7 +377,6 @@ private:
     // budget would be passed.
     void ReserveCache(int64_t bytes);
     void ReleaseCache(int64_t bytes) { FCacheBytes -= bytes; }
-    void DropPictures();
 
     std::vector<std::unique_ptr<TKRVListColumnInfo>> FColumns;
     int32_t FMaxHeight = 0;

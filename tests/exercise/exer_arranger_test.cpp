@@ -234,6 +234,20 @@ TEST_F(Arranger, TheDragPictureAndTheRedArrowsWhileALineIsPicked)
     m->SetDataBuffer(QStringLiteral("alpha\nbeta\ngamma"));
     std::unique_ptr<TBitmap> picture;
     m->OnCreateDragger = [&](TObject*, float, float, std::unique_ptr<TBitmap> bm, float) { picture = std::move(bm); };
+    TBitmap bm(600, 600);
+    const auto paint = [&] {
+        bm.Clear(0);
+        TBitmapCanvas c(bm);
+        ASSERT_TRUE(c.BeginScene());
+        m->PaintContent(c, { 0, 0 }, 1, 2);
+        c.EndScene();
+    };
+    const auto redAt = [&](int32_t row) {
+        const uint32_t p = bm.Pixel(24, row * 88 + 44);
+        return AlphaOf(p) == 255 && RedOf(p) > 200 && GreenOf(p) < 100;
+    };
+    paint(); // the pictures of the lines are cached before the pick
+    EXPECT_FALSE(redAt(1));
     TapRow(*m, 0);
     TapRow(*m, 0);
     ASSERT_TRUE(picture);
@@ -247,18 +261,15 @@ TEST_F(Arranger, TheDragPictureAndTheRedArrowsWhileALineIsPicked)
     EXPECT_TRUE(text);
 
     // the other lines show the red arrow in their number column
-    TBitmap bm(600, 600);
-    TBitmapCanvas c(bm);
-    ASSERT_TRUE(c.BeginScene());
-    m->PaintContent(c, { 0, 0 }, 1, 2);
-    c.EndScene();
-    const auto redAt = [&](int32_t row) {
-        const uint32_t p = bm.Pixel(24, row * 88 + 44);
-        return AlphaOf(p) == 255 && RedOf(p) > 200 && GreenOf(p) < 100;
-    };
+    paint();
     EXPECT_FALSE(redAt(0)) << "the picked line shows nothing there";
     EXPECT_TRUE(redAt(1));
     EXPECT_TRUE(redAt(2));
+    // dropped where it was: the numbers come back
+    TapRow(*m, 0);
+    paint();
+    EXPECT_FALSE(redAt(1));
+    EXPECT_FALSE(redAt(2));
 }
 
 TEST_F(Arranger, ReDoShufflesAgainAndKeepsTheHints)
