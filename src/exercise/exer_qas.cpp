@@ -11,6 +11,7 @@
 #include "platform/ui_timer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace mirelo {
 

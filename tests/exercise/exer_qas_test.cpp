@@ -133,6 +133,10 @@ TEST_F(MultipleChoice, PickingAndScoring)
     test::RenderModel(*m);
     EXPECT_FALSE(m->CanDone());
     EXPECT_TRUE(Pick(*m, 0, 1)); // in water
+    test::RenderModel(*m);
+    const TRectF& picked = m->GetItem(0)->Answer(1)->CheckRegion;
+    EXPECT_EQ(test::PixelAt(*m, (picked.Left + picked.Right) / 2, (picked.Top + picked.Bottom) / 2), kGreen)
+        << "the picked mark";
     EXPECT_TRUE(m->Choosen());
     EXPECT_EQ(m->CurrentItem(), 0);
     EXPECT_EQ(changed, 1);
