@@ -33,7 +33,7 @@ void TKRVListItem::SetSelected(bool Value)
 void TKRVListItem::ClearCache()
 {
     if (FBitmap && FModel)
-        FModel->ReleaseCache(int64_t(FBitmap->Width()) * FBitmap->Height() * 4);
+        FModel->ReleaseCache(*FBitmap);
     FBitmap.reset();
 }
 

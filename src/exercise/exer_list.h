@@ -23,6 +23,7 @@
 // EnableUpdate batches the text form and gates the refresh after a selection.
 
 #include "exercise/exercise_model.h"
+#include "graphics/picture_budget.h"
 
 #include <QString>
 
@@ -249,7 +250,7 @@ public:
     virtual void DrawNumber(TDibCanvas& ACanvas, TKRVListItem& p);
     bool SpecialDrawing() const { return FSpecialDrawing; }
     // Bytes of the cached pictures now held.
-    int64_t CachedPictureBytes() const { return FCacheBytes; }
+    int64_t CachedPictureBytes() const { return FCacheBudget.Used(); }
 
     // --- layout -------------------------------------------------------------------
 
@@ -375,8 +376,10 @@ private:
     void RenderItem(TDibCanvas& ACanvas, TKRVListItem& p);
     // Room for a cached picture of w x h pixels: older pictures go when the
     // budget would be passed.
-    void ReserveCache(int64_t bytes);
-    void ReleaseCache(int64_t bytes) { FCacheBytes -= bytes; }
+    // Counts a cached picture of w x h pixels, dropping the others when the
+    // budget would be passed; false when it cannot be made.
+    bool ReserveCache(int32_t w, int32_t h);
+    void ReleaseCache(const TBitmap& picture);
 
     std::vector<std::unique_ptr<TKRVListColumnInfo>> FColumns;
     int32_t FMaxHeight = 0;
@@ -410,7 +413,7 @@ private:
     int32_t FIconMargin = 4;
     TTextAlign FTextAlignment = TTextAlign::Leading;
     float FDisableOpacity = 1.0f;
-    int64_t FCacheBytes = 0;
+    TPictureBudget FCacheBudget { kMaxCacheBytes };
     bool FRefusalLogged = false;
 };
 

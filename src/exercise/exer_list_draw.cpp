@@ -19,8 +19,6 @@ namespace {
 
 const QString kSeparator = QStringLiteral("---");
 
-int64_t PictureBytesOf(const TBitmap& bm) { return int64_t(bm.Width()) * bm.Height() * 4; }
-
 // Draws through c shifted by (dx, dy) pixels; the matrix is reset afterwards.
 class TShifted {
 public:
@@ -48,12 +46,15 @@ TSize TKRVListModel::CacheSize(float w, float h) const
     return { side(w * s), side(h * s) };
 }
 
-void TKRVListModel::ReserveCache(int64_t bytes)
+bool TKRVListModel::ReserveCache(int32_t w, int32_t h)
 {
-    if (FCacheBytes + bytes > kMaxCacheBytes)
-        DropPictures();
-    FCacheBytes += bytes;
+    if (FCacheBudget.Take(w, h))
+        return true;
+    DropPictures();
+    return FCacheBudget.Take(w, h);
 }
+
+void TKRVListModel::ReleaseCache(const TBitmap& picture) { FCacheBudget.Give(picture.Width(), picture.Height()); }
 
 void TKRVListModel::DropPictures()
 {
@@ -74,7 +75,8 @@ void TKRVListItem::RedrawItem(TKRVListModel& AModel)
     const TSize size = AModel.CacheSize(AModel.ItemWidth(), float(Height));
     try {
         if (!FBitmap) {
-            AModel.ReserveCache(int64_t(size.cx) * size.cy * 4);
+            if (!AModel.ReserveCache(size.cx, size.cy))
+                return;
             FBitmap = std::make_unique<TBitmap>(size.cx, size.cy);
         }
         canvas.SetCanvasSize(size.cx, size.cy);
@@ -111,7 +113,7 @@ TKRVListColumnInfo::~TKRVListColumnInfo() { ClearBitmap(); }
 void TKRVListColumnInfo::ClearBitmap()
 {
     if (FBitmap)
-        FModel.ReleaseCache(PictureBytesOf(*FBitmap));
+        FModel.ReleaseCache(*FBitmap);
     FBitmap.reset();
 }
 
@@ -120,7 +122,8 @@ void TKRVListColumnInfo::BuildContent(TKRVListModel& AModel)
     const TSize size = AModel.CacheSize(float(AModel.ColumnWidth()), AModel.Height());
     try {
         if (!FBitmap) {
-            AModel.ReserveCache(int64_t(size.cx) * size.cy * 4);
+            if (!AModel.ReserveCache(size.cx, size.cy))
+                return;
             FBitmap = std::make_unique<TBitmap>(size.cx, size.cy);
         }
         FBitmap->Clear(0);

@@ -61,7 +61,7 @@ TQAQuestionItem::~TQAQuestionItem() { ClearCache(); }
 void TQAQuestionItem::ClearCache()
 {
     if (FCacheBm)
-        Parent.ReleaseCache(int64_t(FCacheBm->Width()) * FCacheBm->Height() * 4);
+        Parent.ReleaseCache(*FCacheBm);
     FCacheBm.reset();
 }
 
@@ -156,7 +156,7 @@ void TQAQuestionItem::Render(TDibCanvas& ACanvas, int32_t AIndent)
     const auto side = [](double v) { return std::clamp(Round(v), 1, TDibCanvas::kMaxCanvasSide); };
     const int32_t w = side(double(Region.Right) * s);
     const int32_t h = side(double(Region.Height()) * s);
-    if (!Parent.ReserveCache(int64_t(w) * h * 4, this))
+    if (!Parent.ReserveCache(w, h, this))
         return;
     try {
         FCacheBm = std::make_unique<TBitmap>(w, h);
@@ -396,16 +396,14 @@ bool TQAExerciseModel::InView(const TQAQuestionItem& q) const
     return Meets(q.Region, { 0, FOrigin.Y, FRegion.Width(), FOrigin.Y + FRegion.Height() });
 }
 
-bool TQAExerciseModel::ReserveCache(int64_t bytes, const TQAQuestionItem* keep)
+bool TQAExerciseModel::ReserveCache(int32_t w, int32_t h, const TQAQuestionItem* keep)
 {
-    if (FCacheBytes + bytes > kMaxCacheBytes)
-        for (auto& q : FData)
-            if (q.get() != keep && !InView(*q))
-                q->ClearCache();
-    if (FCacheBytes + bytes > kMaxCacheBytes && !(keep && InView(*keep)))
-        return false;
-    FCacheBytes += bytes;
-    return true;
+    if (FCacheBudget.Take(w, h))
+        return true;
+    for (auto& q : FData)
+        if (q.get() != keep && !InView(*q))
+            q->ClearCache();
+    return FCacheBudget.Take(w, h);
 }
 
 void TQAExerciseModel::FontChanged()

@@ -18,6 +18,7 @@
 // A last segment without its "\" is ignored.
 
 #include "exercise/exercise_model.h"
+#include "graphics/picture_budget.h"
 
 #include <QString>
 
@@ -162,7 +163,7 @@ public:
     void SetAlwaysShowNumber(bool Value);
     float LineHeight() const { return FLineHeight; }
     // Bytes of the cached question pictures now held.
-    int64_t CachedPictureBytes() const { return FCacheBytes; }
+    int64_t CachedPictureBytes() const { return FCacheBudget.Used(); }
 
     // The scroll position changed.
     TNotifyEvent OnTopChange;
@@ -189,11 +190,11 @@ protected:
 private:
     friend class TQAQuestionItem;
     void Relayout();
-    // Makes room for a cached picture of bytes, giving up the pictures of
-    // questions out of view (and, when that is not enough, all others but
-    // keep).
-    bool ReserveCache(int64_t bytes, const TQAQuestionItem* keep);
-    void ReleaseCache(int64_t bytes) { FCacheBytes -= bytes; }
+    // Counts a cached picture of w x h pixels for keep, giving up the pictures
+    // of the other questions out of view when the budget would be passed;
+    // false when it still does not fit.
+    bool ReserveCache(int32_t w, int32_t h, const TQAQuestionItem* keep);
+    void ReleaseCache(const TBitmap& picture) { FCacheBudget.Give(picture.Width(), picture.Height()); }
     bool InView(const TQAQuestionItem& q) const;
 
     std::unique_ptr<TTimer> FWaitUpdate;
@@ -211,7 +212,7 @@ private:
     bool FHasChoosen = false;
     bool FUseFormatText = true;
     bool FAlwaysShowNumber = false;
-    int64_t FCacheBytes = 0;
+    TPictureBudget FCacheBudget { kMaxCacheBytes };
     bool FLayoutPending = false;
 };
 
