@@ -7,13 +7,11 @@
 #include "exercise/answer_normalizer.h"
 #include "exercise/exercise_log.h"
 #include "exercise/exercise_text.h"
-#include "graphics/dib_canvas.h"
 #include "platform/arith.h"
 #include "platform/bitmap.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace mirelo {
 
