@@ -117,6 +117,9 @@ void TKRVKey::Click()
 
 void TKRVKey::Paint(TCanvas& canvas)
 {
+    // A window too narrow for the layout leaves keys without area.
+    if (Width() < 1 || Height() < 1)
+        return;
     const float opacity = AbsoluteOpacity();
     canvas.Fill().Kind = TBrushKind::Solid;
     canvas.Fill().Color = IsPressed() || FDown ? PressedFaceColor : FFunctionKey ? FunctionFaceColor : FaceColor;

@@ -520,6 +520,16 @@ TEST_F(KeyboardTest, WithoutAFormTheKeyboardStaysHidden)
     EXPECT_FALSE(Keyboard->IsVisible());
 }
 
+TEST_F(KeyboardTest, AWindowTooNarrowForTheKeysLeavesThemWithoutArea)
+{
+    Make(6, 300, 1);
+    ShowLetters();
+    EXPECT_EQ(K(QStringLiteral("keyQ"))->Width(), 0);
+    EXPECT_EQ(K(QStringLiteral("keyABCSpace"))->Width(), 0);
+    EXPECT_EQ(Keyboard->Height(), 220);
+    EXPECT_GT(Host->PaintNow(), 0);
+}
+
 // ---- pixels ---------------------------------------------------------------------
 
 TEST_F(KeyboardTest, APressedKeyIsDrawnLit)
