@@ -225,8 +225,8 @@ void TKRVKeyboardControl::BuildControls()
     const struct {
         const char16_t* Name;
         TKRVKeyGlyph Glyph;
-    } moving[] = { { u"keyHome", TKRVKeyGlyph::Home }, { u"keyEnd", TKRVKeyGlyph::End }, { u"keyLeft", TKRVKeyGlyph::Left },
-        { u"keyRight", TKRVKeyGlyph::Right } };
+    } moving[] = { { u"keyHome", TKRVKeyGlyph::Home }, { u"keyEnd", TKRVKeyGlyph::End },
+        { u"keyLeft", TKRVKeyGlyph::Left }, { u"keyRight", TKRVKeyGlyph::Right } };
     for (size_t i = 0; i < std::size(moving); ++i) {
         TKRVKey* key = AddKey(FControls, QString::fromUtf16(moving[i].Name), {});
         key->Tag = intptr_t(i);
@@ -288,61 +288,66 @@ void TKRVKeyboardControl::BuildControls()
     FABCRow3 = abc.Row3;
     FABCRow4 = { abc.First, abc.Second, abc.Space, abc.Third, abc.Exclamation, abc.Question, abc.Enter };
 
-    // Numbers.
-    FNumerics = AddLayout(FLayoutScale, QStringLiteral("ltNumerics"));
-    TPageKeys& num = *FNumericKeys;
-    num.Row1 = row(FNumerics, QStringLiteral("keyNum_"), 10, QStringLiteral("1234567890"));
-    num.Row2 = row(FNumerics, QStringLiteral("keyNum_"), 20, QStringLiteral("@#°&*()'\""));
-    num.Row3 = row(FNumerics, QStringLiteral("keyNum_"), 30, QStringLiteral("_%-+=/;:,."));
-    num.Enter = enterKey(FNumerics, QStringLiteral("keyNumEnter"), 1);
-    num.Question = AddKey(FNumerics, QStringLiteral("keyNumQuestion"), QStringLiteral("?"));
-    num.Exclamation = AddKey(FNumerics, QStringLiteral("keyNumExc"), QStringLiteral("!"));
-    num.Third = AddKey(FNumerics, QStringLiteral("keyNumSlash"), QStringLiteral("\\"));
-    num.Space = spaceKey(FNumerics, QStringLiteral("keyNumSpace"));
-    num.Second = functionKey(FNumerics, QStringLiteral("keyNumShowSymbols"), QStringLiteral("#+-"), showPage(FSymbols));
-    num.First = functionKey(FNumerics, QStringLiteral("keyShowABC"), QStringLiteral("ABC"), showPage(FAlphabet));
-    FNumerics->SetVisible(false);
-
-    // Symbols.
-    FSymbols = AddLayout(FLayoutScale, QStringLiteral("ltSymbols"));
-    TPageKeys& sym = *FSymbolKeys;
-    sym.Row1 = row(FSymbols, QStringLiteral("keySym_"), 10, QStringLiteral("1234567890"));
-    sym.Row2 = row(FSymbols, QStringLiteral("keySym_"), 20, QStringLiteral("$¥€£^[]{}"));
-    sym.Row3 = row(FSymbols, QStringLiteral("keySym_"), 30, QStringLiteral("_§|~…×÷`,."));
-    sym.Enter = enterKey(FSymbols, QStringLiteral("keySymEnter"), 2);
-    sym.Question = AddKey(FSymbols, QStringLiteral("keySymQuestion"), QStringLiteral("?"));
-    sym.Exclamation = AddKey(FSymbols, QStringLiteral("keySymExc"), QStringLiteral("!"));
-    sym.Third = AddKey(FSymbols, QStringLiteral("keySymSlash"), QStringLiteral("/"));
-    sym.Space = spaceKey(FSymbols, QStringLiteral("keySymSpace"));
-    sym.Second = functionKey(FSymbols, QStringLiteral("keySymShowNumbers"), QStringLiteral("123"), showPage(FNumerics));
-    sym.First = functionKey(FSymbols, QStringLiteral("keySymShowABC"), QStringLiteral("ABC"), showPage(FAlphabet));
-    FSymbols->SetVisible(false);
+    // Numbers and symbols: three rows of characters, then the page keys, a
+    // third key ("\\" or "/"), "!", "?", Enter and Space. Keys are named
+    // "key" + tag + suffix ("keyNum_20", "keySymEnter").
+    auto characterPage = [&](TControl*& page, const QString& name, TPageKeys& keys, const QString& tag,
+                             const QString& row2, const QString& row3, const QString& third,
+                             const QString& secondName, const QString& secondCaption, TControl*& secondPage,
+                             const QString& firstName, size_t enterIndex) {
+        const QString prefix = QStringLiteral("key") + tag;
+        page = AddLayout(FLayoutScale, name);
+        keys.Row1 = row(page, prefix + u'_', 10, QStringLiteral("1234567890"));
+        keys.Row2 = row(page, prefix + u'_', 20, row2);
+        keys.Row3 = row(page, prefix + u'_', 30, row3);
+        keys.Enter = enterKey(page, prefix + QStringLiteral("Enter"), enterIndex);
+        keys.Question = AddKey(page, prefix + QStringLiteral("Question"), QStringLiteral("?"));
+        keys.Exclamation = AddKey(page, prefix + QStringLiteral("Exc"), QStringLiteral("!"));
+        keys.Third = AddKey(page, prefix + QStringLiteral("Slash"), third);
+        keys.Space = spaceKey(page, prefix + QStringLiteral("Space"));
+        keys.Second = functionKey(page, secondName, secondCaption, showPage(secondPage));
+        keys.First = functionKey(page, firstName, QStringLiteral("ABC"), showPage(FAlphabet));
+        page->SetVisible(false);
+    };
+    characterPage(FNumerics, QStringLiteral("ltNumerics"), *FNumericKeys, QStringLiteral("Num"),
+        QStringLiteral("@#°&*()'\""), QStringLiteral("_%-+=/;:,."), QStringLiteral("\\"),
+        QStringLiteral("keyNumShowSymbols"), QStringLiteral("#+-"), FSymbols, QStringLiteral("keyShowABC"), 1);
+    characterPage(FSymbols, QStringLiteral("ltSymbols"), *FSymbolKeys, QStringLiteral("Sym"),
+        QStringLiteral("$¥€£^[]{}"), QStringLiteral("_§|~…×÷`,."), QStringLiteral("/"),
+        QStringLiteral("keySymShowNumbers"), QStringLiteral("123"), FNumerics, QStringLiteral("keySymShowABC"), 2);
 
     // The compact numbers keyboard.
     FSmallNums = AddLayout(FLayoutScale, QStringLiteral("ltSmallNums"));
     FSmallNumRows[0] = row(FSmallNums, QStringLiteral("keySN_"), 10, QStringLiteral("1234567890"));
     FSmallNumRows[1] = row(FSmallNums, QStringLiteral("keySN_"), 20, QStringLiteral("_+-*/=,."));
     FSmallNumRows[1].push_back(backKey(FSmallNums, QStringLiteral("keySN_28")));
-    FSmallNumRows[2] = { AddKey(FSmallNums, QStringLiteral("keySN_30"), QStringLiteral("(")),
-        AddKey(FSmallNums, QStringLiteral("keySN_31"), QStringLiteral(")")), spaceKey(FSmallNums, QStringLiteral("keySNSpace")),
+    FSmallNumRows[2] = {
+        AddKey(FSmallNums, QStringLiteral("keySN_30"), QStringLiteral("(")),
+        AddKey(FSmallNums, QStringLiteral("keySN_31"), QStringLiteral(")")),
+        spaceKey(FSmallNums, QStringLiteral("keySNSpace")),
         AddKey(FSmallNums, QStringLiteral("keySN_33"), QStringLiteral(";")),
         AddKey(FSmallNums, QStringLiteral("keySN_34"), QStringLiteral(":")),
         AddKey(FSmallNums, QStringLiteral("keySNQuestion"), QStringLiteral("?")),
-        enterKey(FSmallNums, QStringLiteral("keySNEnter"), 3) };
+        enterKey(FSmallNums, QStringLiteral("keySNEnter"), 3),
+    };
     FSmallNums->SetVisible(false);
 
     // The phone pad keeps its own fixed layout.
     FPhone = AddLayout(FLayoutScale, QStringLiteral("ltPhone"));
+    // Rows of "1 2 3 *", "4 5 6 #", "7 8 9": named keyPhone1 .. keyPhone9,
+    // keyPhoneStar, keyPhoneHash.
     const QString phoneKeys = QStringLiteral("123*456#789");
-    const QString phoneNames[] = { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("Star"),
-        QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("Hash"), QStringLiteral("7"),
-        QStringLiteral("8"), QStringLiteral("9") };
+    auto phoneName = [](QChar c) {
+        return c == u'*' ? QStringLiteral("Star") : c == u'#' ? QStringLiteral("Hash") : QString(c);
+    };
     for (int i = 0; i < phoneKeys.size(); ++i) {
-        TKRVKey* key = AddKey(FPhone, QStringLiteral("keyPhone") + phoneNames[i], phoneKeys.mid(i, 1));
+        TKRVKey* key = AddKey(FPhone, QStringLiteral("keyPhone") + phoneName(phoneKeys[i]), phoneKeys.mid(i, 1));
         key->SetBounds(kPhoneX[i % 4], kPhoneY[i / 4], kPhoneKeyWidth, kPhoneKeyHeight);
     }
-    backKey(FPhone, QStringLiteral("keyPhoneBack"))->SetBounds(kPhoneX[3], kPhoneY[2], kPhoneKeyWidth - 1, kPhoneKeyHeight);
-    AddKey(FPhone, QStringLiteral("keyPhone0"), QStringLiteral("0"))->SetBounds(kPhoneX[0], kPhoneY[3], kPhoneKeyWidth, kPhoneKeyHeight);
+    backKey(FPhone, QStringLiteral("keyPhoneBack"))
+        ->SetBounds(kPhoneX[3], kPhoneY[2], kPhoneKeyWidth - 1, kPhoneKeyHeight);
+    AddKey(FPhone, QStringLiteral("keyPhone0"), QStringLiteral("0"))
+        ->SetBounds(kPhoneX[0], kPhoneY[3], kPhoneKeyWidth, kPhoneKeyHeight);
     spaceKey(FPhone, QStringLiteral("keyPhoneSpace"))->SetBounds(kPhoneX[1], kPhoneY[3], 156, kPhoneKeyHeight);
     TKRVKey* phoneEnter = enterKey(FPhone, QStringLiteral("keyPhoneEnter"), 4);
     phoneEnter->RepeatClick = true;
@@ -548,7 +553,10 @@ void TKRVKeyboardControl::SetReturnKeyType(TReturnKeyType value)
         key->SetEnterPicture(picture);
 }
 
-void TKRVKeyboardControl::SetABCType(bool email) { FABCQuote->SetText(email ? QStringLiteral("@") : QStringLiteral("'")); }
+void TKRVKeyboardControl::SetABCType(bool email)
+{
+    FABCQuote->SetText(email ? QStringLiteral("@") : QStringLiteral("'"));
+}
 
 // ---- layout ---------------------------------------------------------------------
 

@@ -183,8 +183,8 @@ void TKRVKey::PaintGlyph(TCanvas& canvas, const TRectF& box)
     case TKRVKeyGlyph::None:
         break;
     case TKRVKeyGlyph::Shift: {
-        const TPathData arrow = poly({ { 0.5f, 0.02f }, { 0.98f, 0.5f }, { 0.72f, 0.5f }, { 0.72f, 0.95f }, { 0.28f, 0.95f },
-                                         { 0.28f, 0.5f }, { 0.02f, 0.5f } },
+        const TPathData arrow = poly({ { 0.5f, 0.02f }, { 0.98f, 0.5f }, { 0.72f, 0.5f }, { 0.72f, 0.95f },
+                                         { 0.28f, 0.95f }, { 0.28f, 0.5f }, { 0.02f, 0.5f } },
             true);
         if (FDown)
             canvas.FillPath(arrow, opacity);
@@ -192,7 +192,9 @@ void TKRVKey::PaintGlyph(TCanvas& canvas, const TRectF& box)
         break;
     }
     case TKRVKeyGlyph::Back:
-        canvas.DrawPath(poly({ { 0.0f, 0.5f }, { 0.3f, 0.12f }, { 1.0f, 0.12f }, { 1.0f, 0.88f }, { 0.3f, 0.88f } }, true), opacity);
+        canvas.DrawPath(poly({ { 0.0f, 0.5f }, { 0.3f, 0.12f }, { 1.0f, 0.12f }, { 1.0f, 0.88f }, { 0.3f, 0.88f } },
+                            true),
+            opacity);
         line({ { 0.5f, 0.34f }, { 0.8f, 0.66f } });
         line({ { 0.8f, 0.34f }, { 0.5f, 0.66f } });
         break;
@@ -239,7 +241,8 @@ void TKRVKey::PaintGlyph(TCanvas& canvas, const TRectF& box)
             line({ { 0.52f, 0.18f }, { 0.85f, 0.5f }, { 0.52f, 0.82f } });
             break;
         case TEnterPicture::Send:
-            canvas.DrawPath(poly({ { 0.04f, 0.46f }, { 0.96f, 0.08f }, { 0.62f, 0.94f }, { 0.46f, 0.58f } }, true), opacity);
+            canvas.DrawPath(
+                poly({ { 0.04f, 0.46f }, { 0.96f, 0.08f }, { 0.62f, 0.94f }, { 0.46f, 0.58f } }, true), opacity);
             line({ { 0.46f, 0.58f }, { 0.96f, 0.08f } });
             break;
         }

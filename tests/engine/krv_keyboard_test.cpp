@@ -668,8 +668,8 @@ TEST_F(KeyboardViewerTest, VietnameseTextReachesTheFocusedSceneObject)
     EXPECT_EQ(keyboard->CurrentType(), TKRVKeyboardControl::TypeLetters);
     Timers.Advance(300);
 
-    for (const char* key : { "keyT", "keyI", "keyE", "keyExtend1", "keyExtend1", "keyN", "keyG", "keyABCSpace", "keyShift",
-             "keyV", "keyI", "keyE", "keyExtend1", "keyExtend5", "keyT" })
+    for (const char* key : { "keyT", "keyI", "keyE", "keyExtend1", "keyExtend1", "keyN", "keyG", "keyABCSpace",
+             "keyShift", "keyV", "keyI", "keyE", "keyExtend1", "keyExtend5", "keyT" })
         Tap(key);
     EXPECT_EQ(Letters->Text, QString::fromUtf8("tiếng Việt"));
     EXPECT_EQ(Letters->Text, Letters->Text.normalized(QString::NormalizationForm_C));
