@@ -104,6 +104,10 @@ TVXViewerPlayer::TVXViewerPlayer(TVXViewer& viewer)
         if (OnStringEvent)
             OnStringEvent(sender, obj, a, text);
     };
+    FPlayer->OnFocusedObjMoved = [this](TVXScene*) {
+        if (OnFocusedObjMoved)
+            OnFocusedObjMoved(this);
+    };
 }
 
 TVXViewerPlayer::~TVXViewerPlayer()
@@ -176,7 +180,9 @@ TVXViewer::TVXViewer(TComponent* owner)
     FTouchManager->SetOnItemMove([this](TObject* sender) { TouchItemMove(static_cast<TVXTouchItem*>(sender)); });
     FTouchManager->SetOnItemUp([this](TObject* sender) { TouchItemUp(static_cast<TVXTouchItem*>(sender)); });
     FVKSubscription = TMessageManager::DefaultManager().SubscribeToMessage<TVKStateChangeMessage>(
-        [this](TObject*, const TMessageBase& message) { VKStateChanged(static_cast<const TVKStateChangeMessage&>(message)); });
+        [this](TObject*, const TMessageBase& message) {
+            VKStateChanged(static_cast<const TVKStateChangeMessage&>(message));
+        });
 }
 
 TVXViewer::~TVXViewer()

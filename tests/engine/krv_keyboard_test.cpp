@@ -739,6 +739,18 @@ TEST_F(KeyboardViewerTest, TheViewerShowsAndHidesTheKeyboardWithTheFocus)
     EXPECT_FALSE(VirtualKeyboardVisible());
 }
 
+TEST_F(KeyboardViewerTest, AFocusedObjectThatMovesIsKeptAboveTheKeyboard)
+{
+    Viewer->Play();
+    Scene->SetFocus(Letters);
+    EXPECT_EQ(Viewer->VKScroll(), 148 - 340);
+    Letters->SetPosition(100, 200); // now 200..240
+    EXPECT_EQ(Viewer->VKScroll(), 148 - 240);
+    Letters->SetPosition(100, 60);
+    EXPECT_EQ(Viewer->VKScroll(), 0);
+    Viewer->Close();
+}
+
 TEST_F(KeyboardViewerTest, WithoutTouchOrForceTheKeyboardIsNotWanted)
 {
     ForceVirtualKeyboard = false;
