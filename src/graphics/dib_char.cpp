@@ -26,6 +26,16 @@ QString RestPoseName() { return QString::fromUtf16(TDibCharacter::kRestPose); }
 constexpr float kMinScale = 0.01f;
 constexpr float kMaxScale = 5.0f;
 
+// Sets one axis's scale (and the other's when proportional).
+void SetScaleAxis(float value, float& axis, float& other, bool proportional)
+{
+    if (std::isnan(value) || value == axis)
+        return;
+    axis = EnsureRange(value, kMinScale, kMaxScale);
+    if (proportional)
+        other = axis;
+}
+
 } // namespace
 
 // TGesture
@@ -234,6 +244,9 @@ void TDibCharacter::ClearGestures()
     FPermanentGestures.clear();
     FGestures.clear();
     FIndexByName.clear();
+    // No command names a gesture of the file given up.
+    FCurCommand.clear();
+    FCurCommandIdx = 0;
 }
 
 int32_t TDibCharacter::IndexOfGesture(const QString& AName) const
@@ -602,25 +615,9 @@ void TDibCharacter::DoAction()
 
 // Geometry and drawing
 
-void TDibCharacter::SetScaleX(float value)
-{
-    if (std::isnan(value) || value == FScale.Width)
-        return;
-    value = EnsureRange(value, kMinScale, kMaxScale);
-    FScale.Width = value;
-    if (FProportional)
-        FScale.Height = value;
-}
+void TDibCharacter::SetScaleX(float value) { SetScaleAxis(value, FScale.Width, FScale.Height, FProportional); }
 
-void TDibCharacter::SetScaleY(float value)
-{
-    if (std::isnan(value) || value == FScale.Height)
-        return;
-    value = EnsureRange(value, kMinScale, kMaxScale);
-    FScale.Height = value;
-    if (FProportional)
-        FScale.Width = value;
-}
+void TDibCharacter::SetScaleY(float value) { SetScaleAxis(value, FScale.Height, FScale.Width, FProportional); }
 
 void TDibCharacter::SetProportional(bool value)
 {

@@ -367,6 +367,20 @@ TEST(DibChar, WithoutRestPoseDrawsNothingAtRest)
     }
 }
 
+TEST(DibChar, OpeningAnotherFileForgetsTheCommand)
+{
+    auto gestures = test::SampleCharacterGestures();
+    gestures.erase(gestures.begin());
+    TSampleCharacter s(TDibCharacter::kVersion1);
+    s.folder.Write(QStringLiteral("other.chr"), test::TCharFileBuilder().Build(TDibCharacter::kVersion3, gestures));
+    s.c.ForcePlay(QStringLiteral("Stop"));
+    ASSERT_TRUE(s.c.LoadFromFile(s.folder.File(QStringLiteral("other.chr"))));
+    EXPECT_FALSE(s.c.Playing());
+    EXPECT_EQ(s.c.CurrentCommandIdx(), 0);
+    s.c.ForcePlay(QStringLiteral("Stop"));
+    EXPECT_EQ(test::DrawnFrame(s.c), QStringLiteral("Stop:1"));
+}
+
 TEST(DibChar, LeadInChainsThatLoopAreRefused)
 {
     const std::vector<test::TCharGestureLine> gestures {
