@@ -158,31 +158,6 @@ bool TGesture::Action()
 
 // TDibCharacter
 
-// Counts a running tick; when the outermost one ends (and the player still
-// exists), the gestures given up meanwhile are freed.
-class TDibCharacter::TTickScope {
-public:
-    explicit TTickScope(TDibCharacter& c)
-        : FChar(c)
-        , FAlive(c.FAlive)
-    {
-        ++FChar.FTickDepth;
-    }
-    ~TTickScope()
-    {
-        if (!*FAlive)
-            return;
-        if (--FChar.FTickDepth == 0)
-            FChar.FGraveyard.clear();
-    }
-    TTickScope(const TTickScope&) = delete;
-    TTickScope& operator=(const TTickScope&) = delete;
-
-private:
-    TDibCharacter& FChar;
-    std::shared_ptr<bool> FAlive;
-};
-
 TDibCharacter::TDibCharacter() = default;
 
 TDibCharacter::~TDibCharacter() { *FAlive = false; }
@@ -213,10 +188,7 @@ bool TDibCharacter::LoadFromFile(const QString& AFileName)
     FStream = std::move(f);
     LoadRestPose();
     const auto alive = FAlive;
-    {
-        TTickScope tick(*this);
-        StepGesture();
-    }
+    StepGesture();
     if (*alive)
         FActive = true;
     return true;
@@ -230,8 +202,6 @@ void TDibCharacter::Retire(std::unique_ptr<TGesture> g)
         return;
     g->ForEachPicture([&](const TDibObject& dib) { FBudget.Give(dib.Width(), dib.Height()); });
     FFramesInUse -= g->FrameCount();
-    if (FTickDepth > 0)
-        FGraveyard.push_back(std::move(g));
 }
 
 void TDibCharacter::ClearGestures()
@@ -568,8 +538,7 @@ bool TDibCharacter::StepGesture()
     }
     if (!Notify(kNotifyTick))
         return false;
-    // Handlers may have replaced the gesture; a given-up one stays allocated
-    // until the outermost tick ends.
+    // Handlers may have replaced the gesture.
     TGesture* g = FGesture;
     if (!g)
         return true;
@@ -591,7 +560,6 @@ void TDibCharacter::DoAction()
     if (!FActive)
         return;
     const auto alive = FAlive;
-    TTickScope tick(*this);
     const bool acting = StepGesture();
     if (!*alive)
         return;

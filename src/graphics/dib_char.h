@@ -33,10 +33,11 @@
 // (picture_budget.h); a gesture that does not load counts as not found.
 //
 // Re-entrancy: the events (OnCharAction, OnNotify) fire in the middle of a
-// tick and may call back into the player (play, replace the permanent set,
-// open another file) or destroy it. Gestures given up during a tick are kept
-// until the outermost tick ends, and the tick touches nothing of the player
-// once an event handler has destroyed it.
+// tick and may call back into the player (play, run a nested tick, replace the
+// permanent set, open another file) or destroy it. So each event fires where
+// the tick has done with the gesture it was stepping: afterwards the tick
+// reads the playing gesture afresh, and touches nothing at all once a handler
+// has destroyed the player.
 //
 // User-interface thread only.
 
@@ -326,7 +327,6 @@ public:
 
 private:
     friend class TGesture;
-    class TTickScope;
 
     // Reading (dib_char_io.cpp).
     // Reads and checks the header, the index and every record; false, with one
@@ -359,8 +359,7 @@ private:
     // Loads and keeps the gesture of an index entry (nothing for -1); false
     // when no more may be kept.
     bool AddPermanent(int32_t AIndex);
-    // Gives the gesture's pictures back to the budget and frees it, or keeps
-    // it until the outermost tick ends.
+    // Gives the gesture's pictures and frames back to the budget and frees it.
     void Retire(std::unique_ptr<TGesture> g);
 
     // Fire the events; false when the handler destroyed the player.
@@ -401,10 +400,6 @@ private:
     int64_t FFramesInUse = 0;
     // Index entries by case-folded name (the first entry of a name).
     QHash<QString, int32_t> FIndexByName;
-    // Ticks running (a handler may start a nested one) and the gestures given
-    // up while they run.
-    int32_t FTickDepth = 0;
-    std::vector<std::unique_ptr<TGesture>> FGraveyard;
     // Cleared by the destructor, so a tick learns that a handler destroyed
     // the player.
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
