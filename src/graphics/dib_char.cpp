@@ -393,6 +393,8 @@ void TDibCharacter::Play(const QString& ACommand, bool AWait)
     if (SameText(ACommand, FCurCommand))
         return;
     if (AWait) {
+        if (FCommands.size() >= kMaxQueuedCommands)
+            return;
         FCommands << ACommand;
         if (!FGesture)
             NextCommand();

@@ -30,7 +30,12 @@
 // refused with one log line saying where; the player then stays inactive with
 // no gestures. Gestures decode their pictures when they load, all loaded
 // gestures of one player together within the budget of one strip set
-// (picture_budget.h); a gesture that does not load counts as not found.
+// (picture_budget.h) and the caps on frames and kept gestures below; a gesture
+// that does not load counts as not found, and so does one whose chain of
+// lead-in gestures comes back on itself (with a log line).
+//
+// A file without a usable "RestPose" gesture draws nothing at rest; asking
+// for the rest pose then simply ends what plays.
 //
 // Re-entrancy: the events (OnCharAction, OnNotify) fire in the middle of a
 // tick and may call back into the player (play, run a nested tick, replace the
@@ -199,6 +204,8 @@ public:
     // frames of all its gestures, and the number of permanent gestures.
     static constexpr int64_t kMaxFramesLoaded = int64_t(1) << 18;
     static constexpr int32_t kMaxPermanentGestures = 256;
+    // Commands waiting; more are not queued.
+    static constexpr int32_t kMaxQueuedCommands = 1024;
 
     // Sender and the 1-based index of the frame a gesture moved to.
     using TCharacterAction = std::function<void(TDibCharacter* Sender, int32_t AIndex)>;
@@ -220,7 +227,8 @@ public:
     // One tick of the player; nothing while inactive.
     void DoAction();
     // Asks for a gesture by name (any letter case); nothing when it is the
-    // current command. wait: queued behind what plays.
+    // current command. wait: queued behind what plays (while fewer than
+    // kMaxQueuedCommands wait).
     void Play(const QString& ACommand, bool AWait);
     // Starts the gesture at once unless it is the current command.
     void ForcePlay(const QString& ACommand);

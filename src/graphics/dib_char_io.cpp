@@ -175,7 +175,7 @@ bool TDibCharacter::ReadStructure(TStream& f)
                   })->giName;
             const QString beyond = next == heads.end() ? QStringLiteral("the end of the file")
                                                        : QStringLiteral("the next record at %1").arg(next->first);
-            return refuse(QStringLiteral("gesture \"%1\" (record at %2): %3 passes %4")
+            return refuse(QStringLiteral("gesture \"%1\" (record at %2): %3 is damaged or runs past %4")
                               .arg(name)
                               .arg(it->first)
                               .arg(problem, beyond),

@@ -317,6 +317,18 @@ TEST(DibChar, PermanentGesturesStayLoaded)
     s.Run(3);
 }
 
+TEST(DibChar, TheCommandQueueIsCapped)
+{
+    TSampleCharacter s(TDibCharacter::kVersion3);
+    s.c.ForcePlay(QStringLiteral("Swing"));
+    for (int i = 0; i < TDibCharacter::kMaxQueuedCommands + 10; ++i)
+        s.c.Play(i % 2 ? QStringLiteral("Nod") : QStringLiteral("Bow"), true);
+    EXPECT_EQ(s.c.Commands().size(), TDibCharacter::kMaxQueuedCommands);
+    // Without waiting, the queue empties.
+    s.c.Play(QStringLiteral("Stop"), false);
+    EXPECT_TRUE(s.c.Commands().isEmpty());
+}
+
 TEST(DibChar, ReturnEndsAGestureThatCannotReturn)
 {
     TSampleCharacter s(TDibCharacter::kVersion2);
