@@ -5,6 +5,7 @@
 #include "fuzz_support.h"
 
 #include "exercise/exer_arranger.h"
+#include "graphics/dib_canvas.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
@@ -74,5 +75,8 @@ std::vector<QByteArray> MireloFuzzSeeds()
     seeds.push_back(mirelo::fuzz::BytesFromUtf16(
         ArrangingText({ QString::fromUtf8("Tôi thức dậy."), QString::fromUtf8("Tôi đi học.") }, QStringLiteral("2,2"))));
     seeds.push_back(mirelo::fuzz::BytesFromUtf16(QStringLiteral("a\n\nb\rc \r\n\\\\\\1")));
+    // The system fonts load when the first text is measured: measure one now,
+    // while the seeds are made, so that no input pays for it.
+    mirelo::TDibCanvas().TextWidth(QStringLiteral("Aa"));
     return seeds;
 }

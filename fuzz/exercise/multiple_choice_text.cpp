@@ -83,5 +83,8 @@ std::vector<QByteArray> MireloFuzzSeeds()
     seeds.push_back(mirelo::fuzz::BytesFromUtf16(QuestionText({ fish, vietnamese, odd })));
     seeds.push_back(mirelo::fuzz::BytesFromUtf16(QuestionText({ fish }) + QStringLiteral("dangling\\1\\no end")));
     seeds.push_back(mirelo::fuzz::BytesFromUtf16(QStringLiteral("\\\\\\\\\\\\")));
+    // The system fonts load when the first text is measured: measure one now,
+    // while the seeds are made, so that no input pays for it.
+    mirelo::TDibCanvas().TextWidth(QStringLiteral("Aa"));
     return seeds;
 }
