@@ -853,8 +853,13 @@ void TEditorFonts::RecreateFonts()
 
 void TEditorFonts::SaveTo(TByteWriter& Out) const
 {
-    for (const auto& item : FList)
-        item->Write(Out);
+    // ftReserved is written as the item's index, the value a reader gives it,
+    // so that a table read and written again keeps its bytes.
+    for (size_t i = 0; i < FList.size(); ++i) {
+        TCharFormat f = FList[i]->Format();
+        f.ftReserved = int32_t(i);
+        f.Write(Out);
+    }
 }
 
 void TEditorFonts::SaveToStream(TStream& AStream) const
