@@ -112,7 +112,8 @@ TEST_F(ObjectTableTest, ASectionSkipsUnknownKindsAndKeepsLaterRecordsAligned)
     EXPECT_EQ(dynamic_cast<TSoundObject&>(*list[1]).SoundData(), QByteArray("three"));
     EXPECT_TRUE(in.AtEnd());
     // A record whose data passes the end refuses the section.
-    TByteReader cut(section.left(section.size() - 1));
+    const QByteArray shorter = section.left(section.size() - 1);
+    TByteReader cut(shorter);
     TObjectList partial;
     EXPECT_FALSE(TEditorObjects::ReadSection(&Info, cut, 3, true, partial));
     // A count the data cannot hold is refused at once.
