@@ -3,8 +3,13 @@
 
 #include "doc_builders.h"
 #include "base/general_types.h"
+#include "odf/odf_comps.h"
+#include "odf/odf_file.h"
+#include "odf/odf_types.h"
 #include "platform/canvas.h"
+#include "platform/exceptions.h"
 #include "platform/stream.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -640,6 +645,67 @@ TEST(Equations, AnObjectWithoutAnEquationReadsBack)
     const auto back = ReadBack(doc, stored);
     ASSERT_TRUE(back);
     EXPECT_EQ(dynamic_cast<TFEEquationObj&>(*back).Equation(), nullptr);
+}
+
+} // namespace
+} // namespace mirelo
+
+namespace mirelo {
+namespace {
+
+TEST(PictureSources, FilesStreamsAndTableMemos)
+{
+    THostDocument doc;
+    test::TempFolder dir;
+    QByteArray png;
+    ASSERT_TRUE(PatternPicture(16, 12).Encode(png, "PNG"));
+    dir.Write(QStringLiteral("p.png"), png);
+    dir.Write(QStringLiteral("bad.png"), QByteArray("no picture"));
+
+    // A file's whole content is the picture's data; a missing file keeps the header's size.
+    TObjectInfo header;
+    header.oiWidth = 77;
+    const auto fromFile = TImageObj::CreateFromFile(&doc, dir.File(QStringLiteral("p.png")).replace(u'/', u'\\'), 3, &header);
+    EXPECT_EQ(fromFile->Info.oiWidth, 16);
+    EXPECT_EQ(fromFile->Info.oiSize, uint32_t(png.size()));
+    const auto missing = TImageObj::CreateFromFile(&doc, dir.File(QStringLiteral("none.png")), 4, &header);
+    EXPECT_EQ(missing->Info.oiWidth, 77);
+
+    TKRVImage image;
+    int changes = 0;
+    image.OnChanged = [&changes] { ++changes; };
+    image.LoadImageFromFile(dir.File(QStringLiteral("none.png")));
+    EXPECT_EQ(changes, 0);
+    image.LoadImageFromFile(dir.File(QStringLiteral("p.png")));
+    EXPECT_EQ(image.Width(), 16);
+    EXPECT_EQ(changes, 1);
+    EXPECT_THROW(image.LoadImageFromFile(dir.File(QStringLiteral("bad.png"))), EInvalidGraphic);
+
+    TMemoryStream stream(png + QByteArray("tail"));
+    image.LoadFromStream(&stream, uint32_t(png.size()));
+    EXPECT_EQ(image.Height(), 12);
+    EXPECT_EQ(stream.Position(), png.size());
+    image.LoadFromStream(nullptr, 10);
+    EXPECT_TRUE(image.Empty());
+
+    ResetODFAreaTableForTesting();
+    auto structure = std::make_unique<TODFStructure>();
+    structure->Add(odfMemo, QStringLiteral("PIC"), 0, 0);
+    structure->UpdatePosition();
+    auto table = TODFFile::CreateNew(dir.File(QStringLiteral("pics.odf")), std::move(structure));
+    ASSERT_EQ(table->State(), 0);
+    ASSERT_TRUE(table->AppendBlank());
+    ASSERT_TRUE(table->AppendBlank());
+    const QByteArray dex = DexOf(PatternPicture(9, 7));
+    ASSERT_EQ(table->SaveToMemo(u"PIC", dex.constData(), uint32_t(dex.size()), 9), 0);
+    TODFObj odf;
+    odf.SetODF(std::move(table));
+    image.LoadFromMemo(&odf, QStringLiteral("PIC"), 2);
+    EXPECT_EQ(image.Width(), 9);
+    image.LoadFromMemo(&odf, QStringLiteral("PIC"), 1);
+    EXPECT_TRUE(image.Empty());
+    odf.SetODF(nullptr);
+    ResetODFAreaTableForTesting();
 }
 
 } // namespace
