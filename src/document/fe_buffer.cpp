@@ -132,7 +132,9 @@ bool TEditorBuffer::InsertBuffer(int32_t Index, int32_t Size)
         return true;
     if (CapacityFor(n) > FCurrentSize)
         SetCapacity(n);
-    const size_t count = size_t(FCurrentSize - Index - Size);
+    // The text from Index, its terminator and the byte after it move up; what
+    // lies beyond them is no part of the text.
+    const size_t count = size_t(FTextLength + 2 - Index);
     std::memmove(FText.data() + Index + Size, FText.data() + Index, count * sizeof(char16_t));
     std::memmove(FFormat.data() + Index + Size, FFormat.data() + Index, count);
     FTextLength += Size;
@@ -147,16 +149,15 @@ void TEditorBuffer::DeleteBuffer(int32_t Index, int32_t Size)
     Size = std::clamp(Size, 0, FTextLength - Index);
     if (Size == 0)
         return;
-    const size_t count = size_t(FCurrentSize - Index - Size);
+    const size_t count = size_t(FTextLength + 2 - Index - Size);
     std::memmove(FText.data() + Index, FText.data() + Index + Size, count * sizeof(char16_t));
     std::memmove(FFormat.data() + Index, FFormat.data() + Index + Size, count);
-    std::fill(FText.end() - Size, FText.end(), char16_t(0));
+    std::fill_n(FText.begin() + (FTextLength + 2 - Size), Size, char16_t(0));
     const int32_t oldLength = FTextLength;
     FTextLength -= Size;
     ResizeBuffers(int64_t(oldLength) + 2);
     if (FEditorInfo && FEditorInfo->eiLinks)
         FEditorInfo->eiLinks->UpdateAt(Index, -Size);
-    UpdateLength();
 }
 
 bool TEditorBuffer::InsertChar(const char16_t* Buffer, uint8_t FormatByte, int32_t Count, int32_t Index)
@@ -166,12 +167,16 @@ bool TEditorBuffer::InsertChar(const char16_t* Buffer, uint8_t FormatByte, int32
     Index = std::clamp(Index, 0, FTextLength);
     if (!InsertBuffer(Index, Count))
         return false;
+    bool nul = false;
     for (int32_t i = 0; i < Count; ++i) {
         const char16_t c = Buffer[i];
         FText[size_t(Index + i)] = c;
         FFormat[size_t(Index + i)] = (c == 0 || c == 10 || c == 13) ? 0 : FormatByte;
+        nul |= c == 0;
     }
-    UpdateLength();
+    // A NUL among the characters ends the text there.
+    if (nul)
+        UpdateLength();
     return true;
 }
 

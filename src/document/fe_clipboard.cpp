@@ -87,15 +87,18 @@ uint32_t TEditorBuffer::InsertDataFrom(const uint8_t* Buf, size_t Size)
     if (id != kIdNormal && id != kIdUseTemplate)
         return 0;
 
-    // The whole block is read before anything changes.
+    // The whole block is read before anything changes. A block of a document
+    // on a template stores no tables: its format bytes stay as they are.
     std::vector<TCharFormat> fonts;
     std::vector<TParaFormat> paras;
-    if (uint64_t(fontCount) * TCharFormat::kSize + uint64_t(paraCount) * TParaFormat::kSize > in.Remaining())
+    const uint16_t fontRecords = id == kIdUseTemplate ? 0 : fontCount;
+    const uint16_t paraRecords = id == kIdUseTemplate ? 0 : paraCount;
+    if (uint64_t(fontRecords) * TCharFormat::kSize + uint64_t(paraRecords) * TParaFormat::kSize > in.Remaining())
         return refuse(QStringLiteral("format tables past the data"));
-    fonts.resize(fontCount);
+    fonts.resize(fontRecords);
     for (TCharFormat& f : fonts)
         f.Read(in);
-    paras.resize(paraCount);
+    paras.resize(paraRecords);
     for (TParaFormat& p : paras)
         p.Read(in);
     if (bufferSize < 2 || bufferSize > in.Remaining() || bufferSize / 2 - 1 > uint32_t(kMaxTextLength))

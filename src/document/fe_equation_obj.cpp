@@ -101,16 +101,13 @@ void TFEEquationObj::UpdateSize()
 {
     if (FEQ) {
         Info.oiSize = uint32_t(std::clamp<int64_t>(FEQ->DataSize(), 0, UINT32_MAX));
-        Info.oiWidth = uint16_t(std::clamp(Round(FEQ->Width()), 0, 0xFFFF));
-        Info.oiHeight = uint16_t(std::clamp(Round(FEQ->AboveHeight()) - 1, 0, 0xFFFF));
+        TakeSize(Round(FEQ->Width()), Round(FEQ->AboveHeight()) - 1);
         Info.oiBelowHeight = uint16_t(std::clamp(Round(FEQ->BelowHeight()), 0, 0xFFFF));
     } else {
-        Info.oiWidth = Info.oiHeight = 10;
+        TakeSize(10, 10);
         Info.oiBelowHeight = 0;
         Info.oiSize = 0;
     }
-    FOriginWidth = Info.oiWidth;
-    FOriginHeight = Info.oiHeight;
 }
 
 void TFEEquationObj::RenderBitmap()

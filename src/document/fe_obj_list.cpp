@@ -113,32 +113,35 @@ std::unique_ptr<TObjectItem> TEditorObjects::CreateKind(
     }
 }
 
+namespace {
+
+// A copy of Obj when it is of the kind TKind; null otherwise.
+template<typename TKind>
+std::unique_ptr<TObjectItem> CopyAs(TEditorInfo* AInfo, uint8_t AID, const TObjectItem& Obj)
+{
+    const auto* kind = dynamic_cast<const TKind*>(&Obj);
+    return kind ? TKind::InitFrom(AInfo, AID, *kind) : nullptr;
+}
+
+} // namespace
+
 std::unique_ptr<TObjectItem> TEditorObjects::CopyKind(TEditorInfo* AInfo, uint8_t AID, const TObjectItem& Obj)
 {
     switch (Obj.Info.oiStyle) {
     case kObjPicture:
     case kObjPicture5:
     case kObjPicture10:
-        if (const auto* image = dynamic_cast<const TImageObj*>(&Obj))
-            return TImageObj::InitFrom(AInfo, AID, *image);
-        return nullptr;
+        return CopyAs<TImageObj>(AInfo, AID, Obj);
     case kObjSound:
-        if (const auto* sound = dynamic_cast<const TSoundObject*>(&Obj))
-            return TSoundObject::InitFrom(AInfo, AID, *sound);
-        return nullptr;
+        return CopyAs<TSoundObject>(AInfo, AID, Obj);
     case kObjCaption:
-        if (const auto* caption = dynamic_cast<const TCaptionObject*>(&Obj))
-            return TCaptionObject::InitFrom(AInfo, AID, *caption);
-        return nullptr;
+        return CopyAs<TCaptionObject>(AInfo, AID, Obj);
     case kObjDrawing:
-        if (const auto* drawing = dynamic_cast<const TDrawingObj*>(&Obj))
-            return TDrawingObj::InitFrom(AInfo, AID, *drawing);
-        return nullptr;
+        return CopyAs<TDrawingObj>(AInfo, AID, Obj);
     case kObjTextBox:
-        if (const auto* text = dynamic_cast<const TTextObject*>(&Obj))
-            return TTextObject::InitFrom(AInfo, AID, *text);
-        return nullptr;
+        return CopyAs<TTextObject>(AInfo, AID, Obj);
     case kObjEquation:
+        // Any object: one of another kind gives an equation object without an equation.
         return TFEEquationObj::InitFrom(AInfo, AID, Obj);
     default:
         return nullptr;

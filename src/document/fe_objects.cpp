@@ -161,10 +161,12 @@ void TObjectItem::WriteToStream(TStream& AStream)
     AStream.WriteBytes(bytes);
 }
 
-void TObjectItem::WriteHeader(TByteWriter& Out, uint32_t dataSize)
+void TObjectItem::TakeSize(int32_t w, int32_t h)
 {
-    Info.oiSize = dataSize;
-    Info.Write(Out);
+    Info.oiWidth = uint16_t(std::clamp(w, 0, 0xFFFF));
+    Info.oiHeight = uint16_t(std::clamp(h, 0, 0xFFFF));
+    FOriginWidth = Info.oiWidth;
+    FOriginHeight = Info.oiHeight;
 }
 
 void TObjectItem::OnClick(int32_t x, int32_t y)

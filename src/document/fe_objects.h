@@ -143,8 +143,8 @@ protected:
     // The data of a stored object: the bytes that followed its header (all
     // that Data holds), or, for a linked object with none, the host's.
     QByteArray StoredOrHostData(TByteReader& Data) const;
-    // Appends the header with oiSize set to dataSize.
-    void WriteHeader(TByteWriter& Out, uint32_t dataSize);
+    // The size fields and the natural size := w x h (each kept within 0..65535).
+    void TakeSize(int32_t w, int32_t h);
 
     bool FIsMouseDown = false;
     bool FDrawn = false;

@@ -314,23 +314,18 @@ void TParagraphItem::EnlargeReduceSize(int32_t AInc)
     }
 }
 
-void TParagraphItem::Monochrome()
+void TParagraphItem::MapColours(TColor (*Map)(TColor))
 {
-    FAttributes.ptShading = BlackOrWhite(FAttributes.ptShading);
-    FAttributes.ptBullet.blColor = BlackOrWhite(FAttributes.ptBullet.blColor);
+    FAttributes.ptShading = Map(FAttributes.ptShading);
+    FAttributes.ptBullet.blColor = Map(FAttributes.ptBullet.blColor);
     for (TBorderEdge* e : { &FAttributes.ptBorder.btLeft, &FAttributes.ptBorder.btTop, &FAttributes.ptBorder.btRight,
              &FAttributes.ptBorder.btBottom })
-        e->beColor = BlackOrWhite(e->beColor);
+        e->beColor = Map(e->beColor);
 }
 
-void TParagraphItem::GrayScale()
-{
-    FAttributes.ptShading = Grey(FAttributes.ptShading);
-    FAttributes.ptBullet.blColor = Grey(FAttributes.ptBullet.blColor);
-    for (TBorderEdge* e : { &FAttributes.ptBorder.btLeft, &FAttributes.ptBorder.btTop, &FAttributes.ptBorder.btRight,
-             &FAttributes.ptBorder.btBottom })
-        e->beColor = Grey(e->beColor);
-}
+void TParagraphItem::Monochrome() { MapColours(BlackOrWhite); }
+
+void TParagraphItem::GrayScale() { MapColours(Grey); }
 
 void TParagraphItem::Scale(double Value)
 {

@@ -98,6 +98,8 @@ public:
 
 private:
     void UpdateHasBorder();
+    // Every colour of the format (shading, bullet, edges) through Map.
+    void MapColours(TColor (*Map)(TColor));
     // The bullet shape, made on first use; null when the symbol table has none.
     TSymbolObject* CreateBullet();
 

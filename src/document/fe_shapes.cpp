@@ -105,13 +105,7 @@ void TTextObject::SetAttributes(const TTextInfo& Value)
     FFont->ResetFont(FProps.tiFormat);
 }
 
-void TTextObject::ResetSize(int32_t AWidth, int32_t AHeight)
-{
-    Info.oiWidth = uint16_t(std::clamp(AWidth, 0, 0xFFFF));
-    Info.oiHeight = uint16_t(std::clamp(AHeight, 0, 0xFFFF));
-    FOriginWidth = Info.oiWidth;
-    FOriginHeight = Info.oiHeight;
-}
+void TTextObject::ResetSize(int32_t AWidth, int32_t AHeight) { TakeSize(AWidth, AHeight); }
 
 void TTextObject::DrawObject(TCanvas& ACanvas, int32_t x, int32_t y, bool IsPrint)
 {
@@ -167,10 +161,7 @@ TDrawingObj::TDrawingObj(
     Info.oiAction = 0;
     Info.oiFloated = 1;
     Info.oiWrapText = 0;
-    Info.oiWidth = uint16_t(std::clamp(std::abs(ARect.Right - ARect.Left), 0, 0xFFFF));
-    Info.oiHeight = uint16_t(std::clamp(std::abs(ARect.Bottom - ARect.Top), 0, 0xFFFF));
-    FOriginWidth = Info.oiWidth;
-    FOriginHeight = Info.oiHeight;
+    TakeSize(std::abs(ARect.Right - ARect.Left), std::abs(ARect.Bottom - ARect.Top));
     Info.oiSize = TDrawingInfo::kSize;
     FProps = AProps;
     FProps.diDirection = { ARect.Right - ARect.Left, ARect.Bottom - ARect.Top };
@@ -217,13 +208,7 @@ std::unique_ptr<TDrawingObj> TDrawingObj::InitFrom(TEditorInfo* AInfo, uint8_t A
     return obj;
 }
 
-void TDrawingObj::ResetSize(int32_t AWidth, int32_t AHeight)
-{
-    Info.oiWidth = uint16_t(std::clamp(AWidth, 0, 0xFFFF));
-    Info.oiHeight = uint16_t(std::clamp(AHeight, 0, 0xFFFF));
-    FOriginWidth = Info.oiWidth;
-    FOriginHeight = Info.oiHeight;
-}
+void TDrawingObj::ResetSize(int32_t AWidth, int32_t AHeight) { TakeSize(AWidth, AHeight); }
 
 void TDrawingObj::DrawObject(TCanvas& ACanvas, int32_t x, int32_t y, bool IsPrint)
 {

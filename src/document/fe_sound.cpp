@@ -46,9 +46,7 @@ TSoundObject::~TSoundObject() = default;
 
 void TSoundObject::SetIconSize()
 {
-    const int32_t s = IconSize();
-    Info.oiWidth = Info.oiHeight = uint16_t(s);
-    FOriginWidth = FOriginHeight = s;
+    TakeSize(IconSize(), IconSize());
 }
 
 std::unique_ptr<TSoundObject> TSoundObject::CreateFrom(TEditorInfo* AInfo, const TObjectInfo& Header, TByteReader& Data)
@@ -229,10 +227,7 @@ void TCaptionObject::RenderGlyph()
     if (first < 0)
         first = last = 0;
     FBitmap = std::make_unique<TBitmap>(glyph.Copy(0, first, glyph.Width(), last - first + 1));
-    Info.oiWidth = uint16_t(std::clamp(Round(FBitmap->Width() / s), 0, 0xFFFF));
-    Info.oiHeight = uint16_t(std::clamp(Round(FBitmap->Height() / s), 0, 0xFFFF));
-    FOriginWidth = Info.oiWidth;
-    FOriginHeight = Info.oiHeight;
+    TakeSize(Round(FBitmap->Width() / s), Round(FBitmap->Height() / s));
 }
 
 void TCaptionObject::DrawObject(TCanvas& ACanvas, int32_t x, int32_t y, bool IsPrint)

@@ -567,3 +567,35 @@ TEST_F(ClipboardTest, CopyAndPasteThroughTheSystemClipboard)
 
 } // namespace
 } // namespace mirelo
+
+namespace mirelo {
+namespace {
+
+TEST(Clipboard, BlocksOfADocumentOnATemplateKeepTheirFormatBytes)
+{
+    // Header, no tables, "ab" and its terminator, no objects, the format bytes.
+    QByteArray block;
+    TByteWriter w(block);
+    w.U16(0x0702);
+    w.U32(6);
+    w.U32(2);
+    w.U16(5); // counts of the template's tables, which are not stored
+    w.U16(3);
+    w.U32(23);
+    w.U32(0);
+    w.U8(0);
+    w.U16(u'a');
+    w.U16(u'b');
+    w.U16(0);
+    w.U8(4);
+    w.U8(0x82);
+    TEditorInfo doc;
+    EXPECT_EQ(doc.eiBuffers->InsertDataFrom(reinterpret_cast<const uint8_t*>(block.constData()), size_t(block.size())), 2u);
+    EXPECT_EQ(doc.eiBuffers->Text(), QStringLiteral("ab"));
+    EXPECT_EQ(doc.FormatBuffer()[0], 4);
+    EXPECT_EQ(doc.FormatBuffer()[1], 0x82);
+    EXPECT_EQ(doc.eiFonts->Count(), 1);
+}
+
+} // namespace
+} // namespace mirelo
