@@ -112,7 +112,7 @@ void TFEEquationObj::UpdateSize()
 
 void TFEEquationObj::RenderBitmap()
 {
-    FBm.reset();
+    FBm.Reset();
     if (!FEQ)
         return;
     const float scale = EditorInfo ? EditorInfo->eiScale : 1.0f;
@@ -134,7 +134,7 @@ void TFEEquationObj::RenderBitmap()
         canvas.EndScene();
     }
     if (const TBitmap* bitmap = canvas.Bitmap())
-        FBm = std::make_unique<TBitmap>(*bitmap);
+        FBm.Hold(std::make_unique<TBitmap>(*bitmap));
 }
 
 void TFEEquationObj::ApplyCreateFontEvent()
@@ -163,10 +163,10 @@ void TFEEquationObj::ResetEquation(const TEquation* Value, const TFont& AFont)
     TEquation::FontToFontID(AFont, FFontID);
     Prepare();
     UpdateSize();
-    FBm.reset();
+    FBm.Reset();
 }
 
-void TFEEquationObj::Invalidate() { FBm.reset(); }
+void TFEEquationObj::Invalidate() { FBm.Reset(); }
 
 void TFEEquationObj::DrawObject(TCanvas& ACanvas, int32_t x, int32_t y, bool IsPrint)
 {

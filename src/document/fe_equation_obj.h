@@ -10,6 +10,7 @@
 // table's font event, as it can for text.
 
 #include "document/fe_objects.h"
+#include "document/picture_hold.h"
 #include "equation/equation_forms.h"
 
 #include <memory>
@@ -57,7 +58,7 @@ private:
     static std::unique_ptr<TEquation> CopyEquation(const TEquation& Source);
 
     std::unique_ptr<TEquation> FEQ;
-    std::unique_ptr<TBitmap> FBm;
+    THeldPicture FBm;
     TFontID FFontID;
 };
 

@@ -204,6 +204,7 @@ void TCaptionObject::RenderGlyph()
     const TRectF box = layout.TextRect();
     const int32_t w = std::max(1, int32_t(std::ceil(box.Right)));
     const int32_t h = std::max(1, int32_t(std::ceil(box.Height())));
+    FBitmap.Reset();
     TBitmap glyph(w, h);
     {
         TBitmapCanvas canvas(glyph, TCanvasQuality::HighQuality);
@@ -226,8 +227,9 @@ void TCaptionObject::RenderGlyph()
     }
     if (first < 0)
         first = last = 0;
-    FBitmap = std::make_unique<TBitmap>(glyph.Copy(0, first, glyph.Width(), last - first + 1));
-    TakeSize(Round(FBitmap->Width() / s), Round(FBitmap->Height() / s));
+    auto letter = std::make_unique<TBitmap>(glyph.Copy(0, first, glyph.Width(), last - first + 1));
+    TakeSize(Round(letter->Width() / s), Round(letter->Height() / s));
+    FBitmap.Hold(std::move(letter));
 }
 
 void TCaptionObject::DrawObject(TCanvas& ACanvas, int32_t x, int32_t y, bool IsPrint)

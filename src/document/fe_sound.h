@@ -12,6 +12,7 @@
 //   TCaptionInfo.
 
 #include "document/fe_objects.h"
+#include "document/picture_hold.h"
 
 #include <QByteArray>
 
@@ -85,7 +86,7 @@ private:
     void RenderGlyph();
 
     TCaptionInfo FProps;
-    std::unique_ptr<TBitmap> FBitmap;
+    THeldPicture FBitmap;
 };
 
 } // namespace mirelo

@@ -37,19 +37,16 @@ int32_t TKRVImage::Height() const { return FImage ? FImage->Height() : 0; }
 
 void TKRVImage::SetImage(const TBitmap* Value)
 {
-    if (!FImage)
-        FImage = std::make_unique<TBitmap>();
-    if (Value)
-        *FImage = *Value;
-    FInvertImage.reset();
+    FImage.Hold(Value ? std::make_unique<TBitmap>(*Value) : std::make_unique<TBitmap>());
+    FInvertImage.Reset();
     Changed();
 }
 
 void TKRVImage::SetImageData(const uint8_t* p, size_t Size)
 {
-    FImage.reset();
+    FImage.Reset();
     if (Size == 0 || !p) {
-        FInvertImage.reset();
+        FInvertImage.Reset();
         return;
     }
     if (IsDexData(p, Size)) {
@@ -59,7 +56,7 @@ void TKRVImage::SetImageData(const uint8_t* p, size_t Size)
             if (dib.LoadFromBuffer(reader)) {
                 FOldFormat = dib.IsOldFormat();
                 if (dib.Image() && !dib.Image()->IsEmpty())
-                    FImage = std::make_unique<TBitmap>(*dib.Image());
+                    FImage.Hold(dib.TakeImage());
             }
         } catch (const Exception& e) {
             qCWarning(lcDocument).noquote() << QStringLiteral("picture: %1").arg(e.Message());
@@ -67,16 +64,16 @@ void TKRVImage::SetImageData(const uint8_t* p, size_t Size)
     } else {
         auto bitmap = std::make_unique<TBitmap>();
         if (bitmap->Decode(p, Size))
-            FImage = std::move(bitmap);
+            FImage.Hold(std::move(bitmap));
     }
-    FInvertImage.reset();
+    FInvertImage.Reset();
     Changed();
 }
 
 void TKRVImage::LoadFromStream(TStream* AStream, uint32_t dataSize)
 {
-    FImage.reset();
-    FInvertImage.reset();
+    FImage.Reset();
+    FInvertImage.Reset();
     if (!AStream || dataSize == 0)
         return;
     const int64_t available = std::max<int64_t>(0, AStream->Size() - AStream->Position());
@@ -96,15 +93,15 @@ void TKRVImage::LoadImageFromFile(const QString& AFile)
     auto bitmap = std::make_unique<TBitmap>();
     if (!bitmap->Decode(*bytes))
         throw EInvalidGraphic(QStringLiteral("Unknown picture file format: \"%1\"").arg(name));
-    FImage = std::move(bitmap);
-    FInvertImage.reset();
+    FImage.Hold(std::move(bitmap));
+    FInvertImage.Reset();
     Changed();
 }
 
 void TKRVImage::LoadFromMemo(TODFObj* odf, const QString& AFieldname, int32_t recno)
 {
-    FImage.reset();
-    FInvertImage.reset();
+    FImage.Reset();
+    FInvertImage.Reset();
     if (!odf || !odf->Active() || !odf->ODF())
         return;
     odf->ODF()->Go(uint32_t(std::max(recno, 0)));
@@ -115,8 +112,8 @@ void TKRVImage::LoadFromMemo(TODFObj* odf, const QString& AFieldname, int32_t re
 
 void TKRVImage::Clear()
 {
-    FImage.reset();
-    FInvertImage.reset();
+    FImage.Reset();
+    FInvertImage.Reset();
     Changed();
 }
 
@@ -187,7 +184,8 @@ void TKRVImage::MakeInvertImage()
 {
     if (Empty())
         return;
-    FInvertImage = std::make_unique<TBitmap>(*FImage);
+    if (!FInvertImage.Hold(std::make_unique<TBitmap>(*FImage)))
+        return;
     TBitmap& b = *FInvertImage;
     for (int32_t y = 0; y < b.Height(); ++y) {
         uint32_t* row = b.ScanLine(y);

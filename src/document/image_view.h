@@ -6,6 +6,7 @@
 // picture changes) and makes thumbnails. Decoded pictures stay within the
 // picture limits of the graphics layer.
 
+#include "document/picture_hold.h"
 #include "platform/types.h"
 
 #include <QByteArray>
@@ -79,8 +80,8 @@ public:
 private:
     void Changed();
 
-    std::unique_ptr<TBitmap> FImage;
-    std::unique_ptr<TBitmap> FInvertImage;
+    THeldPicture FImage;
+    THeldPicture FInvertImage;
     bool FOldFormat = false;
     bool FDarkMode = false;
 };

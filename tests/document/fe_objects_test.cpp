@@ -3,6 +3,7 @@
 
 #include "doc_builders.h"
 #include "base/general_types.h"
+#include "graphics/picture_budget.h"
 #include "odf/odf_comps.h"
 #include "odf/odf_file.h"
 #include "odf/odf_types.h"
@@ -706,6 +707,42 @@ TEST(PictureSources, FilesStreamsAndTableMemos)
     EXPECT_TRUE(image.Empty());
     odf.SetODF(nullptr);
     ResetODFAreaTableForTesting();
+}
+
+} // namespace
+} // namespace mirelo
+
+namespace mirelo {
+namespace {
+
+TEST(PictureTotal, DocumentsHoldPicturesWithinOneTotal)
+{
+    TPictureBudget& total = DocumentPictureBudget();
+    ASSERT_EQ(total.Used(), 0); // every picture of the tests before went with its document
+    {
+        THostDocument doc;
+        TImageObj pic(&doc, 1, nullptr, DexOf(PatternPicture(100, 50)));
+        EXPECT_EQ(total.Used(), 100 * 50 * 4);
+        pic.Image().MakeInvertImage();
+        EXPECT_EQ(total.Used(), 2 * 100 * 50 * 4);
+        // With the total spent, a new picture is not held (an empty picture:
+        // the placeholder), and the pictures already held stay.
+        int large = 0;
+        int small = 0;
+        while (total.Take(4096, 4096))
+            ++large;
+        while (total.Take(64, 64))
+            ++small;
+        TImageObj refused(&doc, 2, nullptr, DexOf(PatternPicture(64, 64)));
+        EXPECT_TRUE(refused.Image().Empty());
+        EXPECT_FALSE(pic.Image().Empty());
+        for (int i = 0; i < large; ++i)
+            total.Give(4096, 4096);
+        for (int i = 0; i < small; ++i)
+            total.Give(64, 64);
+        EXPECT_EQ(total.Used(), 2 * 100 * 50 * 4);
+    }
+    EXPECT_EQ(total.Used(), 0);
 }
 
 } // namespace
