@@ -64,6 +64,11 @@ public:
     static constexpr uint16_t kIdUseTemplate = 0x0702;
     static constexpr uint16_t kIdTemplate = 0x0703;
     static constexpr size_t kHeaderSize = 23;
+    // The most records a stored format table may hold (a format byte reaches 256).
+    static constexpr uint16_t kMaxStoredFormats = 256;
+    // The most objects a stored document may hold (IDs reach 255; stored
+    // sections may repeat some).
+    static constexpr uint32_t kMaxStoredObjects = 1024;
     // The name of the private clipboard format.
     static QString ClipboardFormatName();
 

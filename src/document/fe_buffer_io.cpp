@@ -73,6 +73,12 @@ struct TTables {
 // Reads the tables; the name of the section that does not fit otherwise.
 std::optional<QString> ReadTables(TByteReader& in, const TBlockHeader& h, TTables& tables)
 {
+    // A format byte reaches 256 formats at the most; larger tables are damaged.
+    if (h.FontCount > TEditorBuffer::kMaxStoredFormats || h.ParaCount > TEditorBuffer::kMaxStoredFormats)
+        return QStringLiteral("format tables of %1 and %2 records, more than %3")
+            .arg(h.FontCount)
+            .arg(h.ParaCount)
+            .arg(TEditorBuffer::kMaxStoredFormats);
     if (uint64_t(h.FontCount) * TCharFormat::kSize > in.Remaining())
         return QStringLiteral("font table of %1 records past the data").arg(h.FontCount);
     tables.Fonts.resize(h.FontCount);
@@ -302,7 +308,10 @@ int32_t TEditorBuffer::LoadTemplateFrom(TStream& Stream, int64_t Available, cons
         const QByteArray body = Stream.ReadBytes(int64_t(tableBytes));
         TByteReader tablesIn(body);
         TTables tables;
-        ReadTables(tablesIn, h, tables);
+        if (auto fault = ReadTables(tablesIn, h, tables)) {
+            LogDocumentRefusal(QStringLiteral("template: ") + *fault, Source, kHeaderSize);
+            return 0;
+        }
         TEditorInfo& info = *FEditorInfo;
         info.eiFonts->Assign(tables.Fonts);
         if (info.eiFonts->Count() == 0)

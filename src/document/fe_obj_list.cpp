@@ -203,8 +203,9 @@ void TEditorObjects::DeleteObject(uint8_t ID)
 bool TEditorObjects::ReadSection(
     TEditorInfo* AInfo, TByteReader& In, uint32_t Count, bool ShowContent, TObjectList& Objects)
 {
-    // Every record takes at least its header.
-    if (uint64_t(Count) * TObjectInfo::kSize > In.Remaining())
+    // Every record takes at least its header; no document holds more objects
+    // than the cap.
+    if (Count > TEditorBuffer::kMaxStoredObjects || uint64_t(Count) * TObjectInfo::kSize > In.Remaining())
         return false;
     for (uint32_t i = 0; i < Count; ++i) {
         TObjectInfo header;

@@ -87,8 +87,8 @@ public:
 
     // Reads Count records of a stored section from In into Objects (each
     // showing its content or not by ShowContent); false when a record does
-    // not fit (Objects then holds the ones read before it). Unknown kinds are
-    // skipped.
+    // not fit (Objects then holds the ones read before it) or Count is over
+    // TEditorBuffer::kMaxStoredObjects. Unknown kinds are skipped.
     static bool ReadSection(TEditorInfo* AInfo, TByteReader& In, uint32_t Count, bool ShowContent, TObjectList& Objects);
     // Appends each object's stored form.
     void SaveTo(TByteWriter& Out);
