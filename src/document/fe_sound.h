@@ -61,7 +61,7 @@ private:
 class TCaptionObject : public TObjectItem {
 public:
     // The largest font size (pixels at the document's scale) a caption renders.
-    static constexpr float kMaxGlyphPixels = 2048;
+    static constexpr float kMaxGlyphPixels = 1024;
 
     // Always floating at the left with text wrapped.
     TCaptionObject(TEditorInfo* AInfo, uint8_t AID, const TObjectInfo* ARec, const TCaptionInfo& AProps);
