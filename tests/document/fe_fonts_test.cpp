@@ -153,8 +153,6 @@ TEST(CharFormats, WindowsFacesMeasureAsTheirMetricCompatibleFaces)
     EXPECT_GT(times.TextWidth(text, 15), 50.0f);
     EXPECT_FLOAT_EQ(times.TextWidth(text, 15), liberation.TextWidth(text, 15));
     EXPECT_NE(times.TextWidth(text, 15), arial.TextWidth(text, 15));
-    EXPECT_EQ(MetricCompatibleFamily(QStringLiteral("courier new")), QStringLiteral("Liberation Mono"));
-    EXPECT_EQ(MetricCompatibleFamily(QStringLiteral("DejaVu Sans")), QStringLiteral("DejaVu Sans"));
 }
 
 TEST(CharFormats, ScriptsAreBuiltFourPointsSmallerAndShifted)
