@@ -225,7 +225,7 @@ void TFontItem::CreateDibFont()
         return;
     FDibFontHandle->JustificationInfo = &GJustification;
     FDibFontHandle->SetScripMode(FAttributes.ftScript);
-    FDibFontHandle->SetFontColor(FTextColor ? FTextColor : FAttributes.ftColor);
+    FDibFontHandle->SetFontColor(FAttributes.ftColor);
     FBaseline = FDibFontHandle->Baseline() / s * FDibFontHandle->Scale();
     FFontHeight = float(FDibFontHandle->TextHeight() + FDibFontHandle->Leading) / s * FDibFontHandle->Scale();
     ftPosition = FAttributes.ftScript < 0 ? FBaseline / 4 : FAttributes.ftScript > 0 ? -FBaseline / 3 : 0;
