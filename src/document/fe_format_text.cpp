@@ -86,11 +86,15 @@ TFormatTextContent ParseFormatText(const QString& Source)
     auto store = [&](char16_t c, uint8_t format) {
         if (ended)
             return; // nothing is stored after the terminator
+        if (r.Text.size() >= size_t(TEditorBuffer::kMaxTextLength)) {
+            r.TooLong = true;
+            return;
+        }
         r.Text.push_back(c);
         r.Formats.push_back(format);
     };
     qsizetype p = 0;
-    while (p < n) {
+    while (p < n && !r.TooLong) {
         const QChar c = src[p];
         if (c != u'<') {
             store(c.unicode(), b);
@@ -155,10 +159,6 @@ TFormatTextContent ParseFormatText(const QString& Source)
             r.Links.push_back(arg);
             break;
         default:
-            break;
-        }
-        if (r.Text.size() > size_t(TEditorBuffer::kMaxTextLength)) {
-            r.TooLong = true;
             break;
         }
     }

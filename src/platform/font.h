@@ -23,7 +23,7 @@ enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeO
 using TFontStyles = uint8_t;
 
 // The width of a face relative to its regular width (condensed 75 %, expanded
-// 125 %, ...). Faces without such a cut are drawn at their regular width.
+// 125 %, ...); a face without such a cut is scaled to the width.
 enum class TFontStretch : uint8_t {
     UltraCondensed,
     ExtraCondensed,
