@@ -59,23 +59,6 @@ uint32_t TEditorObjects::Size() const
 
 // The kinds
 
-bool TEditorObjects::IsKnownStyle(uint16_t Style)
-{
-    switch (Style) {
-    case kObjPicture:
-    case kObjPicture5:
-    case kObjPicture10:
-    case kObjSound:
-    case kObjCaption:
-    case kObjDrawing:
-    case kObjTextBox:
-    case kObjEquation:
-        return true;
-    default:
-        return false;
-    }
-}
-
 uint32_t TEditorObjects::StoredDataSize(const TObjectInfo& Header)
 {
     switch (Header.oiStyle) {

@@ -61,7 +61,6 @@ public:
 
     // The kinds.
 
-    static bool IsKnownStyle(uint16_t Style);
     // The bytes after a stored header that belong to its object.
     static uint32_t StoredDataSize(const TObjectInfo& Header);
     // The object of a stored header and its data; null for an unknown style.
