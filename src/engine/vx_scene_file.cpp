@@ -164,6 +164,14 @@ QString FolderOf(const QString& fileName)
     return cut >= 0 ? fileName.left(cut + 1) : QString();
 }
 
+// A folder as an absolute path with a trailing '/' (empty stays empty): names
+// resolved against the scene folder need an absolute base, whatever the
+// caller gave.
+QString AbsoluteFolder(const QString& folder)
+{
+    return folder.isEmpty() ? folder : platform::IncludeTrailingPathDelimiter(platform::ExpandFileName(folder));
+}
+
 // The file-name part of a name written on any system.
 QString FileNamePart(const QString& name)
 {
@@ -191,6 +199,7 @@ QString ExtensionOf(const QString& fileName)
 
 bool TVXScene::LoadFromFile(const QString& fileName)
 {
+    TSceneLock lock(Monitor());
     FSceneReady = false;
     CloseFileHandle();
     SubSceneBelow = false;
@@ -208,10 +217,11 @@ bool TVXScene::LoadFromFile(const QString& fileName)
     }
 
     if (ScenePath.isEmpty()) {
-        ScenePath = FolderOf(SceneFilename);
+        ScenePath = FolderOf(platform::ExpandFileName(SceneFilename));
         if (OnGetScenePath)
             OnGetScenePath(this, ScenePath);
     }
+    ScenePath = AbsoluteFolder(ScenePath);
     if (DataPath.isEmpty())
         DataPath = ScenePath;
 
@@ -455,6 +465,7 @@ void TVXScene::CloseFileHandle()
 
 bool TVXScene::ImportFromFile(const QString& fileName)
 {
+    TSceneLock lock(Monitor());
     // Many small reads: the cached stream serves them from memory.
     std::unique_ptr<TCachedFileStream> file;
     try {
@@ -547,6 +558,7 @@ bool TVXScene::ImportFromFile(const QString& fileName)
 
 TVXObjBase* TVXScene::ImportObject(const QString& fileName)
 {
+    TSceneLock lock(Monitor());
     try {
         TFileStream f(fileName, fmOpenRead | fmShareDenyNone);
         std::unique_ptr<TVXObjBase> obj = ReadAnObject(f, SceneFile::Version, 0);
@@ -564,6 +576,7 @@ TVXObjBase* TVXScene::ImportObjectFromStream(TStream* f)
 {
     if (!f)
         return nullptr;
+    TSceneLock lock(Monitor());
     try {
         std::unique_ptr<TVXObjBase> obj = ReadAnObject(*f, SceneFile::Version, 0);
         if (!obj)
@@ -591,6 +604,7 @@ void TVXScene::SaveObjectsTo(TStream& f) const
 
 bool TVXScene::LoadObjectsFrom(TStream& f)
 {
+    TSceneLock lock(Monitor());
     {
         TVXObjList doomed = std::move(FObjects);
         FObjects.clear();
@@ -630,6 +644,7 @@ void TVXScene::SaveProcsToStream(TStream& f) const
 
 void TVXScene::LoadProcsFromStream(TStream& f)
 {
+    TSceneLock lock(Monitor());
     FProcList->FreeAll();
     try {
         f.SetPosition(0);
@@ -748,6 +763,7 @@ void TVXScene::WriteScene(TStream& f)
 
 bool TVXScene::SaveToFile(const QString& fileName)
 {
+    TSceneLock lock(Monitor());
     const QString target = QString(fileName).replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (SceneToImport.size() > MaxImportListUnits) {
         qCWarning(lcEngine) << "Scene not saved:" << target << "- the import list is longer than" << MaxImportListUnits
@@ -815,7 +831,7 @@ bool TVXScene::SaveToFile(const QString& fileName)
     CloseFileHandle();
     SceneFilename = target;
     RealSceneFilename = target;
-    ScenePath = FolderOf(target);
+    ScenePath = AbsoluteFolder(FolderOf(platform::ExpandFileName(target)));
     return true;
 }
 
