@@ -126,6 +126,9 @@ inline constexpr int32_t ImportListSize = 160;
 inline constexpr uint16_t PictureQuality = 100;
 // Group nesting deeper than this is refused as a damaged record.
 inline constexpr int32_t MaxNesting = 64;
+// Objects one scene holds, group members included: a file or import that
+// would bring more is refused with a log line.
+inline constexpr int32_t MaxObjects = 200'000;
 } // namespace SceneFile
 
 class TVXScene : public TObject {
@@ -688,6 +691,8 @@ private:
     std::unique_ptr<TMacroList> CompileSceneText(const QString& text) const;
     // The import list's scenes merged into this one.
     void ImportListed();
+    // Starts counting objects read from those the scene holds.
+    void CountObjectsHeld();
 
     TVXObjList FObjects;
     std::vector<TVXObjRef> FDeleteds;
@@ -723,6 +728,9 @@ private:
     int32_t FCursorResets = 0;
     int32_t FRunDepth = 0;
     int32_t FReadDepth = 0;
+    // Objects read by the load or import under way (an import starts from
+    // those the scene holds).
+    int32_t FObjectsRead = 0;
     bool FSceneReady = false;
     bool FPlaying = false;
     bool FPaused = false;
