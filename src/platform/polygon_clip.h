@@ -44,7 +44,8 @@ public:
 
     // Runs the operation on everything added (which stays added) with the
     // non-zero fill rule for subjects and clips, into solution (replaced).
-    // False when the library reports a failure; solution is then empty.
+    // Nothing added gives an empty solution. False when the library reports
+    // a failure; solution is then empty.
     bool Execute(TClipOperation operation, std::vector<TClipPolygon>& solution) const;
 
 private:

@@ -43,6 +43,8 @@ void TPolygonClipper::Clear()
 bool TPolygonClipper::Execute(TClipOperation operation, std::vector<TClipPolygon>& solution) const
 {
     solution.clear();
+    if (FCount == 0)
+        return true; // nothing added: an empty solution (the library calls that a failure)
     ClipperLib::ClipType type = ClipperLib::ctUnion;
     switch (operation) {
     case TClipOperation::Intersection:
