@@ -152,6 +152,9 @@ public:
     static constexpr int32_t kStripSize = 1024;
     // Items one model holds (the stored count is 16-bit).
     static constexpr int32_t kMaxItems = 65535;
+    // Bitmap scales a block may ask for: the canvas takes the scale, so a
+    // larger one would make a canvas of thousands of pixels for a small view.
+    static constexpr uint16_t kMaxBitmapScale = 16;
     // The longest file a loader reads whole.
     static constexpr int64_t kMaxFileSize = int64_t(512) * 1024 * 1024;
 

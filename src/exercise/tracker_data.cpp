@@ -205,6 +205,10 @@ bool ReadTrackerData(TByteReader& r, bool AllowV1, bool UseExtentText, TTrackerD
     out.BkImageCount = bkCount;
     out.DibImageCount = picCount;
     out.Orient = axis == 1 ? TTrackerOrientation::dtoHorizontal : TTrackerOrientation::dtoVertical;
+    if (scale > TTrackerModel::kMaxBitmapScale) {
+        Why = QStringLiteral("tracker data: a bitmap scale of %1 (at most %2)").arg(scale).arg(TTrackerModel::kMaxBitmapScale);
+        return false;
+    }
     out.DibScale = scale < 1 ? 1 : float(scale);
     out.SyncScale = true;
     if (bkSize != 0) {

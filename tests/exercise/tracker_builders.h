@@ -6,7 +6,7 @@
 // fixed items, a picture file as the background, a bare DEX picture).
 
 #include "exercise/tracker.h"
-#include "graphics/dib_test_support.h"
+#include "../graphics/dib_test_support.h"
 #include "graphics/vx_dib_obj.h"
 #include "platform/bitmap.h"
 #include "platform/byte_reader.h"

@@ -227,6 +227,7 @@ TEST(TrackerData, MalformedBlocksLoadNothing)
               return b;
           }() },
         { "fixed items cut short", v2([](test::TV2Spec& s) { s.Form = 0; }).chopped(10) },
+        { "a bitmap scale past 16", v2([](test::TV2Spec& s) { s.Scale = 17; }) },
         { "version 1 without its picture", test::V1Block(QByteArray(), { { { 0, 0, 1, 1 }, "a" } }) },
         { "version 1 cut in the header", test::V1Block(dex, {}).left(12) },
         { "version 1 items cut", test::V1Block(dex, { { { 0, 0, 1, 1 }, "a" } }).chopped(1) },
