@@ -1,5 +1,8 @@
 #include "exercise_demo/exercise_demo.h"
 
+#include "exercise_demo/demo_label.h"
+#include "exercise_demo/tracker_demo.h"
+
 #include "exercise/exer_arranger.h"
 #include "exercise/exer_qas.h"
 #include "graphics/dex_ctrls.h"
@@ -38,46 +41,6 @@ QString DemoMultipleChoiceText()
 namespace {
 
 const QString kFamily = TFont::DefaultFamily();
-constexpr TAlphaColor kInk = 0xFF203040u;
-
-// Plain text in the window.
-class TDemoLabel final : public TControl {
-public:
-    TDemoLabel(TControl* parent, const TRectF& r, float pixelSize, TFontStyles style)
-        : FPixelSize(pixelSize)
-        , FStyle(style)
-    {
-        SetParent(parent);
-        SetBounds(r.Left, r.Top, r.Width(), r.Height());
-        SetHitTest(false);
-    }
-    void SetText(const QString& text)
-    {
-        FText = text;
-        Repaint();
-    }
-
-protected:
-    void Paint(TCanvas& canvas) override
-    {
-        TTextLayout layout;
-        layout.BeginUpdate();
-        layout.SetFont(kFamily, FPixelSize, FStyle);
-        layout.SetText(FText);
-        layout.SetColor(kInk);
-        layout.SetOpacity(AbsoluteOpacity());
-        layout.SetMaxSize({ Width(), Height() });
-        layout.SetWordWrap(true);
-        layout.EndUpdate();
-        layout.RenderLayout(canvas);
-    }
-
-private:
-    QString FText;
-    float FPixelSize;
-    TFontStyles FStyle;
-};
-
 // A rounded button with a caption.
 class TDemoButton final : public TRectangle {
 public:
@@ -406,13 +369,20 @@ void TExerciseDemo::PaintNow()
 
 int RunExerciseDemo(const QStringList& args, QString& err)
 {
+    if (args.contains(QStringLiteral("--tracker"))) {
+        QStringList rest = args;
+        rest.removeAll(QStringLiteral("--tracker"));
+        return RunTrackerDemo(rest, err);
+    }
     QString png;
     QString state = QStringLiteral("start");
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QStringLiteral("--help") || a == QStringLiteral("-h")) {
             err = QStringLiteral("exercise_demo [--png FILE [--state start|picked|done|answered]]\n"
-                                 "Without --png the exercises open in a window.");
+                                 "exercise_demo --tracker [--png FILE | --screenshot FILE] [--tap NAME]\n"
+                                 "Without --png the exercises open in a window; --tracker shows the picture\n"
+                                 "book page instead, and --tap taps the thing of that name.");
             return 0;
         }
         if ((a == QStringLiteral("--png") || a == QStringLiteral("--state")) && i + 1 < args.size()) {

@@ -8,6 +8,7 @@
 //   exercise_demo                          the window
 //   exercise_demo --png FILE [--state S]   the window drawn into a PNG file,
 //                                          S one of start, picked, done, answered
+//   exercise_demo --tracker ...            the image map (tracker_demo.h)
 //
 // The PNG is drawn offscreen, with a fixed shuffle, so that it is the same on
 // every run.
