@@ -1,12 +1,25 @@
 #include "platform/messages.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include <algorithm>
 
 namespace mirelo {
 
-TMessageManager::TMessageManager() = default;
+TMessageManager::TMessageManager()
+    : FPosted(std::make_shared<TPostQueue>())
+{
+    FPosted->Manager = this;
+}
 
-TMessageManager::~TMessageManager() = default;
+TMessageManager::~TMessageManager()
+{
+    std::vector<std::unique_ptr<TMessageBase>> dropped;
+    std::lock_guard lock(FPosted->Lock);
+    FPosted->Manager = nullptr;
+    dropped.swap(FPosted->Messages);
+}
 
 TMessageManager& TMessageManager::DefaultManager()
 {
@@ -66,6 +79,50 @@ void TMessageManager::SendMessage(TObject* Sender, std::unique_ptr<TMessageBase>
             (*listener)(Sender, *Message);
     }
 }
+
+namespace {
+
+// Takes what waits in the queue and sends it on the manager's thread.
+template<typename TQueue>
+int SendPosted(const std::shared_ptr<TQueue>& queue)
+{
+    std::vector<std::unique_ptr<TMessageBase>> messages;
+    TMessageManager* manager;
+    {
+        std::lock_guard lock(queue->Lock);
+        queue->Scheduled = false;
+        messages.swap(queue->Messages);
+        manager = queue->Manager;
+    }
+    if (!manager)
+        return 0;
+    for (auto& message : messages)
+        manager->SendMessage(nullptr, std::move(message));
+    return int(messages.size());
+}
+
+} // namespace
+
+void TMessageManager::PostMessage(std::unique_ptr<TMessageBase> Message)
+{
+    if (!Message)
+        return;
+    std::shared_ptr<TPostQueue> queue = FPosted;
+    bool schedule = false;
+    {
+        std::lock_guard lock(queue->Lock);
+        if (!queue->Manager)
+            return;
+        queue->Messages.push_back(std::move(Message));
+        if (!queue->Scheduled && QCoreApplication::instance())
+            schedule = queue->Scheduled = true;
+    }
+    // One call on its way sends everything posted until it runs.
+    if (schedule)
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [queue] { SendPosted(queue); }, Qt::QueuedConnection);
+}
+
+int TMessageManager::DeliverPostedMessages() { return SendPosted(FPosted); }
 
 size_t TMessageManager::ListenerCount(std::type_index messageClass) const
 {

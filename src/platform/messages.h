@@ -4,9 +4,16 @@
 // listen to; SendMessage hands a message with its sender to every subscriber of
 // exactly that class, in the order they subscribed. One default manager serves
 // the user-interface thread.
+//
+// Threads: a manager belongs to the thread that made it (the default one to the
+// user-interface thread); only that thread subscribes, unsubscribes and sends.
+// PostMessage is the one call any thread may make: the message waits in a queue
+// of the manager and is sent from its thread's event loop (or by
+// DeliverPostedMessages), never from the posting thread.
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <typeindex>
 #include <vector>
 
@@ -50,6 +57,17 @@ public:
     // later messages.
     void SendMessage(TObject* Sender, std::unique_ptr<TMessageBase> Message);
 
+    // Queues the message for sending on the manager's thread, without a sender
+    // (a posting thread holds no object the listeners could safely touch).
+    // Safe from any thread. Posted messages are sent in the order they were
+    // posted, each once, from the Qt event loop of the manager's thread when the
+    // application object exists, else by the next DeliverPostedMessages.
+    void PostMessage(std::unique_ptr<TMessageBase> Message);
+    // Sends the posted messages that are waiting now (manager's thread only);
+    // answers how many were sent. Messages posted meanwhile wait for the next
+    // call or event-loop turn.
+    int DeliverPostedMessages();
+
     // Listeners now subscribed to a class (for tests and diagnostics).
     size_t ListenerCount(std::type_index messageClass) const;
 
@@ -59,9 +77,19 @@ private:
         std::type_index Class;
         std::shared_ptr<TListener> Listener; // null once unsubscribed
     };
+    // The posting side, shared with event-loop calls still on their way, which
+    // find Manager null once the manager is gone.
+    struct TPostQueue {
+        std::mutex Lock;
+        TMessageManager* Manager = nullptr;
+        std::vector<std::unique_ptr<TMessageBase>> Messages;
+        bool Scheduled = false; // an event-loop call is on its way
+    };
+
     std::vector<TSubscription> FSubscriptions;
     int32_t FLastId = 0;
     int FSending = 0;
+    std::shared_ptr<TPostQueue> FPosted;
 };
 
 } // namespace mirelo
