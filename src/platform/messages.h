@@ -11,11 +11,14 @@
 // of the manager and is sent from its thread's event loop (or by
 // DeliverPostedMessages), never from the posting thread.
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <typeindex>
 #include <vector>
+
+class QSocketNotifier;
 
 namespace mirelo {
 
@@ -59,9 +62,10 @@ public:
 
     // Queues the message for sending on the manager's thread, without a sender
     // (a posting thread holds no object the listeners could safely touch).
-    // Safe from any thread. Posted messages are sent in the order they were
-    // posted, each once, from the Qt event loop of the manager's thread when the
-    // application object exists, else by the next DeliverPostedMessages.
+    // Safe from any thread while the manager exists. Posted messages are sent
+    // in the order they were posted, each once, from the Qt event loop of the
+    // manager's thread once the application object exists (and the manager has
+    // been used on its thread since), else by DeliverPostedMessages.
     void PostMessage(std::unique_ptr<TMessageBase> Message);
     // Sends the posted messages that are waiting now (manager's thread only);
     // answers how many were sent. Messages posted meanwhile wait for the next
@@ -77,19 +81,21 @@ private:
         std::type_index Class;
         std::shared_ptr<TListener> Listener; // null once unsubscribed
     };
-    // The posting side, shared with event-loop calls still on their way, which
-    // find Manager null once the manager is gone.
-    struct TPostQueue {
-        std::mutex Lock;
-        TMessageManager* Manager = nullptr;
-        std::vector<std::unique_ptr<TMessageBase>> Messages;
-        bool Scheduled = false; // an event-loop call is on its way
-    };
-
     std::vector<TSubscription> FSubscriptions;
     int32_t FLastId = 0;
     int FSending = 0;
-    std::shared_ptr<TPostQueue> FPosted;
+
+    // The posting side. Posters push under FPostLock and, when no wake-up is
+    // pending, write to an eventfd; a socket notifier of the manager's thread
+    // (made once the application object exists) wakes its event loop. Nothing
+    // but the messages themselves crosses threads, and those only under the
+    // lock.
+    void EnsureNotifier();
+    std::mutex FPostLock;
+    std::deque<std::unique_ptr<TMessageBase>> FPostedMessages;
+    bool FWakePending = false;
+    int FWakeFd = -1;
+    QSocketNotifier* FNotifier = nullptr;
 };
 
 } // namespace mirelo

@@ -52,6 +52,11 @@ TZipResult Failure(TZipError error, const QString& message, const QString& entry
 // The archive from a file or from bytes (which must outlive it).
 TArchive OpenArchive(const QString* path, const QByteArray* data, QString& why)
 {
+    // libzip reads an empty file as an archive without entries; it is none.
+    if (path ? QFileInfo(*path).size() == 0 : data->isEmpty()) {
+        why = QStringLiteral("empty file");
+        return nullptr;
+    }
     zip_error_t error;
     zip_error_init(&error);
     zip_t* archive = nullptr;
