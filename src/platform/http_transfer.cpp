@@ -1,5 +1,6 @@
 #include "platform/http_transfer.h"
 
+#include "platform/file_handle.h"
 #include "platform/files.h"
 #include "platform/log.h"
 
@@ -10,9 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace mirelo::platform {
 
@@ -58,17 +57,21 @@ public:
         if (head.ContentLength > FCap)
             return THttpError::TooLarge;
         FLength.store(head.ContentLength);
-        if (head.ContentLength > 0)
+        // The announced length is taken from the total at once (and the
+        // buffer made that large), so that it is counted before it is used.
+        if (head.ContentLength > 0) {
+            if (!Reserve(head.ContentLength))
+                return THttpError::TooLarge;
             FBody.reserve(qsizetype(head.ContentLength));
+        }
         FContext.ReportProgress();
         return THttpError::None;
     }
 
     THttpError Write(const char* data, int64_t size) override
     {
-        if (FBody.size() + size > FCap || !ReserveMemory(size))
+        if (FBody.size() + size > FCap || !Reserve(FBody.size() + size))
             return THttpError::TooLarge;
-        FReserved += size;
         FBody.append(data, qsizetype(size));
         FReceived.store(FBody.size());
         FContext.ReportProgress();
@@ -76,6 +79,17 @@ public:
     }
 
 private:
+    // Makes the bytes held from the total at least bytes.
+    bool Reserve(int64_t bytes)
+    {
+        if (bytes <= FReserved)
+            return true;
+        if (!ReserveMemory(bytes - FReserved))
+            return false;
+        FReserved = bytes;
+        return true;
+    }
+
     QByteArray& FBody;
     int64_t FCap;
     int64_t& FReserved;
@@ -83,36 +97,6 @@ private:
     std::atomic<int64_t>& FLength;
     TWorkerContext& FContext;
 };
-
-bool WriteAll(int fd, const char* data, int64_t size, int64_t offset)
-{
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size_t(size), off_t(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-        offset += n;
-    }
-    return true;
-}
-
-bool ReadAll(int fd, char* data, int64_t size, int64_t offset)
-{
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, data, size_t(size), off_t(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-        offset += n;
-    }
-    return true;
-}
 
 // One download into a file, on the worker thread (see the header for the
 // rules it keeps).
@@ -133,12 +117,6 @@ public:
         FOptions.MaxBytes = std::clamp<int64_t>(FOptions.MaxBytes, 0, kMaxHttpFile);
         FOptions.ChunkBytes = std::max<int64_t>(0, FOptions.ChunkBytes);
         FOptions.OverlapBytes = std::max<int64_t>(0, FOptions.OverlapBytes);
-    }
-
-    ~TFileDownload()
-    {
-        if (FFd >= 0)
-            ::close(FFd);
     }
 
     void Run()
@@ -186,12 +164,15 @@ public:
                 request.RangeLast = last;
             }
             TSink sink(*this, request.RangeFirst, last);
+            const int64_t heldBefore = FHeld;
             ++FResult.Requests;
             const THttpOutcome outcome = FTransport.Perform(request, &sink, FContext.Token());
             FResult.Status = outcome.Head.Status;
             if (outcome.Ok()) {
                 if (last < 0 || sink.WholeFile())
                     break; // the rest of the file has come
+                if (FHeld <= heldBefore)
+                    return Finish(THttpError::Protocol, QStringLiteral("a range brought nothing new"));
                 continue;
             }
             switch (outcome.Error) {
@@ -286,7 +267,7 @@ private:
                 // Bytes held already come again: they must not have changed.
                 const int64_t overlap = std::min(size, d.FHeld - FOffset);
                 FCompare.resize(size_t(overlap));
-                if (!ReadAll(d.FFd, FCompare.data(), overlap, FOffset))
+                if (d.FFile.PReadAll(FCompare.data(), overlap, FOffset) != overlap)
                     return THttpError::File;
                 if (std::memcmp(FCompare.data(), data, size_t(overlap)) != 0)
                     return Refuse(QStringLiteral("the remote file changed"));
@@ -295,7 +276,7 @@ private:
                 FOffset += overlap;
             }
             if (size > 0) {
-                if (!WriteAll(d.FFd, data, size, FOffset))
+                if (d.FFile.PWriteAll(data, size, FOffset) != size)
                     return THttpError::File;
                 FOffset += size;
                 d.FHeld = FOffset;
@@ -339,11 +320,12 @@ private:
                 return false;
             }
         }
-        do
-            FFd = ::open(QFile::encodeName(FPartial).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-        while (FFd < 0 && errno == EINTR);
+        // An existing partial file is kept; a missing one is made.
+        const bool opened = FFile.Open(FPartial, { TOpenAccess::ReadWrite, true })
+            || (errno == ENOENT && FFile.Open(FPartial, { TOpenAccess::Create, true }));
         struct stat st {};
-        if (FFd < 0 || ::fstat(FFd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (!opened || ::fstat(FFile.Fd(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            FFile.Close();
             if (FTemporary)
                 QFile::remove(FPartial);
             FPartial.clear();
@@ -358,7 +340,7 @@ private:
     {
         FHeld = 0;
         FReceived.store(0);
-        return ::ftruncate(FFd, 0) == 0;
+        return FFile.Truncate(0);
     }
 
     void SetLength(int64_t length)
@@ -371,13 +353,12 @@ private:
     {
         if (FLength >= 0 && FHeld != FLength)
             return Finish(THttpError::Protocol, QStringLiteral("%1 of %2 bytes came").arg(FHeld).arg(FLength));
-        SetLength(FHeld);
         if (FOptions.RequireLength && FLength <= 0)
             return Finish(THttpError::Protocol, QStringLiteral("the server gives no length"));
-        if (::fsync(FFd) != 0)
+        SetLength(FHeld);
+        if (!FFile.Sync())
             return Finish(THttpError::File, QStringLiteral("cannot push the file to the disk"));
-        ::close(FFd);
-        FFd = -1;
+        FFile.Close();
         if (!FOptions.Sha256.isEmpty() && !ChecksumMatches()) {
             FKeep = false;
             return Finish(THttpError::Protocol, QStringLiteral("the file's checksum does not match"));
@@ -403,10 +384,7 @@ private:
     // resumable download that failed on the way.
     void Finish(THttpError error, const QString& message)
     {
-        if (FFd >= 0) {
-            ::close(FFd);
-            FFd = -1;
-        }
+        FFile.Close();
         if (!FPartial.isEmpty() && (FTemporary || !FKeep || error == THttpError::Cancelled))
             QFile::remove(FPartial);
         FResult.Received = FHeld;
@@ -428,7 +406,7 @@ private:
     QString FPartial;
     bool FTemporary = true;
     bool FKeep = true;
-    int FFd = -1;
+    TFileHandle FFile;
     int64_t FHeld = 0;
     int64_t FLength = -1;
 };

@@ -21,6 +21,8 @@
 //   discarded and the download starts over;
 // - a partial file longer than the remote file, or than MaxBytes, is
 //   discarded.
+// Without overlap bytes or a checksum, a remote file that changed but kept its
+// length cannot be told from the one the partial file came from.
 // Cancelling, or destroying the transfer while it runs, removes the partial
 // file in every case.
 //
@@ -121,6 +123,7 @@ public:
 
     // (received, length) while the transfer runs, in order; reports are
     // merged when they come faster than the user-interface thread takes them.
+    // A file download that has to start over reports from 0 again.
     std::function<void(int64_t received, int64_t length)> OnProgress;
     // Once per started transfer, after its worker has ended. The handler may
     // destroy the transfer or start another.

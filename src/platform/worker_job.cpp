@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <memory>
+#include <system_error>
 
 namespace mirelo::platform {
 
@@ -84,20 +85,30 @@ bool TWorkerJob::Start(std::function<void(TWorkerContext&)> body)
     FProgressPosted.store(false);
     const uint64_t run = ++FRun;
     FRunning = true;
-    FThread = std::thread([this, run, body = std::move(body)] {
-        TWorkerContext context(FCancel, *this);
-        try {
-            body(context);
-        } catch (const std::exception& e) {
-            qCWarning(lcPlatform) << "background job failed:" << e.what();
-        } catch (...) {
-            qCWarning(lcPlatform) << "background job failed";
-        }
-        FCancel.SetWaker({});
+    try {
+        FThread = std::thread(&TWorkerJob::RunBody, this, run, std::move(body));
+    } catch (const std::system_error& e) {
         gRunning.fetch_sub(1);
-        TMessageManager::DefaultManager().PostMessage(std::make_unique<TMessage>(FId, run, true));
-    });
+        FRunning = false;
+        qCWarning(lcPlatform) << "background job refused: no thread:" << e.what();
+        return false;
+    }
     return true;
+}
+
+void TWorkerJob::RunBody(uint64_t run, std::function<void(TWorkerContext&)> body)
+{
+    TWorkerContext context(FCancel, *this);
+    try {
+        body(context);
+    } catch (const std::exception& e) {
+        qCWarning(lcPlatform) << "background job failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcPlatform) << "background job failed";
+    }
+    FCancel.SetWaker({});
+    gRunning.fetch_sub(1);
+    TMessageManager::DefaultManager().PostMessage(std::make_unique<TMessage>(FId, run, true));
 }
 
 void TWorkerJob::Cancel()

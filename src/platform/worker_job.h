@@ -96,6 +96,8 @@ public:
 private:
     friend class TWorkerContext;
     struct TMessage;
+    // The job's thread.
+    void RunBody(uint64_t run, std::function<void(TWorkerContext&)> body);
     void Deliver(uint64_t run, bool finished);
     void PostProgress();
     void JoinThread();

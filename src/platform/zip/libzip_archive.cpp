@@ -4,6 +4,7 @@
 #include "platform/zip_archive.h"
 
 #include "platform/disk_space.h"
+#include "platform/file_handle.h"
 #include "platform/files.h"
 #include "platform/log.h"
 
@@ -15,12 +16,10 @@
 #include <zlib.h>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <limits>
 #include <memory>
 #include <set>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace mirelo::platform {
 
@@ -148,20 +147,6 @@ std::optional<TZipResult> PlanEntries(zip_t* archive, const TZipLimits& limits, 
     return std::nullopt;
 }
 
-bool WriteAll(int fd, const char* data, int64_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
 // Reads an entry whole, handing each block to sink; checks size and CRC-32.
 template<typename Sink>
 std::optional<TZipResult> ReadEntry(zip_t* archive, const TEntryPlan& entry, std::vector<char>& buffer,
@@ -263,17 +248,13 @@ TZipResult Extract(zip_t* archive, const QString& folderIn, const TZipLimits& li
             return Failure(TZipError::Write, QStringLiteral("cannot make the entry's folder"), entry.Name);
         if (entry.Folder)
             continue;
-        const QByteArray native = QFile::encodeName(staging.Path() + u'/' + entry.Path);
-        int fd;
-        do
-            fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-        while (fd < 0 && errno == EINTR);
-        if (fd < 0)
+        TFileHandle file;
+        if (!file.Open(staging.Path() + u'/' + entry.Path, { TOpenAccess::Create, true }))
             return Failure(TZipError::Write, QStringLiteral("cannot make the file"), entry.Name);
-        std::optional<TZipResult> failed = ReadEntry(
-            archive, entry, buffer, cancel, [fd](const char* data, int64_t size) { return WriteAll(fd, data, size); });
-        const bool synced = failed || ::fdatasync(fd) == 0;
-        ::close(fd);
+        std::optional<TZipResult> failed = ReadEntry(archive, entry, buffer, cancel,
+            [&file](const char* data, int64_t size) { return file.WriteAll(data, size) == size; });
+        const bool synced = failed || file.Sync();
+        file.Close();
         if (failed)
             return *failed;
         if (!synced)
@@ -313,30 +294,21 @@ TZipResult Verify(zip_t* archive, const QString& folderIn, const TZipLimits& lim
     for (const TEntryPlan& entry : plan.Entries) {
         if (entry.Folder)
             continue;
-        const QByteArray native = QFile::encodeName(folder + u'/' + entry.Path);
-        bool same = false;
-        int fd;
-        do
-            fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        while (fd < 0 && errno == EINTR);
+        const QString path = folder + u'/' + entry.Path;
+        // Only a regular file is opened (a pipe would block the open).
         struct stat st {};
-        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && int64_t(st.st_size) == entry.Size) {
+        TFileHandle file;
+        bool same = ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)
+            && int64_t(st.st_size) == entry.Size && file.Open(path, { TOpenAccess::Read, true });
+        if (same) {
             uLong crc = crc32(0L, Z_NULL, 0);
             int64_t total = 0;
-            for (;;) {
-                const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0) {
-                    same = n == 0 && total == entry.Size && uint32_t(crc) == entry.Crc;
-                    break;
-                }
+            for (int64_t n; (n = file.ReadAll(buffer.data(), int64_t(buffer.size()))) > 0;) {
                 total += n;
                 crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), uInt(n));
             }
+            same = total == entry.Size && uint32_t(crc) == entry.Crc;
         }
-        if (fd >= 0)
-            ::close(fd);
         if (same) {
             ++result.Files;
             result.Bytes += entry.Size;
