@@ -107,9 +107,9 @@ private:
             if (!plain)
                 continue;
             const QByteArray latin = name.toLatin1();
-            espeak_VOICE spec {};
-            spec.languages = latin.constData();
-            if (espeak_SetVoiceByProperties(&spec) == EE_OK) {
+            espeak_VOICE voice {};
+            voice.languages = latin.constData();
+            if (espeak_SetVoiceByProperties(&voice) == EE_OK) {
                 FCurrent = tag;
                 return true;
             }
