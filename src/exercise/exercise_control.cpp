@@ -18,15 +18,6 @@ namespace mirelo {
 
 namespace {
 
-// Visible together with every parent.
-bool VisibleWithParents(const TControl* c)
-{
-    for (; c; c = c->Parent())
-        if (!c->Visible())
-            return false;
-    return true;
-}
-
 TAlphaColor OpaqueOf(TColor c) { return MakeAlphaColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, 0xFF); }
 
 } // namespace
@@ -310,11 +301,19 @@ void TExerciseControl::EndUpdate()
 
 // --- size and visibility -----------------------------------------------------------
 
+bool TExerciseControl::VisibleWithParents() const
+{
+    for (const TControl* c = this; c; c = c->Parent())
+        if (!c->Visible())
+            return false;
+    return true;
+}
+
 void TExerciseControl::SyncModel()
 {
     if (!FModel)
         return;
-    FModel->SetVisible(VisibleWithParents(this));
+    FModel->SetVisible(VisibleWithParents());
     FModel->Resize(LocalRect());
 }
 
@@ -331,14 +330,14 @@ void TExerciseControl::VisibleChanged()
 {
     TControl::VisibleChanged();
     if (FModel)
-        FModel->SetVisible(VisibleWithParents(this));
+        FModel->SetVisible(VisibleWithParents());
 }
 
 void TExerciseControl::ParentChanged()
 {
     TControl::ParentChanged();
     if (FModel)
-        FModel->SetVisible(VisibleWithParents(this));
+        FModel->SetVisible(VisibleWithParents());
 }
 
 // --- on-screen keyboard ------------------------------------------------------------
@@ -411,12 +410,11 @@ void TExerciseControl::Overscroll(TPointF A)
     }
 }
 
-void TExerciseControl::StartHorzSwipe()
+void TExerciseControl::StartSwipe(double AVelocity, int32_t AOrientation)
 {
-    const double v = GestureRecognizer().VelocityX();
-    FSwipeDirection = v < 0 ? 1 : -1;
-    FSwipeDistance = std::abs(v) / 100;
-    FSwipeOrientation = 1;
+    FSwipeDirection = AVelocity < 0 ? 1 : -1;
+    FSwipeDistance = std::abs(AVelocity) / 100;
+    FSwipeOrientation = AOrientation;
     if (FBouncingPos.X != 0 || FBouncingPos.Y != 0) {
         FBouncingPos = {};
         FBouncing = false;
@@ -427,21 +425,9 @@ void TExerciseControl::StartHorzSwipe()
     FSwiping = true;
 }
 
-void TExerciseControl::StartVertSwipe()
-{
-    const double v = GestureRecognizer().VelocityY();
-    FSwipeDirection = v < 0 ? 1 : -1;
-    FSwipeDistance = std::abs(v) / 100;
-    FSwipeOrientation = 2;
-    if (FBouncingPos.X != 0 || FBouncingPos.Y != 0) {
-        FBouncingPos = {};
-        FBouncing = false;
-        Repaint();
-        ModelOriginChanged();
-    }
-    FSwipeTimer->SetEnabled(true);
-    FSwiping = true;
-}
+void TExerciseControl::StartHorzSwipe() { StartSwipe(GestureRecognizer().VelocityX(), 1); }
+
+void TExerciseControl::StartVertSwipe() { StartSwipe(GestureRecognizer().VelocityY(), 2); }
 
 void TExerciseControl::StopSwipe()
 {

@@ -182,6 +182,8 @@ protected:
     // The model's visibility becomes the control's (with its parents'), then
     // the model takes the control's local rectangle.
     virtual void SyncModel();
+    // Visible together with every parent.
+    bool VisibleWithParents() const;
     // EnablePanning and a scroll range above 0.
     virtual bool CanPan() const;
     // A long press at (X, Y), before OnLongPressed.
@@ -258,6 +260,9 @@ protected:
 private:
     // The overscroll step for the origin the drag asks for.
     void Overscroll(TPointF A);
+    // A swipe along an axis (1 horizontal, 2 vertical) at a velocity in units
+    // per second: against the move, |velocity| / 100 units in the first tick.
+    void StartSwipe(double AVelocity, int32_t AOrientation);
 };
 
 } // namespace mirelo

@@ -333,8 +333,9 @@ private:
     float ViewSize() const;
     int32_t Extent() const;
     void UpdateExtent();
-    // Replaces everything with a parsed block.
-    void Adopt(TTrackerData&& data);
+    // Replaces everything with a parsed block (ends a swipe and edit mode),
+    // sets the sound ids when asked, and scrolls to the start.
+    void Adopt(TTrackerData&& data, bool ASoundIds);
     // Clear, with or without UpdateScrollbar and OnRefreshEvent.
     void Reset(bool ANotify);
     // After a change of the pictures: offset 0, extent, scroll bar, refresh.

@@ -1,5 +1,6 @@
 #include "exercise/tracker_control.h"
 
+#include "exercise/answer_normalizer.h"
 #include "exercise/dib_edit.h"
 #include "exercise/small_scroll_bar.h"
 #include "graphics/dib_canvas.h"
@@ -9,29 +10,6 @@
 #include <cmath>
 
 namespace mirelo {
-
-namespace {
-
-bool VisibleWithParents(const TControl* c)
-{
-    for (; c; c = c->Parent())
-        if (!c->Visible())
-            return false;
-    return true;
-}
-
-// Blanks and control characters off both ends.
-QString TrimControls(const QString& s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b).unicode() <= 32)
-        ++b;
-    while (e > b && s.at(e - 1).unicode() <= 32)
-        --e;
-    return s.mid(b, e - b);
-}
-
-} // namespace
 
 TTrackerControl::TTrackerControl(TComponent* AOwner)
     : TExerciseControl(AOwner)
@@ -93,7 +71,7 @@ void TTrackerControl::SyncModel()
         if (FViewScale > 0)
             region = { 0, 0, Width() / FViewScale, Height() / FViewScale };
     }
-    model.SetVisible(VisibleWithParents(this));
+    model.SetVisible(VisibleWithParents());
     model.Resize(region);
 }
 

@@ -301,15 +301,7 @@ bool TTrackerModel::SetDataBuffer(const uint8_t* Buf, size_t Size)
         qCWarning(lcExercise).noquote() << why;
         return false;
     }
-    DoStopSwiping();
-    FEditMode = false;
-    Adopt(std::move(data));
-    SetSoundIds();
-    FOrg = 0;
-    FOrigin = {};
-    UpdateExtent();
-    UpdateScrollbar();
-    DoRefreshEvent();
+    Adopt(std::move(data), true);
     return true;
 }
 
@@ -327,19 +319,14 @@ bool TTrackerModel::LoadFromStream(TStream& f)
         qCWarning(lcExercise).noquote() << why;
         return false;
     }
-    DoStopSwiping();
-    FEditMode = false;
-    Adopt(std::move(data));
-    FOrg = 0;
-    FOrigin = {};
-    UpdateExtent();
-    UpdateScrollbar();
-    DoRefreshEvent();
+    Adopt(std::move(data), false);
     return true;
 }
 
-void TTrackerModel::Adopt(TTrackerData&& data)
+void TTrackerModel::Adopt(TTrackerData&& data, bool ASoundIds)
 {
+    DoStopSwiping();
+    FEditMode = false;
     Reset(false);
     FBkImage = std::move(data.Background);
     FDib = std::move(data.Picture);
@@ -354,6 +341,13 @@ void TTrackerModel::Adopt(TTrackerData&& data)
         FDibCanvas->SetScaleFactor(FDibScale);
         PrepareContext();
     }
+    if (ASoundIds)
+        SetSoundIds();
+    FOrg = 0;
+    FOrigin = {};
+    UpdateExtent();
+    UpdateScrollbar();
+    DoRefreshEvent();
 }
 
 void TTrackerModel::ReloadImagesFrom(TStream& f, int64_t ADataPosition)

@@ -3,6 +3,8 @@
 
 #include "exercise/tracker.h"
 
+#include "exercise/answer_normalizer.h"
+
 #include "graphics/dib_canvas.h"
 #include "graphics/vx_context.h"
 #include "platform/arith.h"
@@ -13,26 +15,6 @@
 namespace mirelo {
 
 namespace {
-
-// Blanks and control characters (code 32 and below) off both ends.
-QString TrimControls(const QString& s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b).unicode() <= 32)
-        ++b;
-    while (e > b && s.at(e - 1).unicode() <= 32)
-        --e;
-    return s.mid(b, e - b);
-}
-
-// Only A to Z lowered.
-QString LowerAscii(QString s)
-{
-    for (QChar& c : s)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
-    return s;
-}
 
 const QString kBoxPad = QStringLiteral("AA");
 
@@ -186,13 +168,13 @@ bool TTrackerItem::Check(const QString& st)
 {
     QString typed = st;
     typed.replace(QStringLiteral("  "), QStringLiteral(" "));
-    typed = LowerAscii(typed);
-    if (typed == LowerAscii(FTextData)) {
+    typed = LowerCaseAscii(typed);
+    if (typed == LowerCaseAscii(FTextData)) {
         FShowText = true;
     } else if (!FAnswers.isEmpty()) {
         // Each alternative is compared whole: a typed piece of one (its end, or
         // a stretch across two of them) is not an answer.
-        const QStringList alternatives = LowerAscii(FAnswers).split(u'\\');
+        const QStringList alternatives = LowerCaseAscii(FAnswers).split(u'\\');
         for (const QString& a : alternatives) {
             if (!a.isEmpty() && a == typed) {
                 FShowText = true;
