@@ -268,6 +268,8 @@ protected:
     virtual void DoChange();
 
     void Paint(TCanvas& canvas) override;
+    // The text canvas is the whole drawing: OnPainting and OnPaint are not raised.
+    void DoPaint(TCanvas& canvas) override { Paint(canvas); }
     void Resize() override;
     void FillChanged() override;
     void StrokeChanged() override;

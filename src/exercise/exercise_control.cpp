@@ -162,9 +162,24 @@ void TExerciseControl::SetStroke(const TStrokeBrush& Value)
     if (!FModel)
         return;
     FModel->SetStroke(Value);
-    const float t = Value.Kind == TBrushKind::None ? 0 : Value.Thickness;
+    SetScrollbarMargins();
+}
+
+void TExerciseControl::SetScrollbarMargins()
+{
+    const TStrokeBrush& stroke = FModel->Stroke();
+    const float t = stroke.Kind == TBrushKind::None ? 0 : stroke.Thickness;
     FScrollMargins = { 0, t, t, t };
     LayoutScrollbar();
+}
+
+void TExerciseControl::Loaded()
+{
+    TControl::Loaded();
+    if (!FModel)
+        return;
+    FModel->SetFont(FFont);
+    SetScrollbarMargins();
 }
 
 const TBitmap* TExerciseControl::RequestBitmap() const { return FModel ? FModel->RequestBitmap() : nullptr; }

@@ -207,6 +207,9 @@ protected:
     void Resize() override;
     void VisibleChanged() override;
     void ParentChanged() override;
+    // After being read from a form: the model takes the control's font, the
+    // scroll bar its margins.
+    void Loaded() override;
 
     // The bar along the bottom (horizontal) or the right edge (vertical).
     void PlaceScrollbar(bool AHorizontal);
@@ -260,6 +263,9 @@ protected:
 private:
     // The overscroll step for the origin the drag asks for.
     void Overscroll(TPointF A);
+    // Margins of the bar: the model's stroke thickness on the top, right and
+    // bottom (none without a stroke).
+    void SetScrollbarMargins();
     // A swipe along an axis (1 horizontal, 2 vertical) at a velocity in units
     // per second: against the move, |velocity| / 100 units in the first tick.
     void StartSwipe(double AVelocity, int32_t AOrientation);
