@@ -82,7 +82,7 @@ std::vector<QByteArray> MireloFuzzSeeds()
 {
     fuzz::EnsureApplication();
     std::vector<QByteArray> seeds;
-    const std::vector<test::TItemSpec> items {
+    const std::vector<test::TItemDef> items {
         { { 2, 2, 12, 8 }, QString::fromUtf8("Con mèo") },
         { { 10, 4, 20, 12 }, QStringLiteral("Tom#has#a cat.=has got\\has|2") },
         { { 0, 20, 8, 28 }, QStringLiteral("3:120-4500") },
@@ -99,13 +99,13 @@ std::vector<QByteArray> MireloFuzzSeeds()
     seeds.push_back(test::V1Block(dex, { { { 1, 2, 10, 8 }, "12:door" }, { { 0, 0, 5, 5 }, "abcdefghijklmnopqrstuvw" } }));
     QByteArray png;
     picture->Image()->Encode(png, "PNG");
-    test::TV2Spec spec;
-    spec.Background = png;
-    spec.Picture = dex;
-    spec.Form = 0;
-    spec.Axis = 1;
-    spec.Items = { { { 1, 1, 8, 6 }, "key" }, { { 6, 1, 14, 6 }, "key" } };
-    seeds.push_back(test::V2Block(spec));
+    test::TV2Fields fields;
+    fields.Background = png;
+    fields.Picture = dex;
+    fields.Form = 0;
+    fields.Axis = 1;
+    fields.Items = { { { 1, 1, 8, 6 }, "key" }, { { 6, 1, 14, 6 }, "key" } };
+    seeds.push_back(test::V2Block(fields));
     // measure once now, so that no input pays for loading the system fonts
     TDibCanvas().TextWidth(QStringLiteral("Aa"));
     return seeds;

@@ -28,9 +28,12 @@ namespace {
 
 TAlphaColor Opaque(TColor c) { return ColorToAlphaColor(c); }
 
-// A whole number 0..2^32-1 written in decimal digits only; nothing otherwise.
-std::optional<uint32_t> ReadTime(const QString& s)
+// A whole number 0..2^32-1 in decimal digits after any leading blanks;
+// nothing otherwise.
+std::optional<uint32_t> ReadTime(QString s)
 {
+    while (!s.isEmpty() && s.front() == u' ')
+        s.remove(0, 1);
     if (s.isEmpty() || s.size() > 10)
         return std::nullopt;
     uint64_t v = 0;

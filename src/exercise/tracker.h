@@ -156,7 +156,7 @@ public:
     // larger one would make a canvas of thousands of pixels for a small view.
     static constexpr uint16_t kMaxBitmapScale = 16;
     // The longest file a loader reads whole.
-    static constexpr int64_t kMaxFileSize = int64_t(512) * 1024 * 1024;
+    static constexpr int64_t kMaxFileSize = int64_t(256) * 1024 * 1024;
 
     explicit TTrackerModel(const TRectF& ARegion);
     ~TTrackerModel() override;

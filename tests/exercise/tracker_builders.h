@@ -39,7 +39,7 @@ inline QByteArray DexBytes(const TDibObject& dib)
     return b;
 }
 
-struct TItemSpec {
+struct TItemDef {
     TRect Region;
     QString Text;
 };
@@ -54,7 +54,7 @@ inline void PutRegion(TByteWriter& w, const TRect& r)
 
 // A fixed 37-byte item: the region and 21 single-byte characters (the text's
 // Latin-1 bytes, cut at 21, zero-padded).
-inline QByteArray FixedItem(const TItemSpec& item)
+inline QByteArray FixedItem(const TItemDef& item)
 {
     QByteArray out;
     TByteWriter w(out);
@@ -66,7 +66,7 @@ inline QByteArray FixedItem(const TItemSpec& item)
 }
 
 // A variable item: the region, the byte count with the zero character, UTF-16LE.
-inline QByteArray VariableItem(const TItemSpec& item)
+inline QByteArray VariableItem(const TItemDef& item)
 {
     QByteArray out;
     TByteWriter w(out);
@@ -83,7 +83,7 @@ inline QByteArray VariableItem(const TItemSpec& item)
 }
 
 // A version-2 block with the fields as given.
-struct TV2Spec {
+struct TV2Fields {
     QByteArray Background; // empty: none
     uint16_t BackgroundStrips = 0;
     QByteArray Picture;
@@ -91,13 +91,13 @@ struct TV2Spec {
     uint8_t Axis = 0;
     uint16_t Form = 1;
     uint16_t Scale = 1;
-    std::vector<TItemSpec> Items;
+    std::vector<TItemDef> Items;
 };
 
-inline QByteArray V2Block(const TV2Spec& s)
+inline QByteArray V2Block(const TV2Fields& s)
 {
     QByteArray items;
-    for (const TItemSpec& i : s.Items)
+    for (const TItemDef& i : s.Items)
         items += s.Form == 0 ? FixedItem(i) : VariableItem(i);
     QByteArray out;
     TByteWriter w(out);
@@ -118,7 +118,7 @@ inline QByteArray V2Block(const TV2Spec& s)
 }
 
 // A version-1 block: the 14-byte header, a DEX picture and fixed items.
-inline QByteArray V1Block(const QByteArray& dex, const std::vector<TItemSpec>& items)
+inline QByteArray V1Block(const QByteArray& dex, const std::vector<TItemDef>& items)
 {
     QByteArray out;
     TByteWriter w(out);
@@ -126,19 +126,19 @@ inline QByteArray V1Block(const QByteArray& dex, const std::vector<TItemSpec>& i
     w.Bytes(QByteArray("\x11\x22\x33\x44\x55\x66\x77\x88", 8)); // not read
     w.U16(uint16_t(items.size()));
     w.Bytes(dex);
-    for (const TItemSpec& i : items)
+    for (const TItemDef& i : items)
         w.Bytes(FixedItem(i));
     return out;
 }
 
 // A model over a w x h picture with the items, as a host would make it.
 inline std::unique_ptr<TTrackerModel> TrackerWithItems(
-    int32_t w, int32_t h, const std::vector<TItemSpec>& items, const TRectF& region = { 0, 0, 200, 150 })
+    int32_t w, int32_t h, const std::vector<TItemDef>& items, const TRectF& region = { 0, 0, 200, 150 })
 {
     auto model = std::make_unique<TTrackerModel>(region);
     auto picture = TrackerPicture(w, h);
     model->SetImage(picture.get());
-    for (const TItemSpec& i : items)
+    for (const TItemDef& i : items)
         model->AddItem(i.Region, i.Text);
     return model;
 }

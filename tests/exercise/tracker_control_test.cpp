@@ -22,7 +22,7 @@ namespace mirelo {
 namespace {
 
 using platform::TManualTimers;
-using test::TItemSpec;
+using test::TItemDef;
 
 struct THit {
     TRect Region;
@@ -65,7 +65,7 @@ protected:
     }
 
     // A block of an 800 x 1600 picture with items of our writer.
-    static QByteArray PageBlock(const std::vector<TItemSpec>& items, int32_t w = 800, int32_t h = 1600)
+    static QByteArray PageBlock(const std::vector<TItemDef>& items, int32_t w = 800, int32_t h = 1600)
     {
         return test::TrackerWithItems(w, h, items)->GetDataBuffer(100);
     }
@@ -79,7 +79,7 @@ protected:
 TEST_F(TrackerControl, AutoScaleFitsThePictureAcrossTheScrollAxis)
 {
     test::TempFolder dir;
-    const std::vector<TItemSpec> items { { { 190, 90, 210, 110 }, "A" }, { { 190, 290, 210, 310 }, "B" } };
+    const std::vector<TItemDef> items { { { 190, 90, 210, 110 }, "A" }, { { 190, 290, 210, 310 }, "B" } };
     dir.Write(QStringLiteral("GUI.rsf"),
         test::BuildResourcePackage({ test::TPackageEntry { 2, PageBlock(items), {}, "page" },
             test::TPackageEntry { 2, PageBlock(items, 200, 300), {}, "small" } }));

@@ -23,7 +23,7 @@
 namespace mirelo {
 namespace {
 
-using test::TItemSpec;
+using test::TItemDef;
 
 const QString kLongText = QString(200, u'x');
 
@@ -130,14 +130,14 @@ TEST(TrackerData, BlocksOfOtherWritersLoad)
         SCOPED_TRACE("version 2: fixed items, a picture file behind, a bare DEX picture");
         QByteArray png;
         ASSERT_TRUE(test::TrackerPicture(80, 50, 0xFF102030u)->Image()->Encode(png, "PNG"));
-        test::TV2Spec spec;
-        spec.Background = png;
-        spec.Picture = dex;
-        spec.Axis = 1;
-        spec.Form = 0;
-        spec.Scale = 0;
-        spec.Items = { { { 3, 4, 5, 6 }, "key" } };
-        const QByteArray block = test::V2Block(spec);
+        test::TV2Fields fields;
+        fields.Background = png;
+        fields.Picture = dex;
+        fields.Axis = 1;
+        fields.Form = 0;
+        fields.Scale = 0;
+        fields.Items = { { { 3, 4, 5, 6 }, "key" } };
+        const QByteArray block = test::V2Block(fields);
         TTrackerModel model({ 0, 0, 30, 40 });
         model.SetUseExtentText(true);
         ASSERT_TRUE(model.SetDataBuffer(block));
@@ -161,10 +161,10 @@ TEST(TrackerData, BlocksOfOtherWritersLoad)
     }
     {
         SCOPED_TRACE("no items");
-        test::TV2Spec spec;
-        spec.Picture = dex;
+        test::TV2Fields fields;
+        fields.Picture = dex;
         TTrackerModel model({ 0, 0, 30, 40 });
-        ASSERT_TRUE(model.SetDataBuffer(test::V2Block(spec)));
+        ASSERT_TRUE(model.SetDataBuffer(test::V2Block(fields)));
         EXPECT_EQ(model.ItemCount(), 0);
         for (float x : { 0.0f, 10.0f, 59.0f })
             EXPECT_EQ(model.FindItemAt(x, 5), nullptr);
@@ -186,12 +186,12 @@ TEST(TrackerData, MalformedBlocksLoadNothing)
         set.SaveToBuffer(strips, 100);
     }
     auto v2 = [&](auto change) {
-        test::TV2Spec spec;
-        spec.Picture = strips;
-        spec.PictureStrips = 1;
-        spec.Items = { { { 0, 0, 9, 9 }, "item" } };
-        change(spec);
-        return test::V2Block(spec);
+        test::TV2Fields fields;
+        fields.Picture = strips;
+        fields.PictureStrips = 1;
+        fields.Items = { { { 0, 0, 9, 9 }, "item" } };
+        change(fields);
+        return test::V2Block(fields);
     };
     auto patched = [&](int at, uint32_t value) {
         QByteArray b = good;
@@ -210,24 +210,24 @@ TEST(TrackerData, MalformedBlocksLoadNothing)
         { "cut inside the last item", good.left(good.size() - 3) },
         { "a picture block larger than the data", patched(8, 0x7FFFFFFF) },
         { "a background block larger than the data", patched(12, 0xFFFFFFF0) },
-        { "strips that are no strip set", v2([&](test::TV2Spec& s) { s.Picture = QByteArray(200, 'z'); }) },
-        { "a DEX picture that is none", v2([&](test::TV2Spec& s) {
+        { "strips that are no strip set", v2([&](test::TV2Fields& s) { s.Picture = QByteArray(200, 'z'); }) },
+        { "a DEX picture that is none", v2([&](test::TV2Fields& s) {
               s.Picture = QByteArray(64, '\x01');
               s.PictureStrips = 0;
           }) },
-        { "a background file that is no picture", v2([&](test::TV2Spec& s) { s.Background = QByteArray(50, 'q'); }) },
+        { "a background file that is no picture", v2([&](test::TV2Fields& s) { s.Background = QByteArray(50, 'q'); }) },
         { "more items than there are", [&] {
-              QByteArray b = v2([](test::TV2Spec&) {});
+              QByteArray b = v2([](test::TV2Fields&) {});
               StoreLE<uint16_t>(reinterpret_cast<uint8_t*>(b.data()) + 17, 9);
               return b;
           }() },
         { "an item text passing the end", [&] {
-              QByteArray b = v2([](test::TV2Spec&) {});
+              QByteArray b = v2([](test::TV2Fields&) {});
               StoreLE<uint16_t>(reinterpret_cast<uint8_t*>(b.data()) + b.size() - 12, 0xFFFF);
               return b;
           }() },
-        { "fixed items cut short", v2([](test::TV2Spec& s) { s.Form = 0; }).chopped(10) },
-        { "a bitmap scale past 16", v2([](test::TV2Spec& s) { s.Scale = 17; }) },
+        { "fixed items cut short", v2([](test::TV2Fields& s) { s.Form = 0; }).chopped(10) },
+        { "a bitmap scale past 16", v2([](test::TV2Fields& s) { s.Scale = 17; }) },
         { "version 1 without its picture", test::V1Block(QByteArray(), { { { 0, 0, 1, 1 }, "a" } }) },
         { "version 1 cut in the header", test::V1Block(dex, {}).left(12) },
         { "version 1 items cut", test::V1Block(dex, { { { 0, 0, 1, 1 }, "a" } }).chopped(1) },

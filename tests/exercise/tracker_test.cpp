@@ -15,7 +15,7 @@
 namespace mirelo {
 namespace {
 
-using test::TItemSpec;
+using test::TItemDef;
 
 TEST(TrackerItem, TextSyntax)
 {
