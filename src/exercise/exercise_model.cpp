@@ -35,7 +35,22 @@ void SetStyle(TDibCanvas& ACanvas, TFontStyles AStyle)
         ACanvas.Font().SetStyle(AStyle);
 }
 
+TSentenceListMaker& SentenceListMaker()
+{
+    static TSentenceListMaker maker;
+    return maker;
+}
+
 } // namespace
+
+void SetSentenceListMaker(TSentenceListMaker Maker) { SentenceListMaker() = std::move(Maker); }
+
+TSentenceListPtr MakeSentenceList(const std::vector<TSentenceSpan>& Spans)
+{
+    if (!SentenceListMaker())
+        return TSentenceListPtr(nullptr, nullptr);
+    return SentenceListMaker()(Spans);
+}
 
 TExerciseModel::TExerciseModel(const TRectF& ARegion)
     : FChildren(std::make_unique<TExerciseEditList>())

@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace mirelo {
 
@@ -48,6 +49,28 @@ class TSentenceList;
 // A sentence list the holder owns. The deleter comes with the list from the
 // code that made it, so this layer needs no more of the type than its name.
 using TSentenceListPtr = std::unique_ptr<TSentenceList, void (*)(TSentenceList*)>;
+
+// One sentence a kind hands to the sentence-list maker: the stretch of the
+// sound in which it is heard and the text that names it.
+struct TSentenceSpan {
+    uint32_t WaveStart = 0;
+    uint32_t WaveEnd = 0;
+    QString Content;
+    friend bool operator==(const TSentenceSpan&, const TSentenceSpan&) = default;
+};
+// Makes a sentence list of the document layer from the spans: each added in
+// order with TextStart and TextLen 0 and Used set, then the list optimised.
+using TSentenceListMaker = std::function<TSentenceListPtr(const std::vector<TSentenceSpan>& Spans)>;
+// The layer that knows the sentence list installs its maker here (a host layer
+// linking both); without one, GetSentences of the kinds answers no list. An
+// empty function removes it.
+void SetSentenceListMaker(TSentenceListMaker Maker);
+// The installed maker's list of the spans; no list without a maker.
+TSentenceListPtr MakeSentenceList(const std::vector<TSentenceSpan>& Spans);
+
+// The smallest height of a row a finger must hit, in units. Phone and tablet
+// systems ask for 32, but the content was made for the desktop build.
+inline constexpr int32_t kTouchRowHeight = 24;
 
 enum class TExerciseState : uint8_t {
     esDoing = 0, // the learner works
