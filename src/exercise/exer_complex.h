@@ -275,7 +275,7 @@ public:
     bool DrawDots() const { return FDrawDots; }
     void SetDrawDots(bool Value) { FDrawDots = Value; }
     TColor DotColor() const { return FDotColor; }
-    void SetDotColor(TColor Value) { FDotColor = Value; }
+    virtual void SetDotColor(TColor Value) { FDotColor = Value; }
     int32_t RaiseEdit() const { return FRaiseEdit; }
     void SetRaiseEdit(int32_t Value) { FRaiseEdit = Value; }
     // Embedded arranging exercises shuffle from this source (not owned); null:
