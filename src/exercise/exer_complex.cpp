@@ -96,6 +96,7 @@ void TExerComplexModel::ClearItems()
     ResetInput();
     FChildren->Clear();
     FList.clear();
+    ItemsCleared();
 }
 
 void TExerComplexModel::ClearAll()

@@ -308,6 +308,8 @@ public:
 
 protected:
     void FontChanged() override;
+    // After the items went (ClearItems): kinds drop what pointed at them.
+    virtual void ItemsCleared() { }
     void SetCurrentItem(TExerComplexItem* AItem);
     // Three strokes from P1 to P2 (content units): white above, black below,
     // the colour between.
