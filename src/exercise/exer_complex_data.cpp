@@ -250,7 +250,8 @@ bool TExerComplexModel::SetDataBuffer(const uint8_t* Buf, size_t Size)
     FDib = std::move(picture);
     FDibScale = scale == 0 ? 1 : scale;
     FOrigin = { 0, 0 };
-    TFont font = FFont;
+    TFont font;
+    font.Assign(FFont);
     float size = fontSize;
     if (nameLength > 0) {
         FFontname = AnsiPCharToStr(reinterpret_cast<const char*>(nameBytes.data()), nameBytes.size());

@@ -357,7 +357,8 @@ void TExerFillingModel::MakeDibFonts(float AScale)
 void TExerFillingModel::SelectFont(TDibCanvas& ACanvas, TRunFont AFont) const
 {
     ACanvas.RejectExternalDibFont();
-    TFont font = FFont;
+    TFont font;
+    font.Assign(FFont);
     font.SetStyle(0);
     switch (AFont) {
     case TRunFont::Normal:

@@ -28,7 +28,8 @@ protected:
     {
         auto m = std::make_unique<TExerMultiCheckModel>(TRectF { 0, 0, w, h });
         UseSynth(*m);
-        TFont header = m->HeaderFont();
+        TFont header;
+        header.Assign(m->HeaderFont());
         header.SetFamily(QStringLiteral("Synth"));
         m->SetHeaderFont(header);
         m->SetBitmapCheck(FChecks.get());
