@@ -88,6 +88,10 @@ using TExerComplexOptions = uint8_t;
 using TExerComplexMapFontEvent
     = std::function<void(TObject* Sender, QString& AName, float& AFontSize, int32_t& ARaise)>;
 
+// Positions read from data are held within +-kMaxCoordinate units (far past
+// any picture), so that sizes and sums of them stay within 32 bits.
+inline constexpr int32_t kMaxCoordinate = 1 << 24;
+
 // A colour text of the content: "$" and hexadecimal digits of a TColor, a
 // decimal number, or a colour name ("clRed", any case). False for any other
 // text (blanks at either end are ignored).

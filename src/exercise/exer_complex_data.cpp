@@ -69,6 +69,8 @@ std::unique_ptr<TExerComplexItem> TExerComplexItem::ReadFromBuffer(TExerComplexM
         return nullptr;
     auto item = std::make_unique<TExerComplexItem>(AParent);
     item->frStyle = TExerComplexItemType(type);
+    for (int32_t* v : { &region.Left, &region.Top, &region.Right, &region.Bottom })
+        *v = std::clamp(*v, -kMaxCoordinate, kMaxCoordinate);
     item->frRegion = { std::min(region.Left, region.Right), std::min(region.Top, region.Bottom),
         std::max(region.Left, region.Right), std::max(region.Top, region.Bottom) };
     item->frData = data;

@@ -146,8 +146,8 @@ std::unique_ptr<TExerPicMatchButton> TExerPicMatchButton::CreateFromBuffer(
     info.pbiTextSize = r.U16();
     info.pbiDibSize = r.U32();
     info.pbiFrames = r.U16();
-    info.pbiXPos = r.I32();
-    info.pbiYPos = r.I32();
+    info.pbiXPos = std::clamp(r.I32(), -kMaxCoordinate, kMaxCoordinate);
+    info.pbiYPos = std::clamp(r.I32(), -kMaxCoordinate, kMaxCoordinate);
     const QString text = ReadText(r.Span(info.pbiTextSize));
     TByteReader picture = r.Sub(info.pbiDibSize);
     TColor colours[3] = { 0, 0, 0 };

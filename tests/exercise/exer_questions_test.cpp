@@ -131,7 +131,8 @@ TEST_F(Questioner, BankRoundTripsAndRenumbers)
     EXPECT_EQ(fromFile.Count(), 3);
     EXPECT_FALSE(fromFile.LoadFromFile(dir.File(QStringLiteral("missing.rvq"))));
     for (qsizetype cut : { qsizetype(3), qsizetype(15), qsizetype(40), bytes.size() - 1 }) {
-        TByteReader c(bytes.left(cut));
+        const QByteArray part = bytes.left(cut);
+        TByteReader c(part);
         EXPECT_FALSE(fromFile.LoadFromBuffer(c)) << cut;
         EXPECT_EQ(fromFile.Count(), 0);
     }
