@@ -8,6 +8,7 @@
 #include "graphics/dex_ctrls.h"
 #include "graphics/dib_canvas.h"
 #include "graphics/large_image.h"
+#include "graphics/picture_budget.h"
 #include "graphics/vx_dib_obj.h"
 #include "platform/arith.h"
 #include "platform/exceptions.h"
@@ -39,6 +40,7 @@ constexpr TColor kGreen = 0x0000FF00;
 
 TExerComplexModel::TExerComplexModel(const TRectF& ARegion)
     : TExerciseModel(ARegion)
+    , FEmbeddedBudget(std::make_unique<TPictureBudget>(kMaxEmbeddedBytes))
 {
     FEditable = true;
 }
@@ -96,6 +98,7 @@ void TExerComplexModel::ClearItems()
     ResetInput();
     FChildren->Clear();
     FList.clear();
+    FEmbeddedBudget->Reset();
     ItemsCleared();
 }
 

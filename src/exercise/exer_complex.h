@@ -166,6 +166,9 @@ public:
     static constexpr int32_t kStripLimit = 1024;
     // Item records a worksheet's data can count.
     static constexpr int32_t kMaxItems = 65535;
+    // Bytes of canvas the embedded exercises of one worksheet may hold in
+    // all; an embedded exercise past it is left out (one log line).
+    static constexpr int64_t kMaxEmbeddedBytes = int64_t(128) * 1024 * 1024;
     // The longest font name the data holds, characters.
     static constexpr int32_t kMaxFontName = 255;
 
@@ -369,6 +372,7 @@ private:
     void SubModelRefresh(TExerciseModel& AModel);
 
     platform::TRandom* FRandom = nullptr;
+    std::unique_ptr<TPictureBudget> FEmbeddedBudget;
 };
 
 } // namespace mirelo

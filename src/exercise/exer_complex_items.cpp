@@ -9,8 +9,11 @@
 #include "exercise/exercise_log.h"
 #include "exercise/exercise_text.h"
 #include "graphics/dex_ctrls.h"
+#include "graphics/dib_canvas.h"
+#include "graphics/picture_budget.h"
 #include "platform/arith.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -309,6 +312,23 @@ void ApplyHead(TExerciseModel& AModel, const TEmbeddedHead& AHead)
     AModel.SetTextColor(AHead.TextColor);
 }
 
+// Counts the canvas of an embedded exercise against the worksheet's budget;
+// false (one log line) when it does not fit.
+bool TakeEmbeddedCanvas(TPictureBudget& ABudget, TExerciseModel& AModel, const char* kind, int32_t index)
+{
+    const TDibCanvas& c = AModel.DibCanvas();
+    const float s = c.ScaleFactor();
+    const int64_t w = std::clamp<int64_t>(Round64(double(AModel.Width()) * s), 1, TDibCanvas::kMaxCanvasSide);
+    const int64_t h = std::clamp<int64_t>(Round64(double(AModel.Height()) * s), 1, TDibCanvas::kMaxCanvasSide);
+    if (ABudget.Take(w, h))
+        return true;
+    qCWarning(lcExercise).noquote()
+        << QStringLiteral("worksheet: %1 item %2 left out: the embedded exercises pass their budget")
+               .arg(QString::fromLatin1(kind))
+               .arg(index);
+    return false;
+}
+
 void LogBadHeader(const char* kind, int32_t index)
 {
     qCWarning(lcExercise).noquote()
@@ -342,6 +362,8 @@ bool TExerComplexItem::CreateArranger()
         if (m.OnHideDragger)
             m.OnHideDragger(Sender);
     };
+    if (!TakeEmbeddedCanvas(*m.FEmbeddedBudget, *arranger, "arranging", int32_t(m.FList.size())))
+        return false;
     arranger->PrepareContext();
     if (!frText.isEmpty()) {
         arranger->SetEnableUpdated(false);
@@ -384,6 +406,8 @@ bool TExerComplexItem::CreateQA()
     qa->SetCheckBitmap(m.FQABitmap);
     TQAExerciseModel* q = qa.get();
     qa->OnRefreshEvent = [&m, q](TObject*) { m.SubModelRefresh(*q); };
+    if (!TakeEmbeddedCanvas(*m.FEmbeddedBudget, *qa, "multiple-choice", int32_t(m.FList.size())))
+        return false;
     qa->PrepareContext();
     if (!frText.isEmpty()) {
         TEmbeddedHead head;

@@ -73,12 +73,20 @@ void LogRefusal(const QString& what)
 // --- questions ------------------------------------------------------------------------
 
 TExerQuestionItem::TExerQuestionItem() = default;
-TExerQuestionItem::~TExerQuestionItem() = default;
+
+TExerQuestionItem::~TExerQuestionItem()
+{
+    if (FBudget && FPicture)
+        FBudget->Give(FPicture->Width(), FPicture->Height());
+}
 
 void TExerQuestionItem::AddAnswer(const QString& p) { Answers.append(p); }
 
 void TExerQuestionItem::AddPicture(std::unique_ptr<TBitmap> APic)
 {
+    if (FBudget && FPicture)
+        FBudget->Give(FPicture->Width(), FPicture->Height());
+    FBudget.reset();
     FPictureData.clear();
     if (APic && !APic->IsEmpty())
         if (auto s = BitmapToJPEGStream(APic.get(), 100))
@@ -91,9 +99,7 @@ void TExerQuestionItem::AddPictureFromFile(const QString& AFile)
 {
     QString path = AFile;
     path.replace(u'\\', u'/');
-    FPictureData.clear();
-    FPicture.reset();
-    FDecoded = true;
+    AddPicture(nullptr);
     const std::optional<QByteArray> data = platform::ReadFileBounded(path, kMaxRead);
     if (!data)
         return;
@@ -109,7 +115,7 @@ const TBitmap* TExerQuestionItem::Picture() const
         FDecoded = true;
         auto bm = std::make_unique<TBitmap>();
         const auto* bytes = reinterpret_cast<const uint8_t*>(FPictureData.constData());
-        if (DecodePictureWithin(*bm, { bytes, size_t(FPictureData.size()) }, {}))
+        if (DecodePictureWithin(*bm, { bytes, size_t(FPictureData.size()) }, {}, FBudget.get()))
             FPicture = std::move(bm);
     }
     return FPicture.get();
@@ -246,7 +252,6 @@ bool TExerQuestionList::SaveToStream(TStream& f) const
 
 bool TExerQuestionList::LoadFromBuffer(TByteReader& r)
 {
-    FList.clear();
     r.Skip(4); // the signature is not checked
     const uint16_t n = r.U16();
     r.Skip(8);
@@ -254,11 +259,13 @@ bool TExerQuestionList::LoadFromBuffer(TByteReader& r)
         return false;
     std::vector<std::unique_ptr<TExerQuestionItem>> items;
     items.reserve(n);
+    auto budget = std::make_shared<TPictureBudget>(TExerQuestionItem::kMaxBankPictureBytes);
     for (uint16_t i = 0; i < n; ++i) {
         auto item = TExerQuestionItem::ReadFromBuffer(r);
         if (!item)
             return false;
         item->ItemIndex = int32_t(i) + 1;
+        item->FBudget = budget;
         items.push_back(std::move(item));
     }
     FList = std::move(items);

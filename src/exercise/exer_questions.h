@@ -45,6 +45,7 @@ namespace mirelo {
 
 class TBitmap;
 class TDibObject;
+class TPictureBudget;
 class TStream;
 
 class TExerQuestionItem : public TObject {
@@ -52,8 +53,10 @@ public:
     TExerQuestionItem();
     ~TExerQuestionItem() override;
 
-    // Answers past this many in one question are not taken.
+    // Answers past this many in one question are not written.
     static constexpr int32_t kMaxAnswers = 65535;
+    // Bytes of decoded pictures one bank read from data may hold.
+    static constexpr int64_t kMaxBankPictureBytes = int64_t(256) * 1024 * 1024;
 
     void AddAnswer(const QString& p);
     // Takes the picture (null: none); it is stored as JPEG at quality 100.
@@ -62,7 +65,7 @@ public:
     // file does not load as a picture. The path is taken as given.
     void AddPictureFromFile(const QString& AFile);
     // The picture, decoded on first use; null when there is none or its bytes
-    // do not decode within the picture limits.
+    // do not decode within the picture limits and its bank's budget.
     const TBitmap* Picture() const;
     // The stored JPEG bytes.
     const QByteArray& PictureData() const { return FPictureData; }
@@ -88,9 +91,14 @@ public:
     uint32_t AnsSound = 0;
 
 private:
+    friend class TExerQuestionList;
+
     QByteArray FPictureData;
     mutable std::unique_ptr<TBitmap> FPicture;
     mutable bool FDecoded = false;
+    // The budget of the bank the question was read with (pictures decoded
+    // from data count against it, and give their share back).
+    std::shared_ptr<TPictureBudget> FBudget;
 };
 
 class TExerQuestionList : public TObject {
@@ -113,8 +121,9 @@ public:
     // The bank form; empty when a question does not fit it (one log line).
     QByteArray SaveToBuffer() const;
     bool SaveToStream(TStream& f) const;
-    // Empties the bank and reads it; the questions are numbered 1..N. False
-    // (the bank left empty) when the data does not hold the records it counts.
+    // Replaces the bank by the one read; the questions are numbered 1..N.
+    // False (the bank as it was) when the data does not hold the records it
+    // counts.
     bool LoadFromBuffer(TByteReader& r);
     bool LoadFromStream(TStream& f);
     // The file is replaced atomically; the path is taken as given.

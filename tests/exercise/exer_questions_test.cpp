@@ -134,7 +134,7 @@ TEST_F(Questioner, BankRoundTripsAndRenumbers)
         const QByteArray part = bytes.left(cut);
         TByteReader c(part);
         EXPECT_FALSE(fromFile.LoadFromBuffer(c)) << cut;
-        EXPECT_EQ(fromFile.Count(), 0);
+        EXPECT_EQ(fromFile.Count(), 3);
     }
 }
 
