@@ -137,7 +137,8 @@ TDrawnModelView::TDrawnModelView(TControl* parent, const TRectF& r, TExerciseMod
     FModel.OnRefreshEvent = [this](TObject*) { Repaint(); };
 }
 
-TDrawnModelView::~TDrawnModelView() { FModel.OnRefreshEvent = nullptr; }
+// The demo frees its models before its window: a view leaves them alone.
+TDrawnModelView::~TDrawnModelView() = default;
 
 void TDrawnModelView::PaintModel(TCanvas& canvas)
 {
