@@ -211,29 +211,11 @@ int32_t TExerciseCheckerModel::GetExerciseHeight() const
 
 int32_t TExerciseCheckerModel::GetExerciseWidth() const { return Round(FRegion.Width()); }
 
-void TExerciseCheckerModel::SetOrigin(TPointF Value)
-{
-    const int32_t max = GetExerciseHeight() - Round(FRegion.Height());
-    if (max < 0)
-        return;
-    const float y = std::clamp(Value.Y, 0.0f, float(max));
-    if (y == FOrigin.Y)
-        return;
-    FOrigin.Y = y;
-    DoRefreshEvent();
-    DoOriginChanged();
-}
+void TExerciseCheckerModel::SetOrigin(TPointF Value) { SetVerticalOrigin(Value.Y); }
 
 void TExerciseCheckerModel::ChangeOrigin(int32_t Delta) { SetOrigin({ 0, FOrigin.Y + float(Delta) }); }
 
-void TExerciseCheckerModel::UpdateScrollbar()
-{
-    if (!OnScrollbarUpdate)
-        return;
-    FOrigin.Y = 0;
-    const int32_t height = GetExerciseHeight();
-    OnScrollbarUpdate(this, height - Round(FRegion.Height()), 0, float(height) > FRegion.Height());
-}
+void TExerciseCheckerModel::UpdateScrollbar() { ReportVerticalRange(); }
 
 // --- drawing ----------------------------------------------------------------------------------
 

@@ -88,6 +88,20 @@ QString Field(const QString& AText, int32_t APos, int32_t ALength)
 // A flag field of a header: set when it reads exactly "001".
 bool FlagField(const QString& AText, int32_t APos) { return Field(AText, APos, 3) == QStringLiteral("001"); }
 
+// The alignment a gap's data word names in its low 16 bits: 1 centre, 2
+// right, anything else left.
+TTextAlign DataAlignment(int32_t AData)
+{
+    switch (LoWord(uint32_t(AData))) {
+    case 1:
+        return TTextAlign::Center;
+    case 2:
+        return TTextAlign::Trailing;
+    default:
+        return TTextAlign::Leading;
+    }
+}
+
 // What the fields shared by both embedded headers say.
 struct TEmbeddedHead {
     int32_t L = 0; // length of the font name
@@ -188,19 +202,8 @@ bool TExerComplexItem::CreateEdit()
     switch (frStyle) {
     case TExerComplexItemType::diEdit: {
         auto edit = std::make_unique<TExerciseEdit>(region);
-        switch (LoWord(uint32_t(frData))) {
-        case 1:
-            edit->SetAlignment(TTextAlign::Center);
-            break;
-        case 2:
-            edit->SetAlignment(TTextAlign::Trailing);
-            break;
-        case 3:
-            edit->SetOneChar(true);
-            break;
-        default:
-            break;
-        }
+        edit->SetAlignment(DataAlignment(frData));
+        edit->SetOneChar(LoWord(uint32_t(frData)) == 3);
         edit->SetAnswer(frText);
         edit->SetDrawDots(m.FDrawDots);
         edit->SetDotColor(m.FDotColor);
@@ -210,16 +213,7 @@ bool TExerComplexItem::CreateEdit()
     }
     case TExerComplexItemType::diMulti: {
         auto edit = std::make_unique<TExerciseMultilineEdit>(region);
-        switch (LoWord(uint32_t(frData))) {
-        case 1:
-            edit->SetAlignment(TTextAlign::Center);
-            break;
-        case 2:
-            edit->SetAlignment(TTextAlign::Trailing);
-            break;
-        default:
-            break;
-        }
+        edit->SetAlignment(DataAlignment(frData));
         edit->SetLineHeightPts(HiWord(uint32_t(frData)));
         edit->SetAnswer(frText);
         takeColours(*edit);

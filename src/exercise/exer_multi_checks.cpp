@@ -306,29 +306,11 @@ int32_t TExerMultiCheckModel::GetExerciseHeight() const
 
 int32_t TExerMultiCheckModel::GetExerciseWidth() const { return Round(FRegion.Width()); }
 
-void TExerMultiCheckModel::SetOrigin(TPointF Value)
-{
-    const int32_t max = GetExerciseHeight() - Round(FRegion.Height());
-    if (max < 0)
-        return;
-    const float y = std::clamp(Value.Y, 0.0f, float(max));
-    if (y == FOrigin.Y)
-        return;
-    FOrigin.Y = y;
-    DoRefreshEvent();
-    DoOriginChanged();
-}
+void TExerMultiCheckModel::SetOrigin(TPointF Value) { SetVerticalOrigin(Value.Y); }
 
 void TExerMultiCheckModel::ChangeOrigin(int32_t Delta) { SetOrigin({ 0, FOrigin.Y + float(Delta) }); }
 
-void TExerMultiCheckModel::UpdateScrollbar()
-{
-    if (!OnScrollbarUpdate)
-        return;
-    FOrigin.Y = 0;
-    const int32_t height = GetExerciseHeight();
-    OnScrollbarUpdate(this, height - Round(FRegion.Height()), 0, float(height) > FRegion.Height());
-}
+void TExerMultiCheckModel::UpdateScrollbar() { ReportVerticalRange(); }
 
 // --- drawing -----------------------------------------------------------------------------------
 

@@ -33,10 +33,12 @@ QString ReadText(std::span<const uint8_t> bytes)
     return s;
 }
 
-void LogRefusal(const QString& what)
+void LogRefusal(const QString& what, const QString& why)
 {
-    qCWarning(lcExercise).noquote() << QStringLiteral("picture-matching data refused: %1").arg(what);
+    qCWarning(lcExercise).noquote() << QStringLiteral("%1 refused: %2").arg(what, why);
 }
+
+const QString kWhat = QStringLiteral("picture-matching data");
 
 } // namespace
 
@@ -293,7 +295,8 @@ void TExerPicMatchButton::ReDo()
 
 // --- the shared header ------------------------------------------------------------------
 
-bool ReadExerDataHeader(TByteReader& r, const std::vector<QString>& ANames, TExerDataHeader& AHeader)
+bool ReadExerDataHeader(
+    TByteReader& r, const std::vector<QString>& ANames, const QString& AWhat, TExerDataHeader& AHeader)
 {
     char signature[6];
     r.Read(signature, sizeof signature);
@@ -303,8 +306,10 @@ bool ReadExerDataHeader(TByteReader& r, const std::vector<QString>& ANames, TExe
     AHeader.ButtonCount = r.U16();
     AHeader.Strips = r.U16();
     AHeader.Scale = r.U16();
-    if (r.Err())
+    if (r.Err()) {
+        LogRefusal(AWhat, QStringLiteral("shorter than its header"));
         return false;
+    }
     // A signature ends at its zero byte, within its six bytes.
     AHeader.Version = 0;
     if (std::memchr(signature, 0, sizeof signature)) {
@@ -312,6 +317,27 @@ bool ReadExerDataHeader(TByteReader& r, const std::vector<QString>& ANames, TExe
         for (size_t i = 0; i < ANames.size(); ++i)
             if (SameTextAscii(sig, ANames[i]))
                 AHeader.Version = int32_t(i) + 1;
+    }
+    if (AHeader.Version == 0)
+        LogRefusal(AWhat, QStringLiteral("unknown signature"));
+    return AHeader.Version != 0;
+}
+
+bool ReadButtons(TExerciseModel* AParent, TByteReader& r, uint16_t ACount, bool AOldVersion, TPictureBudget& ABudget,
+    bool ASkipPictures, const QString& AWhat, std::vector<std::unique_ptr<TExerPicMatchButton>>& AButtons)
+{
+    const uint32_t least = AOldVersion ? 18 : 30;
+    if (uint64_t(ACount) * least > r.Remaining()) {
+        LogRefusal(AWhat, QStringLiteral("%1 buttons do not fit the data").arg(ACount));
+        return false;
+    }
+    for (uint16_t i = 0; i < ACount; ++i) {
+        auto button = TExerPicMatchButton::CreateFromBuffer(AParent, r, AOldVersion, ABudget, ASkipPictures);
+        if (!button) {
+            LogRefusal(AWhat, QStringLiteral("button %1 does not read").arg(i));
+            return false;
+        }
+        AButtons.push_back(std::move(button));
     }
     return true;
 }
@@ -446,7 +472,7 @@ QByteArray TExerPicMatchModel::GetDataBuffer(uint16_t Quality)
     QByteArray buttons;
     TByteWriter bw(buttons);
     if (pictureSize == 0 || !WriteItems(iw) || !WriteButtons(bw, FButtons)) {
-        LogRefusal(QStringLiteral("not written: a count or a text does not fit the data"));
+        LogRefusal(kWhat, QStringLiteral("not written: a count or a text does not fit the data"));
         return {};
     }
     TExerDataHeader head;
@@ -474,40 +500,26 @@ bool TExerPicMatchModel::SetDataBuffer(const uint8_t* Buf, size_t Size)
     }
     TByteReader r(Buf, Size);
     TExerDataHeader head;
-    if (!ReadExerDataHeader(r, { QStringLiteral("WQXPM"), QStringLiteral("KRVPM"), QStringLiteral("RVKPM") }, head)) {
-        LogRefusal(QStringLiteral("shorter than its header"));
+    if (!ReadExerDataHeader(r, { QStringLiteral("WQXPM"), QStringLiteral("KRVPM"), QStringLiteral("RVKPM") }, kWhat, head))
         return false;
-    }
-    if (head.Version == 0) {
-        LogRefusal(QStringLiteral("unknown signature"));
-        return false;
-    }
     const bool old = head.Version < 3;
     TPictureBudget budget;
     std::unique_ptr<TLargeImage> picture = ReadPicture(r, head.Strips != 0, head.Size10, kStripLimit, budget);
     if (!picture) {
-        LogRefusal(QStringLiteral("the picture does not read"));
+        LogRefusal(kWhat, QStringLiteral("the picture does not read"));
         return false;
     }
     std::vector<std::unique_ptr<TExerComplexItem>> items;
     if (!ReadItemRecords(r, head.ItemCount, items)) {
-        LogRefusal(QStringLiteral("%1 item records do not fit the data").arg(head.ItemCount));
+        LogRefusal(kWhat, QStringLiteral("%1 item records do not fit the data").arg(head.ItemCount));
         return false;
     }
     std::vector<std::unique_ptr<TExerPicMatchButton>> buttons;
-    if (uint64_t(head.ButtonCount) * (old ? 18 : 30) > r.Remaining()) {
-        LogRefusal(QStringLiteral("%1 buttons do not fit the data").arg(head.ButtonCount));
+    if (!ReadButtons(this, r, head.ButtonCount, old, budget, false, kWhat, buttons))
         return false;
-    }
-    for (uint16_t i = 0; i < head.ButtonCount; ++i) {
-        auto button = TExerPicMatchButton::CreateFromBuffer(this, r, old, budget);
-        if (!button) {
-            LogRefusal(QStringLiteral("button %1 does not read").arg(i));
-            return false;
-        }
+    for (const auto& button : buttons) {
         button->SetWrongBitmap(FWrongBitmap);
         button->SetMargin(FMargin);
-        buttons.push_back(std::move(button));
     }
 
     // Everything read: the exercise takes it.

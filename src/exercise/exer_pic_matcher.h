@@ -164,9 +164,15 @@ struct TExerDataHeader {
 };
 
 // Reads the header; the signature (its characters up to its zero byte,
-// compared ignoring case) is looked up in ANames, whose entry i is version
-// i + 1. False when the data is shorter than the header.
-bool ReadExerDataHeader(TByteReader& r, const std::vector<QString>& ANames, TExerDataHeader& AHeader);
+// within its six bytes, compared ignoring case) is looked up in ANames, whose
+// entry i is version i + 1. False (one log line naming AWhat) when the data is
+// shorter than the header or its signature is none of them.
+bool ReadExerDataHeader(
+    TByteReader& r, const std::vector<QString>& ANames, const QString& AWhat, TExerDataHeader& AHeader);
+// Reads ACount stored buttons of AParent (the short form when AOldVersion);
+// false (one log line naming AWhat) when they do not all read.
+bool ReadButtons(TExerciseModel* AParent, TByteReader& r, uint16_t ACount, bool AOldVersion, TPictureBudget& ABudget,
+    bool ASkipPictures, const QString& AWhat, std::vector<std::unique_ptr<TExerPicMatchButton>>& AButtons);
 // Writes the 22-byte header with the signature ASignature (at most 5 characters).
 void WriteExerDataHeader(TByteWriter& w, const char* ASignature, const TExerDataHeader& AHeader);
 // Appends the buttons; false when there are too many or one does not fit.

@@ -68,6 +68,8 @@ void LogRefusal(const QString& what)
     qCWarning(lcExercise).noquote() << QStringLiteral("questioner data refused: %1").arg(what);
 }
 
+const QString kWhat = QStringLiteral("questioner data");
+
 } // namespace
 
 // --- questions ------------------------------------------------------------------------
@@ -441,14 +443,8 @@ bool TExerQuestionerModel::SetDataBuffer(const uint8_t* Buf, size_t Size)
     }
     TByteReader r(Buf, Size);
     TExerDataHeader head;
-    if (!ReadExerDataHeader(r, { QStringLiteral("RVJ"), QStringLiteral("WQXQE"), QStringLiteral("RVKQE") }, head)) {
-        LogRefusal(QStringLiteral("shorter than its header"));
+    if (!ReadExerDataHeader(r, { QStringLiteral("RVJ"), QStringLiteral("WQXQE"), QStringLiteral("RVKQE") }, kWhat, head))
         return false;
-    }
-    if (head.Version == 0) {
-        LogRefusal(QStringLiteral("unknown signature"));
-        return false;
-    }
     const bool old = head.Version < 3;
     const TColor textColour = old ? FButtonTextColor : r.U32();
     TPictureBudget budget;
@@ -478,21 +474,11 @@ bool TExerQuestionerModel::SetDataBuffer(const uint8_t* Buf, size_t Size)
         LogRefusal(QStringLiteral("%1 item records do not fit the data").arg(head.ItemCount));
         return false;
     }
-    if (uint64_t(head.ButtonCount) * (old ? 18 : 30) > r.Remaining()) {
-        LogRefusal(QStringLiteral("%1 buttons do not fit the data").arg(head.ButtonCount));
-        return false;
-    }
+    // A picture of a button's own is passed over: every button shows the
+    // shared one.
     std::vector<std::unique_ptr<TExerPicMatchButton>> buttons;
-    for (uint16_t i = 0; i < head.ButtonCount; ++i) {
-        // A picture of the button's own is passed over: every button shows
-        // the shared one.
-        auto button = TExerPicMatchButton::CreateFromBuffer(this, r, old, budget, true);
-        if (!button) {
-            LogRefusal(QStringLiteral("button %1 does not read").arg(i));
-            return false;
-        }
-        buttons.push_back(std::move(button));
-    }
+    if (!ReadButtons(this, r, head.ButtonCount, old, budget, true, kWhat, buttons))
+        return false;
     TExerQuestionList bank;
     if (!bank.LoadFromBuffer(r)) {
         LogRefusal(QStringLiteral("the question bank does not read"));

@@ -204,6 +204,28 @@ void TExerciseModel::Changed()
         OnChanged(this);
 }
 
+void TExerciseModel::SetVerticalOrigin(float Y)
+{
+    const int32_t max = GetExerciseHeight() - Round(FRegion.Height());
+    if (max < 0)
+        return;
+    const float y = std::clamp(Y, 0.0f, float(max));
+    if (y == FOrigin.Y)
+        return;
+    FOrigin.Y = y;
+    DoRefreshEvent();
+    DoOriginChanged();
+}
+
+void TExerciseModel::ReportVerticalRange()
+{
+    if (!OnScrollbarUpdate)
+        return;
+    FOrigin.Y = 0;
+    const int32_t height = GetExerciseHeight();
+    OnScrollbarUpdate(this, height - Round(FRegion.Height()), 0, float(height) > FRegion.Height());
+}
+
 // --- state -----------------------------------------------------------------
 
 bool TExerciseModel::CanHint() const { return FHintCount < FMaxHint && FState == TExerciseState::esDoing; }

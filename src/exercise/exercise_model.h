@@ -237,6 +237,16 @@ protected:
     virtual void Changed();
     virtual void RequestChanged() { }
 
+    // Vertical scrolling of content GetExerciseHeight units high (the row
+    // kinds): Y clamped to 0 .. content height - region height (nothing when
+    // the content fits); a new value is stored, then DoRefreshEvent and
+    // DoOriginChanged.
+    void SetVerticalOrigin(float Y);
+    // Only with OnScrollbarUpdate: the origin goes to 0 (without events) and
+    // the handler gets the vertical range, position 0 and whether the content
+    // is taller than the region.
+    void ReportVerticalRange();
+
     std::unique_ptr<TBitmap> FRequestBitmap;
     float FRequestBitmapScale = 1;
     bool FVisible = true;
