@@ -248,7 +248,7 @@ public:
     // by "-"), and each distinct range gives one span, in sorted order. Items
     // whose start or end is no number are left alone.
     std::vector<TSentenceSpan> SentenceSpans();
-    // The spans through the installed sentence-list maker.
+    // A new list of the spans, the caller's.
     TSentenceListPtr GetSentences() override;
 
     // --- settings ---------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "exercise/exercise_model.h"
 
 #include "base/general_types.h"
+#include "document/wave_items.h"
 #include "graphics/dex_ctrls.h"
 #include "graphics/dib_canvas.h"
 #include "platform/arith.h"
@@ -35,21 +36,23 @@ void SetStyle(TDibCanvas& ACanvas, TFontStyles AStyle)
         ACanvas.Font().SetStyle(AStyle);
 }
 
-TSentenceListMaker& SentenceListMaker()
-{
-    static TSentenceListMaker maker;
-    return maker;
-}
-
 } // namespace
-
-void SetSentenceListMaker(TSentenceListMaker Maker) { SentenceListMaker() = std::move(Maker); }
 
 TSentenceListPtr MakeSentenceList(const std::vector<TSentenceSpan>& Spans)
 {
-    if (!SentenceListMaker())
-        return TSentenceListPtr(nullptr, nullptr);
-    return SentenceListMaker()(Spans);
+    TSentenceListPtr list(new TSentenceList, [](TSentenceList* l) { delete l; });
+    for (const TSentenceSpan& span : Spans) {
+        auto sentence = std::make_unique<TWaveSentence>();
+        sentence->WaveStart = span.WaveStart;
+        sentence->WaveEnd = span.WaveEnd;
+        sentence->TextStart = 0;
+        sentence->TextLen = 0;
+        sentence->Used = true;
+        sentence->Content = span.Content;
+        list->Add(std::move(sentence));
+    }
+    list->Optimize();
+    return list;
 }
 
 TExerciseModel::TExerciseModel(const TRectF& ARegion)

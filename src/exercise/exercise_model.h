@@ -58,14 +58,9 @@ struct TSentenceSpan {
     QString Content;
     friend bool operator==(const TSentenceSpan&, const TSentenceSpan&) = default;
 };
-// Makes a sentence list of the document layer from the spans: each added in
-// order with TextStart and TextLen 0 and Used set, then the list optimised.
-using TSentenceListMaker = std::function<TSentenceListPtr(const std::vector<TSentenceSpan>& Spans)>;
-// The layer that knows the sentence list installs its maker here (a host layer
-// linking both); without one, GetSentences of the kinds answers no list. An
-// empty function removes it.
-void SetSentenceListMaker(TSentenceListMaker Maker);
-// The installed maker's list of the spans; no list without a maker.
+// A sentence list of the spans, the caller's: each added in order with
+// TextStart and TextLen 0 and Used set, then the list optimised (a sentence
+// whose range holds another's goes).
 TSentenceListPtr MakeSentenceList(const std::vector<TSentenceSpan>& Spans);
 
 // The smallest height of a row a finger must hit, in units. Phone and tablet

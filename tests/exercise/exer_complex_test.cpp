@@ -4,6 +4,7 @@
 
 #include "exercise/exer_complex.h"
 
+#include "document/wave_items.h"
 #include "exercise/exer_arranger.h"
 #include "exercise/exer_qas.h"
 #include "exercise_test_support.h"
@@ -571,16 +572,17 @@ TEST_F(Worksheet, SentenceRangesRenameTrackingItemsAndSelectThem)
     EXPECT_EQ(plain->frText, QStringLiteral("plain"));
     EXPECT_EQ(gap->frText, QStringLiteral("q:1-2"));
 
-    // Without a maker there is no list; with one it gets the spans.
-    EXPECT_EQ(m->GetSentences(), nullptr);
-    std::vector<TSentenceSpan> made;
-    SetSentenceListMaker([&made](const std::vector<TSentenceSpan>& s) {
-        made = s;
-        return TSentenceListPtr(nullptr, nullptr);
-    });
-    m->GetSentences();
-    SetSentenceListMaker(nullptr);
-    EXPECT_EQ(made, spans);
+    // The sentence list holds them, in order.
+    const TSentenceListPtr list = m->GetSentences();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Count(), 2);
+    EXPECT_EQ(list->GetItems(1)->WaveStart, 100u);
+    EXPECT_EQ(list->GetItems(1)->WaveEnd, 200u);
+    EXPECT_EQ(list->GetItems(1)->Content, spans[1].Content);
+    EXPECT_TRUE(list->GetItems(0)->Used);
+    // A range holding another goes from the list.
+    m->AddItem({ 0, 0, 5, 5 }, QStringLiteral("z:40-90"), Type::diTrack, 0);
+    EXPECT_EQ(m->GetSentences()->Count(), 2);
 
     m->SetSelText(spans[1].Content);
     EXPECT_EQ(m->CurrentItem(), b);
