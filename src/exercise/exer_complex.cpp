@@ -11,9 +11,7 @@
 #include "graphics/picture_budget.h"
 #include "graphics/vx_dib_obj.h"
 #include "platform/arith.h"
-#include "platform/exceptions.h"
 
-#include <QStringList>
 
 #include <algorithm>
 #include <map>

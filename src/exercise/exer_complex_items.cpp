@@ -151,7 +151,13 @@ TExerComplexItem::TExerComplexItem(TExerComplexModel* AParent)
 {
 }
 
-TExerComplexItem::~TExerComplexItem() = default;
+TExerComplexItem::~TExerComplexItem()
+{
+    // The embedded exercise goes with the item: it must not call back into
+    // the worksheet while it is freed.
+    if (frModel)
+        frModel->OnRefreshEvent = nullptr;
+}
 
 void TExerComplexItem::SetText(const QString& AText)
 {
