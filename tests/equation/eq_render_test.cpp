@@ -247,17 +247,8 @@ TEST(EqRenderProgram, DrawsWithTheSymbolTableBesideIt)
         EXPECT_TRUE(tools::RenderEquationText(text, TEqRenderOptions(), b, err)) << err.toStdString();
         return b.OpaqueCopy();
     };
-    auto same = [](const TBitmap& a, const TBitmap& b) {
-        if (a.Width() != b.Width() || a.Height() != b.Height())
-            return false;
-        for (int32_t y = 0; y < a.Height(); ++y)
-            for (int32_t x = 0; x < a.Width(); ++x)
-                if (a.Pixel(x, y) != b.Pixel(x, y))
-                    return false;
-        return true;
-    };
-    EXPECT_TRUE(same(drawn.OpaqueCopy(), render(std::make_unique<TTableSymbolSource>(table))));
-    EXPECT_FALSE(same(drawn.OpaqueCopy(), render(std::make_unique<TMemorySymbolSource>())));
+    EXPECT_TRUE(drawn.OpaqueCopy().SamePixels(render(std::make_unique<TTableSymbolSource>(table))));
+    EXPECT_FALSE(drawn.OpaqueCopy().SamePixels(render(std::make_unique<TMemorySymbolSource>())));
 }
 
 TEST(EqRender, MarkupTextsWithAnEmbeddedEquation)
