@@ -40,13 +40,6 @@ public:
     {
         return Add({ 'C', { x1, y1 }, { x2, y2 }, { x, y } });
     }
-    // Lines through the points, one entry each.
-    TShape& Ls(std::initializer_list<TPt> points)
-    {
-        for (const TPt& p : points)
-            L(p.X, p.Y);
-        return *this;
-    }
     // A circular arc about (cx, cy) of radius r from angle a0 to a1 (degrees,
     // 0 toward +x, growing toward +y), as one cubic; keep it within 90 degrees.
     TShape& Arc(double cx, double cy, double r, double a0, double a1)
