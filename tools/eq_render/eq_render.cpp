@@ -222,7 +222,7 @@ QString EqRenderHelp()
         "  --color RRGGBB   text and line colour (000000)\n"
         "  --width UNITS    markup: wrapping width in canvas units (400)\n"
         "  --font FAMILY    font family (DejaVu Sans)\n"
-        "  --symbols FILE   symbol table for the outlines (Symbols.oda beside eq_render)\n"
+        "  --symbols FILE   symbol table for the outlines (default: Symbols.oda beside eq_render)\n"
         "  --help           this text\n"
         "\n"
         "The equation text form is one string of fields, without blanks between them:\n"
