@@ -4,7 +4,6 @@
 #include "exercise/tracker.h"
 
 #include "base/general_types.h"
-#include "document/wave_items.h"
 #include "exercise/clipper_path.h"
 #include "exercise/exercise_log.h"
 #include "exercise/exercise_text.h"
@@ -519,16 +518,11 @@ TSentenceListPtr TTrackerModel::GetSentences()
         keys.emplace(key, std::pair { *start, *end });
         p->SetText(QStringLiteral("0:") + key);
     }
-    TSentenceListPtr list(new TSentenceList, [](TSentenceList* l) { delete l; });
-    for (const auto& [key, times] : keys) {
-        auto sentence = std::make_unique<TWaveSentence>();
-        sentence->WaveStart = times.first;
-        sentence->WaveEnd = times.second;
-        sentence->Content = QStringLiteral("0:") + key;
-        list->Add(std::move(sentence));
-    }
-    list->Optimize();
-    return list;
+    std::vector<TSentenceSpan> spans;
+    spans.reserve(keys.size());
+    for (const auto& [key, times] : keys)
+        spans.push_back({ times.first, times.second, QStringLiteral("0:") + key });
+    return MakeSentenceList(spans);
 }
 
 } // namespace mirelo

@@ -1,7 +1,7 @@
 #include "exercise_demo/tracker_demo.h"
 
 #include "exercise/tracker_control.h"
-#include "exercise_demo/demo_label.h"
+#include "exercise_demo/demo_views.h"
 #include "graphics/vx_dib_obj.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
