@@ -210,6 +210,11 @@ int RunTrackerDemo(const QStringList& args, QString& err)
     QString png, screenshot, tap;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
+        if (a == QStringLiteral("--help") || a == QStringLiteral("-h")) {
+            err = QStringLiteral("exercise_demo --tracker [--png FILE | --screenshot FILE] [--tap NAME]\n"
+                                 "NAME is one of door, window, roof, house, sun, tree, cat.");
+            return 0;
+        }
         if ((a == QStringLiteral("--png") || a == QStringLiteral("--screenshot") || a == QStringLiteral("--tap"))
             && i + 1 < args.size()) {
             (a == QStringLiteral("--png") ? png : a == QStringLiteral("--tap") ? tap : screenshot) = args[++i];
