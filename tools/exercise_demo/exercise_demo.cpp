@@ -1,5 +1,7 @@
 #include "exercise_demo/exercise_demo.h"
 
+#include "exercise_demo/tracker_demo.h"
+
 #include "exercise/exer_arranger.h"
 #include "exercise/exer_qas.h"
 #include "exercise_demo/demo_pages.h"
@@ -300,6 +302,11 @@ void TExerciseDemo::PaintNow()
 
 int RunExerciseDemo(const QStringList& args, QString& err)
 {
+    if (args.contains(QStringLiteral("--tracker"))) {
+        QStringList rest = args;
+        rest.removeAll(QStringLiteral("--tracker"));
+        return RunTrackerDemo(rest, err);
+    }
     QString png;
     QString state = QStringLiteral("start");
     QString page = QStringLiteral("1");
@@ -307,7 +314,9 @@ int RunExerciseDemo(const QStringList& args, QString& err)
         const QString& a = args[i];
         if (a == QStringLiteral("--help") || a == QStringLiteral("-h")) {
             err = QStringLiteral("exercise_demo [--png FILE [--page 1-5] [--state start|picked|done|answered]]\n"
-                                 "Without --png the exercises open in a window.");
+                                 "exercise_demo --tracker [--png FILE | --screenshot FILE] [--tap NAME]\n"
+                                 "Without --png the exercises open in a window; --tracker shows the picture\n"
+                                 "book page instead, and --tap taps the thing of that name.");
             return 0;
         }
         if ((a == QStringLiteral("--png") || a == QStringLiteral("--state") || a == QStringLiteral("--page"))

@@ -13,6 +13,7 @@
 //                                          the window drawn into a PNG file,
 //                                          N a page from 1 to 5, S one of start,
 //                                          picked, done, answered
+//   exercise_demo --tracker ...            the image map (tracker_demo.h)
 //
 // The PNG is drawn offscreen, with a fixed shuffle, so that it is the same on
 // every run.

@@ -12,10 +12,12 @@
 
 int main(int argc, char** argv)
 {
-    // a PNG needs no display: draw offscreen unless told otherwise
+    // a PNG (or the help text) needs no display: draw offscreen unless told otherwise
     bool png = false;
-    for (int i = 1; i < argc; ++i)
-        png = png || QString::fromLocal8Bit(argv[i]) == QStringLiteral("--png");
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        png = png || a == QStringLiteral("--png") || a == QStringLiteral("--help") || a == QStringLiteral("-h");
+    }
     if (png && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
