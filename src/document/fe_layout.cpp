@@ -166,7 +166,7 @@ void TLineBreaker::TabStep()
     const TTabArray& tabs = Para->Format().ptTabs;
     const float x = Committed + float(lr.Left) - float(layout::kTextMargin);
     const TTab& stop = tabs[size_t(TabStopIndex(x, tabs))];
-    Committed = float(Round(kPixelsPerInch * stop.tbPosition) - lr.Left + layout::kTextMargin);
+    Committed = float(int64_t(Round(kPixelsPerInch * stop.tbPosition)) - lr.Left + layout::kTextMargin);
     TabNoBreak = stop.tbAlign == 2 || stop.tbAlign == 3;
     if (Committed >= Avail)
         Continue = false;
@@ -384,7 +384,7 @@ bool WrapRegion(int32_t y, int32_t Height, TEditorInfo& Info)
         int32_t left = lr.Left;
         int32_t right = lr.Right;
         if (obj.Info.oiLayout == 1)
-            right = std::min<int32_t>(lr.Right, Info.eiBoundRect.Right - w);
+            right = int32_t(std::min<int64_t>(lr.Right, int64_t(Info.eiBoundRect.Right) - w));
         else
             left = std::max<int32_t>(lr.Left, w);
         if (right - left < layout::kMinWrapWidth) {

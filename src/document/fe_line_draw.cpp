@@ -117,7 +117,7 @@ const TTab& TLinePen::TabStop()
 {
     const TTabArray& tabs = Para->Format().ptTabs;
     const TTab& stop = tabs[size_t(TabStopIndex(X - float(layout::kTextMargin), tabs))];
-    X = float(Round(kPixelsPerInch * stop.tbPosition) + layout::kTextMargin);
+    X = float(int64_t(Round(kPixelsPerInch * stop.tbPosition)) + layout::kTextMargin);
     return stop;
 }
 

@@ -3,6 +3,7 @@
 // marks, the step-by-step layout, and a few checks with the system's fonts.
 
 #include "layout_fixtures.h"
+#include "document/fe_line_draw.h"
 #include "platform/ui_timer.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +218,28 @@ TEST(Layout, TabStops)
     d.Layout();
     ASSERT_EQ(d.Lines(), 1);
     EXPECT_EQ(d.Line(0).FWidth, 96);
+}
+
+TEST(Layout, ContentSizedIndentsAndTabStopsStayInRange)
+{
+    // Indents and stops of any size a stored format may hold lay out and
+    // measure without overflow; the regions stay within what a line holds.
+    for (double size : { 1e180, -1e180, 1e9, -1e9 }) {
+        TLaidOutDoc d(200);
+        TParaFormat f = TParagraphItem::DefaultFormat();
+        f.ptIndent = { size, size, -size };
+        f.ptTabs[0].tbPosition = size;
+        f.ptTabs[0].tbAlign = 2;
+        d.Add(QStringLiteral("ab\tcd ef"));
+        test::EndDocument(d.Doc, uint8_t(d.Doc.eiParas->AddParaFormat(f)));
+        d.Layout();
+        ASSERT_GE(d.Lines(), 1) << size;
+        for (int i = 0; i < d.Lines(); ++i) {
+            TParagraphItem* para = d.Doc.eiLines->GetLineInfoEx(i, 0);
+            (void)XToCharCount(int32_t(d.Line(i).At), 100, para, d.Doc);
+            (void)TextIndexToX(int32_t(d.Line(i).At), 5, para, d.Doc);
+        }
+    }
 }
 
 TEST(Layout, FloatingObjectsNarrowLinesOrPushThemBelow)
