@@ -231,35 +231,39 @@ void TEditorProcessor::CalculateLines()
         y = CalculateLineStep(start, y, para);
         start = int32_t(eiCurrentLine.tmIndex);
     }
-    eiLines->SetTopLine(0);
-    FCurrentLine = 0;
-    FOriginX = 0;
-    eiIndex = 0;
-    eiSelecting = false;
-    FDocHeight = std::max<uint32_t>(eiLines->DocumentHeight(), uint32_t(std::max(0, eiObjects->GetObjsHeight())));
+    FinishLayout();
     if (TAbstractFormatEditor* view = Parent()) {
         view->UpdateScrollRange();
         view->SetCaretIndex(caret);
     }
-    eiLines->UpdateBottomLine();
-    eiLines->UpdateYPosOfLines();
-    eiLines->StoreAllLinesInformation();
+    StoreLines();
     if (TAbstractFormatEditor* view = Parent())
         view->BuildPages();
 }
 
-void TEditorProcessor::LayoutFinished()
+void TEditorProcessor::FinishLayout()
 {
     eiLines->SetTopLine(0);
     FCurrentLine = 0;
     FOriginX = 0;
     eiIndex = 0;
     eiSelecting = false;
-    // The document's height follows the lines laid out, as after a whole layout.
     FDocHeight = std::max<uint32_t>(eiLines->DocumentHeight(), uint32_t(std::max(0, eiObjects->GetObjsHeight())));
+}
+
+void TEditorProcessor::StoreLines()
+{
     eiLines->UpdateBottomLine();
     eiLines->UpdateYPosOfLines();
     eiLines->StoreAllLinesInformation();
+}
+
+void TEditorProcessor::LayoutFinished()
+{
+    // As after a whole layout, the document's height and the bottom line
+    // follow the lines laid out.
+    FinishLayout();
+    StoreLines();
     TAbstractFormatEditor* view = Parent();
     if (view)
         view->BuildPages();

@@ -310,6 +310,11 @@ private:
     void StartLayout();
     // One line of a layout at y from Start; answers the next line's y.
     int32_t CalculateLineStep(int32_t Start, int32_t y, TParagraphItem*& Para);
+    // After the last line: caret, selection and top line back to the start,
+    // and the document's height.
+    void FinishLayout();
+    // The lines' bottom line, positions and final information.
+    void StoreLines();
     void SetMarkBits(int32_t AStart, int32_t AEnd, bool Mark);
 
     TEditorOptions FEditStyle = eoWithHotspot | eoExpert | eoObjectClick | eoAutoStrokeQuote;
