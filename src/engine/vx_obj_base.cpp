@@ -4,6 +4,7 @@
 #include "engine/script_runner.h"
 #include "engine/vx_animation.h"
 #include "engine/vx_path.h"
+#include "engine/vx_properties.h"
 #include "engine/vx_scene.h"
 #include "graphics/vx_context.h"
 #include "graphics/vx_dib_obj.h"
@@ -465,6 +466,8 @@ void TVXObjBase::CopyFrom(const TVXObjBase& source)
 
     CopyMacrosFrom(source);
     CopyAnimationsFrom(source);
+    // The settings of the kind (and of the kinds it derives from).
+    PropertyTable().CopyKindFields(*this, source);
     UpdateLocalRect();
 }
 

@@ -26,12 +26,7 @@ public:
 
     TVXObjDraw();
 
-    QString PropertiesToText() const override;
-    void SetPropertyFromText(const QString& key, const QString& value) override;
-    void CopyFrom(const TVXObjBase& source) override;
-    void SetValue(uint16_t code, double number, const QString& text, TVXObjBase* object) override;
-    TValueKind GetValue(uint16_t code, double& number, QString& text, TVXObjBase*& object) override;
-    void GetPropsToList(TDataStringList& list) const override;
+    const TVXPropertyTable& PropertyTable() const override;
     void Action(TVXDibContext& context) override;
     void Draw(TVXDibContext& context) override;
     TRectF CollidedRect() const override;

@@ -23,9 +23,7 @@ public:
 
     TVXObjExternal();
 
-    QString PropertiesToText() const override;
-    void SetPropertyFromText(const QString& key, const QString& value) override;
-    void CopyFrom(const TVXObjBase& source) override;
+    const TVXPropertyTable& PropertyTable() const override;
     bool MouseMove(float x, float y) override;
     bool MouseDown(float x, float y) override;
     bool MouseUp(float x, float y, TMouseGestureInfo& gesture) override;
