@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include "platform/file_handle.h"
 #include "platform/log.h"
 
 #include <QDir>
@@ -26,7 +27,7 @@ bool SyncPath(const QString& path, bool folder)
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return false;
-    const bool ok = ::fsync(fd) == 0;
+    const bool ok = !DiskSyncEnabled() || ::fsync(fd) == 0;
     ::close(fd);
     return ok;
 }
