@@ -220,8 +220,10 @@ public:
     void Die();
     // Visible and, within a group, every enclosing group visible.
     bool GetObjectVisible() const;
-    // The kind shows one scene picture: 1, 2, 6..13, 20, 21, 22, 25, 26, 27, 33, 41, 44, 61.
+    // Facts of the object's kind (engine/vx_factory.h): it shows one scene
+    // picture; it owns member objects (groups, scroll boxes).
     bool IsDrawingObject() const;
+    bool IsGroupLike() const;
     void ShowCaret(int32_t height);
     void HideCaret();
     // Takes any picture whatever ID is (the picture stays its owner's).

@@ -544,9 +544,10 @@ void TVXObjBackground::DrawObject(TVXObjBase* obj, bool useLocal)
     FDibCanvas->EndScene();
 }
 
-void RegisterBackgroundKind()
+TVXKindInfo TVXObjBackground::KindInfo()
 {
-    VXKinds::Register(VXKinds::KindOf<TVXObjBackground>(kind::Background, QStringLiteral("TVXObjBackground")));
+    return VXKinds::KindOf<TVXObjBackground>(kind::Background, QStringLiteral("TVXObjBackground"),
+                                             {.NoScenePicture = true});
 }
 
 } // namespace mirelo

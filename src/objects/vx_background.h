@@ -17,6 +17,7 @@
 // size, colours are $00BBGGRR.
 
 #include "engine/kind_services.h"
+#include "engine/vx_factory.h"
 #include "engine/vx_obj_base.h"
 #include "platform/canvas.h"
 
@@ -30,6 +31,8 @@ class TVXObjBackground : public TVXObjBase, public IVXBackgroundKind {
 public:
     TVXObjBackground();
     ~TVXObjBackground() override;
+    // The descriptor of kind 0 for the kind table.
+    static TVXKindInfo KindInfo();
 
     // ---- Overridden operations ----
     void SizeChanged() override;
@@ -144,7 +147,5 @@ private:
     bool FDrawingInto = false;
 };
 
-// Registers kind 0 with the object factory.
-void RegisterBackgroundKind();
 
 } // namespace mirelo

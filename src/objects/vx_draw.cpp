@@ -7,7 +7,6 @@
 #include "engine/vx_scene.h"
 #include "graphics/vx_context.h"
 #include "graphics/vx_dib_obj.h"
-#include "objects/vx_external.h"
 #include "platform/arith.h"
 
 #include <algorithm>
@@ -33,7 +32,7 @@ int32_t ClampSize(int64_t value)
 
 TVXObjDraw::TVXObjDraw()
 {
-    FStyle = KindCode;
+    FStyle = kind::Draw;
     FDibStyle = 0;
 }
 
@@ -227,15 +226,10 @@ void TVXObjDraw::Action(TVXDibContext& context)
         PathStep();
 }
 
-void RegisterDrawKind()
+TVXKindInfo TVXObjDraw::KindInfo()
 {
-    VXKinds::Register(VXKinds::KindOf<TVXObjDraw>(TVXObjDraw::KindCode, QStringLiteral("TVXObjDraw")));
-}
-
-void RegisterDrawAndHostKinds()
-{
-    RegisterDrawKind();
-    RegisterExternalKind();
+    return VXKinds::KindOf<TVXObjDraw>(kind::Draw, QStringLiteral("TVXObjDraw"),
+                                       {.PictureKind = true, .DrawingObject = true});
 }
 
 } // namespace mirelo

@@ -13,6 +13,7 @@
 // Width and height change as a side effect of drawing: a single picture never
 // draws larger than the picture, and a tiled object always takes the tiled size.
 
+#include "engine/vx_factory.h"
 #include "engine/vx_obj_base.h"
 #include "platform/types.h"
 
@@ -22,9 +23,9 @@ namespace mirelo {
 
 class TVXObjDraw : public TVXObjBase {
 public:
-    static constexpr uint8_t KindCode = 1;
-
     TVXObjDraw();
+    // The descriptor of kind 1 for the kind table.
+    static TVXKindInfo KindInfo();
 
     const TVXPropertyTable& PropertyTable() const override;
     void Action(TVXDibContext& context) override;
@@ -78,9 +79,5 @@ private:
     bool HitRelative(double px, double py) const;
 };
 
-// Registers kind 1 with the object factory.
-void RegisterDrawKind();
-// Registers the plain picture (kind 1) and the host area (kind 255).
-void RegisterDrawAndHostKinds();
 
 } // namespace mirelo

@@ -9,7 +9,7 @@ namespace mirelo {
 TVXObjExternal::TVXObjExternal()
 {
     FID = -1;
-    FStyle = KindCode;
+    FStyle = kind::External;
     FMouseIn = false;
 }
 
@@ -77,9 +77,9 @@ bool TVXObjExternal::MouseUp(float x, float y, TMouseGestureInfo& gesture)
     return RaiseMouseEvent(TMouseTask::mtUp);
 }
 
-void RegisterExternalKind()
+TVXKindInfo TVXObjExternal::KindInfo()
 {
-    VXKinds::Register(VXKinds::KindOf<TVXObjExternal>(TVXObjExternal::KindCode, QStringLiteral("TVXObjExternal")));
+    return VXKinds::KindOf<TVXObjExternal>(kind::External, QStringLiteral("TVXObjExternal"), {.NoScenePicture = true});
 }
 
 } // namespace mirelo

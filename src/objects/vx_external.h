@@ -10,6 +10,7 @@
 // The kind adds one property-text line, "NameID:", and nothing to the record.
 
 #include "engine/kind_services.h"
+#include "engine/vx_factory.h"
 #include "engine/vx_obj_base.h"
 #include "engine/vx_scene.h"
 
@@ -19,9 +20,9 @@ namespace mirelo {
 
 class TVXObjExternal : public TVXObjBase, public IVXExternalKind {
 public:
-    static constexpr uint8_t KindCode = kind::External;
-
     TVXObjExternal();
+    // The descriptor of kind 255 for the kind table.
+    static TVXKindInfo KindInfo();
 
     const TVXPropertyTable& PropertyTable() const override;
     bool MouseMove(float x, float y) override;
@@ -42,7 +43,5 @@ private:
     bool HasHandler() const;
 };
 
-// Registers kind 255 with the object factory.
-void RegisterExternalKind();
 
 } // namespace mirelo

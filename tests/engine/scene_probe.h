@@ -5,10 +5,10 @@
 // of that moment, and a scene made ready to play from a file of its own.
 
 #include "engine/script_runner.h"
+#include "engine/testing/test_kind.h"
 #include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
 #include "platform/files.h"
-#include "test_kind.h"
 
 #include <QStringList>
 
@@ -137,9 +137,10 @@ public:
         scene.SetScriptRunner(&runner);
     }
 
-    TProbeKind* Add(const QString& name, float x = 0, float y = 0, int32_t w = 10, int32_t h = 10)
+    template<typename T = TProbeKind>
+    T* Add(const QString& name, float x = 0, float y = 0, int32_t w = 10, int32_t h = 10)
     {
-        auto obj = std::make_unique<TProbeKind>(&log);
+        auto obj = std::make_unique<T>(&log);
         obj->FName = name;
         obj->Place(x, y, w, h);
         auto* raw = obj.get();

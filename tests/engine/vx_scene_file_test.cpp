@@ -4,12 +4,12 @@
 
 #include "engine/testing/recording_runner.h"
 #include "engine/testing/scene_fixture.h"
+#include "engine/testing/test_kind.h"
 #include "engine/vx_factory.h"
 #include "engine/vx_scene.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
 #include "platform/stream.h"
-#include "test_kind.h"
 
 #include <QDir>
 #include <QFile>
