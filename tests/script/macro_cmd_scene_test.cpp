@@ -508,6 +508,15 @@ TEST_F(MacroCmdScene, TableCommandsWriteTheTableFile)
     ResetODFAreaTableForTesting();
 }
 
+// A Set line whose target is a table object's field writes that field of the
+// current record: the number rounded and the text of the parameter.
+TEST_F(MacroCmdScene, SetWritesATableField)
+{
+    FLog.clear();
+    Run(QStringLiteral("T.$Score := 6.5\nT.$Name := \"Lan\"\nBall.$Score := 1\nGone.$Score := 2"));
+    EXPECT_EQ(FLog, (TLog {"table.Set Score 6 ", "table.Set Name 0 Lan"}));
+}
+
 // ---- Scene tasks ----
 
 TEST_F(MacroCmdScene, SceneTasksReachThePlayer)
