@@ -1,11 +1,11 @@
 # Helpers shared by the layer, test, fuzz and bench folders.
 #
-# Build time: every layer library and every layer's test program gets the
-# precompiled headers below, and test code (tests/, the fuzz replay programs)
-# is compiled without optimisation, whatever the build type: the code under
-# test lives in the layer libraries, which keep the build type's flags. Both
-# apply to any layer that uses mirelo_layer and mirelo_tests, so a new layer
-# gets them by itself.
+# Build time: every layer library gets the precompiled headers below; the test
+# programs and the fuzz replay programs share one precompiled header (made
+# once, for the test main), and test code is compiled without optimisation,
+# whatever the build type: the code under test lives in the layer libraries,
+# which keep the build type's flags. All of it applies to any layer that uses
+# mirelo_layer and mirelo_tests, so a new layer gets it by itself.
 
 option(MIRELO_PCH "Precompiled headers for the layer libraries and test programs" ON)
 
@@ -17,7 +17,7 @@ set(MIRELO_PCH_HEADERS
   <utility> <vector>)
 # Test programs also read GoogleTest and may use Qt's GUI types.
 set(MIRELO_TEST_PCH_HEADERS ${MIRELO_PCH_HEADERS} <gmock/gmock.h> <gtest/gtest.h> <QImage>)
-# A precompiled header costs a few compiles of its own: targets with fewer
+# A precompiled header costs a few compiles of its own: libraries with fewer
 # sources than this go without.
 set(MIRELO_PCH_MIN_SOURCES 4)
 
@@ -28,10 +28,16 @@ function(mirelo_precompile target count)
   endif()
 endfunction()
 
-# mirelo_test_code(<target>): test code is compiled for a quick build, not
-# for speed (the libraries it tests keep their optimisation).
+# mirelo_test_code(<target> [<pch owner>]): test code is compiled for a quick
+# build, not for speed (the libraries it tests keep their optimisation); with
+# an owner, it reuses the owner's precompiled header (the test main's for the
+# test programs, the replay main's for the fuzz replay programs), whose flags
+# it shares.
 function(mirelo_test_code target)
   target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0>)
+  if(MIRELO_PCH AND ARGC GREATER 1)
+    target_precompile_headers(${target} REUSE_FROM ${ARGV1})
+  endif()
 endfunction()
 
 # mirelo_layer(<name> LINKS ...): a static library target mirelo_<name> made of
@@ -73,9 +79,7 @@ function(mirelo_tests layer)
   target_link_libraries(${target} PRIVATE mirelo_testmain ${ARG_LINKS})
   # EXPECT_* inside an unbraced if reads as a dangling else to GCC; it is not.
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-else>)
-  mirelo_test_code(${target})
-  list(LENGTH sources count)
-  mirelo_precompile(${target} ${count} ${MIRELO_TEST_PCH_HEADERS})
+  mirelo_test_code(${target} mirelo_testmain)
 
   # The suites are listed when CTest starts and the program is newer than its list.
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
