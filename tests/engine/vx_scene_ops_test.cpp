@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/paths.h"
+#include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -836,23 +837,34 @@ TEST_F(SceneOps, ProceduresFromDeclarations)
         QString Declare;
         QString Expected; // the declaration read back; empty: refused
     };
+    // The scripts' own declaration rules: the scene reads declarations as a
+    // procedure list does.
     const TCase cases[] = {
         {"Sub Start", "Sub Start"},
-        {"sub  Go ( a Number , b String )", "Sub Go (a Number, b String)"},
-        {"Function Sum(a Number, b Number) : Number", "Function Sum (a Number, b Number) : Number"},
+        {"sub  Go (a Number, b String )", "Sub Go ($a Number, $b String)"},
+        {"Function Sum(a Number, b Number) : Number", "Function Sum ($a Number, $b Number) : Number"},
         {"Function Name : String", "Function Name : String"},
+        {"Sub 9lives", "Sub 9lives"},
+        {"Function Foo", ""},
+        {"Sub My_Proc", ""},
+        {"Sub Go(a)", ""},
+        {"Sub START", ""}, // the name exists
         {"Sub Bad : Number", ""},
         {"Function F(a Colour)", ""},
         {"Sub", ""},
-        {"Sub 9lives", ""},
         {"Sub X(a Number", ""},
+        {"sub Two( a Number, b String)", ""},
     };
     for (const TCase& c : cases) {
         const int32_t before = scene.ProcList().Count();
-        TProcedureInfo* proc = scene.AddProcedure(c.Declare);
+        TProcedureInfo* proc = nullptr;
+        const QStringList lines = test::LinesOf([&] { proc = scene.AddProcedure(c.Declare); });
         if (c.Expected.isEmpty()) {
             EXPECT_EQ(proc, nullptr) << c.Declare.toStdString();
             EXPECT_EQ(scene.ProcList().Count(), before);
+            // One line for each refusal.
+            ASSERT_EQ(lines.size(), 1) << c.Declare.toStdString();
+            EXPECT_TRUE(lines[0].contains(QStringLiteral("procedure declaration refused"))) << lines[0].toStdString();
         } else {
             ASSERT_NE(proc, nullptr) << c.Declare.toStdString();
             EXPECT_EQ(proc->Declaration(), c.Expected);
