@@ -58,14 +58,6 @@ QString ResolveScriptFile(TFormulaCall& call, const QString& name)
     return platform::ResolveContentPath(name, roots.front(), roots).value_or(QString());
 }
 
-// The same for a name written with Windows backslashes, each of which first
-// becomes the platform's path delimiter.
-QString ResolveBackslashedFile(TFormulaCall& call, QString name)
-{
-    name.replace(u'\\', platform::kPathDelim);
-    return ResolveScriptFile(call, name);
-}
-
 // ---- data tables ----------------------------------------------------------
 
 // A column argument: a number (counted from 1) or a name.
@@ -210,7 +202,7 @@ uint8_t FnMediaLoadFromFile(TFormulaCall& call, TFormulaValue& out)
     TFormulaValue name;
     if (call.Evaluate(1, name) != vk::kText)
         return vk::kNumber;
-    const QString path = ResolveBackslashedFile(call, name.FText);
+    const QString path = ResolveScriptFile(call, name.FText);
     auto* player = Again<IVXSoundPlayerKind>(ref);
     if (path.isEmpty() || !player)
         return vk::kNumber;
@@ -524,7 +516,7 @@ uint8_t FnDibFromLib(TFormulaCall& call, TFormulaValue& out)
     TFormulaValue number;
     call.Evaluate(0, name);
     call.Evaluate(1, number);
-    const QString path = ResolveBackslashedFile(call, name.FText);
+    const QString path = ResolveScriptFile(call, name.FText);
     if (path.isEmpty())
         return vk::kObject;
     try {
