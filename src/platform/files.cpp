@@ -79,6 +79,22 @@ bool SaveFileAtomic(const QString& path, const QByteArray& data)
     });
 }
 
+int64_t FileSize(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() ? int64_t(info.size()) : -1;
+}
+
+bool FileExists(const QString& path)
+{
+    return QFileInfo(path).isFile();
+}
+
+bool RemoveFile(const QString& path)
+{
+    return QFile::remove(path) || !QFileInfo::exists(path);
+}
+
 std::optional<QByteArray> ReadFileBounded(const QString& path, int64_t maxBytes)
 {
     QFile f(path);
