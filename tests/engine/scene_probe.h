@@ -4,6 +4,7 @@
 // scene asks of it, a script runner that logs every run with the event values
 // of that moment, and a scene made ready to play from a file of its own.
 
+#include "engine/property_codes.h"
 #include "engine/script_runner.h"
 #include "engine/testing/test_kind.h"
 #include "engine/vx_obj_events.h"
@@ -47,7 +48,7 @@ public:
     bool GetControlKeysNeeded() const override { return ControlKeys; }
     TValueKind GetValue(uint16_t code, double& number, QString& text, TVXObjBase*& object) override
     {
-        if (code == 207) {
+        if (code == pcBlinkColor) {
             number = BlinkColor;
             text.clear();
             return TValueKind::Number;
