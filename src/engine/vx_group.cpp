@@ -17,11 +17,6 @@ namespace mirelo {
 
 namespace {
 
-bool Overlaps(const TRectF& a, const TRectF& b)
-{
-    return a.Left < b.Right && a.Right > b.Left && a.Top < b.Bottom && a.Bottom > b.Top;
-}
-
 // The member at a position, or none once scripts have shortened the list.
 TVXObjBase* At(const TVXObjList& list, size_t i)
 {
