@@ -29,6 +29,7 @@ class TProcedureInfo;
 class TStream;
 class TVariableList;
 class TVXObjBase;
+class TScriptRun;
 class TVXScene;
 
 // How the target object of a line is found.
@@ -167,6 +168,8 @@ struct TRunState {
     TFormulaContext Context{};
     // The formulas see the scene's own variable lists (not a stand-in's).
     bool OwnLists = false;
+    // The run this list runs in (its line, depth and budget).
+    TScriptRun* Ctx = nullptr;
 };
 
 // Binds one line to the scene for the running object (names of objects,
