@@ -3,7 +3,9 @@
 #include "exercise_demo/exercise_demo.h"
 
 #include "exercise/exer_arranger.h"
+#include "exercise/exer_pic_matcher.h"
 #include "exercise/exer_qas.h"
+#include "exercise/exer_questions.h"
 #include "platform/bitmap.h"
 #include "platform/control_host.h"
 
@@ -41,6 +43,47 @@ TEST(ExerciseDemo, TheWindowShowsBothExercisesAndItsButtonsDriveThem)
     EXPECT_TRUE(demo.Arranger().Doing());
     demo.ShowAnswers();
     EXPECT_EQ(demo.Arranger().GetItem(0), tools::DemoArrangingText().split(QStringLiteral("\r\n")).first());
+}
+
+TEST(ExerciseDemo, EveryPageShowsItsTwoExercisesAndTheButtonsActOnThem)
+{
+    tools::TExerciseDemo demo(7);
+    for (int32_t page = 2; page <= tools::TExerciseDemo::kPageCount; ++page) {
+        demo.SetPage(page);
+        demo.PaintNow();
+        const TBitmap& shown = demo.Host().Backing();
+        EXPECT_GT(Drawn(shown, { 20, 86, 470, 456 }), 10000) << "page " << page << ", left";
+        EXPECT_GT(Drawn(shown, { 500, 86, 960, 456 }), 2000) << "page " << page << ", right";
+        const std::vector<TExerciseModel*> models = demo.PageModels();
+        ASSERT_FALSE(models.empty());
+        demo.AnswerSome();
+        demo.Check();
+        for (TExerciseModel* m : models)
+            EXPECT_EQ(m->Status(), TExerciseState::esDone) << "page " << page;
+        EXPECT_TRUE(demo.StatusText().startsWith(QString::fromUtf8("Điểm:"))) << "page " << page;
+        demo.ShowAnswers();
+        demo.PaintNow();
+        for (TExerciseModel* m : models)
+            EXPECT_EQ(m->Status(), TExerciseState::esAnswered) << "page " << page;
+        demo.Again();
+        for (TExerciseModel* m : models)
+            EXPECT_TRUE(m->Doing()) << "page " << page;
+    }
+    // The answers reveal every picture-matching word in its box and the
+    // questions' first answers.
+    demo.SetPage(4);
+    demo.ShowAnswers();
+    for (int32_t i = 0; i < demo.PictureMatch().ButtonCount(); ++i)
+        EXPECT_NE(demo.PictureMatch().GetButton(i)->BelongTo(), nullptr);
+    // A click on a question's number opens it in the panel beside it.
+    demo.SetPage(5);
+    demo.PaintNow();
+    const TRect badge = demo.Questioner().GetButton(1)->Region();
+    const TPointF at { 20 + float(badge.Left) + 8, 86 + float(badge.Top) + 8 };
+    demo.Host().SendMouseDown(TMouseButton::Left, 0, at);
+    demo.Host().SendMouseUp(TMouseButton::Left, 0, at);
+    demo.PaintNow();
+    EXPECT_GT(Drawn(demo.Host().Backing(), { 500, 186, 960, 356 }), 10000) << "the answers to choose from";
 }
 
 } // namespace

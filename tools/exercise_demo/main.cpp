@@ -1,6 +1,6 @@
-// exercise_demo [--png FILE [--state start|picked|done|answered]]
-// An arranging and a multiple-choice exercise in a window, or drawn into a PNG
-// file without a display (see exercise_demo.h and --help).
+// exercise_demo [--png FILE [--page 1-5] [--state start|picked|done|answered]]
+// Every exercise kind in a window, page by page, or drawn into a PNG file
+// without a display (see exercise_demo.h and --help).
 
 #include "exercise_demo/exercise_demo.h"
 
