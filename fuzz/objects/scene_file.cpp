@@ -18,6 +18,7 @@
 #include "objects/vx_background.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
+#include "objects/vx_scrollbar.h"
 #include "platform/bitmap.h"
 #include "sample_scene/sample_scene.h"
 #include "platform/byte_reader.h"
@@ -220,5 +221,6 @@ std::vector<QByteArray> MireloFuzzSeeds()
             seeds.push_back(ReadFile(path));
     }
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjExternal>(s, SF::Objects | SF::Groups); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjScrollbar>(s, SF::All); });
     return seeds;
 }

@@ -4,6 +4,7 @@
 #include "objects/vx_background.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
+#include "objects/vx_scrollbar.h"
 
 namespace mirelo {
 
@@ -14,6 +15,7 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjBackground::KindInfo());
     VXKinds::Register(TVXObjDraw::KindInfo());
     VXKinds::Register(TVXObjExternal::KindInfo());
+    VXKinds::Register(TVXObjScrollbar::KindInfo());
 }
 
 } // namespace mirelo
