@@ -19,6 +19,7 @@
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
 #include "objects/vx_scrollbar.h"
+#include "objects/vx_track_bar.h"
 #include "platform/bitmap.h"
 #include "sample_scene/sample_scene.h"
 #include "platform/byte_reader.h"
@@ -222,5 +223,6 @@ std::vector<QByteArray> MireloFuzzSeeds()
     }
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjExternal>(s, SF::Objects | SF::Groups); });
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjScrollbar>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjTrackBar>(s, SF::All); });
     return seeds;
 }

@@ -5,6 +5,7 @@
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
 #include "objects/vx_scrollbar.h"
+#include "objects/vx_track_bar.h"
 
 namespace mirelo {
 
@@ -16,6 +17,7 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjDraw::KindInfo());
     VXKinds::Register(TVXObjExternal::KindInfo());
     VXKinds::Register(TVXObjScrollbar::KindInfo());
+    VXKinds::Register(TVXObjTrackBar::KindInfo());
 }
 
 } // namespace mirelo
