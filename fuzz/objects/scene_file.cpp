@@ -17,7 +17,9 @@
 #include "objects/object_kinds.h"
 #include "objects/vx_background.h"
 #include "objects/vx_draw.h"
+#include "objects/vx_dib_font.h"
 #include "objects/vx_external.h"
+#include "objects/vx_label.h"
 #include "objects/vx_scrollbar.h"
 #include "objects/vx_track_bar.h"
 #include "platform/bitmap.h"
@@ -224,5 +226,7 @@ std::vector<QByteArray> MireloFuzzSeeds()
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjExternal>(s, SF::Objects | SF::Groups); });
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjScrollbar>(s, SF::All); });
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjTrackBar>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjLabel>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjDibFont>(s, SF::Objects); });
     return seeds;
 }

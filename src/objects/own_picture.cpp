@@ -51,6 +51,13 @@ TDibObject* TOwnPicture::Make(TVXScene* scene, int32_t w, int32_t h, const char*
     return FDib.get();
 }
 
+TDibObject* TOwnPicture::MakeEmpty()
+{
+    Reset();
+    FDib = std::make_unique<TDibObject>(true);
+    return FDib.get();
+}
+
 void TOwnPicture::Reset()
 {
     FDib.reset();

@@ -55,6 +55,9 @@ public:
     // Replaces the picture held by a new, transparent w x h one; none (and the
     // old one gone) when a side is not above 0 or the size does not fit.
     TDibObject* Make(TVXScene* scene, int32_t w, int32_t h, const char* what);
+    // Replaces the picture held by an empty one (0 x 0, nothing counted): the
+    // object has a picture, with nothing to show.
+    TDibObject* MakeEmpty();
     void Reset();
     TDibObject* Get() const { return FDib.get(); }
     explicit operator bool() const { return FDib != nullptr; }
