@@ -4,6 +4,7 @@
 #include "platform/control_host.h"
 #include "platform/qt/qt_access.h"
 
+#include <QCloseEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -181,10 +182,32 @@ bool TControlWidget::event(QEvent* e)
         }
         break;
     }
+    case QEvent::WindowActivate:
+        if (FHost.OnActivate)
+            FHost.OnActivate();
+        break;
+    case QEvent::WindowDeactivate:
+        if (FHost.OnDeactivate)
+            FHost.OnDeactivate();
+        break;
     default:
         break;
     }
     return QWidget::event(e);
+}
+
+void TControlWidget::closeEvent(QCloseEvent* e)
+{
+    bool canClose = true;
+    if (FHost.OnCloseQuery)
+        FHost.OnCloseQuery(canClose);
+    if (!canClose) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    if (FHost.OnClose)
+        FHost.OnClose();
 }
 
 void TControlWidget::paintEvent(QPaintEvent* e)
