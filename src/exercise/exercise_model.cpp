@@ -1,6 +1,7 @@
 #include "exercise/exercise_model.h"
 
 #include "base/general_types.h"
+#include "document/wave_items.h"
 #include "graphics/dex_ctrls.h"
 #include "graphics/dib_canvas.h"
 #include "platform/arith.h"
@@ -36,6 +37,23 @@ void SetStyle(TDibCanvas& ACanvas, TFontStyles AStyle)
 }
 
 } // namespace
+
+TSentenceListPtr MakeSentenceList(const std::vector<TSentenceSpan>& Spans)
+{
+    TSentenceListPtr list(new TSentenceList, [](TSentenceList* l) { delete l; });
+    for (const TSentenceSpan& span : Spans) {
+        auto sentence = std::make_unique<TWaveSentence>();
+        sentence->WaveStart = span.WaveStart;
+        sentence->WaveEnd = span.WaveEnd;
+        sentence->TextStart = 0;
+        sentence->TextLen = 0;
+        sentence->Used = true;
+        sentence->Content = span.Content;
+        list->Add(std::move(sentence));
+    }
+    list->Optimize();
+    return list;
+}
 
 TExerciseModel::TExerciseModel(const TRectF& ARegion)
     : FChildren(std::make_unique<TExerciseEditList>())
@@ -187,6 +205,28 @@ void TExerciseModel::Changed()
 {
     if (OnChanged)
         OnChanged(this);
+}
+
+void TExerciseModel::SetVerticalOrigin(float Y)
+{
+    const int32_t max = GetExerciseHeight() - Round(FRegion.Height());
+    if (max < 0)
+        return;
+    const float y = std::clamp(Y, 0.0f, float(max));
+    if (y == FOrigin.Y)
+        return;
+    FOrigin.Y = y;
+    DoRefreshEvent();
+    DoOriginChanged();
+}
+
+void TExerciseModel::ReportVerticalRange()
+{
+    if (!OnScrollbarUpdate)
+        return;
+    FOrigin.Y = 0;
+    const int32_t height = GetExerciseHeight();
+    OnScrollbarUpdate(this, height - Round(FRegion.Height()), 0, float(height) > FRegion.Height());
 }
 
 // --- state -----------------------------------------------------------------

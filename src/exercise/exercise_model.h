@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace mirelo {
 
@@ -48,6 +49,23 @@ class TSentenceList;
 // A sentence list the holder owns. The deleter comes with the list from the
 // code that made it, so this layer needs no more of the type than its name.
 using TSentenceListPtr = std::unique_ptr<TSentenceList, void (*)(TSentenceList*)>;
+
+// One sentence a kind hands to the sentence-list maker: the stretch of the
+// sound in which it is heard and the text that names it.
+struct TSentenceSpan {
+    uint32_t WaveStart = 0;
+    uint32_t WaveEnd = 0;
+    QString Content;
+    friend bool operator==(const TSentenceSpan&, const TSentenceSpan&) = default;
+};
+// A sentence list of the spans, the caller's: each added in order with
+// TextStart and TextLen 0 and Used set, then the list optimised (a sentence
+// whose range holds another's goes).
+TSentenceListPtr MakeSentenceList(const std::vector<TSentenceSpan>& Spans);
+
+// The smallest height of a row a finger must hit, in units. Phone and tablet
+// systems ask for 32, but the content was made for the desktop build.
+inline constexpr int32_t kTouchRowHeight = 24;
 
 enum class TExerciseState : uint8_t {
     esDoing = 0, // the learner works
@@ -213,6 +231,16 @@ protected:
     // Fires OnChanged.
     virtual void Changed();
     virtual void RequestChanged() { }
+
+    // Vertical scrolling of content GetExerciseHeight units high (the row
+    // kinds): Y clamped to 0 .. content height - region height (nothing when
+    // the content fits); a new value is stored, then DoRefreshEvent and
+    // DoOriginChanged.
+    void SetVerticalOrigin(float Y);
+    // Only with OnScrollbarUpdate: the origin goes to 0 (without events) and
+    // the handler gets the vertical range, position 0 and whether the content
+    // is taller than the region.
+    void ReportVerticalRange();
 
     std::unique_ptr<TBitmap> FRequestBitmap;
     float FRequestBitmapScale = 1;

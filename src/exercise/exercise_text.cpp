@@ -6,6 +6,13 @@ namespace mirelo {
 
 int32_t StrToIntDef(const QString& text, int32_t def)
 {
+    int32_t value = def;
+    TryStrToInt(text, value);
+    return value;
+}
+
+bool TryStrToInt(const QString& text, int32_t& result)
+{
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n && text.at(i) == u' ')
@@ -16,21 +23,22 @@ int32_t StrToIntDef(const QString& text, int32_t def)
         ++i;
     }
     if (i >= n)
-        return def;
+        return false;
     int64_t value = 0;
     for (; i < n; ++i) {
         const char16_t c = text.at(i).unicode();
         if (c < u'0' || c > u'9')
-            return def;
+            return false;
         value = value * 10 + (c - u'0');
         if (value > int64_t(INT32_MAX) + 1)
-            return def;
+            return false;
     }
     if (negative)
         value = -value;
     if (value > INT32_MAX || value < INT32_MIN)
-        return def;
-    return int32_t(value);
+        return false;
+    result = int32_t(value);
+    return true;
 }
 
 QStringList TextLines(const QString& text)

@@ -13,6 +13,8 @@ namespace mirelo {
 // A decimal integer: leading blanks, an optional sign, then only digits. Any
 // other text, or a value outside 32 bits, gives def.
 int32_t StrToIntDef(const QString& text, int32_t def);
+// The same rule; false (value unchanged) for a text that is no such number.
+bool TryStrToInt(const QString& text, int32_t& value);
 
 // The lines of a text: breaks at CR LF, CR or LF; a final break adds no empty
 // line, so an empty text has none.

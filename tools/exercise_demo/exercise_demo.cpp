@@ -1,7 +1,11 @@
 #include "exercise_demo/exercise_demo.h"
 
+#include "exercise_demo/tracker_demo.h"
+
 #include "exercise/exer_arranger.h"
 #include "exercise/exer_qas.h"
+#include "exercise_demo/demo_pages.h"
+#include "exercise_demo/demo_views.h"
 #include "graphics/dex_ctrls.h"
 #include "graphics/dib_canvas.h"
 #include "graphics/vx_dib_obj.h"
@@ -38,129 +42,6 @@ QString DemoMultipleChoiceText()
 namespace {
 
 const QString kFamily = TFont::DefaultFamily();
-constexpr TAlphaColor kInk = 0xFF203040u;
-
-// Plain text in the window.
-class TDemoLabel final : public TControl {
-public:
-    TDemoLabel(TControl* parent, const TRectF& r, float pixelSize, TFontStyles style)
-        : FPixelSize(pixelSize)
-        , FStyle(style)
-    {
-        SetParent(parent);
-        SetBounds(r.Left, r.Top, r.Width(), r.Height());
-        SetHitTest(false);
-    }
-    void SetText(const QString& text)
-    {
-        FText = text;
-        Repaint();
-    }
-
-protected:
-    void Paint(TCanvas& canvas) override
-    {
-        TTextLayout layout;
-        layout.BeginUpdate();
-        layout.SetFont(kFamily, FPixelSize, FStyle);
-        layout.SetText(FText);
-        layout.SetColor(kInk);
-        layout.SetOpacity(AbsoluteOpacity());
-        layout.SetMaxSize({ Width(), Height() });
-        layout.SetWordWrap(true);
-        layout.EndUpdate();
-        layout.RenderLayout(canvas);
-    }
-
-private:
-    QString FText;
-    float FPixelSize;
-    TFontStyles FStyle;
-};
-
-// A rounded button with a caption.
-class TDemoButton final : public TRectangle {
-public:
-    TDemoButton(TControl* parent, const TRectF& r, const QString& caption, std::function<void()> action)
-        : FCaption(caption)
-    {
-        SetParent(parent);
-        SetBounds(r.Left, r.Top, r.Width(), r.Height());
-        SetXRadius(8);
-        SetYRadius(8);
-        SetFillColor(0xFF2E7D5Bu);
-        TStrokeBrush stroke;
-        stroke.Kind = TBrushKind::None;
-        SetStroke(stroke);
-        SetCursor(TCursor::HandPoint);
-        OnClick = [action = std::move(action)](TObject*) { action(); };
-    }
-
-protected:
-    void Paint(TCanvas& canvas) override
-    {
-        SetFillColor(IsPressed() ? 0xFF1F5A41u : (IsMouseOver() ? 0xFF379468u : 0xFF2E7D5Bu));
-        TRectangle::Paint(canvas);
-        TTextLayout layout;
-        layout.BeginUpdate();
-        layout.SetFont(kFamily, 16, fsBold);
-        layout.SetText(FCaption);
-        layout.SetColor(0xFFFFFFFFu);
-        layout.SetOpacity(AbsoluteOpacity());
-        layout.SetMaxSize({ Width(), Height() });
-        layout.SetHorizontalAlign(TTextAlign::Center);
-        layout.SetVerticalAlign(TTextAlign::Center);
-        layout.EndUpdate();
-        layout.RenderLayout(canvas);
-    }
-    void DoMouseEnter() override
-    {
-        TRectangle::DoMouseEnter();
-        Repaint();
-    }
-    void DoMouseLeave() override
-    {
-        TRectangle::DoMouseLeave();
-        Repaint();
-    }
-
-private:
-    QString FCaption;
-};
-
-// Shows one exercise model: a white page with a frame, the model's drawing
-// clipped to it, taps and the wheel passed on.
-class TModelView : public TControl {
-public:
-    TModelView(TControl* parent, const TRectF& r)
-    {
-        SetParent(parent);
-        SetBounds(r.Left, r.Top, r.Width(), r.Height());
-        SetCursor(TCursor::HandPoint);
-    }
-
-protected:
-    virtual void PaintModel(TCanvas& canvas) = 0;
-    virtual void Scroll(int32_t delta) = 0;
-
-    void Paint(TCanvas& canvas) override
-    {
-        canvas.SaveState();
-        canvas.IntersectClipRect(LocalRect());
-        canvas.Fill() = { TBrushKind::Solid, 0xFFFFFFFFu };
-        canvas.FillRect(LocalRect(), 0, 0, 0, AbsoluteOpacity());
-        PaintModel(canvas);
-        canvas.Stroke() = TStrokeBrush {};
-        canvas.Stroke().Color = 0xFFB0BEC5u;
-        canvas.DrawRect({ 0.5f, 0.5f, Width() - 0.5f, Height() - 0.5f }, 0, 0, 0, AbsoluteOpacity());
-        canvas.RestoreState();
-    }
-    void MouseWheel(TShiftState Shift, int32_t WheelDelta, bool& Handled) override
-    {
-        Scroll(-WheelDelta / 4);
-        Handled = true;
-    }
-};
 
 class TArrangerView final : public TModelView {
 public:
@@ -228,85 +109,24 @@ private:
 
 // The three marks of an answer: not chosen, chosen, chosen and wrong; 20 x 20
 // units each, drawn at twice that.
-std::unique_ptr<TDEXImage> MakeChoiceMarks()
+void PaintChoiceMark(TCanvas& c, float x, int32_t i)
 {
-    constexpr int32_t kSide = 40;
-    auto strip = std::make_unique<TBitmap>(kSide * 3, kSide);
-    strip->Clear(0);
-    {
-        TBitmapCanvas c(*strip, TCanvasQuality::HighQuality);
-        if (c.BeginScene()) {
-            for (int32_t i = 0; i < 3; ++i) {
-                const float x = float(i * kSide);
-                const TRectF ring { x + 5, 5, x + kSide - 5, kSide - 5 };
-                c.Fill() = { TBrushKind::Solid, 0xFFFFFFFFu };
-                c.FillEllipse(ring, 1);
-                c.Stroke() = TStrokeBrush {};
-                c.Stroke().Thickness = 3;
-                c.Stroke().Color = i == 2 ? 0xFFC62828u : 0xFF2E7D5Bu;
-                c.DrawEllipse(ring, 1);
-                if (i == 1) {
-                    c.Fill() = { TBrushKind::Solid, 0xFF2E7D5Bu };
-                    c.FillEllipse({ x + 12, 12, x + kSide - 12, kSide - 12 }, 1);
-                } else if (i == 2) {
-                    c.DrawLine({ x + 13, 13 }, { x + kSide - 13, kSide - 13 }, 1);
-                    c.DrawLine({ x + kSide - 13, 13 }, { x + 13, kSide - 13 }, 1);
-                }
-            }
-            c.EndScene();
-        }
+    constexpr float kSide = 40;
+    const TRectF ring { x + 5, 5, x + kSide - 5, kSide - 5 };
+    c.Fill() = { TBrushKind::Solid, 0xFFFFFFFFu };
+    c.FillEllipse(ring, 1);
+    c.Stroke() = TStrokeBrush {};
+    c.Stroke().Thickness = 3;
+    c.Stroke().Color = i == 2 ? 0xFFC62828u : 0xFF2E7D5Bu;
+    c.DrawEllipse(ring, 1);
+    if (i == 1) {
+        c.Fill() = { TBrushKind::Solid, 0xFF2E7D5Bu };
+        c.FillEllipse({ x + 12, 12, x + kSide - 12, kSide - 12 }, 1);
+    } else if (i == 2) {
+        c.DrawLine({ x + 13, 13 }, { x + kSide - 13, kSide - 13 }, 1);
+        c.DrawLine({ x + kSide - 13, 13 }, { x + 13, kSide - 13 }, 1);
     }
-    auto dib = std::make_unique<TDibObject>();
-    dib->AssignBitmap(std::move(strip));
-    auto marks = std::make_unique<TDEXImage>();
-    marks->AssignDib(dib.get());
-    marks->SetCount(3);
-    marks->SetScale(2);
-    return marks;
 }
-
-class TQuestionView final : public TModelView {
-public:
-    TQuestionView(TControl* parent, const TRectF& r)
-        : TModelView(parent, r)
-        , FModel(std::make_unique<TQAExerciseModel>(TRectF { 0, 0, r.Width(), r.Height() }))
-        , FMarks(MakeChoiceMarks())
-    {
-        FModel->Font().SetFamily(kFamily);
-        FModel->Font().SetSize(11);
-        FModel->SetTextColor(0x403020);
-        FModel->SetCheckBitmap(FMarks.get());
-        FModel->OnRefreshEvent = [this](TObject*) { Repaint(); };
-    }
-    TQAExerciseModel& Model() { return *FModel; }
-
-protected:
-    void PaintModel(TCanvas& canvas) override
-    {
-        TDibCanvas& dc = FModel->DibCanvas();
-        FModel->PrepareContext();
-        if (dc.BeginScene()) {
-            dc.SetViewPort(0, 0);
-            dc.Clear();
-            FModel->DrawControl(dc);
-            dc.EndScene();
-        }
-        if (const TBitmap* bm = dc.Bitmap())
-            canvas.DrawBitmap(*bm, { 0, 0, float(bm->Width()), float(bm->Height()) }, LocalRect(), AbsoluteOpacity(),
-                false);
-    }
-    void Scroll(int32_t delta) override { FModel->ChangeOrigin(delta); }
-    void MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y) override
-    {
-        TModelView::MouseDown(Button, Shift, X, Y);
-        if (Button == TMouseButton::Left)
-            FModel->MouseDown(X, Y, Shift);
-    }
-
-private:
-    std::unique_ptr<TQAExerciseModel> FModel;
-    std::unique_ptr<TDEXImage> FMarks;
-};
 
 QString Percent(float score) { return QStringLiteral("%1%").arg(Round(double(score) * 100)); }
 
@@ -315,8 +135,23 @@ QString Percent(float score) { return QStringLiteral("%1%").arg(Round(double(sco
 struct TExerciseDemo::TImpl {
     platform::TRandom Random;
     TArrangerView* Arranger = nullptr;
-    TQuestionView* Questions = nullptr;
+    std::unique_ptr<TQAExerciseModel> Questions;
+    std::unique_ptr<TDEXImage> ChoiceMarks;
     TDemoLabel* Status = nullptr;
+    TDemoKinds Kinds;
+    std::vector<TDemoPage> Pages;
+    std::vector<TDemoButton*> Tabs;
+    int32_t Page = 0;
+
+    const TDemoPage& Current() const { return Pages[size_t(Page)]; }
+    // "name score, name score" over the page's exercises.
+    QString Each(const std::function<QString(TExerciseModel&)>& f) const
+    {
+        QStringList parts;
+        for (const auto& [name, model] : Current().Models)
+            parts << name + u' ' + f(*model);
+        return parts.join(QStringLiteral(", "));
+    }
 };
 
 TExerciseDemo::TExerciseDemo(uint32_t seed)
@@ -328,21 +163,41 @@ TExerciseDemo::TExerciseDemo(uint32_t seed)
     else
         FImpl->Random.SetSeed(seed);
     FHost->SetTitle(QString::fromUtf8("Mirelo — bài tập"));
-    FHost->SetBackgroundColor(0xFFF1F6F3u);
+    FHost->SetBackgroundColor(kDemoBackground);
     TControl* root = &FHost->Root();
 
-    auto* title = new TDemoLabel(root, { 20, 12, 960, 48 }, 24, fsBold);
+    auto* title = new TDemoLabel(root, { 20, 12, 560, 48 }, 24, fsBold);
     title->SetText(QString::fromUtf8("Bài tập tiếng Anh"));
+    FImpl->Status = new TDemoLabel(root, { 20, 534, 960, 590 }, 15, 0);
+
+    TDemoPage first;
     auto* left = new TDemoLabel(root, { 20, 56, 470, 80 }, 16, fsBold);
     left->SetText(QString::fromUtf8("1. Sắp xếp các câu theo đúng thứ tự"));
     auto* right = new TDemoLabel(root, { 500, 56, 960, 80 }, 16, fsBold);
     right->SetText(QString::fromUtf8("2. Chọn câu trả lời đúng"));
-
     FImpl->Arranger = new TArrangerView(root, { 20, 86, 470, 456 }, FImpl->Random);
     FImpl->Arranger->Model().SetDataBuffer(DemoArrangingText());
-    FImpl->Questions = new TQuestionView(root, { 500, 86, 960, 456 });
-    FImpl->Questions->Model().SetDataText(DemoMultipleChoiceText());
+    FImpl->Questions = std::make_unique<TQAExerciseModel>(TRectF { 0, 0, 460, 370 });
+    TQAExerciseModel& qa = *FImpl->Questions;
+    qa.Font().SetFamily(kFamily);
+    qa.Font().SetSize(11);
+    qa.SetTextColor(0x403020);
+    FImpl->ChoiceMarks = MakeMarks(3, 40, PaintChoiceMark);
+    qa.SetCheckBitmap(FImpl->ChoiceMarks.get());
+    qa.SetDataText(DemoMultipleChoiceText());
+    auto* questions = new TDrawnModelView(root, { 500, 86, 960, 456 }, qa);
+    questions->OnDown = [&qa](float X, float Y) { qa.MouseDown(X, Y, 0); };
+    questions->OnScroll = [&qa](int32_t delta) { qa.ChangeOrigin(delta); };
+    first.Controls = { left, right, FImpl->Arranger, questions };
+    first.Models = { { QString::fromUtf8("sắp xếp"), &FImpl->Arranger->Model() },
+        { QString::fromUtf8("trắc nghiệm"), &qa } };
+    FImpl->Pages.push_back(std::move(first));
+    BuildKindPages(root, FImpl->Kinds, FImpl->Status, FImpl->Pages);
 
+    for (int32_t i = 0; i < kPageCount; ++i)
+        FImpl->Tabs.push_back(new TDemoButton(
+            root, { 640 + 64 * float(i), 12, 696 + 64 * float(i), 44 }, QString::number(i + 1), [this, i] { SetPage(i + 1); },
+            15));
     const std::vector<std::pair<QString, std::function<void()>>> buttons {
         { QString::fromUtf8("Kiểm tra"), [this] { Check(); } },
         { QString::fromUtf8("Gợi ý"), [this] { Hint(); } },
@@ -354,46 +209,87 @@ TExerciseDemo::TExerciseDemo(uint32_t seed)
         new TDemoButton(root, { x, 476, x + 140, 518 }, caption, action);
         x += 156;
     }
-    FImpl->Status = new TDemoLabel(root, { 20, 534, 960, 590 }, 15, 0);
-    FImpl->Status->SetText(QString::fromUtf8(
-        "Chạm vào một câu để chọn, chạm lần nữa để nhấc câu lên, rồi chạm vào chỗ muốn đặt câu. "
-        "Ở bài 2, chạm vào vòng tròn trước câu trả lời."));
+    SetPage(1);
 }
 
 TExerciseDemo::~TExerciseDemo() = default;
 
 TExerciseArrangerModel& TExerciseDemo::Arranger() { return FImpl->Arranger->Model(); }
+TQAExerciseModel& TExerciseDemo::Questions() { return *FImpl->Questions; }
+TExerFillingModel& TExerciseDemo::Filling() { return *FImpl->Kinds.Filling; }
+TExerciseCheckerModel& TExerciseDemo::Checker() { return *FImpl->Kinds.Checker; }
+TExerciseMatcherModel& TExerciseDemo::Matcher() { return *FImpl->Kinds.Matcher; }
+TExerMultiCheckModel& TExerciseDemo::MultiCheck() { return *FImpl->Kinds.MultiCheck; }
+TExerComplexModel& TExerciseDemo::Worksheet() { return *FImpl->Kinds.Worksheet; }
+TExerPicMatchModel& TExerciseDemo::PictureMatch() { return *FImpl->Kinds.PictureMatch; }
+TExerQuestionerModel& TExerciseDemo::Questioner() { return *FImpl->Kinds.Questioner; }
 
-TQAExerciseModel& TExerciseDemo::Questions() { return FImpl->Questions->Model(); }
+int32_t TExerciseDemo::Page() const { return FImpl->Page + 1; }
+
+void TExerciseDemo::SetPage(int32_t Page)
+{
+    FImpl->Page = std::clamp(Page, 1, kPageCount) - 1;
+    for (size_t i = 0; i < FImpl->Pages.size(); ++i)
+        for (TControl* c : FImpl->Pages[i].Controls)
+            c->SetVisible(int32_t(i) == FImpl->Page);
+    for (size_t i = 0; i < FImpl->Tabs.size(); ++i)
+        FImpl->Tabs[i]->SetOpacity(int32_t(i) == FImpl->Page ? 1 : 0.55f);
+    static const char* const kHelp[kPageCount] = {
+        "Chạm vào một câu để chọn, chạm lần nữa để nhấc câu lên, rồi chạm vào chỗ muốn đặt câu. "
+        "Ở bài 2, chạm vào vòng tròn trước câu trả lời.",
+        "Chạm vào chỗ trống rồi gõ từ. Ở bài 4, chạm vào ô vuông: một lần là đúng, hai lần là sai.",
+        "Kéo từ nút tròn bên trái đến nút tròn bên phải. Ở bài 6, chạm vào ô của cột đúng.",
+        "Gõ vào chỗ trống, đánh dấu ô, chạm vào từ để gạch chân, kéo để nối. Kéo các chữ vào ô dưới hình.",
+        "Chạm vào một số trên tranh, đọc câu hỏi rồi chọn câu trả lời bên phải.",
+    };
+    FImpl->Status->SetText(QString::fromUtf8(kHelp[FImpl->Page]));
+}
+
+std::vector<TExerciseModel*> TExerciseDemo::PageModels() const
+{
+    std::vector<TExerciseModel*> models;
+    for (const auto& [name, model] : FImpl->Current().Models)
+        models.push_back(model);
+    return models;
+}
+
+QString TExerciseDemo::StatusText() const { return FImpl->Status->Text(); }
+
+void TExerciseDemo::AnswerSome()
+{
+    AnswerSomeOnPage(FImpl->Kinds, Page());
+    FHost->InvalidateAll();
+}
 
 void TExerciseDemo::Check()
 {
-    const float arranged = Arranger().Done();
-    const float chosen = Questions().Done();
-    FImpl->Status->SetText(
-        QString::fromUtf8("Điểm: sắp xếp %1, trắc nghiệm %2.").arg(Percent(arranged), Percent(chosen)));
+    FImpl->Status->SetText(QString::fromUtf8("Điểm: %1.").arg(FImpl->Each([](TExerciseModel& m) { return Percent(m.Done()); })));
 }
 
 void TExerciseDemo::Hint()
 {
-    Arranger().Hint();
-    Questions().Hint();
-    FImpl->Status->SetText(QString::fromUtf8("Đã dùng gợi ý: sắp xếp %1/2, trắc nghiệm %2/2.")
-                               .arg(Arranger().HintCount())
-                               .arg(Questions().HintCount()));
+    const QString used = FImpl->Each([](TExerciseModel& m) {
+        m.Hint();
+        return QStringLiteral("%1/%2").arg(m.HintCount()).arg(m.MaxHint());
+    });
+    FImpl->Status->SetText(QString::fromUtf8("Đã dùng gợi ý: %1.").arg(used));
 }
 
 void TExerciseDemo::ShowAnswers()
 {
-    Arranger().Answer();
-    Questions().Answer();
+    FImpl->Each([](TExerciseModel& m) {
+        m.Answer();
+        return QString();
+    });
     FImpl->Status->SetText(QString::fromUtf8("Đây là đáp án đúng."));
 }
 
 void TExerciseDemo::Again()
 {
-    Arranger().ReDo();
-    Questions().ReDo();
+    FImpl->Each([](TExerciseModel& m) {
+        m.ReDo();
+        return QString();
+    });
     FImpl->Status->SetText(QString::fromUtf8("Làm lại nào!"));
 }
 
@@ -406,17 +302,26 @@ void TExerciseDemo::PaintNow()
 
 int RunExerciseDemo(const QStringList& args, QString& err)
 {
+    if (args.contains(QStringLiteral("--tracker"))) {
+        QStringList rest = args;
+        rest.removeAll(QStringLiteral("--tracker"));
+        return RunTrackerDemo(rest, err);
+    }
     QString png;
     QString state = QStringLiteral("start");
+    QString page = QStringLiteral("1");
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QStringLiteral("--help") || a == QStringLiteral("-h")) {
-            err = QStringLiteral("exercise_demo [--png FILE [--state start|picked|done|answered]]\n"
-                                 "Without --png the exercises open in a window.");
+            err = QStringLiteral("exercise_demo [--png FILE [--page 1-5] [--state start|picked|done|answered]]\n"
+                                 "exercise_demo --tracker [--png FILE | --screenshot FILE] [--tap NAME]\n"
+                                 "Without --png the exercises open in a window; --tracker shows the picture\n"
+                                 "book page instead, and --tap taps the thing of that name.");
             return 0;
         }
-        if ((a == QStringLiteral("--png") || a == QStringLiteral("--state")) && i + 1 < args.size()) {
-            (a == QStringLiteral("--png") ? png : state) = args[++i];
+        if ((a == QStringLiteral("--png") || a == QStringLiteral("--state") || a == QStringLiteral("--page"))
+            && i + 1 < args.size()) {
+            (a == QStringLiteral("--png") ? png : a == QStringLiteral("--page") ? page : state) = args[++i];
             continue;
         }
         err = QStringLiteral("exercise_demo: unknown argument %1 (see --help)").arg(a);
@@ -428,14 +333,28 @@ int RunExerciseDemo(const QStringList& args, QString& err)
         return 2;
     }
 
+    bool pageRead = false;
+    const int32_t pageNumber = page.toInt(&pageRead);
+    if (!pageRead || pageNumber < 1 || pageNumber > TExerciseDemo::kPageCount) {
+        err = QStringLiteral("exercise_demo: unknown page %1").arg(page);
+        return 2;
+    }
+
     TExerciseDemo demo(png.isEmpty() ? 0 : 2024);
     if (png.isEmpty()) {
         demo.Host().Show();
         return QApplication::exec();
     }
 
+    demo.SetPage(pageNumber);
     demo.PaintNow(); // lays the questions out and places their marks
-    if (state != QStringLiteral("start")) {
+    if (pageNumber > 1 && (state == QStringLiteral("done") || state == QStringLiteral("answered"))) {
+        demo.AnswerSome();
+        if (state == QStringLiteral("done"))
+            demo.Check();
+        else
+            demo.ShowAnswers();
+    } else if (pageNumber == 1 && state != QStringLiteral("start")) {
         // the learner picks up the second line and drops it first; in the
         // questions, the right answer of the first and a wrong one of the last
         TExerciseArrangerModel& arranger = demo.Arranger();

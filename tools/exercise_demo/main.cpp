@@ -1,6 +1,6 @@
-// exercise_demo [--png FILE [--state start|picked|done|answered]]
-// An arranging and a multiple-choice exercise in a window, or drawn into a PNG
-// file without a display (see exercise_demo.h and --help).
+// exercise_demo [--png FILE [--page 1-5] [--state start|picked|done|answered]]
+// Every exercise kind in a window, page by page, or drawn into a PNG file
+// without a display (see exercise_demo.h and --help).
 
 #include "exercise_demo/exercise_demo.h"
 
@@ -12,10 +12,12 @@
 
 int main(int argc, char** argv)
 {
-    // a PNG needs no display: draw offscreen unless told otherwise
+    // a PNG (or the help text) needs no display: draw offscreen unless told otherwise
     bool png = false;
-    for (int i = 1; i < argc; ++i)
-        png = png || QString::fromLocal8Bit(argv[i]) == QStringLiteral("--png");
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        png = png || a == QStringLiteral("--png") || a == QStringLiteral("--help") || a == QStringLiteral("-h");
+    }
     if (png && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
