@@ -9,12 +9,13 @@
 #include "app/scene_wiring.h"
 #include "app/shell_artwork.h"
 #include "app/shell_controls.h"
-#include "app/shell_keyboard.h"
+#include "app/keyboard_keys.h"
 #include "app/stage_layout.h"
 #include "base/general_types.h"
 #include "engine/krv_keyboard.h"
 #include "engine/vx_scene.h"
 #include "engine/vx_viewer.h"
+#include "exercise/tracker_control.h"
 #include "graphics/dex_button.h"
 #include "graphics/resource_file.h"
 #include "platform/app_events.h"
@@ -434,9 +435,9 @@ void TMainFrm::PreparePlayer()
     FPlayer->UseCustomKeyboard = true;
     FPlayer->OnCustomKeyboardShow = [this](TObject*, bool isNumber) { PlayerKeyboardShow(isNumber); };
     FPlayer->OnCustomKeyboardHide = [this](TObject*) { PlayerKeyboardHide(); };
-    for (TShellKeyboard* kb : { FKbUpper, FKbLower, FKbNumber })
+    for (TTrackerControl* kb : { FKbUpper, FKbLower, FKbNumber })
         if (kb)
-            kb->MouseDownHottrack = true;
+            kb->SetMouseDownHottrack(true);
 }
 
 void TMainFrm::WireScenePlayer()
@@ -617,14 +618,17 @@ void TMainFrm::CloseWindow()
 
 void TMainFrm::CreateKeyboards()
 {
-    using K = TShellKeyboard::TKind;
-    for (auto [slot, kind] : { std::pair { &FKbUpper, K::Upper }, { &FKbLower, K::Lower }, { &FKbNumber, K::Number } }) {
+    for (TTrackerControl** slot : { &FKbUpper, &FKbLower, &FKbNumber }) {
         if (*slot)
             continue;
-        auto* kb = new TShellKeyboard(kind);
+        auto* kb = new TTrackerControl();
         kb->SetParent(FKeyboardPanel);
         kb->SetVisible(false);
-        kb->OnHottrack = [this](TObject*, const TRectF&, const QString& id) { kbUpperHottrack(id); };
+        kb->SetCanFocus(false);
+        kb->SetAutoScale(true);
+        kb->SetHotColor(KeyHotColor);
+        kb->SetHotType(TTrackerRegionType::hrFill);
+        kb->OnHottrack = [this](TObject*, const TRect&, const QString& id) { kbUpperHottrack(id); };
         *slot = kb;
     }
 }
@@ -632,11 +636,20 @@ void TMainFrm::CreateKeyboards()
 bool TMainFrm::LoadKeyboards()
 {
     CreateKeyboards();
-    // The resource package must be there: without it the installation is
-    // damaged. The keys themselves are laid out by our own code.
     const std::unique_ptr<TKRVResourceFile> package = FData.OpenResourceFile();
     if (!package) {
         qCWarning(lcApp) << "keyboards: the resource package is missing or damaged:" << FData.GUIFilename();
+        return false;
+    }
+    // Entries 1 to 3 hold the keyboards; an entry without keyboard data leaves
+    // its keyboard empty.
+    try {
+        int32_t id = 1;
+        for (TTrackerControl* kb : { FKbUpper, FKbLower, FKbNumber })
+            if (!kb->LoadFromResource(package.get(), id++))
+                qCWarning(lcApp) << "keyboards: entry" << id - 1 << "of" << FData.GUIFilename() << "holds no keyboard";
+    } catch (const std::exception& e) {
+        qCWarning(lcApp) << "keyboards: cannot load:" << e.what();
         return false;
     }
     return true;
@@ -663,8 +676,8 @@ void TMainFrm::ShowLetterKeyboard()
         FPlayer->CustomKeyboardShown(*FKeyboardPanel);
         return;
     }
-    const float w = std::min(TShellKeyboard::LetterWidth, cw);
-    for (TShellKeyboard* kb : { FKbUpper, FKbLower })
+    const float w = std::min(LetterKeyboardWidth, cw);
+    for (TTrackerControl* kb : { FKbUpper, FKbLower })
         kb->SetBounds((cw - w) / 2, 0, w, KeyboardHeight);
     FKbNumber->SetVisible(false);
     FKbUpper->SetVisible(false);
@@ -688,8 +701,8 @@ void TMainFrm::ShowNumberKeyboard()
     const float cw = FForm->Width(), ch = FForm->Height();
     float s = 1.5f;
     if (FData.PhoneDevice())
-        s = std::min(1.0f, cw / TShellKeyboard::NumberWidth);
-    const float w = TShellKeyboard::NumberWidth * s, h = TShellKeyboard::NumberHeight * s;
+        s = std::min(1.0f, cw / NumberKeyboardWidth);
+    const float w = NumberKeyboardWidth * s, h = NumberKeyboardHeight * s;
     FKbNumber->SetBounds((cw - w) / 2, 0, w, h);
     FKbUpper->SetVisible(false);
     FKbLower->SetVisible(false);

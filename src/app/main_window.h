@@ -7,7 +7,7 @@
 //
 // Start-up is a chain of timers and animations, so the window is drawn and
 // stays responsive throughout: the intro picture grows in (2 s), the keyboards
-// are made and sound is started, a feature strip rises (1 s), one second later
+// are made from the resource package and sound is started, a feature strip rises (1 s), one second later
 // the player is made and the menu scene "Main.gmf" opens and plays, and the
 // intro fades out.
 //
@@ -48,9 +48,9 @@ class TFloatAnimation;
 class TMainDataObj;
 class TQOMessageFrm;
 class TRectangle;
-class TShellKeyboard;
 class TShellLabel;
 class TTimer;
+class TTrackerControl;
 class TVXObjBase;
 class TVXPlayer;
 class TVXViewer;
@@ -88,7 +88,14 @@ public:
     static constexpr uint32_t ResumeDelay = 100;
     // Heights of the caption strip and of the top band.
     static constexpr float CaptionHeight = 32;
+    // The keyboards' sizes: the letter keyboards 810 x 233, the number
+    // keyboard 604 x 50 at a scale of 1.5 (fitted to a phone's width).
+    static constexpr float LetterKeyboardWidth = 810;
     static constexpr float KeyboardHeight = 233;
+    static constexpr float NumberKeyboardWidth = 604;
+    static constexpr float NumberKeyboardHeight = 50;
+    // The colour a pressed key is filled with ($00BBGGRR).
+    static constexpr uint32_t KeyHotColor = 0x003B93;
 
     // Application data ids sent to the scenes.
     static constexpr int32_t AppDataVolumeReady = 900;
@@ -134,9 +141,10 @@ public:
     TAdvPanel& panDemo() const { return *FDemo; }
     TAdvPanel& panWaiting() const { return *FWaiting; }
     TControl& ltKeyboard() const { return *FKeyboardPanel; }
-    TShellKeyboard& kbUpper() const { return *FKbUpper; }
-    TShellKeyboard& kbLower() const { return *FKbLower; }
-    TShellKeyboard& kbNumber() const { return *FKbNumber; }
+    // The keyboards (made by the start-up chain; null before).
+    TTrackerControl* kbUpper() const { return FKbUpper; }
+    TTrackerControl* kbLower() const { return FKbLower; }
+    TTrackerControl* kbNumber() const { return FKbNumber; }
     TDexButton& cmdMinimize() const { return *FMinimize; }
     TDexButton& cmdClose() const { return *FClose; }
     // The message box, null before its first use.
@@ -249,9 +257,9 @@ private:
     TRectangle* FManchette = nullptr;
     TRectangle* FFeature = nullptr;
     TAdvPanel* FWaiting = nullptr;
-    TShellKeyboard* FKbUpper = nullptr;
-    TShellKeyboard* FKbLower = nullptr;
-    TShellKeyboard* FKbNumber = nullptr;
+    TTrackerControl* FKbUpper = nullptr;
+    TTrackerControl* FKbLower = nullptr;
+    TTrackerControl* FKbNumber = nullptr;
     TQOMessageFrm* FMessageBox = nullptr;
     TDownloadManFrm* FDownloader = nullptr;
 

@@ -36,18 +36,6 @@ constexpr std::array<uint16_t, 57> ListedCodes = {
     428, 429, 430, 431,
 };
 
-// Blanks and control characters removed from both ends.
-QString TrimControls(const QString& s)
-{
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && s[begin].unicode() <= 32)
-        ++begin;
-    while (end > begin && s[end - 1].unicode() <= 32)
-        --end;
-    return s.mid(begin, end - begin);
-}
-
 // A 32-bit number stored into a 16-bit field keeps its low 16 bits.
 int16_t Low16(int32_t value)
 {

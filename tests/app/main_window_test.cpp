@@ -5,7 +5,7 @@
 #include "app/app_strings.h"
 #include "app/message_box.h"
 #include "app/shell_controls.h"
-#include "app/shell_keyboard.h"
+#include "exercise/tracker_control.h"
 #include "app/stage_layout.h"
 #include "engine/krv_keyboard.h"
 #include "graphics/dex_button.h"
@@ -176,23 +176,35 @@ TEST_F(MainWindowTest, TheLetterKeyboardSlidesInAndOutAndItsKeysReachTheScene)
     EXPECT_EQ(panel.Position().Y, Height);
     Advance(250);
     EXPECT_EQ(panel.Position().Y, Height - TMainFrm::KeyboardHeight);
-    EXPECT_TRUE(Window->kbLower().Visible());
-    EXPECT_FALSE(Window->kbUpper().Visible());
-    EXPECT_EQ(Window->kbLower().Width(), TShellKeyboard::LetterWidth);
+    TTrackerControl& lower = *Window->kbLower();
+    TTrackerControl& upper = *Window->kbUpper();
+    EXPECT_TRUE(lower.Visible());
+    EXPECT_FALSE(upper.Visible());
+    EXPECT_EQ(lower.Width(), TMainFrm::LetterKeyboardWidth);
+    EXPECT_EQ(lower.ItemCount(), 37) << "the keys come from the resource package";
 
-    auto tap = [&](TShellKeyboard& kb, const char* id) {
-        const TRectF r = kb.KeyOfID(QString::fromLatin1(id))->AbsoluteRect();
-        Click({ (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 });
+    // A press in the middle of the key of that identifier.
+    auto tap = [&](TTrackerControl& kb, const char* id) {
+        for (int32_t i = 0; i < kb.ItemCount(); ++i) {
+            const TTrackerItem* item = kb.GetItem(i);
+            if (item->Text() != QString::fromLatin1(id))
+                continue;
+            const float s = kb.ViewScale();
+            const TRect& r = item->Region;
+            Click(kb.LocalToAbsolute({ (r.Left + r.Right) / 2.0f * s, (r.Top + r.Bottom) / 2.0f * s }));
+            return;
+        }
+        ADD_FAILURE() << "no key " << id;
     };
     TakeCalls();
-    tap(Window->kbLower(), "a");
-    tap(Window->kbLower(), "#8");
-    tap(Window->kbLower(), "#13");
-    tap(Window->kbLower(), "^");
-    EXPECT_TRUE(Window->kbUpper().Visible());
-    tap(Window->kbUpper(), "B");
-    tap(Window->kbUpper(), "^");
-    EXPECT_TRUE(Window->kbLower().Visible()) << "\"^\" twice returns to the lower case";
+    tap(lower, "a");
+    tap(lower, "#8");
+    tap(lower, "#13");
+    tap(lower, "^");
+    EXPECT_TRUE(upper.Visible());
+    tap(upper, "B");
+    tap(upper, "^");
+    EXPECT_TRUE(lower.Visible()) << "\"^\" twice returns to the lower case";
     EXPECT_EQ(TakeCalls(), (TLog { "KeyPress 97", "KeyPress 8", "KeyPress 13", "KeyPress 66" }));
 
     // Showing it again while shown changes nothing; hiding slides it out.
@@ -209,9 +221,9 @@ TEST_F(MainWindowTest, TheLetterKeyboardSlidesInAndOutAndItsKeysReachTheScene)
     viewer.OnCustomKeyboardHide(&viewer);
     Advance(50);
     viewer.OnCustomKeyboardShow(&viewer, true);
-    EXPECT_TRUE(Window->kbNumber().Visible());
-    EXPECT_EQ(Window->kbNumber().Width(), 906);
-    EXPECT_EQ(Window->kbNumber().Height(), 75);
+    EXPECT_TRUE(Window->kbNumber()->Visible());
+    EXPECT_EQ(Window->kbNumber()->Width(), 906);
+    EXPECT_EQ(Window->kbNumber()->Height(), 75);
     Advance(250);
     EXPECT_EQ(panel.Position().Y, Height - 75 - 2);
 }
@@ -223,8 +235,8 @@ TEST_F(MainWindowTest, OnAPhoneTheNumberKeyboardFitsTheWidth)
     StartUp(options);
     Window->Host().SetSize(500, 360);
     Window->Player().OnCustomKeyboardShow(&Window->Player(), true);
-    EXPECT_NEAR(Window->kbNumber().Width(), 500, 0.01);
-    EXPECT_NEAR(Window->kbNumber().Height(), 50 * 500.0 / 604, 0.01);
+    EXPECT_NEAR(Window->kbNumber()->Width(), 500, 0.01);
+    EXPECT_NEAR(Window->kbNumber()->Height(), 50 * 500.0 / 604, 0.01);
     // And the stage takes the whole work height.
     EXPECT_NEAR(Window->Player().Height(), 360 - 32, 0.01);
 }

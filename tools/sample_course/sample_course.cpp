@@ -8,6 +8,7 @@
 #include "objects/vx_draw.h"
 #include "platform/files.h"
 #include "platform/zip_archive.h"
+#include "sample_course/keyboards.h"
 #include "sample_scene/sample_scene.h"
 #include "script/macro_runner.h"
 
@@ -158,12 +159,16 @@ QByteArray VolumeArchive(int32_t n)
 
 QByteArray ResourcePackage()
 {
-    // The keyboards' entries 1 to 3, named; the program lays the keys out itself.
+    // The keyboards in entries 1 to 3.
     std::vector<test::TPackageEntry> entries(3);
     const char* names[3] = { "kbUpper", "kbLower", "kbNumber" };
+    const TKeyboardKind kinds[3] = { TKeyboardKind::Upper, TKeyboardKind::Lower, TKeyboardKind::Number };
     for (size_t i = 0; i < entries.size(); ++i) {
         entries[i].Style = 2;
         entries[i].Name = names[i];
+        entries[i].Content = KeyboardData(kinds[i]);
+        if (entries[i].Content.isEmpty())
+            return {};
     }
     return test::BuildResourcePackage(entries);
 }
@@ -178,7 +183,8 @@ bool WriteSampleCourse(const QString& folder)
     BuildMenuScene(menu);
     if (!menu.SaveToFile(QDir(data).filePath(QStringLiteral("Main.gmf"))))
         return false;
-    if (!platform::SaveFileAtomic(QDir(data).filePath(QStringLiteral("GUI.rsf")), ResourcePackage()))
+    const QByteArray package = ResourcePackage();
+    if (package.isEmpty() || !platform::SaveFileAtomic(QDir(data).filePath(QStringLiteral("GUI.rsf")), package))
         return false;
     for (int32_t n = 1; n <= ShippedVolumes; ++n) {
         const QByteArray archive = VolumeArchive(n);

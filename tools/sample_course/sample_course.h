@@ -5,8 +5,8 @@
 // installed. It is laid out as the program expects a course folder:
 //
 //   Data/Main.gmf       the menu: a button per volume
-//   Data/GUI.rsf        the resource package (named entries for the three
-//                       keyboards)
+//   Data/GUI.rsf        the resource package: the three on-screen keyboards
+//                       (keyboards.h)
 //   Data/English1.zip   volume 1, unpacked on first use
 //   Data/English2.zip   volume 2
 //
@@ -76,7 +76,7 @@ void BuildGlobalsScene(TVXScene& scene);
 std::vector<std::pair<QString, QByteArray>> VolumeEntries(int32_t n);
 // Volume n's archive (zip); empty when it could not be made.
 QByteArray VolumeArchive(int32_t n);
-// The resource package.
+// The resource package; empty when it could not be made.
 QByteArray ResourcePackage();
 
 // Writes the whole course into folder (made when missing); false when a file
