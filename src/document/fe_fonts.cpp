@@ -197,13 +197,20 @@ void TFontItem::CreateLayoutFont()
     FLayout->SetFont(family, pixels, style);
     FLayout->SetFontStretch(stretch);
     FLayout->SetColor(ColorToAlphaColor(FAttributes.ftColor));
-    FLayout->SetText(QStringLiteral("gH"));
-    FFontHeight = FLayout->TextHeight() / s;
-    FLayout->SetText(QStringLiteral("a"));
-    FAWidth = FLayout->TextWidth();
-    FLayout->SetText(QStringLiteral(" a"));
-    FSpaceWidth = FLayout->TextWidth() - FAWidth;
-    FBaseline = TTextLayout::Baseline(family, pixels, style, stretch) / s;
+    if (const IFontMetrics* fixed = FixedMetrics()) {
+        FFontHeight = fixed->FontHeight(FAttributes);
+        FAWidth = fixed->CharWidth(FAttributes, u'a') * s;
+        FSpaceWidth = fixed->CharWidth(FAttributes, u' ') * s;
+        FBaseline = fixed->Baseline(FAttributes);
+    } else {
+        FLayout->SetText(QStringLiteral("gH"));
+        FFontHeight = FLayout->TextHeight() / s;
+        FLayout->SetText(QStringLiteral("a"));
+        FAWidth = FLayout->TextWidth();
+        FLayout->SetText(QStringLiteral(" a"));
+        FSpaceWidth = FLayout->TextWidth() - FAWidth;
+        FBaseline = TTextLayout::Baseline(family, pixels, style, stretch) / s;
+    }
 
     FOffsetY = 0;
     if (EditorInfo->FOnGetDescent) {
@@ -431,8 +438,16 @@ void TFontItem::Monochrome()
         *c = ColorLightness(*c) >= 128 ? 0xFFFFFF : 0;
 }
 
+const IFontMetrics* TFontItem::FixedMetrics() const { return EditorInfo ? EditorInfo->eiFontMetrics.get() : nullptr; }
+
 float TFontItem::LayoutWidth(const QString& text)
 {
+    if (const IFontMetrics* fixed = FixedMetrics()) {
+        float w = 0;
+        for (QChar c : text)
+            w += fixed->CharWidth(FAttributes, c.unicode());
+        return w * Scale();
+    }
     FLayout->SetText(text + u'a');
     return FLayout->TextWidth() - FAWidth;
 }

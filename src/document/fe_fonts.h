@@ -17,6 +17,11 @@
 // the layout sets it for one line at a time): SetJustification switches it on
 // and SetJustification(0, 0, 1) off again before other text is measured.
 //
+// Fixed metrics: a document may be given glyph metrics of its own
+// (TEditorInfo::SetFontMetrics, IFontMetrics below); its text-layout fonts then
+// measure through them instead of the system's fonts, so that its line breaks
+// are the same on every machine. Drawing still goes through the text layout.
+//
 // Text form of a format: "Font(Fontname:<face>;Height:<n>;Attr:<n>;Color:
 // <rrggbb>;Shadow:<n>;ShadColor:<rrggbb>;Scale:<n>;Script:<n>;Underline:<n>;
 // UnderlineColor:<rrggbb>;Strikethrough:<n>;StrikeColor:<rrggbb>)".
@@ -88,6 +93,20 @@ struct TChangeFont {
     int32_t Strikethrough = -1;
     TColor StrikeColor = 0;
     int32_t Size = 0; // above 0: the new height
+};
+
+// Glyph metrics that stand in for the system's text layout (tests and
+// benchmarks that need exact, machine-independent measures). Units are
+// unscaled document pixels; Format is the font's format as built (after
+// OnCreateFont).
+class IFontMetrics {
+public:
+    virtual ~IFontMetrics() = default;
+    virtual float CharWidth(const TCharFormat& Format, char16_t Ch) const = 0;
+    // The height of a line of the font (without its shadow offset).
+    virtual float FontHeight(const TCharFormat& Format) const = 0;
+    // The distance from the top of a line to its baseline.
+    virtual float Baseline(const TCharFormat& Format) const = 0;
 };
 
 // The family and the stretch of a face name: the part before a hyphen and the
@@ -189,8 +208,10 @@ private:
     void CreateDibFont();
     void ReleaseDibFont();
     float Scale() const;
-    // The width of a run through the text layout, scaled.
+    // The width of a run through the text layout (or the document's fixed
+    // metrics), scaled.
     float LayoutWidth(const QString& text);
+    const IFontMetrics* FixedMetrics() const;
     float LayoutTextWidthJustified(const char16_t* p, int32_t Count);
     float LayoutTextOut(TCanvas& Canvas, float x, float top, const char16_t* p, int32_t Count);
     float LayoutTextOutJustified(TCanvas& Canvas, float x, float top, const char16_t* p, int32_t Count);

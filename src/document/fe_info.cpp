@@ -64,6 +64,12 @@ TCharFormat TEditorInfo::GetDefaultCharFormat()
 
 TParaFormat TEditorInfo::GetDefaultParaFormat() { return TParagraphItem::DefaultFormat(); }
 
+void TEditorInfo::SetFontMetrics(std::shared_ptr<const IFontMetrics> Metrics)
+{
+    eiFontMetrics = std::move(Metrics);
+    eiFonts->RecreateFonts();
+}
+
 char16_t* TEditorInfo::TextBuffer() { return eiBuffers->TextBuffer(); }
 const char16_t* TEditorInfo::TextBuffer() const { return eiBuffers->TextBuffer(); }
 uint8_t* TEditorInfo::FormatBuffer() { return eiBuffers->FormatBuffer(); }

@@ -38,6 +38,7 @@ class TEditorPages;
 class TEditorParagraphs;
 class TFontItem;
 class THyperLinks;
+class IFontMetrics;
 class TObjectItem;
 
 // Asks the host for the vertical offset of the glyphs of a text-layout font
@@ -71,6 +72,10 @@ public:
     uint8_t* FormatBuffer();
     const uint8_t* FormatBuffer() const;
     int32_t TextLength() const;
+    // Glyph metrics in place of the system's fonts for every text-layout font
+    // of the document (null: the system's); the fonts are built again.
+    void SetFontMetrics(std::shared_ptr<const IFontMetrics> Metrics);
+
     // The line table's y of its top line.
     int32_t AbsTopLinePos() const;
     // The line holding text index Idx, and the document y of line AtLine.
@@ -109,6 +114,8 @@ public:
     float eiScale = 2.0f; // DefaultCanvasScale
     bool eiExpert = true;
     TPoint eiViewportOrigin;
+    // Set through SetFontMetrics.
+    std::shared_ptr<const IFontMetrics> eiFontMetrics;
     TBullet LastBullet;
     float ObjectOpacity = 1.0f;
 

@@ -603,25 +603,24 @@ TParagraphItem* TEditorParagraphs::GetParaInfo(int32_t idx, bool FirstLine)
     line.tmSameNextPara = next == item;
 
     const TParaFormat& f = item->Format();
-    line.tmRegion = FEditorInfo->eiBoundRect;
-    line.tmRegion.Left += Round(f.ptIndent.inLeft * 96);
-    line.tmRegion.Right -= Round(f.ptIndent.inRight * 96);
-    line.tmLeftIndent = line.tmRegion.Left;
-    const int32_t first = Round(f.ptIndent.inFirst * 96);
-    line.tmParaRegion.Left = first <= 0 ? line.tmRegion.Left + first : line.tmRegion.Left;
-    line.tmParaRegion.Right = line.tmRegion.Right;
-    line.tmBkgndRegion = FEditorInfo->eiBoundRect;
-    if (FirstLine && (!f.ptBullet.blPresent || !f.ptBullet.blHanging))
-        line.tmRegion.Left += first;
-    line.tmLeftIndent += 5;
-    line.tmRegion.Left += 5;
-    line.tmRegion.Right -= 5;
-    if (f.ptBorder.btLeft.beStyle != 0) {
-        line.tmRegion.Left += 2 * 96 / 72;
-        line.tmLeftIndent += 2 * 96 / 72;
-    }
-    if (f.ptBorder.btRight.beStyle != 0)
-        line.tmRegion.Right -= 2;
+    // Indents come from stored formats: they are kept within what a line
+    // region holds, so that no sum below overflows.
+    auto pixels = [](double inches) { return int64_t(std::clamp(Round(inches * 96), -32768, 32767)); };
+    auto edge = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
+    const TRect& bounds = FEditorInfo->eiBoundRect;
+    const int64_t left = int64_t(bounds.Left) + pixels(f.ptIndent.inLeft);
+    const int64_t right = int64_t(bounds.Right) - pixels(f.ptIndent.inRight);
+    const int64_t first = pixels(f.ptIndent.inFirst);
+    const int64_t leftBorder = f.ptBorder.btLeft.beStyle != 0 ? 2 * 96 / 72 : 0;
+    const int64_t rightBorder = f.ptBorder.btRight.beStyle != 0 ? 2 : 0;
+    const bool indentFirst = FirstLine && (!f.ptBullet.blPresent || !f.ptBullet.blHanging);
+    line.tmRegion = bounds;
+    line.tmRegion.Left = edge(left + (indentFirst ? first : 0) + 5 + leftBorder);
+    line.tmRegion.Right = edge(right - 5 - rightBorder);
+    line.tmLeftIndent = edge(left + 5 + leftBorder);
+    line.tmParaRegion.Left = edge(first <= 0 ? left + first : left);
+    line.tmParaRegion.Right = edge(right);
+    line.tmBkgndRegion = bounds;
     line.tmFirstLine = FirstLine;
     line.tmLineRegion.Left = int16_t(line.tmRegion.Left);
     line.tmLineRegion.Right = int16_t(line.tmRegion.Right);

@@ -373,8 +373,12 @@ bool TVXViewer::OpenFile()
 bool TVXViewer::LoadFromFile(const QString& file)
 {
     CreatePlayer();
-    if (!FPlayer || !QFileInfo(file).isFile())
+    if (!FPlayer)
         return false;
+    if (!QFileInfo(file).isFile()) {
+        qCWarning(lcEngine) << "Scene file not opened: no such file:" << file;
+        return false;
+    }
     FPlayer->OnPrepareLoad = OnPrepareLoad;
     FPlayer->OnLoaded = [this](TObject*, const QString& f) { DoPlayerLoaded(f); };
     const bool ok = FPlayer->LoadFromFile(file) == 0;

@@ -71,12 +71,12 @@ bool ReplaceAll(const QString& text, const QString& from, const QString& to, Qt:
 // there are fewer than two or one of them is not a text.
 bool TwoTexts(TFormulaCall& call, TFormulaValue& first, TFormulaValue& second)
 {
-    return call.Count() >= 2 && call.Evaluate(0, first) == vk::kText && call.Evaluate(1, second) == vk::kText;
+    return ArgsAtLeast(call, 2) && call.Evaluate(0, first) == vk::kText && call.Evaluate(1, second) == vk::kText;
 }
 
 uint8_t FnLeft(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() != 2)
+    if (!ArgsExactly(call, 2))
         return vk::kText;
     TFormulaValue text;
     if (call.Evaluate(0, text) != vk::kText)
@@ -94,7 +94,7 @@ uint8_t FnLeft(TFormulaCall& call, TFormulaValue& out)
 
 uint8_t FnRight(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() != 2)
+    if (!ArgsExactly(call, 2))
         return vk::kText;
     TFormulaValue text;
     call.Evaluate(0, text);
@@ -125,7 +125,7 @@ void ReadTextStartCount(TFormulaCall& call, QString& text, int64_t& start, int64
 
 uint8_t FnSubStr(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() != 3)
+    if (!ArgsExactly(call, 3))
         return vk::kNone;
     QString text;
     int64_t start = 1;
@@ -138,7 +138,7 @@ uint8_t FnSubStr(TFormulaCall& call, TFormulaValue& out)
 
 uint8_t FnStrDelete(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() != 3)
+    if (!ArgsExactly(call, 3))
         return vk::kNone;
     QString text;
     int64_t start = 1;
@@ -167,7 +167,7 @@ uint8_t FnSpace(TFormulaCall& call, TFormulaValue& out)
 
 uint8_t FnReplicate(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() != 2)
+    if (!ArgsExactly(call, 2))
         return vk::kNone;
     TFormulaValue text;
     call.Evaluate(0, text);
@@ -188,7 +188,7 @@ uint8_t FnReplicate(TFormulaCall& call, TFormulaValue& out)
 
 uint8_t FnLeadStr(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() < 2)
+    if (!ArgsAtLeast(call, 2))
         return vk::kText;
     TFormulaValue value;
     if (!IsNumberKind(call.Evaluate(0, value)))
@@ -210,7 +210,7 @@ uint8_t FnLeadStr(TFormulaCall& call, TFormulaValue& out)
 
 uint8_t FnReplace(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() < 3)
+    if (!ArgsAtLeast(call, 3))
         return vk::kNone;
     TFormulaValue text;
     call.Evaluate(0, text);
@@ -231,7 +231,7 @@ uint8_t FnReplace(TFormulaCall& call, TFormulaValue& out)
 
 uint8_t FnSetCharInString(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() != 3)
+    if (!ArgsExactly(call, 3))
         return vk::kText;
     TFormulaValue text;
     if (call.Evaluate(0, text) != vk::kText || text.FText.isEmpty())
@@ -268,7 +268,7 @@ uint8_t FnChr(TFormulaCall& call, TFormulaValue& out)
 
 uint8_t FnStrings(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() != 2)
+    if (!ArgsExactly(call, 2))
         return vk::kText;
     TFormulaValue text;
     if (call.Evaluate(0, text) != vk::kText)
@@ -312,7 +312,7 @@ uint8_t FnLen(TFormulaCall& call, TFormulaValue& out)
 // AT (last = false) and RAT (last = true).
 uint8_t FindPart(TFormulaCall& call, TFormulaValue& out, bool last)
 {
-    if (call.Count() != 2)
+    if (!ArgsExactly(call, 2))
         return vk::kNone;
     TFormulaValue text;
     call.Evaluate(0, text);

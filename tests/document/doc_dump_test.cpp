@@ -1,7 +1,12 @@
-// The dump tool: what it prints of a stored document, and its refusals.
+// The dump and render tools: what they print and draw of a stored document,
+// and their refusals.
 
 #include "doc_builders.h"
 #include "doc_dump/doc_dump.h"
+#include "doc_render/doc_render.h"
+#include "document/fe_lines.h"
+#include "document/fe_main.h"
+#include "platform/bitmap.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +55,74 @@ TEST(DocDump, RefusesWhatItCannotRead)
     EXPECT_EQ(tools::RunDocDump({ dir.File(QStringLiteral("missing.fed")) }, out, err), 1);
     EXPECT_EQ(tools::RunDocDump({}, out, err), 2);
     EXPECT_EQ(tools::RunDocDump({ QStringLiteral("--bogus"), QStringLiteral("x") }, out, err), 2);
+}
+
+TEST(DocDump, LayoutPrintsTheLineTable)
+{
+    TEditorInfo long_;
+    test::BuildLongDocument(long_, 3, 0, 0);
+    test::TempFolder dir;
+    dir.Write(QStringLiteral("long.fed"), long_.eiBuffers->GetData());
+    const QString file = dir.File(QStringLiteral("long.fed"));
+    QString out;
+    QString err;
+    ASSERT_EQ(tools::RunDocDump({ QStringLiteral("--layout"), QStringLiteral("--width"), QStringLiteral("300"), file }, out, err), 0)
+        << qPrintable(err);
+    TEditorProcessor doc;
+    ASSERT_TRUE(doc.eiBuffers->LoadData(long_.eiBuffers->GetData()));
+    doc.eiBoundRect = { 0, 0, 300, 1000 };
+    doc.CalculateLines();
+    const QStringList lines = out.split(u'\n');
+    ASSERT_EQ(lines.size(), doc.eiLines->Count() + 1);
+    EXPECT_EQ(lines[0], QStringLiteral("layout at width 300: %1 lines, document height %2").arg(doc.eiLines->Count()).arg(doc.DocumentHeight()));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("  0 at 0 length "))) << qPrintable(lines[1]);
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("[first]: \"Đoạn 1: "))) << qPrintable(lines[1]);
+    const TLineItem& second = *doc.eiLines->GetItems(1);
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("  1 at %1 length %2 y %3 ").arg(second.At).arg(second.LineInfo.tmLength).arg(second.FYPosInDoc)))
+        << qPrintable(lines[2]);
+    EXPECT_EQ(out.count(QStringLiteral("para end")), 3);
+    for (const QString& width : { QStringLiteral("5"), QStringLiteral("x"), QStringLiteral("99999") })
+        EXPECT_EQ(tools::RunDocDump({ QStringLiteral("--layout"), QStringLiteral("--width"), width, file }, out, err), 2) << qPrintable(width);
+    EXPECT_EQ(tools::RunDocDump({ QStringLiteral("--text"), QStringLiteral("--layout"), file }, out, err), 2);
+}
+
+TEST(DocRender, DrawsTheDocumentAtItsWidth)
+{
+    TEditorInfo rich;
+    test::BuildRichDocument(rich);
+    test::TempFolder dir;
+    dir.Write(QStringLiteral("rich.fed"), rich.eiBuffers->GetData());
+    const QString file = dir.File(QStringLiteral("rich.fed"));
+    const QString png = dir.File(QStringLiteral("rich.png"));
+    QString out;
+    QString err;
+    ASSERT_EQ(tools::RunDocRender({ QStringLiteral("--width"), QStringLiteral("320"), QStringLiteral("--scale"),
+                  QStringLiteral("2"), file, png },
+                  out, err),
+        0)
+        << qPrintable(err);
+    TBitmap picture;
+    ASSERT_TRUE(picture.Decode(dir.Read(QStringLiteral("rich.png"))));
+    EXPECT_EQ(picture.Width(), 640);
+    TEditorProcessor doc;
+    ASSERT_TRUE(doc.eiBuffers->LoadData(rich.eiBuffers->GetData()));
+    TBitmap direct;
+    const int64_t needed = tools::RenderDocument(doc, { 320, 2 }, direct);
+    EXPECT_EQ(needed, int64_t(doc.DocumentHeight()) * 2);
+    EXPECT_EQ(picture.Height(), direct.Height());
+    EXPECT_TRUE(picture.SamePixels(direct));
+    // Something is drawn: the shading of the first paragraph at least.
+    int inked = 0;
+    for (int y = 0; y < picture.Height(); y += 3)
+        for (int x = 0; x < picture.Width(); x += 3)
+            inked += picture.Pixel(x, y) != 0xFFFFFFFFu;
+    EXPECT_GT(inked, 100);
+    EXPECT_TRUE(out.contains(QStringLiteral("640 x %1 pixels").arg(picture.Height()))) << qPrintable(out);
+
+    EXPECT_EQ(tools::RunDocRender({ QStringLiteral("--width"), QStringLiteral("3"), file, png }, out, err), 2);
+    EXPECT_EQ(tools::RunDocRender({ QStringLiteral("--scale"), QStringLiteral("9"), file, png }, out, err), 2);
+    EXPECT_EQ(tools::RunDocRender({ file }, out, err), 2);
+    EXPECT_EQ(tools::RunDocRender({ dir.File(QStringLiteral("none.fed")), png }, out, err), 1);
 }
 
 } // namespace

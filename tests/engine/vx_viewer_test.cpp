@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/control_host.h"
 #include "platform/files.h"
+#include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -557,7 +558,13 @@ TEST(ViewerOwnPlayer, WithoutAFactoryTheViewerPlaysThroughItsOwnPlayer)
     EXPECT_EQ(own->Player().Viewer(), own);
     EXPECT_EQ(own->ViewWidth(), 1280);
     EXPECT_EQ(own->ParentRect().Right, 1280);
-    EXPECT_FALSE(viewer->LoadFromFile(QStringLiteral("/nonexistent/scene.gmf")));
+    // A scene file that is not there is refused with one log line.
+    bool loaded = true;
+    const QStringList lines =
+        test::LinesOf([&] { loaded = viewer->LoadFromFile(QStringLiteral("/nonexistent/scene.gmf")); });
+    EXPECT_FALSE(loaded);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("/nonexistent/scene.gmf"))) << lines[0].toStdString();
 
     // A script's user and string events reach the viewer's host once playing
     // starts, with the raising scene as Sender; after Close they go nowhere.

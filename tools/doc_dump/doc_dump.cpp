@@ -3,7 +3,9 @@
 #include "document/fe_buffer.h"
 #include "document/fe_fonts.h"
 #include "document/fe_info.h"
+#include "document/fe_lines.h"
 #include "document/fe_links.h"
+#include "document/fe_main.h"
 #include "document/fe_obj_list.h"
 #include "document/fe_paras.h"
 #include "document/fe_shapes.h"
@@ -199,14 +201,69 @@ QString DumpDocument(const QByteArray& Block, TEditorInfo& Doc, bool TextOnly)
     return out.join(u'\n');
 }
 
+QString DumpLayout(TEditorProcessor& Doc, int Width)
+{
+    Doc.eiBoundRect = { 0, 0, Width, 1000 };
+    Doc.CalculateLines();
+    const TEditorLines& lines = *Doc.eiLines;
+    QStringList out;
+    out << QStringLiteral("layout at width %1: %2 lines, document height %3")
+               .arg(Width)
+               .arg(lines.Count())
+               .arg(Doc.DocumentHeight());
+    const char16_t* text = Doc.TextBuffer();
+    for (int32_t i = 0; i < lines.Count(); ++i) {
+        const TLineItem& line = *lines.GetItems(i);
+        const TLineInfo& info = line.LineInfo;
+        QStringList flags;
+        if (info.tmFirstLine)
+            flags << QStringLiteral("first");
+        if (info.tmBreakPara)
+            flags << QStringLiteral("para end");
+        if (info.tmBreakCount > 0)
+            flags << QStringLiteral("justified %1 over %2 blanks").arg(info.tmJustifyWidth).arg(info.tmBreakCount);
+        out << QStringLiteral("  %1 at %2 length %3 y %4 height %5 text %6 baseline %7 width %8 region %9..%10%11 "
+                              "align %12 left %13%14: %15")
+                   .arg(i)
+                   .arg(line.At)
+                   .arg(info.tmLength)
+                   .arg(line.FYPosInDoc)
+                   .arg(line.Height())
+                   .arg(line.FTextHeight)
+                   .arg(line.FBaseLine)
+                   .arg(line.FWidth)
+                   .arg(line.FRegion.Left)
+                   .arg(line.FRegion.Right)
+                   .arg(line.FRegion.MoreHeight ? QStringLiteral(" below a float by %1").arg(line.FRegion.MoreHeight)
+                                                : QString())
+                   .arg(info.tmAlignment)
+                   .arg(info.tmLeft)
+                   .arg(flags.isEmpty() ? QString() : QStringLiteral(" [%1]").arg(flags.join(QStringLiteral(", "))))
+                   .arg(Quoted(QString::fromUtf16(text + line.At, info.tmLength)));
+    }
+    return out.join(u'\n');
+}
+
 int RunDocDump(const QStringList& Args, QString& Out, QString& Err)
 {
-    static const QString usage = QStringLiteral("usage: doc_dump [--text] FILE");
+    static const QString usage = QStringLiteral("usage: doc_dump [--text | --layout [--width N]] FILE");
     bool textOnly = false;
+    bool layout = false;
+    int width = 600;
     QString file;
-    for (const QString& a : Args) {
+    for (qsizetype k = 0; k < Args.size(); ++k) {
+        const QString& a = Args[k];
         if (a == QLatin1String("--text")) {
             textOnly = true;
+        } else if (a == QLatin1String("--layout")) {
+            layout = true;
+        } else if (a == QLatin1String("--width")) {
+            bool ok = false;
+            width = k + 1 < Args.size() ? Args[++k].toInt(&ok) : 0;
+            if (!ok || width < kMinLayoutWidth || width > kMaxLayoutWidth) {
+                Err = QStringLiteral("doc_dump: the width must be %1 to %2").arg(kMinLayoutWidth).arg(kMaxLayoutWidth);
+                return 2;
+            }
         } else if (a == QLatin1String("--help")) {
             Out = usage;
             return 0;
@@ -226,12 +283,16 @@ int RunDocDump(const QStringList& Args, QString& Out, QString& Err)
         Err = QStringLiteral("doc_dump: cannot read %1").arg(file);
         return 1;
     }
-    TEditorInfo doc;
+    if (textOnly && layout) {
+        Err = usage;
+        return 2;
+    }
+    TEditorProcessor doc;
     if (!doc.eiBuffers->LoadData(*block, QFileInfo(file).fileName())) {
         Err = QStringLiteral("doc_dump: %1 is not a stored document that can be read").arg(file);
         return 1;
     }
-    Out = DumpDocument(*block, doc, textOnly);
+    Out = layout ? DumpLayout(doc, width) : DumpDocument(*block, doc, textOnly);
     return 0;
 }
 
