@@ -31,11 +31,6 @@ void RefuseOversizedText(const char* function, int64_t size)
                      QString(), 0, size);
 }
 
-bool IsControlOrBlank(QChar ch)
-{
-    return ch.unicode() <= 32;
-}
-
 QString SpecialNumberText(double value)
 {
     if (std::isnan(value))
@@ -574,27 +569,6 @@ QString FormatTruncatedNumber(double value)
     if (std::fabs(t) < 9.0e18)
         return QString::number(int64_t(t));
     return QString::number(t, 'f', 0);
-}
-
-QString TrimLeftControls(const QString& s)
-{
-    qsizetype begin = 0;
-    while (begin < s.size() && IsControlOrBlank(s.at(begin)))
-        ++begin;
-    return s.mid(begin);
-}
-
-QString TrimRightControls(const QString& s)
-{
-    qsizetype end = s.size();
-    while (end > 0 && IsControlOrBlank(s.at(end - 1)))
-        --end;
-    return s.left(end);
-}
-
-QString TrimControls(const QString& s)
-{
-    return TrimLeftControls(TrimRightControls(s));
 }
 
 void RegisterTextFunctions(TFormulaFunctionTable& table)
