@@ -19,6 +19,8 @@
 #include "graphics/dib_canvas.h"
 #include "platform/font.h"
 
+#include "platform/paint_threads.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QFont>
@@ -239,6 +241,8 @@ constexpr int kRounds = 7;
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    // the program's painting threads (a window makes the same call)
+    platform::KeepPaintingOnOneCore();
     benchmark::Initialize(&argc, argv);
     TScopedSymbolSource symbols(test::TableSizeSymbols());
     {
@@ -254,7 +258,7 @@ int main(int argc, char** argv)
     mirelo::bench::TRoundsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const bool ok = reporter.PrintComparison("1,000 equations laid out and drawn", "Equations", "PlainText",
-        "target <= 5");
+    const bool ok
+        = reporter.PrintComparison("equation_draw", "1,000 equations laid out and drawn", "Equations", "PlainText");
     return ok ? 0 : 1;
 }

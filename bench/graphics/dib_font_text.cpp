@@ -17,6 +17,8 @@
 #include "platform/codepage.h"
 #include "platform/stream.h"
 
+#include "platform/paint_threads.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QFont>
@@ -205,6 +207,8 @@ constexpr int kRounds = 7;
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    // the program's painting threads (a window makes the same call)
+    platform::KeepPaintingOnOneCore();
     benchmark::Initialize(&argc, argv);
     {
         // Both sides ink a similar share of the surface.
