@@ -27,7 +27,15 @@
 // applied, read and written under the table file's advisory lock: several
 // handles (in one process or several) can append to one table without losing
 // records, and a handle that moves past the end it knows reads the count
-// again. Flush, FlushAll and closing also ask the system to make the data
+// again. A writer that finds itself the only handle open on the table (every
+// writer holds a shared presence lock) keeps the count's lock from one append
+// to the next and skips reading the count again: an append then costs one
+// write (the changed last record and the blank one together) and the
+// header's. It lets the lock go as soon as another handle opens the table
+// (it sees it after its next append, or at once when that handle is of this
+// process) and at every other operation; another process's handle waits for
+// that (TFileHandle::Lock, up to 10 s; an append that cannot get the lock
+// fails and says so). Flush, FlushAll and closing also ask the system to make the data
 // durable. A failed write leaves the header counting only records that are
 // in the file.
 
@@ -44,6 +52,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -455,8 +464,16 @@ private:
 
     // Record I/O (record numbers are 1-based)
     int64_t RecordOffset(uint32_t record) const;
+    // Writes the current record back (see the class comment); lets the
+    // count's lock go first when this handle keeps it.
     bool WriteBack();
+    // The write-back itself.
+    bool WriteBackRecord();
+    // True when the current record differs from what the file holds.
+    bool WriteBackPending() const;
     bool WriteHeader();
+    // Lets the count's lock go when this handle keeps it between appends.
+    void ReleaseCount();
     // Takes the record count (and the deleted count) from the file's header;
     // called with the table file's lock held, or to see others' appends.
     // False when the header cannot be read.
@@ -549,6 +566,13 @@ private:
     int32_t odfState = -1;
     bool FHeaderChanged = false; // a header field other than the counts changed here
     bool FNoFollow = false;      // table and memo file are opened without following a final link
+    // The count's lock, kept between appends while no other handle has the
+    // table open (AppendBlank); the mutex guards it against a handle of the
+    // same file opened on another thread, which makes the table let it go.
+    bool FCountHeld = false;
+    std::recursive_mutex FCountMutex;
+    QString FCanonicalName; // the table file's canonical path, for handles of the same file
+    int64_t FOpenedBy = 0;  // the process that opened it (a forked child inherits the object, not its lock)
     bool FIdxRemoveBlank = false;
     int32_t FFollowDefer = 0;
     bool FFollowPending = false;

@@ -70,8 +70,9 @@ int32_t TODFFile::Compact(const TODFProcessingViewProc& viewProcessing)
     bool written = false;
     {
         // No append through another handle slips in between reading and renaming.
+        ReleaseCount();
         platform::TFileLockGuard lock(odfHandle->Handle());
-        if (!ReadCountsFromFile())
+        if (!lock.Locked() || !ReadCountsFromFile())
             return -4;
         const platform::TFileHandle& in = odfHandle->Handle();
         const uint32_t records = odfHeader.hdfRecNum;
@@ -174,6 +175,7 @@ int32_t TODFFile::Compact(const TODFProcessingViewProc& viewProcessing)
     try {
         const uint16_t access = fmOpenReadWrite | fmShareDenyNone;
         odfHandle = std::make_unique<TCachedFileStream>(odfFileName, access, FNoFollow);
+        odfHandle->Handle().HoldPresence();
     } catch (const EStreamError& e) {
         qCWarning(lcOdf, "table: compacted \"%s\" cannot be opened again: %s", qUtf8Printable(odfFileName),
             qUtf8Printable(e.Message()));

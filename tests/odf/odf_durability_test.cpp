@@ -495,6 +495,99 @@ TEST_F(TableDurability, TwoProcessesAppendingAtOnceLoseNothing)
     }
 }
 
+// The read and write calls this process has made so far (/proc/self/io).
+struct TIoCalls {
+    int64_t Reads = -1;
+    int64_t Writes = -1;
+};
+
+TIoCalls IoCalls()
+{
+    TIoCalls calls;
+    const QByteArray io = ReadFileBytes(QStringLiteral("/proc/self/io"));
+    for (const QByteArray& line : io.split('\n')) {
+        if (line.startsWith("syscr: "))
+            calls.Reads = line.mid(7).toLongLong();
+        else if (line.startsWith("syscw: "))
+            calls.Writes = line.mid(7).toLongLong();
+    }
+    return calls;
+}
+
+// A writer alone on its table keeps the count's lock between appends: each
+// append is one write (the filled last record with the blank one) and the
+// header's, and reads nothing back. A second handle, of this process or of
+// another, opened meanwhile appends without waiting for the first to close,
+// and nobody loses a record.
+TEST_F(TableDurability, LoneWriterAppendsWithTwoWritesAndLetsOthersIn)
+{
+    auto a = TODFFile::Create(FTable, fmOpenReadWrite);
+    ASSERT_EQ(a->State(), 0);
+    int32_t next = 1;
+    auto append = [&](TODFFile& t, int32_t id) {
+        if (!t.AppendBlank())
+            return false;
+        t.Setfs(u"NAME", "learner");
+        t.Setfl(u"QTY", id);
+        return true;
+    };
+    ASSERT_TRUE(append(*a, next++));
+    const TIoCalls before = IoCalls();
+    ASSERT_GE(before.Writes, 0) << "no /proc/self/io";
+    constexpr int32_t kAppends = 200;
+    for (int32_t i = 0; i < kAppends; ++i)
+        ASSERT_TRUE(append(*a, next++));
+    const TIoCalls after = IoCalls();
+    EXPECT_LE(after.Writes - before.Writes, 2 * kAppends);
+    // the page cache loads a page of the file now and then, nothing per record
+    EXPECT_LE(after.Reads - before.Reads, kAppends / 20);
+
+    // A handle of this process: the first lets the lock go when it opens.
+    {
+        auto b = TODFFile::Create(FTable, fmOpenReadWrite);
+        ASSERT_EQ(b->State(), 0);
+        ASSERT_TRUE(append(*b, 100000));
+        ASSERT_TRUE(append(*a, next++));
+        ASSERT_TRUE(append(*b, 100001));
+    }
+
+    // Another process: it waits for the lone writer's next append, which
+    // sees it and lets the lock go.
+    ASSERT_TRUE(append(*a, next++)); // alone again: keeps the lock
+    TChild child([&](int fd) {
+        auto t = TODFFile::Create(FTable, fmOpenReadWrite);
+        if (t->State() != 0)
+            ::_exit(3);
+        for (int32_t k = 1; k <= 3; ++k) {
+            if (!AddRecord(*t, 200000 + k, false))
+                ::_exit(4);
+            Report(fd, kAppend, 200000 + k, true);
+        }
+        ::_exit(0);
+    });
+    ASSERT_TRUE(child.Started());
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 20000 && done == 0; ++i) {
+        ASSERT_TRUE(append(*a, next++));
+        ::usleep(500);
+        done = ::waitpid(-1, &status, WNOHANG);
+    }
+    ASSERT_GT(done, 0) << "the other process never got to append";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(child.Reports().size(), 3u);
+    a.reset();
+
+    ExpectTableMatchesHeader(FTable, true);
+    auto t = TODFFile::Create(FTable, fmOpenRead);
+    const std::map<int32_t, bool> ids = ReadIds(*t);
+    for (int32_t id = 1; id < next; ++id)
+        EXPECT_EQ(ids.count(id), 1u) << id;
+    for (int32_t id : { 100000, 100001, 200001, 200002, 200003 })
+        EXPECT_EQ(ids.count(id), 1u) << id;
+    EXPECT_EQ(t->Reccount(), uint32_t(next - 1 + 5));
+}
+
 // FlushAll writes back the record a table still holds in its buffer.
 TEST_F(TableDurability, FlushAllWritesBackTheRecordInEveryBuffer)
 {
