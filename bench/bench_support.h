@@ -304,6 +304,21 @@ public:
         return Passed(verdict);
     }
 
+    // Prints a value measured outside Google Benchmark (a ratio, or a time in
+    // milliseconds for a key whose target has "ms") against the key's target;
+    // failure (or null) says why the measurement does not count.
+    static bool PrintValue(const std::string& key, const char* title, double value, double minimum,
+        const char* failure)
+    {
+        const TTarget target = FindTarget(key);
+        const char* verdict = Verdict(failure, target, value);
+        std::printf("%s: %s\n%s: %s %.3f%s, target %s: %s\n", key.c_str(), title, key.c_str(),
+            target.Milliseconds ? "time" : "ratio", value, target.Milliseconds ? " ms" : "", target.Text().c_str(),
+            verdict);
+        Publish(key, value, minimum, target, verdict);
+        return Passed(verdict);
+    }
+
 private:
     static std::string BaseName(const std::string& name) { return name.substr(0, name.find('/')); }
     static double Median(std::vector<double> v)

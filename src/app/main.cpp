@@ -1,9 +1,12 @@
 // mirelo: the program. One window whose viewer plays the sample scene.
 //
-//   mirelo [--frames N] [--screenshot FILE]
+//   mirelo [--frames N | --first-frame] [--screenshot FILE]
 //
-// --frames N ends the program after N frames; with --screenshot the window's
-// picture is then saved to FILE as PNG (the exit code says whether it was).
+// --frames N ends the program after N frames, --first-frame as soon as the
+// window has painted the scene's first frame, printing the monotonic clock's
+// time of it in nanoseconds ("first frame <ns>", for timing the start-up);
+// with --screenshot the window's picture is then saved to FILE as PNG (the
+// exit code says whether it was).
 
 #include "app/app_window.h"
 #include "engine/vx_player.h"
@@ -13,11 +16,13 @@
 #include "platform/bitmap.h"
 #include "platform/control_host.h"
 #include "platform/files.h"
+#include "platform/paint_threads.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -26,6 +31,7 @@ int main(int argc, char** argv)
     QCommandLineParser args;
     args.addHelpOption();
     args.addOption({ QStringLiteral("frames"), QStringLiteral("Quit after N frames."), QStringLiteral("N") });
+    args.addOption({ QStringLiteral("first-frame"), QStringLiteral("Quit once the first frame is painted.") });
     args.addOption({ QStringLiteral("screenshot"), QStringLiteral("Save the window as PNG before quitting."), QStringLiteral("FILE") });
     args.process(app);
 
@@ -35,6 +41,9 @@ int main(int argc, char** argv)
     // Without an audio device (-3) the program runs silent.
     if (mirelo::platform::InitAudio() != 0)
         std::fprintf(stderr, "mirelo: no audio device; running without sound\n");
+    // Painting from here on keeps to one core (the sound thread started above
+    // keeps every core).
+    mirelo::platform::KeepPaintingOnOneCore();
     mirelo::platform::TTempFolder data(QStringLiteral("mirelo-data"));
     const QString scene = data.Valid() ? mirelo::WriteSampleScene(data.Path()) : QString();
     if (scene.isEmpty()) {
@@ -53,12 +62,20 @@ int main(int argc, char** argv)
     int exitCode = 0;
     const int64_t frames = args.value(QStringLiteral("frames")).toLongLong();
     const QString shot = args.value(QStringLiteral("screenshot"));
+    const bool firstFrame = args.isSet(QStringLiteral("first-frame"));
     QTimer watch;
-    if (frames > 0) {
-        // Looks at the frame count between frames.
-        watch.setInterval(5);
+    if (frames > 0 || firstFrame) {
+        // Looks at the frame count between frames; the first frame is the
+        // one playing drew at the start, painted by the first pass of the
+        // event loop.
+        watch.setInterval(firstFrame ? 0 : 5);
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (window.Player().FrameCount() < frames)
+            if (firstFrame) {
+                window.Host().PaintNow();
+                std::printf("first frame %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                    std::chrono::steady_clock::now().time_since_epoch()).count()));
+                std::fflush(stdout);
+            } else if (window.Player().FrameCount() < frames)
                 return;
             watch.stop();
             if (!shot.isEmpty()) {
