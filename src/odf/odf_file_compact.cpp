@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <vector>
@@ -185,8 +186,13 @@ int32_t TODFFile::Compact(const TODFProcessingViewProc& viewProcessing)
 
     // The removed records' memo chains, unless a kept record uses one too.
     if (!freed.empty()) {
-        if (auto memo = OpenMemo(true)) {
-            platform::TFileLockGuard lock(memo->Handle());
+        auto memo = OpenMemo(true);
+        std::optional<platform::TFileLockGuard> lock;
+        if (memo)
+            lock.emplace(memo->Handle());
+        // Without the memo file's lock the removed records' chains stay taken
+        // (space lost, nothing wrong).
+        if (lock && lock->Locked()) {
             memo->Refresh();
             for (uint32_t position : freed) {
                 if (kept.count(position))
