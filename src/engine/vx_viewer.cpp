@@ -1,6 +1,7 @@
 #include "engine/vx_viewer.h"
 
 #include "engine/engine_log.h"
+#include "engine/krv_keyboard.h"
 #include "engine/vx_obj_base.h"
 #include "engine/vx_scene.h"
 #include "graphics/gesture_recognizer.h"
@@ -103,6 +104,10 @@ TVXViewerPlayer::TVXViewerPlayer(TVXViewer& viewer)
         if (OnStringEvent)
             OnStringEvent(sender, obj, a, text);
     };
+    FPlayer->OnFocusedObjMoved = [this](TVXScene*) {
+        if (OnFocusedObjMoved)
+            OnFocusedObjMoved(this);
+    };
 }
 
 TVXViewerPlayer::~TVXViewerPlayer()
@@ -174,10 +179,15 @@ TVXViewer::TVXViewer(TComponent* owner)
     FTouchManager->SetOnItemDown([this](TObject* sender) { TouchItemDown(static_cast<TVXTouchItem*>(sender)); });
     FTouchManager->SetOnItemMove([this](TObject* sender) { TouchItemMove(static_cast<TVXTouchItem*>(sender)); });
     FTouchManager->SetOnItemUp([this](TObject* sender) { TouchItemUp(static_cast<TVXTouchItem*>(sender)); });
+    FVKSubscription = TMessageManager::DefaultManager().SubscribeToMessage<TVKStateChangeMessage>(
+        [this](TObject*, const TMessageBase& message) {
+            VKStateChanged(static_cast<const TVKStateChangeMessage&>(message));
+        });
 }
 
 TVXViewer::~TVXViewer()
 {
+    TMessageManager::DefaultManager().Unsubscribe(FVKSubscription);
     for (TControl* b : FButtons)
         if (b)
             b->RemoveFreeNotification(this);
@@ -352,8 +362,9 @@ void TVXViewer::Play()
         if (OnSceneClosed)
             OnSceneClosed(this);
     };
-    FPlayer->OnFocusedObjMoved = [](TObject*) {
-        // The built-in keyboard is never visible yet: nothing to keep in view.
+    FPlayer->OnFocusedObjMoved = [this](TObject*) {
+        if (VirtualKeyboardVisible())
+            KeyboardShown(VirtualKeyboardBounds());
     };
     FPlayer->OnUserEvent = [this](TObject* sender, TVXObjBase* obj, int32_t a, int32_t b) {
         if (OnUserEvent)
@@ -411,6 +422,7 @@ void TVXViewer::CheckResize()
 {
     if (FPlayer)
         FPlayer->ControlResize();
+    RenotifyVirtualKeyboard();
 }
 
 void TVXViewer::Resize()
@@ -672,6 +684,8 @@ void TVXViewer::UpdateControlButtons()
 
 // ---- keyboard requests ------------------------------------------------------
 
+bool TVXViewer::KeyboardWanted() const { return UseCustomKeyboard || VirtualKeyboardWanted(); }
+
 void TVXViewer::RequestKeyboard(int32_t mode, bool small)
 {
     (void)small;
@@ -684,7 +698,7 @@ void TVXViewer::RequestKeyboard(int32_t mode, bool small)
         }
         return;
     }
-    // The built-in keyboard is not part of the program yet: the request ends here.
+    ShowVirtualKeyboard(mode, this);
 }
 
 void TVXViewer::DoPlayerFocusChanged(TVXObjBase* focusedObj)
@@ -695,13 +709,15 @@ void TVXViewer::DoPlayerFocusChanged(TVXObjBase* focusedObj)
         RequestKeyboard(0, UseSmallKeyboard);
     else if (focusedObj->GetKeyNeeded())
         RequestKeyboard(focusedObj->GetKeyNumbers() ? 2 : 1, UseSmallKeyboard);
+    if (!UseCustomKeyboard)
+        RenotifyVirtualKeyboard();
 }
 
 void TVXViewer::CheckKeyboardOnEnter()
 {
     TVXScene* scene = FPlayer ? FPlayer->MainScene() : nullptr;
     TVXObjBase* obj = scene ? scene->FocusedObj() : nullptr;
-    if (obj && VirtualKeyboardWanted && obj->GetKeyNeeded())
+    if (obj && VirtualKeyboardWanted() && !VirtualKeyboardVisible() && obj->GetKeyNeeded())
         RequestKeyboard(obj->GetKeyNumbers() ? 2 : 1, UseSmallKeyboard);
 }
 
@@ -714,7 +730,17 @@ void TVXViewer::DoEnter()
 void TVXViewer::DoExit()
 {
     TControl::DoExit();
-    // The built-in keyboard would be hidden here.
+    HideVirtualKeyboard();
+}
+
+void TVXViewer::VKStateChanged(const TVKStateChangeMessage& message)
+{
+    if (message.Form != Root())
+        return;
+    if (message.KeyboardShown)
+        KeyboardShown(message.Bounds);
+    else
+        KeyboardHidden();
 }
 
 // ---- keeping the focused object in view ------------------------------------

@@ -6,7 +6,9 @@
 // keyboard covers the focused object), turns mouse, gesture and key input into
 // player calls, maps keys and the on-screen control buttons to the ten scene
 // key ids, asks for a keyboard when an object that takes text gets the focus,
-// saves snapshots, and passes the player's events on to its host.
+// saves snapshots, and passes the player's events on to its host. Without a
+// keyboard of the host's own (UseCustomKeyboard) it shows the built-in one
+// (engine/krv_keyboard.h) on its window, whose key clicks arrive here as keys.
 //
 // The viewer reaches the player only through IVXViewerPlayer, so that the
 // program can hand it the real player and tests a recording one. Points handed
@@ -39,6 +41,7 @@ namespace mirelo {
 class TBitmap;
 class TVXObjBase;
 class TVXScene;
+class TVKStateChangeMessage;
 
 // Scene key ids (1 Left ... 10 Alt).
 namespace ViewerKey {
@@ -190,10 +193,9 @@ public:
     QString AliasFolder;
     bool AutoNavigate = false;
     bool UseSmallKeyboard = true;
+    // Ask the host for its own keyboard (OnCustomKeyboardShow/Hide) instead
+    // of showing the built-in one (engine/krv_keyboard.h).
     bool UseCustomKeyboard = false;
-    // Whether the built-in keyboard would be wanted (the request is a no-op
-    // until the built-in keyboard exists).
-    bool VirtualKeyboardWanted = false;
     bool UseDibCursor() const { return FUseDibCursor; }
     void SetUseDibCursor(bool value);
     bool MultiTouchEnabled() const { return FMultiTouchEnabled; }
@@ -284,9 +286,10 @@ public:
     void DoEnter() override;
     void DoExit() override;
 
-    // Keyboard requests: 0 hide, 1 letters, 2 numbers, 3 phone.
+    // Keyboard requests: 0 hide, 1 letters, 2 numbers, 3 phone. Without
+    // UseCustomKeyboard the built-in keyboard slides in on the viewer's window.
     void RequestKeyboard(int32_t mode, bool small);
-    bool KeyboardWanted() const { return UseCustomKeyboard || VirtualKeyboardWanted; }
+    bool KeyboardWanted() const;
     // Edge zones are this wide (control units).
     static constexpr float NavigateZone = 88;
 
@@ -312,6 +315,8 @@ private:
     void DoPlayerFocusChanged(TVXObjBase* focusedObj);
     void DoPlayerLoaded(const QString& sceneFile);
     void CheckKeyboardOnEnter();
+    // The built-in keyboard was shown on or taken from a window.
+    void VKStateChanged(const TVKStateChangeMessage& message);
 
     std::unique_ptr<IVXViewerPlayer> FPlayer;
     std::array<TControl*, ControlButtonCount> FButtons {};
@@ -323,6 +328,7 @@ private:
     std::unique_ptr<TVXTouchManager> FTouchManager;
     bool FCtrlLatched = false;
     float FVKScroll = 0;
+    int32_t FVKSubscription = 0;
 };
 
 } // namespace mirelo

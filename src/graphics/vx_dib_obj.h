@@ -118,6 +118,12 @@ public:
     // the header alone when it is invalid or the blocks pass the stream's end,
     // the frame list up to where the stream ends.
     static QByteArray ReadStoredBlock(TStream& f);
+    // The size in bytes of the DEX block at the stream's position, found from
+    // its header and frame list without reading its picture and plane blocks;
+    // -1 when the header is invalid, the blocks pass the stream's end or the
+    // frame list is damaged. The stream is left after the block, or somewhere
+    // inside it on -1.
+    static int64_t StoredBlockSize(TStream& f);
     // The file through LoadFromStream; answers its result. A file that cannot be
     // opened raises EFOpenError.
     bool LoadFromDEXFile(const QString& AName);
@@ -141,7 +147,7 @@ public:
     // Answers the bytes written, 0 without a bitmap or when a write failed.
     uint32_t SaveDibExToStream(TStream& f, uint16_t Quality);
     // Appends the same bytes; answers their count, 0 without a bitmap.
-    uint32_t SaveDexToBuffer(QByteArray& out, uint16_t Quality);
+    uint32_t SaveDexToBuffer(QByteArray& out, uint16_t Quality) const;
     // The size a save at Quality produces; 0 without a bitmap.
     uint32_t GetDEXSize(uint16_t Quality);
     // Creates or overwrites the file (EFCreateError when it cannot be created);

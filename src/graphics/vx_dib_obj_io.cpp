@@ -293,6 +293,30 @@ QByteArray TDibObject::ReadStoredBlock(TStream& f)
     return bytes;
 }
 
+int64_t TDibObject::StoredBlockSize(TStream& f)
+{
+    uint8_t head[kHeaderSize];
+    if (f.Read(head, kHeaderSize) != kHeaderSize)
+        return -1;
+    const TDexHeader h = ParseHeader(head);
+    if (!h.Valid())
+        return -1;
+    const int64_t blocks = int64_t(h.PictureBytes) + int64_t(h.PlaneBytes);
+    if (blocks > f.Size() - f.Position())
+        return -1;
+    f.Seek(blocks, TSeekOrigin::Current);
+    int64_t size = kHeaderSize + blocks;
+    if (h.Frames()) {
+        const QByteArray list = TDexFrameList::ReadStoredList(f);
+        TByteReader r(list);
+        TDexFrameList check;
+        if (check.LoadFromBuffer(r) == 0 || r.Position() != size_t(list.size()))
+            return -1;
+        size += list.size();
+    }
+    return size;
+}
+
 bool TDibObject::LoadFromStream(TStream& f, TPictureBudget* budget)
 {
     Clear();
@@ -472,7 +496,7 @@ uint32_t TDibObject::WriteDex(QByteArray& out, uint16_t Quality) const
     return uint32_t(total);
 }
 
-uint32_t TDibObject::SaveDexToBuffer(QByteArray& out, uint16_t Quality) { return WriteDex(out, Quality); }
+uint32_t TDibObject::SaveDexToBuffer(QByteArray& out, uint16_t Quality) const { return WriteDex(out, Quality); }
 
 uint32_t TDibObject::GetDEXSize(uint16_t Quality)
 {
