@@ -283,8 +283,11 @@ bool TODFFile::AppendBlank()
     if (WriteBackPending() && (odfBuffer[0] != 0) != (odfTempBuffer[0] != 0) && !WriteBack())
         return false;
     if (!FCountHeld) {
-        // The count is taken from the file under its lock, so that an append
-        // through another handle is never overwritten.
+        // The changed record first, as it stands; then the count is taken from
+        // the file under its lock, so that an append through another handle is
+        // never overwritten.
+        if (!WriteBackRecord())
+            return false;
         if (!odfHandle->Handle().Lock()) {
             qCWarning(lcOdf, "table: \"%s\" stays locked by another handle; no record appended",
                 qUtf8Printable(odfFileName));
@@ -301,7 +304,8 @@ bool TODFFile::AppendBlank()
         ReleaseCount();
         return false; // 2^32 records
     }
-    // A changed last record goes out with the blank one in one write.
+    // While the lock stays between appends, a changed last record goes out
+    // with the blank one in one write.
     const bool joined = WriteBackPending() && CurrentRecord == odfHeader.hdfRecNum;
     if (!joined && !WriteBackRecord()) {
         ReleaseCount();
