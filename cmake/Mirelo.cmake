@@ -19,11 +19,13 @@ function(mirelo_layer name)
 endfunction()
 
 # mirelo_tests(<layer> LINKS ...): one test program per layer made of every .cpp
-# file in the current folder; every test is registered with CTest as
+# file in the current folder but for programs/; every test is registered with CTest as
 # "<layer>.<Suite>.<Case>".
 function(mirelo_tests layer)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  # programs/ holds helper programs that tests start, each with its own main
+  list(FILTER sources EXCLUDE REGEX "/programs/")
   if(NOT sources AND NOT ARG_SOURCES)
     return()
   endif()

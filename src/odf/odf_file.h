@@ -29,13 +29,14 @@
 // records, and a handle that moves past the end it knows reads the count
 // again. A writer that finds itself the only handle open on the table (every
 // writer holds a shared presence lock) keeps the count's lock from one append
-// to the next and skips reading the count again: an append then costs one
-// write (the changed last record and the blank one together) and the
-// header's. It lets the lock go as soon as another handle opens the table
-// (it sees it after its next append, or at once when that handle is of this
-// process) and at every other operation; another process's handle waits for
-// that (TFileHandle::Lock, up to 10 s; an append that cannot get the lock
-// fails and says so). Flush, FlushAll and closing also ask the system to make the data
+// to the next as a short lease (platform::TLockLease) and skips reading the
+// count again: an append in a burst then costs one write (the changed last
+// record and the blank one together), the header's, and a presence check. It
+// lets the lock go as soon as another handle opens the table (it sees it
+// after its next append, or at once when that handle is of this process), at
+// every other operation, and once it has appended nothing for a few tens of
+// milliseconds; a handle of another process waits for no longer than that.
+// Flush, FlushAll and closing also ask the system to make the data
 // durable. A failed write leaves the header counting only records that are
 // in the file.
 
@@ -43,6 +44,7 @@
 #include "odf/odf_format.h"
 #include "odf/odf_index_types.h"
 #include "platform/component.h"
+#include "platform/lock_lease.h"
 #include "platform/stream.h" // the open modes
 #include "platform/types.h"
 
@@ -52,7 +54,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -567,10 +568,10 @@ private:
     bool FHeaderChanged = false; // a header field other than the counts changed here
     bool FNoFollow = false;      // table and memo file are opened without following a final link
     // The count's lock, kept between appends while no other handle has the
-    // table open (AppendBlank); the mutex guards it against a handle of the
-    // same file opened on another thread, which makes the table let it go.
-    bool FCountHeld = false;
-    std::recursive_mutex FCountMutex;
+    // table open (AppendBlank); its mutex guards it against the lease thread
+    // and against a handle of the same file opened on another thread, which
+    // makes the table let it go.
+    platform::TLockLease FCountLease;
     QString FCanonicalName; // the table file's canonical path, for handles of the same file
     int64_t FOpenedBy = 0;  // the process that opened it (a forked child inherits the object, not its lock)
     bool FIdxRemoveBlank = false;

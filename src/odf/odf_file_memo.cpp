@@ -46,7 +46,7 @@ int32_t TODFFile::SaveToMemo(QStringView AName, const void* p, uint32_t Size, ui
     // One writer of the memo file at a time, in this process and in others.
     platform::TFileLockGuard lock(memo->Handle());
     if (!lock.Locked()) {
-        qCWarning(lcOdf, "memo file: \"%s\" stays locked by another handle", qUtf8Printable(odfMemoFile));
+        qCWarning(lcOdf, "memo file: \"%s\" cannot be locked", qUtf8Printable(odfMemoFile));
         return -1;
     }
     memo->Refresh();
@@ -94,7 +94,7 @@ bool TODFFile::DeleteMemo(QStringView AName)
         return false;
     platform::TFileLockGuard lock(memo->Handle());
     if (!lock.Locked()) {
-        qCWarning(lcOdf, "memo file: \"%s\" stays locked by another handle", qUtf8Printable(odfMemoFile));
+        qCWarning(lcOdf, "memo file: \"%s\" cannot be locked", qUtf8Printable(odfMemoFile));
         return false;
     }
     memo->Refresh();

@@ -55,13 +55,7 @@ bool TODFFile::WriteBack()
     return WriteBackRecord();
 }
 
-void TODFFile::ReleaseCount()
-{
-    std::lock_guard guard(FCountMutex);
-    if (FCountHeld && odfHandle)
-        odfHandle->Handle().Unlock();
-    FCountHeld = false;
-}
+void TODFFile::ReleaseCount() { FCountLease.Release(); }
 
 bool TODFFile::WriteBackRecord()
 {
@@ -277,27 +271,31 @@ bool TODFFile::AppendBlank()
 {
     if (ReadOnly() || odfState != 0)
         return false;
-    std::lock_guard guard(FCountMutex);
     // A record whose delete flag changed is written back on its own: its
     // deleted count is changed under the lock, which is let go afterwards.
     if (WriteBackPending() && (odfBuffer[0] != 0) != (odfTempBuffer[0] != 0) && !WriteBack())
         return false;
-    if (!FCountHeld) {
-        // The changed record first, as it stands; then the count is taken from
-        // the file under its lock, so that an append through another handle is
-        // never overwritten.
+    // The lease's mutex is held for the whole append, so that the kept lock
+    // is not let go halfway; but not while waiting for the lock.
+    std::unique_lock guard(FCountLease);
+    bool taken = false;
+    while (!FCountLease.Held()) {
+        guard.unlock();
+        // The changed record first, as it stands; then the count is taken
+        // from the file under its lock, so that an append through another
+        // handle is never overwritten.
         if (!WriteBackRecord())
             return false;
-        if (!odfHandle->Handle().Lock()) {
-            qCWarning(lcOdf, "table: \"%s\" stays locked by another handle; no record appended",
-                qUtf8Printable(odfFileName));
+        if (!FCountLease.Take(odfHandle->Handle())) {
+            qCWarning(lcOdf, "table: \"%s\" cannot be locked; no record appended", qUtf8Printable(odfFileName));
             return false;
         }
-        FCountHeld = true;
-        if (!ReadCountsFromFile()) {
-            ReleaseCount();
-            return false;
-        }
+        guard.lock(); // the lease may have run out meanwhile: then again
+        taken = true;
+    }
+    if (taken && !ReadCountsFromFile()) {
+        ReleaseCount();
+        return false;
     }
     const uint32_t record = odfHeader.hdfRecNum + 1;
     if (record == 0) {
@@ -343,6 +341,8 @@ bool TODFFile::AppendBlank()
     // The lock stays only while no other handle has the table open.
     if (odfHandle->Handle().OthersPresent())
         ReleaseCount();
+    else
+        FCountLease.Renew();
     return true;
 }
 

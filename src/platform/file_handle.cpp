@@ -4,7 +4,6 @@
 
 #include <QFile>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -185,19 +184,8 @@ struct flock Range(short type, off_t start, off_t length)
 
 bool TFileHandle::Lock() const
 {
-    // Polled rather than waited for, so that a lock another handle keeps
-    // (a table's lone writer keeps its count's lock between appends) cannot
-    // stop this thread for good: the wait grows from 0.1 ms to 5 ms a try.
-    int waited = 0; // microseconds
-    for (int pause = 100;; pause = std::min(pause * 2, 5000)) {
-        struct flock lock = Range(F_WRLCK, 0, kPresenceByte);
-        if (RetryOnInterrupt([&] { return ::fcntl(FFd, F_OFD_SETLK, &lock); }) == 0)
-            return true;
-        if ((errno != EAGAIN && errno != EACCES) || waited >= LockWaitMilliseconds * 1000)
-            return false;
-        ::usleep(useconds_t(pause));
-        waited += pause;
-    }
+    struct flock lock = Range(F_WRLCK, 0, kPresenceByte);
+    return RetryOnInterrupt([&] { return ::fcntl(FFd, F_OFD_SETLKW, &lock); }) == 0;
 }
 
 void TFileHandle::Unlock() const

@@ -60,13 +60,13 @@ public:
     bool Sync() const;
 
     // An exclusive advisory lock on the file's bytes, shared by no other open
-    // of it (in this process or another); waits until it is free, up to
-    // LockWaitMilliseconds, and answers false when it stays taken. Each lock
-    // belongs to this handle's open file, so two handles of one process
-    // exclude each other as two processes do.
+    // of it (in this process or another); waits until it is free and answers
+    // false only when the system refuses it. Each lock belongs to this
+    // handle's open file, so two handles of one process exclude each other as
+    // two processes do. Holders keep it for one operation, or for a short
+    // lease (TLockLease), never indefinitely.
     bool Lock() const;
     void Unlock() const;
-    static constexpr int LockWaitMilliseconds = 10000;
 
     // Presence: a shared advisory lock every writer of a table holds while
     // it has the file open, on a byte far past any data (apart from Lock's
