@@ -10,8 +10,8 @@
 //
 // Every round plays the same number of frames on a stepped clock from a new
 // window, and records the pixels of the window's last frame, so that a round
-// that skips frames or drawing differs. --painting=pooled leaves Qt's
-// painting helpers free to run on any core, for comparing the two.
+// that skips frames or drawing differs. --painting=one-core, one-helper or
+// pooled paints another way (platform/paint_threads.h), for comparing.
 
 #include "../engine/bench_sprites.h"
 #include "bench_support.h"
@@ -23,6 +23,7 @@
 #include "platform/bitmap.h"
 #include "platform/control_host.h"
 #include "platform/files.h"
+#include "platform/paint_threads.h"
 #include "platform/ui_timer.h"
 
 #include <benchmark/benchmark.h>
@@ -33,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 using namespace mirelo;
 using namespace mirelo::bench;
@@ -108,11 +110,14 @@ void BM_Sprites640(benchmark::State& state) { PlayFrames(state, "Sprites640", Fi
 
 int main(int argc, char** argv)
 {
-    bool pooled = false;
-    for (int i = 1; i < argc; ++i)
-        pooled = pooled || std::strcmp(argv[i], "--painting=pooled") == 0;
-    if (pooled)
-        setenv("MIRELO_PAINT_THREADS", "pooled", 1);
+    // --painting=<way>: another way of painting, measured as a variant.
+    std::string painting;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--painting=", 11) == 0)
+            painting = argv[i] + 11;
+    }
+    if (!painting.empty())
+        setenv("MIRELO_PAINT_THREADS", painting.c_str(), 1);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -139,10 +144,23 @@ int main(int argc, char** argv)
     TRoundsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::printf("painting: %s\n",
-        pooled ? "Qt's helpers on any core" : "the user-interface thread and Qt's helpers on one core");
+    const char* how = "the user-interface thread and one helper of Qt's on one core";
+    switch (platform::PaintThreadsMode()) {
+    case platform::TPaintThreads::OneCoreOneHelper:
+        break;
+    case platform::TPaintThreads::OneCore:
+        how = "the user-interface thread and Qt's helpers on one core";
+        break;
+    case platform::TPaintThreads::OneHelper:
+        how = "one helper of Qt's, on any core";
+        break;
+    case platform::TPaintThreads::Pooled:
+        how = "Qt's helpers on any core";
+        break;
+    }
+    std::printf("painting: %s\n", how);
     bool ok = true;
-    const std::string variant = pooled ? "@pooled" : "";
+    const std::string variant = painting.empty() ? "" : "@" + painting;
     ok &= reporter.PrintTime("frame_budget_sample" + variant, "sample scene, 1280 x 800 window", "Sample");
     ok &= reporter.PrintTime("frame_budget_sprites" + variant, "300 sprites, 1280 x 800 window", "Sprites");
     ok &= reporter.PrintTime("frame_budget_sprites@640x400" + variant, "300 sprites, 640 x 400 window", "Sprites640");

@@ -1,6 +1,7 @@
 #include "platform/lock_lease.h"
 
 #include "platform/file_handle.h"
+#include "platform/paint_threads.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -65,6 +66,7 @@ private:
 
     void Run()
     {
+        UseEveryCore();
         std::unique_lock lock(FMutex);
         for (;;) {
             if (FLeases.empty()) {

@@ -1,6 +1,7 @@
 #include "script/scene_threads.h"
 
 #include "engine/vx_scene.h"
+#include "platform/paint_threads.h"
 #include "script/script_caps.h"
 #include "script/script_log.h"
 
@@ -129,6 +130,7 @@ bool TSceneThreads::Start(TBody body, TVXObjBase* runningObject)
     TTask* raw = task.get();
     try {
         task->FThread = std::thread([raw, body = std::move(body)]() {
+            platform::UseEveryCore();
             tCurrentGate = raw->FGate.get();
             try {
                 body();

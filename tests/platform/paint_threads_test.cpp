@@ -1,12 +1,13 @@
 // The painting thread keeps to the core it ran on, and threads it starts
-// afterwards (Qt's painting helpers) inherit that core.
+// afterwards (Qt's painting helpers) inherit that core; a worker thread that
+// does not paint takes every core back as it starts.
 
 #include "platform/paint_threads.h"
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <thread>
 
 #include <pthread.h>
@@ -27,16 +28,33 @@ int CoresOfThisThread()
 
 } // namespace
 
-TEST(PaintThreads, ThePaintingThreadAndTheThreadsItStartsKeepToOneCore)
+TEST(PaintThreads, PaintingKeepsToOneCoreAndWorkersTakeEveryCoreBack)
 {
-    if (const char* mode = std::getenv("MIRELO_PAINT_THREADS"); mode && std::strcmp(mode, "pooled") == 0)
+    using platform::TPaintThreads;
+    const TPaintThreads mode = platform::PaintThreadsMode();
+    if (mode == TPaintThreads::Pooled)
         GTEST_SKIP() << "pooled painting asked for";
+    const int cores = CoresOfThisThread();
     ASSERT_TRUE(platform::KeepPaintingOnOneCore());
+    EXPECT_TRUE(platform::KeepPaintingOnOneCore()) << "a second call keeps it so";
+    if (mode == TPaintThreads::OneHelper || mode == TPaintThreads::OneCoreOneHelper)
+        EXPECT_EQ(QThreadPool::globalInstance()->maxThreadCount(), 1);
+    if (mode == TPaintThreads::OneHelper)
+        return;
+
     EXPECT_EQ(CoresOfThisThread(), 1);
     int helper = 0;
     std::thread([&helper] { helper = CoresOfThisThread(); }).join();
-    EXPECT_EQ(helper, 1);
-    EXPECT_TRUE(platform::KeepPaintingOnOneCore()) << "a second call keeps it so";
+    EXPECT_EQ(helper, 1) << "a thread started from the painting thread inherits its core";
+
+    int worker = 0;
+    std::thread([&worker] {
+        platform::UseEveryCore();
+        worker = CoresOfThisThread();
+    }).join();
+    EXPECT_EQ(worker, cores) << "a worker takes back every core the process had";
+    if (cores > 1)
+        EXPECT_GT(worker, 1);
 }
 
 } // namespace mirelo
