@@ -7,7 +7,10 @@
 // ratio of medians and of minimums and checks the paragraph's ink: both
 // wrapped it into the same number of lines and inked every line's band (the
 // atlas font's advances are DejaVu's, its spaces whole pixels, which the
-// reference matches with word spacing, so the lines break alike).
+// reference matches with word spacing, so the lines break alike). The font
+// keeps a paragraph it draws again as a picture of its glyphs' pixels; a
+// second comparison, only printed, has it forget that before every draw (a
+// paragraph drawn for the first time).
 
 #include "bench_support.h"
 
@@ -229,6 +232,23 @@ void BM_AtlasFont(benchmark::State& state)
     }));
 }
 
+void BM_AtlasFontFirst(benchmark::State& state)
+{
+    TFixture& f = Fixture();
+    TVXDibContext ctx(kWidth, kHeight);
+    f.Font->SetFontColor(0);
+    int lines = 0;
+    for (auto _ : state) {
+        f.Font->ForgetDrawnTexts();
+        lines = DrawWithAtlas(ctx, *f.Font, f.Text);
+        benchmark::DoNotOptimize(ctx.Bitmap()->ScanLine(0));
+    }
+    const TBitmap& surface = *ctx.Bitmap();
+    RecordResult("AtlasFontFirst", InkChecksum(lines, f.Font->TextHeight(), [&](int x, int y) {
+        return qAlpha(surface.ScanLine(y)[x]);
+    }));
+}
+
 void BM_QPainterText(benchmark::State& state)
 {
     TFixture& f = Fixture();
@@ -271,11 +291,15 @@ int main(int argc, char** argv)
                     "pixels by QPainter's static text\n",
             int(f.Text.size()), ourLines, ours, rawLines, theirs);
     }
-    mirelo::bench::RegisterAlternating("AtlasFont", BM_AtlasFont, "QPainterText", BM_QPainterText, kRounds,
-        [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->MinTime(0.3); });
+    const auto configure = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->MinTime(0.3); };
+    mirelo::bench::RegisterAlternating("AtlasFont", BM_AtlasFont, "QPainterText", BM_QPainterText, kRounds, configure);
+    mirelo::bench::RegisterAlternating(
+        "AtlasFontFirst", BM_AtlasFontFirst, "QPainterText", BM_QPainterText, kRounds, configure);
     mirelo::bench::TRoundsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const bool ok = reporter.PrintComparison("font_paragraph", "bitmap-font paragraph", "AtlasFont", "QPainterText");
+    bool ok = reporter.PrintComparison("font_paragraph", "bitmap-font paragraph", "AtlasFont", "QPainterText");
+    ok &= reporter.PrintComparison(
+        "font_paragraph_first", "bitmap-font paragraph drawn for the first time", "AtlasFontFirst", "QPainterText");
     return ok ? 0 : 1;
 }
