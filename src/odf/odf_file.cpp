@@ -7,6 +7,7 @@
 #include "odf/odf_formula.h"
 #include "odf/odf_log.h"
 #include "odf/odf_memo.h"
+#include "odf/odf_seek_nodes.h"
 #include "odf/odf_types.h"
 #include "platform/cached_file_stream.h"
 #include "platform/exceptions.h"

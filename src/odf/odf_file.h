@@ -55,6 +55,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace mirelo {
@@ -83,6 +84,11 @@ public:
     virtual QString FieldName() const { return {}; }
     virtual bool CaseSensitive() const { return false; }
     virtual bool Advanced() const { return false; }
+    // For searches that keep the keys they read: a number no other order of
+    // the process has (0: none, and nothing is kept), and one that changes
+    // whenever the positions may have changed.
+    virtual uint64_t Serial() const { return 0; }
+    virtual uint64_t Changes() const { return 0; }
 };
 
 // The tables related to this one (table maintenance sets them): pArea the
@@ -508,6 +514,16 @@ private:
     // last position probed.
     uint32_t BinarySearch(const std::function<int32_t()>& compare, uint32_t& last);
     uint32_t ExactSeek(const std::function<int32_t()>& compare);
+    // The exact seek over an 8-bit key field with compare(key, sought): the
+    // keys at the top of the search tree are compared as kept (TSeekNodes).
+    uint32_t KeptExactSeek(
+        const TStructItem* field, std::string_view sought, int32_t (*compare)(std::string_view, std::string_view));
+    // The 8-bit key of the record at position, read without moving the table
+    // (an archive moves); the view lasts until the next probe or move.
+    std::string_view ProbeKey8(const TStructItem* field, uint32_t position);
+    // SearchOrder, kept while the same index is active.
+    bool KeptSearchOrder(TSearchOrder& order);
+    struct TSeekNodes;
     uint32_t ValueSeek(const std::function<int32_t()>& compare);
     int64_t PrefixSeek(const std::function<int32_t()>& search, const std::function<int32_t()>& walk);
     // Moves the related table along with this one; while searches of this
@@ -578,6 +594,7 @@ private:
     int32_t FFollowDefer = 0;
     bool FFollowPending = false;
     bool FFollowing = false;
+    std::unique_ptr<TSeekNodes> FSeekNodes; // made by the first exact seek
 };
 
 // True when path names the table file or the memo file of a table that is

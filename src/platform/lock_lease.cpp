@@ -126,6 +126,7 @@ bool TLockLease::Take(const TFileHandle& handle)
         return false;
     std::lock_guard guard(FMutex);
     FHandle = &handle;
+    FKept.store(true, std::memory_order_release);
     FOwner = ::getpid();
     Renew();
     TLeaseThread::Instance().Watch(this);
@@ -136,6 +137,8 @@ void TLockLease::Renew() { FIdleUntil.store(Now() + FIdle.count(), std::memory_o
 
 void TLockLease::Release()
 {
+    if (!FKept.load(std::memory_order_acquire))
+        return; // nothing kept (the common case: a move, a read)
     std::lock_guard guard(FMutex);
     if (!FHandle)
         return;
@@ -150,6 +153,7 @@ void TLockLease::ReleaseLocked()
     if (FHandle && FOwner == ::getpid())
         FHandle->Unlock();
     FHandle = nullptr;
+    FKept.store(false, std::memory_order_release);
 }
 
 } // namespace mirelo::platform

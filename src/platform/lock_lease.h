@@ -49,7 +49,9 @@ public:
     // The kept lock was used just now: it stays for another idle time.
     // Costs no system call.
     void Renew();
-    // Lets the lock go now (nothing when it is not kept).
+    // Lets the lock go now (nothing when it is not kept). Another thread
+    // than the owner's may miss a lock the owner takes at the same moment,
+    // which then goes at its idle time.
     void Release();
 
 private:
@@ -58,6 +60,9 @@ private:
     void ReleaseLocked();
 
     std::recursive_mutex FMutex;
+    // Held() as the owner's thread may read it without the mutex: only that
+    // thread takes the lock, so false there stays false until it does.
+    std::atomic<bool> FKept { false };
     // The handle whose lock is kept, under FMutex; the lease thread watches
     // the lease while it is set.
     const TFileHandle* FHandle = nullptr;
