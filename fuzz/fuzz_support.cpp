@@ -2,6 +2,19 @@
 
 #include <QGuiApplication>
 
+// LeakSanitizer (libFuzzer's leak check): what third-party libraries keep for
+// the life of the process on purpose is not a leak of ours. fontconfig and
+// FreeType hold their configuration, font lists and caches until exit; so do
+// the GLib type system and Qt's font database they are reached through.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n"
+           "leak:libfreetype.so\n"
+           "leak:libglib-2.0.so\n"
+           "leak:libgobject-2.0.so\n"
+           "leak:QFontconfigDatabase\n";
+}
+
 namespace mirelo::fuzz {
 
 void EnsureApplication()

@@ -1,22 +1,30 @@
 // Scene files: LoadFromFile over any bytes (header, info record, notes,
 // import list, picture and sound entries, scene macros, procedures, object
 // records with groups, the object kinds of the object layer), then every lazy
-// picture and sound read and every object drawn once into a small surface. A
-// scene that loads is saved again; what we save must load back.
+// picture and sound read and every object drawn once into a small surface.
+// The scene then plays two frames with the real script runner (start-up
+// scripts, background runs, the action and draw passes), on small budgets of
+// lines and time. A scene that loads is saved again; what we save must load
+// back.
 
 #include "fuzz_support.h"
 
+#include "engine/testing/background_scenes.h"
 #include "engine/testing/scene_fixture.h"
 #include "engine/vx_factory.h"
 #include "engine/vx_scene.h"
 #include "graphics/vx_context.h"
 #include "objects/object_kinds.h"
+#include "objects/vx_background.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
 #include "platform/bitmap.h"
 #include "sample_scene/sample_scene.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
+#include "script/macro_runner.h"
+#include "script/scene_script_state.h"
+#include "script/scene_threads.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -114,11 +122,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     mirelo::TVXScene scene;
+    scene.SetScriptRunner(&mirelo::DefaultMacroRunner());
     scene.ScenePath = Folder().Path() + u'/';
+    // Scripts run as in the program, held to small budgets.
+    mirelo::TSceneScriptState& scripts = mirelo::TSceneScriptState::Of(scene);
+    scripts.StepBudget = 20'000;
+    scripts.TimeBudget = 300;
+    scripts.BackgroundStepBudget = 5'000;
+    scripts.BackgroundTimeBudget = 300;
+    scripts.NewFrame();
     if (!scene.LoadFromFile(path))
         return 0;
     mirelo::testing::DescribeScene(scene);
-    scene.BeforePlay();
     {
         mirelo::TVXDibContext context(64, 48);
         if (context.BeginScene()) {
@@ -126,6 +141,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 obj->Draw(context);
             context.EndScene();
         }
+        scene.SetPlaying(true);
+        scene.BeforePlay();
+        for (int frame = 0; frame < 2; ++frame) {
+            scripts.NewFrame();
+            scene.RunHostRequests();
+            scene.DoAction(&context);
+            if (context.BeginScene()) {
+                scene.DoDraw(&context);
+                context.EndScene();
+            }
+        }
+        scene.EndPlay();
+        scene.SetPlaying(false);
+        scripts.Threads().StopAll();
     }
 
     const QString again = Folder().FilePath(QStringLiteral("again.gmf"));
@@ -182,6 +211,14 @@ std::vector<QByteArray> MireloFuzzSeeds()
             seeds.push_back(ReadFile(path));
     };
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjDraw>(s, SF::All); });
+    // Scenes whose background work runs beside the frames.
+    for (auto which : {mirelo::testing::TBackgroundScene::SubSceneSwap, mirelo::testing::TBackgroundScene::UserFunction,
+                       mirelo::testing::TBackgroundScene::TaskFlood}) {
+        const QString path = mirelo::testing::WriteBackgroundScene<mirelo::TVXObjBackground>(
+            which, folder.Path(), mirelo::DefaultMacroRunner());
+        if (!path.isEmpty())
+            seeds.push_back(ReadFile(path));
+    }
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjExternal>(s, SF::Objects | SF::Groups); });
     return seeds;
 }

@@ -10,6 +10,9 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <cmath>
+
 namespace mirelo {
 
 TAppWindow::TAppWindow(int32_t width, int32_t height)
@@ -43,6 +46,17 @@ bool TAppWindow::Play(const QString& sceneFile)
         return false;
     FViewer->Play();
     return FViewer->Playing();
+}
+
+void TAppWindow::FitToScene(int32_t maxWidth, int32_t maxHeight)
+{
+    const TVXScene& scene = Player().MainScene();
+    const int32_t w = scene.ViewWidth();
+    const int32_t h = scene.ViewHeight();
+    if (w <= 0 || h <= 0 || maxWidth <= 0 || maxHeight <= 0)
+        return;
+    const double scale = std::min(double(maxWidth) / w, double(maxHeight) / h);
+    FHost->SetSize(std::max(1, int32_t(std::lround(w * scale))), std::max(1, int32_t(std::lround(h * scale))));
 }
 
 QString WriteSampleScene(const QString& folder)

@@ -27,6 +27,11 @@ public:
 
     // Loads the scene and starts playing it; false when it cannot be loaded.
     bool Play(const QString& sceneFile);
+    // Sizes the window to the main scene's view, scaled alike on both axes
+    // as large as fits in maxWidth x maxHeight, so that the scene keeps its
+    // proportions (a window the user resizes later stretches it per axis).
+    // Nothing without a loaded view.
+    void FitToScene(int32_t maxWidth = DefaultWidth, int32_t maxHeight = DefaultHeight);
 
     TControlHost& Host() { return *FHost; }
     TVXViewer& Viewer() { return *FViewer; }

@@ -1,14 +1,15 @@
 // mirelo: the program. One window whose viewer plays the sample scene.
 //
 //   mirelo [--frames N | --first-frame] [--screenshot FILE]
+//   mirelo --help | --version
 //
-// --frames N ends the program after N frames, --first-frame as soon as the
-// window has painted the scene's first frame, printing the monotonic clock's
-// time of it in nanoseconds ("first frame <ns>", for timing the start-up);
-// with --screenshot the window's picture is then saved to FILE as PNG (the
-// exit code says whether it was).
+// The options are read before the user interface starts (program_options.h).
+// The program ends as on a close of its window when the window system destroys
+// the window and on SIGINT, SIGTERM and SIGHUP, removing its temporary folder.
 
 #include "app/app_window.h"
+#include "app/program_options.h"
+#include "app/quit_signals.h"
 #include "engine/vx_player.h"
 #include "equation/eq_format_hook.h"
 #include "objects/object_kinds.h"
@@ -19,7 +20,6 @@
 #include "platform/paint_threads.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QTimer>
 
 #include <chrono>
@@ -27,13 +27,19 @@
 
 int main(int argc, char** argv)
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const mirelo::TProgramOptions options = mirelo::ReadProgramOptions(arguments, QStringLiteral(MIRELO_VERSION));
+    if (!options.Run) {
+        std::fputs(options.Text.toLocal8Bit().constData(), options.ExitStatus == 0 ? stdout : stderr);
+        return options.ExitStatus;
+    }
+
     QApplication app(argc, argv);
-    QCommandLineParser args;
-    args.addHelpOption();
-    args.addOption({ QStringLiteral("frames"), QStringLiteral("Quit after N frames."), QStringLiteral("N") });
-    args.addOption({ QStringLiteral("first-frame"), QStringLiteral("Quit once the first frame is painted.") });
-    args.addOption({ QStringLiteral("screenshot"), QStringLiteral("Save the window as PNG before quitting."), QStringLiteral("FILE") });
-    args.process(app);
+    QApplication::setApplicationName(QStringLiteral("mirelo"));
+    QApplication::setApplicationVersion(QStringLiteral(MIRELO_VERSION));
+    mirelo::TQuitOnSignals quitOnSignals;
 
     mirelo::RegisterObjectKinds();
     // Markup texts draw their embedded equations through the equation layer.
@@ -57,33 +63,34 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mirelo: could not play %s\n", qPrintable(scene));
         return 1;
     }
+    window.FitToScene();
+    window.Host().OnWindowGone = [] { QApplication::quit(); };
     window.Host().Show();
 
     int exitCode = 0;
-    const int64_t frames = args.value(QStringLiteral("frames")).toLongLong();
-    const QString shot = args.value(QStringLiteral("screenshot"));
-    const bool firstFrame = args.isSet(QStringLiteral("first-frame"));
     QTimer watch;
-    if (frames > 0 || firstFrame) {
+    if (options.Frames > 0 || options.FirstFrame) {
         // Looks at the frame count between frames; the first frame is the
         // one playing drew at the start, painted by the first pass of the
         // event loop.
-        watch.setInterval(firstFrame ? 0 : 5);
+        watch.setInterval(options.FirstFrame ? 0 : 5);
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (firstFrame) {
+            if (options.FirstFrame) {
                 window.Host().PaintNow();
                 std::printf("first frame %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                     std::chrono::steady_clock::now().time_since_epoch()).count()));
                 std::fflush(stdout);
-            } else if (window.Player().FrameCount() < frames)
+            } else if (window.Player().FrameCount() < options.Frames) {
                 return;
+            }
             watch.stop();
-            if (!shot.isEmpty()) {
+            if (!options.Screenshot.isEmpty()) {
                 window.Host().InvalidateAll();
                 window.Host().PaintNow();
                 QByteArray png;
-                if (!window.Host().Backing().Encode(png, "PNG") || !mirelo::platform::SaveFileAtomic(shot, png)) {
-                    std::fprintf(stderr, "mirelo: could not write %s\n", qPrintable(shot));
+                if (!window.Host().Backing().Encode(png, "PNG")
+                    || !mirelo::platform::SaveFileAtomic(options.Screenshot, png)) {
+                    std::fprintf(stderr, "mirelo: could not write %s\n", qPrintable(options.Screenshot));
                     exitCode = 1;
                 }
             }

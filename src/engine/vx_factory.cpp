@@ -104,6 +104,11 @@ std::unique_ptr<TVXObjBase> TVXScene::ReadAnObject(TStream& f, uint32_t version,
         picture = entry->Dib();
 
     const uint8_t code = f.ReadU8();
+    if (++FObjectsRead > SceneFile::MaxObjects) {
+        LogEngineRefusal(QStringLiteral("scene objects beyond the limit of a scene"), FReadingFile, f.Position(),
+                         SceneFile::MaxObjects);
+        throw EReadError(QStringLiteral("More than %1 objects in one scene").arg(SceneFile::MaxObjects));
+    }
     const TVXKindInfo* info = VXKinds::Find(code);
     if (!info || !info->Read) {
         qCWarning(lcEngine) << "Object record of unknown kind" << code;

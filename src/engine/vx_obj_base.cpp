@@ -106,8 +106,8 @@ void TVXObjBase::Moved(double oldX, double oldY, double newX, double newY)
     } else {
         FHasCollided = false;
     }
-    if (scene && GetKeyNeeded() && scene->FocusedObj() == this && scene->OnFocusedObjMoved)
-        scene->OnFocusedObjMoved(scene);
+    if (scene && GetKeyNeeded() && scene->FocusedObj() == this)
+        scene->FocusedObjMoved();
     UpdateLocalRect();
     if (scene)
         scene->NeedDrawNow = true;

@@ -409,8 +409,8 @@ void TVXPathObject::PlaceOn(TVXObjBase& obj, int32_t i, TPointF offset)
 void TVXPathObject::FocusNotice(TVXObjBase& obj)
 {
     TVXScene* scene = obj.Parent();
-    if (scene && obj.GetKeyNeeded() && scene->FocusedObj() == &obj && scene->OnFocusedObjMoved)
-        scene->OnFocusedObjMoved(scene);
+    if (scene && obj.GetKeyNeeded() && scene->FocusedObj() == &obj)
+        scene->FocusedObjMoved();
 }
 
 void TVXPathObject::PathStep(TVXObjBase& obj)

@@ -100,6 +100,9 @@ TVXPlayer::TVXPlayer()
                 OnError(this, code, message);
         };
     }
+    // One monitor for both: a frame draws them together, and background
+    // work of either never runs beside it.
+    FSubScene->ShareMonitor(*FMainScene);
     FSubScene->ThisIsSubScene = true;
     FSubScene->NoKeyboardProcess = true;
     FSubScene->MainScene = FMainScene.get();
@@ -130,17 +133,20 @@ TVXPlayer::~TVXPlayer()
     FTimer->SetEnabled(false);
     FTimer.reset();
     FViewer = nullptr;
-    // No handler is called back while the player goes.
-    for (TVXScene* scene : { FMainScene.get(), FSubScene.get() }) {
-        scene->OnClose = nullptr;
-        scene->OnSetFocus = nullptr;
-        scene->OnError = nullptr;
-        scene->OnDrawCaret = nullptr;
+    {
+        TSceneLock lock(FMainScene->Monitor());
+        // No handler is called back while the player goes.
+        for (TVXScene* scene : { FMainScene.get(), FSubScene.get() }) {
+            scene->OnClose = nullptr;
+            scene->OnSetFocus = nullptr;
+            scene->OnError = nullptr;
+            scene->OnDrawCaret = nullptr;
+        }
+        FMainScene->CloseScene();
+        FSubScene->CloseScene();
+        FTasks.clear();
+        FHooks->ClearAppVars();
     }
-    FMainScene->CloseScene();
-    FSubScene->CloseScene();
-    FTasks.clear();
-    FHooks->ClearAppVars();
     // The scenes go before the hooks their script state points into.
     FSubScene.reset();
     FMainScene.reset();
@@ -153,6 +159,7 @@ void TVXPlayer::SetSceneCalls(std::unique_ptr<TVXSceneCalls> calls)
 
 void TVXPlayer::SetScriptHooks(std::unique_ptr<TVXPlayerScriptHooks> hooks)
 {
+    TSceneLock lock(FMainScene->Monitor());
     FHooks = hooks ? std::move(hooks) : std::make_unique<TVXPlayerScriptHooks>();
     FHooks->ShareAppVars(*FMainScene);
     FHooks->ShareAppVars(*FSubScene);
@@ -160,11 +167,13 @@ void TVXPlayer::SetScriptHooks(std::unique_ptr<TVXPlayerScriptHooks> hooks)
 
 TVXObjBase* TVXPlayer::FocusObject() const
 {
+    TSceneLock lock(FMainScene->Monitor());
     return FMainScene->FocusedObj();
 }
 
 void TVXPlayer::Close()
 {
+    TSceneLock lock(FMainScene->Monitor());
     FTimer->SetEnabled(false);
     FAction = false;
     for (TVXScene* scene : { FMainScene.get(), FSubScene.get() }) {
@@ -185,11 +194,13 @@ void TVXPlayer::Close()
 
 void TVXPlayer::CloseScene()
 {
+    TSceneLock lock(FMainScene->Monitor());
     FMainScene->CloseScene();
 }
 
 void TVXPlayer::CloseSubScene()
 {
+    TSceneLock lock(FMainScene->Monitor());
     FSubScene->CloseScene();
 }
 
@@ -241,6 +252,7 @@ bool TVXPlayer::CanLoadScene(const QString& file)
 
 int32_t TVXPlayer::LoadFromFile(const QString& AFile)
 {
+    TSceneLock lock(FMainScene->Monitor());
     ShowWaiting();
     FModalSub = false;
     int32_t result = -1;
@@ -307,6 +319,7 @@ void TVXPlayer::StopPlaying(bool mainOnly)
 
 void TVXPlayer::SetActive(bool value)
 {
+    TSceneLock lock(FMainScene->Monitor());
     for (TVXScene* scene : { FMainScene.get(), FSubScene.get() }) {
         scene->OnSetFocus = [this](TObject* sender) {
             if (OnFocusChanged)
@@ -342,6 +355,7 @@ void TVXPlayer::SetMainActive(bool value)
 
 void TVXPlayer::Pause()
 {
+    TSceneLock lock(FMainScene->Monitor());
     FMainScene->Pause();
     FSubScene->Pause();
     FPausing = true;
@@ -349,6 +363,7 @@ void TVXPlayer::Pause()
 
 void TVXPlayer::Resume()
 {
+    TSceneLock lock(FMainScene->Monitor());
     if (!FPausing)
         return;
     FPausing = false;
@@ -358,6 +373,7 @@ void TVXPlayer::Resume()
 
 void TVXPlayer::Clean()
 {
+    TSceneLock lock(FMainScene->Monitor());
     if (!FPausing)
         return;
     FMainScene->CleanDibs();
@@ -416,6 +432,7 @@ bool TVXPlayer::CanDrainTasks() const
 
 void TVXPlayer::DoFrame()
 {
+    TSceneLock lock(FMainScene->Monitor());
     if (FWorking)
         return;
     FWorking = true;
@@ -423,6 +440,10 @@ void TVXPlayer::DoFrame()
     ++FFrameCount;
     FHooks->NewFrame(*FMainScene);
     FHooks->NewFrame(*FSubScene);
+    // What background work of the scenes asked meanwhile (events for the
+    // host, scene tasks), here on the user-interface thread.
+    FMainScene->RunHostRequests();
+    FSubScene->RunHostRequests();
     EnsureContext();
     FCalls->DoAction(*FMainScene, *FContext);
     FCalls->DoAction(*FSubScene, *FContext);
@@ -452,6 +473,7 @@ void TVXPlayer::DoFrame()
 
 void TVXPlayer::ProcessLoop()
 {
+    TSceneLock lock(FMainScene->Monitor());
     const int64_t now = platform::MonotonicMilliseconds();
     const int64_t elapsed = FHasPrevTime ? std::llabs(now - FPrevTime) : 100;
     if (elapsed >= FSpeed) {
@@ -481,6 +503,7 @@ void TVXPlayer::ClearSubSceneNow()
 
 void TVXPlayer::DoSceneTask(TObject* Sender, int32_t TaskID, double IPara1, double IPara2, const QString& SPara)
 {
+    TSceneLock lock(FMainScene->Monitor());
     if (TaskID == SceneTask::ClearSubScene) {
         // At once - unless the sub scene is running one of its own scripts,
         // which must not see its scene emptied under it: then at the end of
@@ -489,6 +512,13 @@ void TVXPlayer::DoSceneTask(TObject* Sender, int32_t TaskID, double IPara1, doub
             FClearSubPending = true;
         else
             ClearSubSceneNow();
+        return;
+    }
+    if (int32_t(FTasks.size()) >= MaxQueuedTasks) {
+        if (!FTasksOverflowed)
+            qCWarning(lcEngine) << "scene tasks: more than" << MaxQueuedTasks << "waiting; task" << TaskID
+                                << "and the next ones are dropped until the queue drains";
+        FTasksOverflowed = true;
         return;
     }
     TVXSceneTaskInfo task;
@@ -529,6 +559,7 @@ void TVXPlayer::ProcessTasks()
         RunTask(task);
         ++done;
     }
+    FTasksOverflowed = false;
     HideWaiting();
 }
 
@@ -601,6 +632,7 @@ void TVXPlayer::RunTask(TVXSceneTaskInfo& task)
 
 void TVXPlayer::SetDataPath(const QString& value)
 {
+    TSceneLock lock(FMainScene->Monitor());
     FDataPath = NormaliseFolder(value);
     FMainScene->SetDataPath(FDataPath);
     FSubScene->SetDataPath(FDataPath);
@@ -608,12 +640,16 @@ void TVXPlayer::SetDataPath(const QString& value)
 
 void TVXPlayer::SetScenePath(const QString& path)
 {
-    FMainScene->ScenePath = path;
-    FMainScene->DataPath = path;
+    TSceneLock lock(FMainScene->Monitor());
+    // Names are resolved against it: it is kept absolute.
+    const QString folder = path.isEmpty() ? path : platform::IncludeTrailingPathDelimiter(platform::ExpandFileName(path));
+    FMainScene->ScenePath = folder;
+    FMainScene->DataPath = folder;
 }
 
 void TVXPlayer::SetCharacterPath(const QString& path)
 {
+    TSceneLock lock(FMainScene->Monitor());
     const QString folder = NormaliseFolder(path);
     FMainScene->CharacterPath = folder;
     FSubScene->CharacterPath = folder;
@@ -621,11 +657,13 @@ void TVXPlayer::SetCharacterPath(const QString& path)
 
 void TVXPlayer::SetAppVar(const QString& name, const QString& text)
 {
+    TSceneLock lock(FMainScene->Monitor());
     FHooks->SetAppVarText(name, text);
 }
 
 void TVXPlayer::SetAppVar(const QString& name, float value)
 {
+    TSceneLock lock(FMainScene->Monitor());
     FHooks->SetAppVarNumber(name, value);
 }
 
@@ -662,6 +700,7 @@ QString TVXPlayer::ResolveSceneFile(const QString& name) const
 
 void TVXPlayer::GoBack()
 {
+    TSceneLock lock(FMainScene->Monitor());
     if (FCalls->HasGoBack(*FMainScene))
         FCalls->GoBack(*FMainScene);
     else if (FCalls->HasGoBack(*FSubScene))
@@ -670,6 +709,7 @@ void TVXPlayer::GoBack()
 
 bool TVXPlayer::CanGoBack() const
 {
+    TSceneLock lock(FMainScene->Monitor());
     return FCalls->HasGoBack(*FMainScene) || FCalls->HasGoBack(*FSubScene);
 }
 
@@ -684,6 +724,7 @@ void TVXPlayer::SetOnLog(TVXSceneLogEvent handler)
 
 void TVXPlayer::ControlResize()
 {
+    TSceneLock lock(FMainScene->Monitor());
     if (!FViewer)
         return;
     UpdateViewSize();
@@ -714,6 +755,7 @@ void TVXPlayer::UpdateSceneScale()
 
 void TVXPlayer::ResetVisibleBounding()
 {
+    TSceneLock lock(FMainScene->Monitor());
     if (!FViewer || sceneWidth <= 0 || sceneHeight <= 0 || FScaleX <= 0 || FScaleY <= 0)
         return;
     const TRectF parent = FViewer->ParentRect();
@@ -738,6 +780,7 @@ TPointF TVXPlayer::ToScene(TPointF pt) const
 
 bool TVXPlayer::TouchDown(TVXTouchItem* Item, TPointF Pt)
 {
+    TSceneLock lock(FMainScene->Monitor());
     FGestureDowned = true;
     const TPointF p = ToScene(Pt);
     if (FMainScene->SubSceneBelow)
@@ -747,6 +790,7 @@ bool TVXPlayer::TouchDown(TVXTouchItem* Item, TPointF Pt)
 
 bool TVXPlayer::TouchMove(TVXTouchItem* Item, TPointF Pt)
 {
+    TSceneLock lock(FMainScene->Monitor());
     const TPointF p = ToScene(Pt);
     if (FMainScene->SubSceneBelow)
         return FCalls->TouchMove(*FMainScene, Item, p) || FCalls->TouchMove(*FSubScene, Item, p);
@@ -757,6 +801,7 @@ bool TVXPlayer::TouchMove(TVXTouchItem* Item, TPointF Pt)
 
 bool TVXPlayer::TouchUp(TVXTouchItem* Item, TPointF Pt, TMouseGestureInfo& AInfo)
 {
+    TSceneLock lock(FMainScene->Monitor());
     const TPointF p = ToScene(Pt);
     if (FModalSub)
         FCalls->TouchUp(*FSubScene, Item, p, AInfo);
@@ -768,6 +813,7 @@ bool TVXPlayer::TouchUp(TVXTouchItem* Item, TPointF Pt, TMouseGestureInfo& AInfo
 
 bool TVXPlayer::GestureDown(TPointF Pt)
 {
+    TSceneLock lock(FMainScene->Monitor());
     FGestureDowned = true;
     const TPointF p = ToScene(Pt);
     if (FMainScene->SubSceneBelow)
@@ -777,6 +823,7 @@ bool TVXPlayer::GestureDown(TPointF Pt)
 
 bool TVXPlayer::GestureMove(TPointF Pt)
 {
+    TSceneLock lock(FMainScene->Monitor());
     FCursorPos = TPoint { RoundToInt(Pt.X), RoundToInt(Pt.Y) };
     const TPointF p = ToScene(Pt);
     FLastMousePos = p;
@@ -814,6 +861,7 @@ void TVXPlayer::UpdatePointerCursor(TVXScene* handled)
 
 bool TVXPlayer::GestureUp(TPointF Pt, TMouseGestureInfo& AInfo)
 {
+    TSceneLock lock(FMainScene->Monitor());
     const TPointF p = ToScene(Pt);
     if (FModalSub)
         FCalls->MouseUp(*FSubScene, p, AInfo);
@@ -825,16 +873,19 @@ bool TVXPlayer::GestureUp(TPointF Pt, TMouseGestureInfo& AInfo)
 
 bool TVXPlayer::DoubleClick()
 {
+    TSceneLock lock(FMainScene->Monitor());
     return FCalls->DoubleClick(FModalSub ? *FSubScene : *FMainScene, FLastMousePos);
 }
 
 bool TVXPlayer::MouseWheel(int32_t WheelDelta)
 {
+    TSceneLock lock(FMainScene->Monitor());
     return FCalls->MouseWheel(FModalSub ? *FSubScene : *FMainScene, WheelDelta, FLastMousePos);
 }
 
 void TVXPlayer::KeyDown(uint16_t& Key, TShiftState Shift)
 {
+    TSceneLock lock(FMainScene->Monitor());
     if (FModalSub && FCalls->KeyDown(*FSubScene, Key, Shift))
         return;
     FCalls->KeyDown(*FMainScene, Key, Shift);
@@ -842,6 +893,7 @@ void TVXPlayer::KeyDown(uint16_t& Key, TShiftState Shift)
 
 void TVXPlayer::KeyPress(QChar& Key)
 {
+    TSceneLock lock(FMainScene->Monitor());
     if (FModalSub && FCalls->KeyPress(*FSubScene, Key))
         return;
     FCalls->KeyPress(*FMainScene, Key);
@@ -849,11 +901,13 @@ void TVXPlayer::KeyPress(QChar& Key)
 
 void TVXPlayer::SetKeyState(int32_t KeyID, bool ADowned)
 {
+    TSceneLock lock(FMainScene->Monitor());
     FCalls->SetKeyState(*FMainScene, KeyID, ADowned);
 }
 
 void TVXPlayer::PerformKeyEvent(int32_t KeyID, bool ADowned)
 {
+    TSceneLock lock(FMainScene->Monitor());
     FCalls->PerformKeyEvent(FModalSub ? *FSubScene : *FMainScene, KeyID, ADowned);
 }
 

@@ -141,6 +141,9 @@ public:
     // Tasks carried out in one drain; the rest wait for the next frame (a
     // scene whose start-up loads itself again cannot hang a frame).
     static constexpr int32_t MaxTasksPerDrain = 64;
+    // Tasks waiting at once; a request beyond that is dropped with a log line
+    // (background work asking faster than frames carry the tasks out).
+    static constexpr int32_t MaxQueuedTasks = 256;
 
     TVXPlayer();
     ~TVXPlayer() override;
@@ -334,6 +337,8 @@ private:
     int32_t FFrameDepth = 0;
     // A ClearSubScene asked while the sub scene ran one of its own scripts.
     bool FClearSubPending = false;
+    // A task was dropped since the last drain (logged once).
+    bool FTasksOverflowed = false;
     int64_t FFrameCount = 0;
     TVXSceneLogEvent FOnLog;
     TDibCaret FMainCaret;

@@ -125,10 +125,14 @@ void TVXScene::Reset()
 
 void TVXScene::Empty()
 {
+    TSceneLock lock(Monitor());
     // Background scripts stop, and handles, result slots and scene variables
-    // go, before the objects they could reach.
+    // go, before the objects they could reach; what they asked of the host
+    // goes with them.
     if (ScriptData)
         ScriptData->Clear();
+    FHostRequests.Clear();
+    FBackgroundRefusalLogged = false;
     FSoundManager->StopAllNonNotify();
     FControlState = TAnimatorState::anisFreeObjs;
     FreeMacros();
@@ -161,6 +165,7 @@ void TVXScene::Empty()
 
 void TVXScene::CloseScene()
 {
+    TSceneLock lock(Monitor());
     Empty();
     CloseFileHandle();
     SceneFilename.clear();
@@ -187,6 +192,7 @@ void TVXScene::ClearAllMacros()
 
 void TVXScene::BeforePlay()
 {
+    TSceneLock lock(Monitor());
     if (ScriptData)
         ScriptData->BeforePlay();
     GlobalValue1 = 0;
@@ -228,6 +234,7 @@ void TVXScene::BeforePlay()
 
 void TVXScene::EndPlay()
 {
+    TSceneLock lock(Monitor());
     FEventValue1 = 0;
     FEventValue2 = 0;
     RunSceneMacro(SceneMacro::OnClose);
@@ -236,6 +243,7 @@ void TVXScene::EndPlay()
 
 void TVXScene::SetPlaying(bool value)
 {
+    TSceneLock lock(Monitor());
     if (value == FPlaying)
         return;
     FPlaying = value;
@@ -245,6 +253,7 @@ void TVXScene::SetPlaying(bool value)
 
 void TVXScene::SetPaused(bool value)
 {
+    TSceneLock lock(Monitor());
     if (value == FPaused)
         return;
     FPaused = value;
@@ -256,6 +265,7 @@ void TVXScene::SetPaused(bool value)
 
 void TVXScene::Pause()
 {
+    TSceneLock lock(Monitor());
     FSoundManager->Pause();
     for (size_t i = 0; i < FObjects.size(); ++i)
         FObjects[i]->Pause();
@@ -263,6 +273,7 @@ void TVXScene::Pause()
 
 void TVXScene::Resume()
 {
+    TSceneLock lock(Monitor());
     FSoundManager->Resume();
     for (size_t i = 0; i < FObjects.size(); ++i)
         FObjects[i]->Resume();
@@ -700,6 +711,7 @@ void TVXScene::RunSceneMacro(uint8_t code)
     if (!list || !FScriptRunner || Designing)
         return;
     const int32_t style = code <= 20 ? 0 : code;
+    TSceneLock lock(Monitor());
     EnterRun();
     FScriptRunner->Execute(*list, nullptr, style);
     LeaveRun();
@@ -769,7 +781,33 @@ void TVXScene::ResetCursor()
 {
     ++FCursorResets;
     if (OnCRSReset)
-        OnCRSReset(this);
+        ToHost([this] {
+            if (OnCRSReset)
+                OnCRSReset(this);
+        }, QStringLiteral("a pointer reset"));
+}
+
+// ---- Host requests ----
+
+void TVXScene::ToHost(std::function<void()> call, const QString& what)
+{
+    if (InBackgroundThread())
+        FHostRequests.Post(std::move(call), what);
+    else
+        call();
+}
+
+bool TVXScene::RefusedInBackground(const char* what)
+{
+    if (!InBackgroundThread())
+        return false;
+    if (!FBackgroundRefusalLogged) {
+        FBackgroundRefusalLogged = true;
+        qCWarning(lcEngine).noquote()
+            << QStringLiteral("background work cannot wait for the host: %1 gives its neutral answer there")
+                   .arg(QLatin1String(what));
+    }
+    return true;
 }
 
 void TVXScene::SetCaretOwner(TVXObjBase* obj, int32_t height)

@@ -18,6 +18,8 @@
 // objects, the deletion list and the move queue) is a TVXObjRef, which reads
 // empty once the object is freed.
 
+#include "engine/host_requests.h"
+#include "engine/scene_monitor.h"
 #include "engine/script_runner.h"
 #include "engine/vx_obj_base.h"
 #include "engine/vx_types.h"
@@ -124,6 +126,9 @@ inline constexpr int32_t ImportListSize = 160;
 inline constexpr uint16_t PictureQuality = 100;
 // Group nesting deeper than this is refused as a damaged record.
 inline constexpr int32_t MaxNesting = 64;
+// Objects one scene holds, group members included: a file or import that
+// would bring more is refused with a log line.
+inline constexpr int32_t MaxObjects = 200'000;
 } // namespace SceneFile
 
 class TVXScene : public TObject {
@@ -310,9 +315,25 @@ public:
     int32_t SceneMacroCount() const;
     // Runs a scene macro with no object context (event id = code, key macros 0).
     void RunSceneMacro(uint8_t code);
-    // The scene's monitor: the action pass holds it, and background scripts
-    // hold it while each of their lines runs.
-    std::recursive_mutex& Monitor() { return FMonitor; }
+    // The scene's monitor (scene_monitor.h): every path that runs scripts or
+    // changes the scene holds it, and background scripts hold it while each
+    // of their lines runs.
+    TSceneMonitor& Monitor() { return *FMonitor; }
+    // From now on this scene uses other's monitor (the player's two scenes
+    // share one). Only while no background work runs.
+    void ShareMonitor(TVXScene& other) { FMonitor = other.FMonitor; }
+    // Calls the host (an event, a scene task for the player, a log line): at
+    // once, or from background work posted to the request queue, which the
+    // frame loop runs on the user-interface thread. what names the request in
+    // the log line of a full queue.
+    void ToHost(std::function<void()> call, const QString& what);
+    // Runs what background work posted (the player does at every frame).
+    int32_t RunHostRequests() { return FHostRequests.RunPosted(); }
+    THostRequests& HostRequests() { return FHostRequests; }
+    // True on a background thread, where questions that need the host's answer
+    // at once (queries, cursors, buffers) cannot be asked: they give their
+    // neutral answer, with one log line per scene load.
+    bool RefusedInBackground(const char* what);
 
     // The script layer's state of this scene (made by the script layer on
     // first use; none until then).
@@ -356,6 +377,8 @@ public:
 
     TVXObjBase* FocusedObj() const { return FFocusObj.Get(); }
     void SetFocus(TVXObjBase* obj);
+    // Raises OnFocusedObjMoved (through ToHost).
+    void FocusedObjMoved();
     TVXObjRef HotObject;
     TVXObjRef HotContainer;
     TVXObjRef CaptureMouseObj;
@@ -668,6 +691,8 @@ private:
     std::unique_ptr<TMacroList> CompileSceneText(const QString& text) const;
     // The import list's scenes merged into this one.
     void ImportListed();
+    // Starts counting objects read from those the scene holds.
+    void CountObjectsHeld();
 
     TVXObjList FObjects;
     std::vector<TVXObjRef> FDeleteds;
@@ -690,7 +715,9 @@ private:
     std::unique_ptr<TProcedureList> FProcList;
     std::vector<std::unique_ptr<TMacroList>> FRetiredMacros;
     TScriptRunner* FScriptRunner = nullptr;
-    std::recursive_mutex FMonitor;
+    std::shared_ptr<TSceneMonitor> FMonitor = std::make_shared<TSceneMonitor>();
+    THostRequests FHostRequests;
+    bool FBackgroundRefusalLogged = false;
     TVXObjRef FFocusObj;
     TVXObjRef FCaretOwner;
     TRectF FVisibleBounds;
@@ -701,6 +728,9 @@ private:
     int32_t FCursorResets = 0;
     int32_t FRunDepth = 0;
     int32_t FReadDepth = 0;
+    // Objects read by the load or import under way (an import starts from
+    // those the scene holds).
+    int32_t FObjectsRead = 0;
     bool FSceneReady = false;
     bool FPlaying = false;
     bool FPaused = false;

@@ -29,6 +29,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/stream.h"
+#include "platform/sub_stream.h"
 
 #include <QFileInfo>
 #include <QtEndian>
@@ -46,7 +47,6 @@ constexpr int64_t MinDibEntrySize = 9;
 constexpr int64_t MinSoundEntrySize = 11;
 constexpr int64_t MinMacroRecordSize = 1;
 constexpr int64_t MinObjectRecordSize = 3;
-constexpr int64_t CopyBlockSize = 1 << 20;
 // The longest import list the 160-byte field holds before its zero unit.
 constexpr int32_t MaxImportListUnits = SceneFile::ImportListSize / 2 - 1;
 
@@ -117,6 +117,11 @@ TSceneInfo ReadInfo(TStream& f, uint32_t version, const QString& file)
                          std::min({info.ObjectCount, info.DibCount, info.SoundCount}));
         throw EReadError(QStringLiteral("Scene file count negative"));
     }
+    if (info.ObjectCount > SceneFile::MaxObjects) {
+        LogEngineRefusal(QStringLiteral("scene file: more objects than a scene may hold"), file, at,
+                         info.ObjectCount);
+        throw EReadError(QStringLiteral("Scene file holds too many objects"));
+    }
     // Every record takes some bytes: counts the rest of the file cannot hold
     // are refused before anything is made.
     const int64_t least = int64_t(info.DibCount) * MinDibEntrySize + int64_t(info.SoundCount) * MinSoundEntrySize
@@ -142,26 +147,26 @@ QString ImportListText(const QByteArray& bytes)
     return text;
 }
 
-// The rest of f copied into memory, in blocks.
-void CopyRest(TStream& f, TMemoryStream& mem)
+// The scene macros and object records: a window over the rest of f, read
+// in place (the kept-open file's page cache serves the many small reads), so
+// that what a file makes the reader hold never grows with the file.
+TSubStream RestOf(TStream& f)
 {
-    int64_t left = Remaining(f);
-    mem.SetSize(left);
-    mem.SetPosition(0);
-    QByteArray block;
-    while (left > 0) {
-        const int64_t n = std::min(left, CopyBlockSize);
-        block = f.ReadBytes(n);
-        mem.WriteBytes(block);
-        left -= n;
-    }
-    mem.SetPosition(0);
+    return TSubStream::FromPosition(f, Remaining(f));
 }
 
 QString FolderOf(const QString& fileName)
 {
     const qsizetype cut = fileName.lastIndexOf(QLatin1Char('/'));
     return cut >= 0 ? fileName.left(cut + 1) : QString();
+}
+
+// A folder as an absolute path with a trailing '/' (empty stays empty): names
+// resolved against the scene folder need an absolute base, whatever the
+// caller gave.
+QString AbsoluteFolder(const QString& folder)
+{
+    return folder.isEmpty() ? folder : platform::IncludeTrailingPathDelimiter(platform::ExpandFileName(folder));
 }
 
 // The file-name part of a name written on any system.
@@ -191,6 +196,7 @@ QString ExtensionOf(const QString& fileName)
 
 bool TVXScene::LoadFromFile(const QString& fileName)
 {
+    TSceneLock lock(Monitor());
     FSceneReady = false;
     CloseFileHandle();
     SubSceneBelow = false;
@@ -208,10 +214,11 @@ bool TVXScene::LoadFromFile(const QString& fileName)
     }
 
     if (ScenePath.isEmpty()) {
-        ScenePath = FolderOf(SceneFilename);
+        ScenePath = FolderOf(platform::ExpandFileName(SceneFilename));
         if (OnGetScenePath)
             OnGetScenePath(this, ScenePath);
     }
+    ScenePath = AbsoluteFolder(ScenePath);
     if (DataPath.isEmpty())
         DataPath = ScenePath;
 
@@ -296,19 +303,21 @@ TSize TVXScene::ReadBody(TStream& f, uint32_t version)
         if (OnProgress)
             OnProgress(this, progressMax, ++progress);
     }
+    // Sounds of the kept-open file are read when played.
+    const bool keptOpen = &f == FFileHandle.get();
     for (int32_t i = 0; i < info.SoundCount; ++i) {
         auto entry = std::make_unique<TSoundEntry>();
         entry->SetParent(this);
-        entry->LoadFromStream(f);
+        entry->LoadFromStream(f, keptOpen);
         FSoundEntries.push_back(std::move(entry));
     }
     if (OnProgress)
         OnProgress(this, progressMax, ++progress);
 
     FObjectPositionInFile = f.Position();
+    FObjectsRead = 0;
     {
-        TMemoryStream mem;
-        CopyRest(f, mem);
+        TSubStream mem = RestOf(f);
         FCopyOffset = FObjectPositionInFile;
         FReadingFile = SceneFilename;
         if (info.MacroCount > 0)
@@ -455,6 +464,7 @@ void TVXScene::CloseFileHandle()
 
 bool TVXScene::ImportFromFile(const QString& fileName)
 {
+    TSceneLock lock(Monitor());
     // Many small reads: the cached stream serves them from memory.
     std::unique_ptr<TCachedFileStream> file;
     try {
@@ -511,8 +521,8 @@ bool TVXScene::ImportFromFile(const QString& fileName)
 
         FCopyOffset = f.Position();
         FReadingFile = fileName;
-        TMemoryStream mem;
-        CopyRest(f, mem);
+        TSubStream mem = RestOf(f);
+        CountObjectsHeld();
         if (info.MacroCount > 0)
             ReadSceneMacros(mem, info.MacroCount, true);
         for (int32_t i = 0; i < info.ObjectCount; ++i) {
@@ -545,8 +555,16 @@ bool TVXScene::ImportFromFile(const QString& fileName)
     return done;
 }
 
+void TVXScene::CountObjectsHeld()
+{
+    FObjectsRead = 0;
+    ForEachObject([this](TVXObjBase*) { ++FObjectsRead; });
+}
+
 TVXObjBase* TVXScene::ImportObject(const QString& fileName)
 {
+    TSceneLock lock(Monitor());
+    CountObjectsHeld();
     try {
         TFileStream f(fileName, fmOpenRead | fmShareDenyNone);
         std::unique_ptr<TVXObjBase> obj = ReadAnObject(f, SceneFile::Version, 0);
@@ -564,6 +582,8 @@ TVXObjBase* TVXScene::ImportObjectFromStream(TStream* f)
 {
     if (!f)
         return nullptr;
+    TSceneLock lock(Monitor());
+    CountObjectsHeld();
     try {
         std::unique_ptr<TVXObjBase> obj = ReadAnObject(*f, SceneFile::Version, 0);
         if (!obj)
@@ -591,6 +611,8 @@ void TVXScene::SaveObjectsTo(TStream& f) const
 
 bool TVXScene::LoadObjectsFrom(TStream& f)
 {
+    TSceneLock lock(Monitor());
+    FObjectsRead = 0;
     {
         TVXObjList doomed = std::move(FObjects);
         FObjects.clear();
@@ -630,6 +652,7 @@ void TVXScene::SaveProcsToStream(TStream& f) const
 
 void TVXScene::LoadProcsFromStream(TStream& f)
 {
+    TSceneLock lock(Monitor());
     FProcList->FreeAll();
     try {
         f.SetPosition(0);
@@ -748,6 +771,7 @@ void TVXScene::WriteScene(TStream& f)
 
 bool TVXScene::SaveToFile(const QString& fileName)
 {
+    TSceneLock lock(Monitor());
     const QString target = QString(fileName).replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (SceneToImport.size() > MaxImportListUnits) {
         qCWarning(lcEngine) << "Scene not saved:" << target << "- the import list is longer than" << MaxImportListUnits
@@ -815,7 +839,7 @@ bool TVXScene::SaveToFile(const QString& fileName)
     CloseFileHandle();
     SceneFilename = target;
     RealSceneFilename = target;
-    ScenePath = FolderOf(target);
+    ScenePath = AbsoluteFolder(FolderOf(platform::ExpandFileName(target)));
     return true;
 }
 

@@ -70,6 +70,7 @@ TPointF TVXScene::MapPoint(TPointF pt) const
 
 bool TVXScene::MouseMove(float x, float y)
 {
+    TSceneLock lock(Monitor());
     if (FPaused)
         return false;
     const TPointF p = MapPoint({x, y});
@@ -132,6 +133,7 @@ TVXObjBase* TVXScene::PressFromTop(TPointF p)
 
 bool TVXScene::MouseDown(float x, float y)
 {
+    TSceneLock lock(Monitor());
     if (FPaused)
         return false;
     const TPointF p = MapPoint({x, y});
@@ -143,6 +145,7 @@ bool TVXScene::MouseDown(float x, float y)
 
 void TVXScene::MouseUp(float x, float y, TMouseGestureInfo* info)
 {
+    TSceneLock lock(Monitor());
     if (FPaused)
         return;
     const TPointF p = MapPoint({x, y});
@@ -166,6 +169,7 @@ void TVXScene::MouseUp(float x, float y, TMouseGestureInfo* info)
 
 bool TVXScene::MouseWheel(int32_t delta, float x, float y)
 {
+    TSceneLock lock(Monitor());
     if (FPaused)
         return false;
     TInputRun run(*this);
@@ -181,6 +185,7 @@ bool TVXScene::MouseWheel(int32_t delta, float x, float y)
 
 bool TVXScene::DoubleClick(float x, float y)
 {
+    TSceneLock lock(Monitor());
     if (FPaused)
         return false;
     TInputRun run(*this);
@@ -196,6 +201,7 @@ bool TVXScene::DoubleClick(float x, float y)
 
 bool TVXScene::TouchDown(TVXObjRef& control, TPointF pt)
 {
+    TSceneLock lock(Monitor());
     if (FPaused)
         return false;
     const TPointF p = MapPoint(pt);
@@ -207,6 +213,7 @@ bool TVXScene::TouchDown(TVXObjRef& control, TPointF pt)
 
 bool TVXScene::TouchMove(TVXObjRef& control, TPointF pt)
 {
+    TSceneLock lock(Monitor());
     if (FPaused)
         return false;
     const TPointF p = MapPoint(pt);
@@ -226,6 +233,7 @@ bool TVXScene::TouchMove(TVXObjRef& control, TPointF pt)
 
 bool TVXScene::TouchUp(TVXObjRef& control, TPointF pt, TMouseGestureInfo* info)
 {
+    TSceneLock lock(Monitor());
     if (FPaused)
         return false;
     const TPointF p = MapPoint(pt);
@@ -246,6 +254,7 @@ bool TVXScene::TouchUp(TVXObjRef& control, TPointF pt, TMouseGestureInfo* info)
 
 bool TVXScene::KeyDown(uint16_t key, TShiftState shift)
 {
+    TSceneLock lock(Monitor());
     TInputRun run(*this);
     TVXObjBase* focused = FocusedObj();
     if (focused && focused->GetObjectVisible())
@@ -257,6 +266,7 @@ bool TVXScene::KeyDown(uint16_t key, TShiftState shift)
 
 bool TVXScene::KeyPress(QChar key)
 {
+    TSceneLock lock(Monitor());
     TInputRun run(*this);
     TVXObjBase* focused = FocusedObj();
     if (focused && focused->GetObjectVisible()) {
@@ -272,6 +282,7 @@ bool TVXScene::KeyPress(QChar key)
 
 void TVXScene::SetKeyState(int32_t keyId, bool down)
 {
+    TSceneLock lock(Monitor());
     if (keyId < 1 || keyId > 10)
         return;
     KeyBuffer[size_t(keyId - 1)] = down;
@@ -279,6 +290,7 @@ void TVXScene::SetKeyState(int32_t keyId, bool down)
 
 void TVXScene::PerformKeyEvent(int32_t keyId, bool down)
 {
+    TSceneLock lock(Monitor());
     if (keyId < 1 || keyId > 10)
         return;
     const uint8_t code = uint8_t(down ? keyId : keyId + 10);
@@ -316,6 +328,7 @@ void TVXScene::KeyPass()
 
 void TVXScene::SetFocus(TVXObjBase* obj)
 {
+    TSceneLock lock(Monitor());
     if (FFocusObj.Get() != obj) {
         FFocusObj = obj;
         if (obj && obj->FActive && obj->GetObjectVisible()) {
@@ -330,16 +343,30 @@ void TVXScene::SetFocus(TVXObjBase* obj)
         }
     }
     if (OnSetFocus)
-        OnSetFocus(this);
+        ToHost([this] {
+            if (OnSetFocus)
+                OnSetFocus(this);
+        }, QStringLiteral("a focus change"));
+}
+
+void TVXScene::FocusedObjMoved()
+{
+    if (OnFocusedObjMoved)
+        ToHost([this] {
+            if (OnFocusedObjMoved)
+                OnFocusedObjMoved(this);
+        }, QStringLiteral("a move of the focused object"));
 }
 
 void TVXScene::GoBack()
 {
+    TSceneLock lock(Monitor());
     RunSceneMacro(SceneMacro::OnGoBack);
 }
 
 void TVXScene::CustomKeyboardShown(float vky)
 {
+    TSceneLock lock(Monitor());
     FEventValue1 = vky;
     FEventValue2 = 0;
     RunSceneMacro(SceneMacro::OnKeyboardShown);
@@ -347,6 +374,7 @@ void TVXScene::CustomKeyboardShown(float vky)
 
 void TVXScene::CustomKeyboardHidden()
 {
+    TSceneLock lock(Monitor());
     FEventValue1 = 0;
     FEventValue2 = 0;
     RunSceneMacro(SceneMacro::OnKeyboardHidden);

@@ -734,22 +734,29 @@ void TVXScene::RemoveSound(int32_t index)
 void TVXScene::OnOffCursor(bool visible)
 {
     if (OnCRSShow)
-        OnCRSShow(this, visible);
+        ToHost([this, visible] {
+            if (OnCRSShow)
+                OnCRSShow(this, visible);
+        }, QStringLiteral("a cursor change"));
 }
 
 bool TVXScene::CursorVisible() const
 {
+    if (const_cast<TVXScene*>(this)->RefusedInBackground("the cursor's visibility"))
+        return true;
     return OnCRSVisible ? OnCRSVisible(const_cast<TVXScene*>(this)) : true;
 }
 
 int32_t TVXScene::CursorCount() const
 {
+    if (const_cast<TVXScene*>(this)->RefusedInBackground("the cursor count"))
+        return 2;
     return OnCRSCount ? OnCRSCount(const_cast<TVXScene*>(this)) : 2;
 }
 
 int32_t TVXScene::AddCursor(int32_t dibId, int32_t frameCount, int32_t speed, int32_t hotX, int32_t hotY)
 {
-    if (!OnCRSAdd)
+    if (!OnCRSAdd || RefusedInBackground("a new cursor"))
         return -1;
     TDibObject* dib = GetDib(dibId);
     if (!dib)
@@ -763,14 +770,19 @@ void TVXScene::ReplaceCursor(int32_t id, int32_t dibId, int32_t frameCount, int3
 {
     if (!OnCRSReplace)
         return;
-    if (TDibObject* dib = GetDib(dibId))
-        OnCRSReplace(this, id, dib, frameCount, speed, hotX, hotY);
+    ToHost([=, this] {
+        if (!OnCRSReplace)
+            return;
+        if (TDibObject* dib = GetDib(dibId))
+            OnCRSReplace(this, id, dib, frameCount, speed, hotX, hotY);
+    }, QStringLiteral("a cursor change"));
 }
 
 // ---- Application data and queries ----
 
 void TVXScene::SetAppData(int32_t appId, int32_t appValue)
 {
+    TSceneLock lock(Monitor());
     if (!FSceneReady || !SceneMacro(SceneMacro::OnApp))
         return;
     FEventValue1 = appId;
@@ -781,6 +793,7 @@ void TVXScene::SetAppData(int32_t appId, int32_t appValue)
 
 int32_t TVXScene::SetAppDataEx(int32_t appId, int32_t appValue)
 {
+    TSceneLock lock(Monitor());
     if (!FSceneReady || !SceneMacro(SceneMacro::OnApp))
         return 0;
     SetAppData(appId, appValue);
@@ -789,6 +802,7 @@ int32_t TVXScene::SetAppDataEx(int32_t appId, int32_t appValue)
 
 void TVXScene::SetAppString(int32_t appId, const QString& appStr)
 {
+    TSceneLock lock(Monitor());
     if (!FSceneReady || !SceneMacro(SceneMacro::OnApp))
         return;
     FEventValue1 = appId;
@@ -800,6 +814,8 @@ void TVXScene::SetAppString(int32_t appId, const QString& appStr)
 double TVXScene::QueryValue(const QString& id) const
 {
     double value = 0;
+    if (const_cast<TVXScene*>(this)->RefusedInBackground("QueryValue"))
+        return value;
     if (OnQueryValue)
         OnQueryValue(const_cast<TVXScene*>(this), id, value);
     return value;
@@ -808,6 +824,8 @@ double TVXScene::QueryValue(const QString& id) const
 QString TVXScene::QueryString(const QString& id) const
 {
     QString value;
+    if (const_cast<TVXScene*>(this)->RefusedInBackground("QueryString"))
+        return value;
     if (OnQueryString)
         OnQueryString(const_cast<TVXScene*>(this), id, value);
     return value;
@@ -815,7 +833,7 @@ QString TVXScene::QueryString(const QString& id) const
 
 int32_t TVXScene::RequireBuffer(int32_t id, int32_t data)
 {
-    if (!OnRequireBuffer)
+    if (!OnRequireBuffer || RefusedInBackground("RequireBuffer"))
         return 0;
     QByteArray buffer = OnRequireBuffer(this, id, data);
     if (buffer.isEmpty())

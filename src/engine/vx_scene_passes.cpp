@@ -12,7 +12,6 @@
 #include "graphics/vx_context.h"
 
 #include <cstdlib>
-#include <mutex>
 
 namespace mirelo {
 
@@ -51,7 +50,7 @@ void TVXScene::DoAction(TVXDibContext* context)
 {
     if (!FSceneReady || FWorking || FPaused)
         return;
-    std::lock_guard<std::recursive_mutex> lock(FMonitor);
+    TSceneLock lock(Monitor());
 
     // A pass run from inside a script (a whole frame run by a script line) is
     // nested: the list must not be reorganised under the outer pass, so the
@@ -96,6 +95,7 @@ void TVXScene::DoDraw(TVXDibContext* context)
 {
     if (FPaused || !context)
         return;
+    TSceneLock lock(Monitor());
     const TRectF view {0, 0, float(FViewWidth), float(FViewHeight)};
 
     TRunGuard run(*this);

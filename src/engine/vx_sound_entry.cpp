@@ -27,7 +27,7 @@ QString StreamName(TStream& f, const TVXScene* scene)
 
 } // namespace
 
-void TSoundEntry::LoadFromStream(TStream& f)
+void TSoundEntry::LoadFromStream(TStream& f, bool bytesLater)
 {
     const QString file = StreamName(f, FParent);
     const int64_t recordAt = f.Position();
@@ -60,7 +60,7 @@ void TSoundEntry::LoadFromStream(TStream& f)
         RefuseRecord(QStringLiteral("sound entry: position beyond 4 GiB"), file, recordAt, Size);
     Position = uint32_t(dataAt);
 
-    if ((FParent && FParent->Designing) || !LoadWhenUsed)
+    if ((FParent && FParent->Designing) || (!LoadWhenUsed && !bytesLater))
         LoadSoundFromStream(f);
     f.SetPosition(int64_t(Position) + Size);
 }
@@ -95,6 +95,15 @@ void TSoundEntry::LoadSoundFromStream(TStream& f)
 {
     if (FLoaded || Size == 0)
         return;
+    if (int64_t(Size) > MaxSoundSize) {
+        if (!FTooLargeLogged)
+            LogEngineRefusal(QStringLiteral("sound entry \"%1\": larger than %2 bytes, not read")
+                                 .arg(SoundName)
+                                 .arg(MaxSoundSize),
+                             StreamName(f, FParent), f.Position(), Size);
+        FTooLargeLogged = true;
+        return;
+    }
     FBuffer = f.ReadBytes(Size);
     FLoaded = true;
 }
@@ -161,6 +170,8 @@ bool TSoundEntry::EnsureLoaded()
 {
     if (FLoaded || Size == 0)
         return true;
+    if (int64_t(Size) > MaxSoundSize)
+        return false;
     Reload();
     return FLoaded;
 }

@@ -7,6 +7,11 @@
 //   n + 1 bytes: the style character (code 1-4), the name as 8-bit text and a
 //   zero byte; u32 position (ignored when reading), u32 size, u8 LoadWhenUsed,
 //   then size bytes of a whole sound file.
+//
+// The bytes of an entry are read when it is first played (kept afterwards
+// unless it is marked load-when-used); reading a scene file reads none of them
+// (a scene read from another stream reads the others at once). An entry larger
+// than MaxSoundSize is never read: it plays nothing, with a log line.
 
 #include "engine/vx_weak.h"
 
@@ -27,6 +32,7 @@ class TVXScene;
 class TSoundEntry {
 public:
     static constexpr int32_t MaxNameLength = 255;
+    static constexpr int64_t MaxSoundSize = int64_t(256) * 1024 * 1024;
 
     TSoundEntry() = default;
     TSoundEntry(const TSoundEntry&) = delete;
@@ -37,12 +43,16 @@ public:
 
     // Reads the record. Raises EReadError when it is cut short or its size runs
     // past the end of the stream; afterwards the stream stands past the bytes.
-    void LoadFromStream(TStream& f);
+    // With bytesLater (f is the scene's kept-open file) the bytes stay in the
+    // file until played, whatever the entry is marked; otherwise those of an
+    // entry not marked load-when-used are read now.
+    void LoadFromStream(TStream& f, bool bytesLater = false);
     // Writes the record and takes the new place of the bytes as Position.
     // Raises EWriteError, also for an entry whose bytes are not in memory and
     // cannot be read (EnsureLoaded runs first).
     void SaveToStream(TStream& f);
-    // Size bytes from f at its position when none are loaded.
+    // Size bytes from f at its position when none are loaded (nothing, with a
+    // log line, above MaxSoundSize).
     void LoadSoundFromStream(TStream& f);
     void SaveSoundToStream(TStream& f) const;
     // The bytes from the scene's kept-open file.
@@ -74,6 +84,8 @@ private:
     TVXScene* FParent = nullptr;
     QByteArray FBuffer;
     bool FLoaded = false;
+    // The refusal of a too large entry was logged.
+    bool FTooLargeLogged = false;
 };
 
 // A queued sound.

@@ -296,12 +296,14 @@ bool TVXViewer::Pausing() const { return FPlayer && FPlayer->Pausing(); }
 
 int32_t TVXViewer::ViewWidth() const
 {
+    const auto lock = LockScenes();
     TVXScene* scene = FPlayer ? FPlayer->MainScene() : nullptr;
     return scene ? scene->ViewWidth() : 0;
 }
 
 int32_t TVXViewer::ViewHeight() const
 {
+    const auto lock = LockScenes();
     TVXScene* scene = FPlayer ? FPlayer->MainScene() : nullptr;
     return scene ? scene->ViewHeight() : 0;
 }
@@ -433,6 +435,7 @@ void TVXViewer::Resize()
 
 void TVXViewer::KillFocus()
 {
+    const auto lock = LockScenes();
     if (!FPlayer)
         return;
     if (TVXScene* s = FPlayer->MainScene())
@@ -460,6 +463,7 @@ void TVXViewer::DoPlayerLoaded(const QString& sceneFile)
 
 void TVXViewer::Paint(TCanvas& canvas)
 {
+    const auto lock = LockScenes();
     if (IsDesigning()) {
         // Black, framed by a white line of width 2.
         canvas.Fill().Kind = TBrushKind::Solid;
@@ -666,6 +670,7 @@ void TVXViewer::ButtonPress(TControlButton which, bool down)
 
 void TVXViewer::UpdateControlButtons()
 {
+    const auto lock = LockScenes();
     TVXScene* scene = FPlayer ? FPlayer->MainScene() : nullptr;
     auto has = [scene](int32_t id) { return scene && (HasKeyMacro(*scene, id, true) || HasKeyMacro(*scene, id, false)); };
     auto hasBoth = [scene](int32_t a, int32_t b) {
@@ -703,6 +708,7 @@ void TVXViewer::RequestKeyboard(int32_t mode, bool small)
 
 void TVXViewer::DoPlayerFocusChanged(TVXObjBase* focusedObj)
 {
+    const auto lock = LockScenes();
     if (!KeyboardWanted())
         return;
     if (!focusedObj)
@@ -715,6 +721,7 @@ void TVXViewer::DoPlayerFocusChanged(TVXObjBase* focusedObj)
 
 void TVXViewer::CheckKeyboardOnEnter()
 {
+    const auto lock = LockScenes();
     TVXScene* scene = FPlayer ? FPlayer->MainScene() : nullptr;
     TVXObjBase* obj = scene ? scene->FocusedObj() : nullptr;
     if (obj && VirtualKeyboardWanted() && !VirtualKeyboardVisible() && obj->GetKeyNeeded())
@@ -755,6 +762,7 @@ void TVXViewer::SetVKScroll(float value)
 
 TRectF TVXViewer::FocusedObjectScreenRect() const
 {
+    const auto lock = LockScenes();
     TVXScene* scene = FPlayer ? FPlayer->MainScene() : nullptr;
     TVXObjBase* obj = scene ? scene->FocusedObj() : nullptr;
     if (!obj)
@@ -768,6 +776,7 @@ TRectF TVXViewer::FocusedObjectScreenRect() const
 
 void TVXViewer::KeyboardShown(const TRect& keyboardBounds)
 {
+    const auto lock = LockScenes();
     if (!FPlayer)
         return;
     SetVKScroll(0);
@@ -783,6 +792,12 @@ void TVXViewer::KeyboardShown(const TRect& keyboardBounds)
         SetVKScroll(float(keyboardBounds.Top - r.Bottom));
 }
 
+std::unique_lock<TSceneMonitor> TVXViewer::LockScenes() const
+{
+    TSceneMonitor* monitor = FPlayer ? FPlayer->Monitor() : nullptr;
+    return monitor ? std::unique_lock<TSceneMonitor>(*monitor) : std::unique_lock<TSceneMonitor>();
+}
+
 // ---- snapshot ---------------------------------------------------------------
 
 QString TVXViewer::TimeStampText(const QDateTime& time)
@@ -792,6 +807,7 @@ QString TVXViewer::TimeStampText(const QDateTime& time)
 
 QString TVXViewer::Snapshot(const QString& name, const QString& folder)
 {
+    const auto lock = LockScenes();
     const TBitmap* bitmap = FPlayer && FPlayer->MainScene() ? FPlayer->SceneBitmap() : nullptr;
     if (!bitmap || bitmap->IsEmpty())
         return {};

@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class QDateTime;
 
@@ -81,6 +82,9 @@ public:
     virtual TVXScene* MainScene() const = 0;
     virtual TVXScene* SubScene() const = 0;
     virtual const TBitmap* SceneBitmap() const = 0;
+    // The scenes' monitor, held by the viewer while it reads the scenes or
+    // their picture; none for a player without one.
+    virtual TSceneMonitor* Monitor() const { return nullptr; }
     // Control pixels per scene unit on each axis.
     virtual TPointF SceneScale() const = 0;
     // The viewer's size changed / it moved.
@@ -143,6 +147,7 @@ public:
     void SetUseDibCursor(bool value) override { FPlayer->SetUseDibCursor(value); }
     TVXScene* MainScene() const override { return &FPlayer->MainScene(); }
     TVXScene* SubScene() const override { return &FPlayer->SubScene(); }
+    TSceneMonitor* Monitor() const override { return &FPlayer->MainScene().Monitor(); }
     const TBitmap* SceneBitmap() const override;
     TPointF SceneScale() const override { return { float(FPlayer->ScaleX()), float(FPlayer->ScaleY()) }; }
     void ControlResize() override { FPlayer->ControlResize(); }
@@ -259,6 +264,8 @@ public:
 
     // The focused object's rectangle in absolute window coordinates.
     TRectF FocusedObjectScreenRect() const;
+    // Holds the player's monitor (nothing without a player or monitor).
+    std::unique_lock<TSceneMonitor> LockScenes() const;
 
     // ---- events (Sender: the viewer unless said otherwise) ----
 

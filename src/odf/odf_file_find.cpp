@@ -97,7 +97,8 @@ bool Assign(TStructItem& field, uint8_t kind, double value, const QString& text)
     case odfkDate:
         if (type != odfDate)
             return false;
-        field.Setfd(TODFDate::FromPacked(uint32_t(DateTimeToODFDate(value))));
+        // A blank date field copied stays blank.
+        field.Setfd(text == ODFBlankDateText() ? TODFDate() : TODFDate::FromPacked(uint32_t(DateTimeToODFDate(value))));
         return true;
     default:
         return false;

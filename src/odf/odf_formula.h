@@ -45,6 +45,10 @@ inline constexpr uint8_t odfkNone = 0;    // no value: a function could not be a
 inline constexpr uint8_t odfkNumber = 2;
 inline constexpr uint8_t odfkText = 3;
 inline constexpr uint8_t odfkDate = 4;    // days since 30 December 1899, fraction = time of day
+// A date result read from a blank (or impossible) date field has the value 0
+// and this text; the date functions and Replace take it for the blank date. A
+// computed date (0 included) has an empty text.
+inline QString ODFBlankDateText() { return QStringLiteral("\uFFFFblank"); }
 inline constexpr uint8_t odfkLogical = 5; // 1 true, 0 false
 
 // Token types: 0 an unknown function's call, 1 a field reference, 2 a number

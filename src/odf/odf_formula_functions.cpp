@@ -42,6 +42,9 @@ int32_t CompareTexts(const QString& a, const QString& b)
 // Applies the operator stored on the token before the right side.
 void Combine(uint8_t op, uint8_t& kind, double& Value, QString& st, uint8_t k, double v, const QString& s)
 {
+    // A blank date field once computed with is a date value like any other.
+    if (kind == odfkDate)
+        st.clear();
     switch (op) {
     case 1:
         if (IsNumberOrDate(k))
@@ -262,11 +265,18 @@ uint8_t TODFFormulaEvaluator::Field(const TODFToken& token, double& Value, QStri
         st = item->fu();
         return odfkText;
     case odfDate: {
-        // A blank (or impossible) date reads as 0, below every real date; the
-        // date functions take 0 for the blank date.
+        // A blank (or impossible) date reads as 0, below every real date, and
+        // carries the blank mark, so that the date functions take it for the
+        // blank date while a computed date 0 stays December 30, 1899.
         const TODFDate d = item->fd();
         TDateTime date = 0;
-        Value = platform::TryEncodeDate(d.Year, d.Month, d.Day, date) ? date : 0.0;
+        if (platform::TryEncodeDate(d.Year, d.Month, d.Day, date)) {
+            Value = date;
+            st.clear();
+        } else {
+            Value = 0;
+            st = ODFBlankDateText();
+        }
         return odfkDate;
     }
     case odfMemo:
@@ -403,9 +413,9 @@ uint8_t TODFFormulaEvaluator::Function(const TODFToken& token, double& Value, QS
     const bool isText = a.Kind == odfkText;
     const bool isNumber = a.Kind == odfkNumber;
     const bool isDate = a.Kind == odfkDate;
-    // A blank date field reads as the date value 0; the date functions treat
-    // that value as the blank date, as the field's own text does.
-    const bool isBlankDate = isDate && n == 0;
+    // A blank date field (not a computed date 0): the date functions treat it
+    // as the blank date, as the field's own text does.
+    const bool isBlankDate = isDate && a.Text == ODFBlankDateText();
     switch (code) {
     case 6: // INT
         return NumberResult(Value, st, std::trunc(n));

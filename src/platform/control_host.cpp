@@ -134,6 +134,15 @@ void TControlHost::SetSize(int32_t width, int32_t height)
     InvalidateAll();
 }
 
+void TControlHost::WindowGone()
+{
+    if (FWindowGone)
+        return;
+    FWindowGone = true;
+    if (OnWindowGone)
+        OnWindowGone();
+}
+
 void TControlHost::SetTitle(const QString& title) { FImpl->Widget->setWindowTitle(title); }
 
 void TControlHost::Show()

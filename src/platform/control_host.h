@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace mirelo {
@@ -40,6 +41,13 @@ public:
     // Resizes the window and the root.
     void SetSize(int32_t width, int32_t height);
     void SetTitle(const QString& title);
+    // Raised once when the window system destroyed the native window behind
+    // the program's back (another client, the window manager): there is no
+    // window any more, and no close event comes. The program quits on it as on
+    // a close.
+    std::function<void()> OnWindowGone;
+    // The native window reports its destruction.
+    void WindowGone();
     void Show();
     void Hide();
     bool IsShown() const;
@@ -156,6 +164,7 @@ private:
     TControl* FPressed = nullptr;
     float FPixelScale = 1;
     TAlphaColor FBackground = 0xFFFFFFFFu;
+    bool FWindowGone = false;
 };
 
 } // namespace mirelo

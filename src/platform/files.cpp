@@ -14,10 +14,7 @@
 
 namespace mirelo::platform {
 
-namespace {
-
-// Pushes a file or folder to the disk; false when the system refuses.
-bool SyncPath(const QString& path, bool folder)
+bool SyncToDisk(const QString& path, bool folder)
 {
     const QByteArray native = QFile::encodeName(path);
     int fd;
@@ -31,34 +28,32 @@ bool SyncPath(const QString& path, bool folder)
     return ok;
 }
 
-QString TempPathBeside(const QString& path)
+QString CreateTempFileBeside(const QString& path)
 {
     // Made unique with mkstemp inside the same folder, so the rename stays on
     // one file system.
     QByteArray pattern = QFile::encodeName(path + QStringLiteral(".tmp-XXXXXX"));
     const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
+    if (fd < 0) {
+        qCWarning(lcPlatform) << "cannot make a temporary file beside" << path;
         return {};
+    }
     ::close(fd);
     return QFile::decodeName(pattern);
 }
 
-} // namespace
-
 bool SaveFileAtomicWith(const QString& path, const std::function<bool(const QString& tempPath)>& write)
 {
-    const QString temp = TempPathBeside(path);
-    if (temp.isEmpty()) {
-        qCWarning(lcPlatform) << "cannot make a temporary file beside" << path;
+    const QString temp = CreateTempFileBeside(path);
+    if (temp.isEmpty())
         return false;
-    }
     bool ok = false;
     try {
         ok = write(temp);
     } catch (...) {
         ok = false;
     }
-    ok = ok && SyncPath(temp, false);
+    ok = ok && SyncToDisk(temp);
     if (ok && ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
         ok = false;
     if (!ok) {
@@ -66,7 +61,7 @@ bool SaveFileAtomicWith(const QString& path, const std::function<bool(const QStr
         qCWarning(lcPlatform) << "could not replace" << path;
         return false;
     }
-    SyncPath(QFileInfo(path).absolutePath(), true);
+    SyncToDisk(QFileInfo(path).absolutePath(), true);
     return true;
 }
 

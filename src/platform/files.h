@@ -24,6 +24,15 @@ bool SaveFileAtomic(const QString& path, const QByteArray& data);
 // only then.
 bool SaveFileAtomicWith(const QString& path, const std::function<bool(const QString& tempPath)>& write);
 
+// A new empty file with a unique name beside path (in the same folder, so that a
+// rename onto path stays on one file system), readable and writable by its
+// owner only; its path, or empty (with a log line) when none could be made.
+QString CreateTempFileBeside(const QString& path);
+
+// Pushes a file's data, or a folder's entries, to the disk; false when the
+// system refuses.
+bool SyncToDisk(const QString& path, bool folder = false);
+
 // The whole of a regular file of at most maxBytes; nothing when it cannot be
 // read, is no regular file or is larger.
 std::optional<QByteArray> ReadFileBounded(const QString& path, int64_t maxBytes);

@@ -76,9 +76,12 @@ QPaintDevice* LayoutDevice()
     return &device;
 }
 
-QFont MakeFont(const QString& family, float pixelSize, TFontStyles style)
+QFont MakeFont(const QString& family, float pixelSize, TFontStyles style, TFontStretch stretch)
 {
-    QFont font(family);
+    // Percentages of QFont::Stretch, in the order of TFontStretch.
+    static constexpr int kStretch[] = { 50, 62, 75, 87, 100, 112, 125, 150, 200 };
+    QFont font(MetricCompatibleFamily(family));
+    font.setStretch(kStretch[size_t(stretch) < std::size(kStretch) ? size_t(stretch) : 4]);
     font.setPointSizeF(std::max(0.01f, pixelSize) * 72.0 / 96.0);
     font.setBold(style & fsBold);
     font.setItalic(style & fsItalic);
@@ -89,6 +92,26 @@ QFont MakeFont(const QString& family, float pixelSize, TFontStyles style)
 }
 
 } // namespace
+
+QString MetricCompatibleFamily(const QString& family)
+{
+    static const struct {
+        const char16_t* Windows;
+        const char16_t* Installed;
+    } kFamilies[] = {
+        { u"Times New Roman", u"Liberation Serif" },
+        { u"Times", u"Liberation Serif" },
+        { u"Arial", u"Liberation Sans" },
+        { u"Helvetica", u"Liberation Sans" },
+        { u"Courier New", u"Liberation Mono" },
+        { u"Courier", u"Liberation Mono" },
+    };
+    const QString trimmed = family.trimmed();
+    for (const auto& f : kFamilies)
+        if (trimmed.compare(QStringView(f.Windows), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf16(f.Installed);
+    return family;
+}
 
 struct TTextLayout::TImpl {
     // One laid-out text: the lines placed within the width, and the box they
@@ -106,6 +129,7 @@ struct TTextLayout::TImpl {
         QString Family;
         float PixelSize = 0;
         TFontStyles Style = 0;
+        TFontStretch Stretch = TFontStretch::Regular;
         bool Wrap = false;
         TTextAlign HAlign = TTextAlign::Leading;
         float Width = 0;
@@ -114,7 +138,7 @@ struct TTextLayout::TImpl {
     struct TKeyHash {
         size_t operator()(const TKey& k) const
         {
-            return qHashMulti(0, k.Text, k.Family, k.PixelSize, k.Style, k.Wrap, int(k.HAlign), k.Width);
+            return qHashMulti(0, k.Text, k.Family, k.PixelSize, k.Style, int(k.Stretch), k.Wrap, int(k.HAlign), k.Width);
         }
     };
     // Laying out is most of the cost of drawing a short text, and canvases
@@ -138,7 +162,7 @@ struct TTextLayout::TImpl {
         text.replace(u'\n', QChar::LineSeparator);
         QTextLayout& layout = out.Layout;
         layout.setText(text);
-        layout.setFont(MakeFont(owner.FFamily, owner.FPixelSize, owner.FStyle));
+        layout.setFont(MakeFont(owner.FFamily, owner.FPixelSize, owner.FStyle, owner.FStretch));
         QTextOption option;
         option.setWrapMode(owner.FWordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
         option.setFlags(QTextOption::IncludeTrailingSpaces);
@@ -181,7 +205,7 @@ struct TTextLayout::TImpl {
         Dirty = false;
         if (owner.FText.size() <= kMaxCachedText) {
             const bool widthMatters = owner.FWordWrap || owner.FHAlign != TTextAlign::Leading;
-            TKey key { owner.FText, owner.FFamily, owner.FPixelSize, owner.FStyle, owner.FWordWrap, owner.FHAlign,
+            TKey key { owner.FText, owner.FFamily, owner.FPixelSize, owner.FStyle, owner.FStretch, owner.FWordWrap, owner.FHAlign,
                 widthMatters ? owner.FMaxSize.Width : 0.0f };
             auto known = Cache.find(key);
             if (known == Cache.end()) {
@@ -244,6 +268,14 @@ void TTextLayout::SetFont(const QString& family, float pixelSize, TFontStyles st
     Invalidate();
 }
 
+void TTextLayout::SetFontStretch(TFontStretch stretch)
+{
+    if (stretch == FStretch)
+        return;
+    FStretch = stretch;
+    Invalidate();
+}
+
 void TTextLayout::SetMaxSize(TSizeF size)
 {
     if (size == FMaxSize)
@@ -287,9 +319,9 @@ void TTextLayout::Draw(QPainter& painter)
     impl.Current->Layout.draw(&painter, QPointF(FTopLeft.X, FTopLeft.Y + impl.VerticalOffset));
 }
 
-float TTextLayout::Baseline(const QString& family, float pixelSize, TFontStyles style)
+float TTextLayout::Baseline(const QString& family, float pixelSize, TFontStyles style, TFontStretch stretch)
 {
-    QFontMetricsF metrics(MakeFont(family, pixelSize, style), LayoutDevice());
+    QFontMetricsF metrics(MakeFont(family, pixelSize, style, stretch), LayoutDevice());
     return float(metrics.ascent());
 }
 

@@ -22,6 +22,27 @@ class TCanvas;
 enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = uint8_t;
 
+// The width of a face relative to its regular width (condensed 75 %, expanded
+// 125 %, ...); a face without such a cut is scaled to the width.
+enum class TFontStretch : uint8_t {
+    UltraCondensed,
+    ExtraCondensed,
+    Condensed,
+    SemiCondensed,
+    Regular,
+    SemiExpanded,
+    Expanded,
+    ExtraExpanded,
+    UltraExpanded,
+};
+
+// The installed family that stands for a family named by content. Content was
+// made with the fonts of Windows: their names map to the metric-compatible
+// Liberation faces (Times New Roman to Liberation Serif, Arial to Liberation
+// Sans, Courier New to Liberation Mono, ignoring case), so that texts keep
+// their line breaks; any other name is answered unchanged.
+QString MetricCompatibleFamily(const QString& family);
+
 class TFont {
 public:
     // The family used when none is named.
@@ -67,7 +88,10 @@ public:
 
     void SetText(const QString& text);
     const QString& Text() const { return FText; }
+    // The family goes through MetricCompatibleFamily when the text is laid out.
     void SetFont(const QString& family, float pixelSize, TFontStyles style);
+    void SetFontStretch(TFontStretch stretch);
+    TFontStretch FontStretch() const { return FStretch; }
     const QString& FontFamily() const { return FFamily; }
     float FontPixelSize() const { return FPixelSize; }
     TFontStyles FontStyle() const { return FStyle; }
@@ -94,7 +118,8 @@ public:
     void RenderLayout(TCanvas& canvas);
 
     // The distance from the top of a line to its baseline (the ascent), in pixels.
-    static float Baseline(const QString& family, float pixelSize, TFontStyles style);
+    static float Baseline(const QString& family, float pixelSize, TFontStyles style,
+        TFontStretch stretch = TFontStretch::Regular);
 
 private:
     friend class TBitmapCanvas;
@@ -110,6 +135,7 @@ private:
     QString FFamily = TFont::DefaultFamily();
     float FPixelSize = 16;
     TFontStyles FStyle = 0;
+    TFontStretch FStretch = TFontStretch::Regular;
     TAlphaColor FColor = 0xFF000000u;
     float FOpacity = 1;
     TSizeF FMaxSize { 65535, 65535 };

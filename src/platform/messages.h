@@ -4,11 +4,21 @@
 // listen to; SendMessage hands a message with its sender to every subscriber of
 // exactly that class, in the order they subscribed. One default manager serves
 // the user-interface thread.
+//
+// Threads: a manager belongs to the thread that made it (the default one to the
+// user-interface thread); only that thread subscribes, unsubscribes and sends.
+// PostMessage is the one call any thread may make: the message waits in a queue
+// of the manager and is sent from its thread's event loop (or by
+// DeliverPostedMessages), never from the posting thread.
 
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <typeindex>
 #include <vector>
+
+class QSocketNotifier;
 
 namespace mirelo {
 
@@ -50,6 +60,18 @@ public:
     // later messages.
     void SendMessage(TObject* Sender, std::unique_ptr<TMessageBase> Message);
 
+    // Queues the message for sending on the manager's thread, without a sender
+    // (a posting thread holds no object the listeners could safely touch).
+    // Safe from any thread while the manager exists. Posted messages are sent
+    // in the order they were posted, each once, from the Qt event loop of the
+    // manager's thread once the application object exists (and the manager has
+    // been used on its thread since), else by DeliverPostedMessages.
+    void PostMessage(std::unique_ptr<TMessageBase> Message);
+    // Sends the posted messages that are waiting now (manager's thread only);
+    // answers how many were sent. Messages posted meanwhile wait for the next
+    // call or event-loop turn.
+    int DeliverPostedMessages();
+
     // Listeners now subscribed to a class (for tests and diagnostics).
     size_t ListenerCount(std::type_index messageClass) const;
 
@@ -62,6 +84,18 @@ private:
     std::vector<TSubscription> FSubscriptions;
     int32_t FLastId = 0;
     int FSending = 0;
+
+    // The posting side. Posters push under FPostLock and, when no wake-up is
+    // pending, write to an eventfd; a socket notifier of the manager's thread
+    // (made once the application object exists) wakes its event loop. Nothing
+    // but the messages themselves crosses threads, and those only under the
+    // lock.
+    void EnsureNotifier();
+    std::mutex FPostLock;
+    std::deque<std::unique_ptr<TMessageBase>> FPostedMessages;
+    bool FWakePending = false;
+    int FWakeFd = -1;
+    QSocketNotifier* FNotifier = nullptr;
 };
 
 } // namespace mirelo

@@ -168,7 +168,7 @@ uint8_t SetVar(TFormulaCall& call, TFormulaValue& out, TListOf listOf)
     if (IsNumberKind(kind) && var->VarType == vk::kNumber) {
         var->Value = value.FNumber;
     } else if (kind == vk::kText && var->VarType == vk::kText) {
-        var->StValue = value.FText;
+        var->SetText(value.FText);
     } else if (kind == vk::kObject && (var->VarType == vk::kObject || var->VarType == vk::kNumber)) {
         var->VarType = vk::kObject;
         var->ObjValue = value.FObject;

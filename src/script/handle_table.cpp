@@ -6,6 +6,7 @@
 #include "platform/stream.h"
 #include "script/script_caps.h"
 #include "script/script_log.h"
+#include "script/script_memory.h"
 #include "script/script_pictures.h"
 
 #include <QDateTime>
@@ -141,6 +142,8 @@ int32_t TVXObjectManager::Add(std::unique_ptr<TVXHandleObject> object)
         LogScriptRefusal(QStringLiteral("script handle beyond the table's limit"), QString(), 0, Count());
         return 0;
     }
+    if (FMemory && !FMemory->Take(object->HeldBytes(), "a script array or buffer"))
+        return 0;
     FList.push_back(std::move(object));
     const int32_t id = NewID();
     FIDList.push_back(id);
@@ -163,6 +166,8 @@ void TVXObjectManager::Delete(int index)
     std::unique_ptr<TVXHandleObject> object = std::move(FList[size_t(index)]);
     FList.erase(FList.begin() + index);
     FIDList.erase(FIDList.begin() + index);
+    if (FMemory && object)
+        FMemory->Give(object->HeldBytes());
 }
 
 void TVXObjectManager::Clear()
@@ -170,10 +175,31 @@ void TVXObjectManager::Clear()
     std::vector<std::unique_ptr<TVXHandleObject>> objects;
     objects.swap(FList);
     FIDList.clear();
-    for (auto& object : objects)
+    for (auto& object : objects) {
         if (auto* file = dynamic_cast<TVXScriptFile*>(object.get()))
             file->Stream().Flush();
+        if (FMemory)
+            FMemory->Give(object->HeldBytes());
+    }
     FPictures->Clear();
+    FWritten = 0;
+    FWriteQuotaLogged = false;
+}
+
+bool TVXObjectManager::TakeWrite(TFileStream& s, int64_t n)
+{
+    const int64_t gap = std::max<int64_t>(s.Position() - s.Size(), 0);
+    const int64_t bytes = n + gap;
+    if (bytes <= FWriteQuota - FWritten) {
+        FWritten += bytes;
+        return true;
+    }
+    if (!FWriteQuotaLogged) {
+        FWriteQuotaLogged = true;
+        LogScriptRefusal(QStringLiteral("script file writes beyond the scene's quota refused"), QString(),
+                         s.Position(), FWriteQuota);
+    }
+    return false;
 }
 
 TVXHandleObject* TVXObjectManager::GetObjects(int32_t handle) const
@@ -282,6 +308,8 @@ bool TVXObjectManager::FileWriteLn(int32_t fileID, const QString& st)
         return false;
     QByteArray bytes = st.toUtf8();
     bytes.append("\r\n", 2);
+    if (!TakeWrite(*s, bytes.size()))
+        return false;
     return s->Write(bytes.constData(), bytes.size()) == bytes.size();
 }
 
@@ -341,6 +369,8 @@ bool TVXObjectManager::FileWriteValue(int32_t fileID, double value, int32_t coun
     uint8_t b[4];
     for (int i = 0; i < 4; ++i)
         b[i] = uint8_t(v >> (8 * i));
+    if (!TakeWrite(*s, size))
+        return false;
     return s->Write(b, size) == size;
 }
 
@@ -397,6 +427,8 @@ bool TVXObjectManager::FileWriteText(int32_t fileID, const QString& text, int64_
         LogRead("script text write beyond the write limit", file->Name(), s.Position(), count);
         return false;
     }
+    if (!TakeWrite(s, count))
+        return false;
     QByteArray bytes(qsizetype(count), '\0');
     const qsizetype n = std::min<qsizetype>(text.size(), qsizetype(count));
     for (qsizetype i = 0; i < n; ++i)
@@ -532,6 +564,11 @@ int32_t TVXObjectManager::MakeArray(uint8_t type, int64_t count)
         return 0;
     if (count > kMaxScriptArray) {
         LogScriptRefusal(QStringLiteral("script array beyond the array limit"), QString(), 0, count);
+        return 0;
+    }
+    const int64_t bytes = count * (type == TArrayRec::kBytes ? 1 : 4);
+    if (FMemory && !FMemory->Fits(bytes)) {
+        FMemory->Refused(bytes, "a script array");
         return 0;
     }
     auto array = std::make_unique<TArrayRec>();

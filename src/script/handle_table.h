@@ -22,6 +22,7 @@
 // scripts.
 
 #include "platform/types.h"
+#include "script/script_caps.h"
 
 #include <QByteArray>
 #include <QString>
@@ -37,12 +38,15 @@
 namespace mirelo {
 
 class TFileStream;
+class TScriptMemory;
 class TScriptPictures;
 
 // Anything the table can hold under a handle.
 class TVXHandleObject {
 public:
     virtual ~TVXHandleObject() = default;
+    // The bytes it holds against the scene's script memory.
+    virtual int64_t HeldBytes() const { return 0; }
 };
 
 // Holds an object of another layer's class (a picture, an exercise's data)
@@ -70,6 +74,7 @@ struct TArrayRec final : public TVXHandleObject {
     int32_t arCount = 0;
 
     int32_t ElementSize() const { return arType == kBytes ? 1 : 4; }
+    int64_t HeldBytes() const override { return int64_t(arBuffer.size()); }
 };
 
 // A data buffer (sound data, pictures, memo contents).
@@ -82,6 +87,7 @@ public:
     }
     const QByteArray& Buffer() const { return FBuffer; }
     uint32_t Size() const { return uint32_t(FBuffer.size()); }
+    int64_t HeldBytes() const override { return int64_t(FBuffer.size()); }
 
 private:
     QByteArray FBuffer;
@@ -122,12 +128,17 @@ public:
     TVXObjectManager(const TVXObjectManager&) = delete;
     TVXObjectManager& operator=(const TVXObjectManager&) = delete;
 
+    // Arrays and data buffers count against memory from now on (the
+    // scene's script memory; it must outlive the table).
+    void SetMemory(TScriptMemory* memory) { FMemory = memory; }
+
     // ---- handles -------------------------------------------------------
 
     // Stores the object and gives its new handle: the first number from
     // Count (counting the new object) up that no object holds. 0, with a log
-    // line, when the table is full (kMaxScriptHandles) or the object is null;
-    // the object is freed then.
+    // line, when the table is full (kMaxScriptHandles), the object's bytes do
+    // not fit the script memory, or the object is null; the object is freed
+    // then.
     int32_t Add(std::unique_ptr<TVXHandleObject> object);
     template<typename T>
     int32_t AddObject(std::unique_ptr<T> object)
@@ -141,8 +152,11 @@ public:
     }
     // Frees the object at a list index (not a handle) and forgets its handle.
     void Delete(int index);
-    // Frees every object and forgets every handle.
+    // Frees every object and forgets every handle; the write quota is full
+    // again.
     void Clear();
+    int64_t BytesWritten() const { return FWritten; }
+    void SetWriteQuota(int64_t bytes) { FWriteQuota = bytes; }
     int32_t Count() const { return int32_t(FList.size()); }
 
     // The object of a handle, or null.
@@ -173,6 +187,11 @@ public:
     }
 
     // ---- files ---------------------------------------------------------
+    //
+    // Writes (lines, values, texts) count against a quota of
+    // kMaxScriptFileWrites bytes until the table is cleared (a file grown by
+    // a write past its end counts the gap too); a write beyond it is refused
+    // (false), with one log line.
 
     // Creates the file (an existing one is emptied) for reading and writing;
     // its handle, or 0.
@@ -257,10 +276,17 @@ public:
 private:
     int32_t NewID() const;
     int32_t MakeArray(uint8_t type, int64_t count);
+    // Counts a write of n bytes at the stream's position against the quota;
+    // false (with the log line) when it does not fit.
+    bool TakeWrite(TFileStream& s, int64_t n);
 
     std::vector<std::unique_ptr<TVXHandleObject>> FList;
     std::vector<int32_t> FIDList;
     std::unique_ptr<TScriptPictures> FPictures;
+    TScriptMemory* FMemory = nullptr;
+    int64_t FWritten = 0;
+    int64_t FWriteQuota = kMaxScriptFileWrites;
+    bool FWriteQuotaLogged = false;
 };
 
 // The path a script file name stands for inside the roots: relative names only

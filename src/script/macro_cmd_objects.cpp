@@ -196,17 +196,36 @@ void RegisterCalls(const TCommandInstaller& install)
 
 void RegisterHostEvents(const TCommandInstaller& install)
 {
+    // Through ToHost: from background work the events wait for the frame loop
+    // (the target then read again, as it may have gone meanwhile).
     On(install, cmdRaiseEvent, [](TMacroItem& item, TRunState& run) {
-        if (run.Scene.OnUserEvent)
-            run.Scene.OnUserEvent(&run.Scene, Target(item), RoundScript(item.IPara1), RoundScript(item.IPara2));
+        if (!run.Scene.OnUserEvent)
+            return;
+        TVXScene* scene = &run.Scene;
+        run.Scene.ToHost([scene, target = TVXObjRef(Target(item)), a = RoundScript(item.IPara1),
+                          b = RoundScript(item.IPara2)] {
+            if (scene->OnUserEvent)
+                scene->OnUserEvent(scene, target.Get(), a, b);
+        }, QStringLiteral("RaiseEvent"));
     });
     On(install, cmdRaiseString, [](TMacroItem& item, TRunState& run) {
-        if (run.Scene.OnStringEvent)
-            run.Scene.OnStringEvent(&run.Scene, Target(item), RoundScript(item.IPara1), item.Text2());
+        if (!run.Scene.OnStringEvent)
+            return;
+        TVXScene* scene = &run.Scene;
+        run.Scene.ToHost([scene, target = TVXObjRef(Target(item)), a = RoundScript(item.IPara1),
+                          text = item.Text2()] {
+            if (scene->OnStringEvent)
+                scene->OnStringEvent(scene, target.Get(), a, text);
+        }, QStringLiteral("RaiseString"));
     });
     On(install, cmdRaiseError, [](TMacroItem& item, TRunState& run) {
-        if (run.Scene.OnError)
-            run.Scene.OnError(&run.Scene, RoundScript(item.IPara1), item.Text2());
+        if (!run.Scene.OnError)
+            return;
+        TVXScene* scene = &run.Scene;
+        run.Scene.ToHost([scene, code = RoundScript(item.IPara1), text = item.Text2()] {
+            if (scene->OnError)
+                scene->OnError(scene, code, text);
+        }, QStringLiteral("RaiseError"));
     });
 }
 

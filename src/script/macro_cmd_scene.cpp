@@ -124,7 +124,12 @@ void AskPlayer(TRunState& run, int32_t task, bool mainOnly, double n1, double n2
     TVXScene& scene = run.Scene;
     if (!scene.Player || (mainOnly && scene.ThisIsSubScene))
         return;
-    scene.Player->DoSceneTask(&scene, task, n1, n2, text);
+    // From background work the request waits for the frame loop, which asks
+    // the player on the user-interface thread.
+    scene.ToHost([&scene, task, n1, n2, text] {
+        if (scene.Player)
+            scene.Player->DoSceneTask(&scene, task, n1, n2, text);
+    }, QStringLiteral("a scene task"));
 }
 
 template<typename Fn> void Install(const TCommandInstaller& install, int32_t command, Fn fn)

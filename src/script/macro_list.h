@@ -28,6 +28,7 @@ class TProcedureInfo;
 class TStream;
 class TVariableList;
 class TVXObjBase;
+class TScriptRun;
 class TVXScene;
 
 // How the target object of a line is found.
@@ -166,6 +167,8 @@ struct TRunState {
     TFormulaContext Context{};
     // The formulas see the scene's own variable lists (not a stand-in's).
     bool OwnLists = false;
+    // The run this list runs in (its line, depth and budget).
+    TScriptRun* Ctx = nullptr;
 };
 
 // Carries out one ordinary line after its target and parameters were

@@ -20,6 +20,7 @@
 #include "script/script_caps.h"
 #include "script/script_log.h"
 #include "script/script_procedures.h"
+#include "script/script_run.h"
 #include "script/script_variables.h"
 
 #include <array>
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -34,11 +36,7 @@ namespace mirelo {
 
 namespace {
 
-// The line being run or scanned, for log lines (shared by every run).
-std::atomic<int32_t> gCurrentLine{0};
 std::atomic<bool> gLoopPlans{true};
-// Nested runs of lists on this thread (procedures, functions, CallOn*, Execute).
-thread_local int32_t tCallDepth = 0;
 
 struct TCodes {
     int16_t Value1 = int16_t(GetPropertyCode(QStringLiteral("@Value1")));
@@ -241,12 +239,11 @@ bool RunPlannedSet(TMacroItem& item, TRunState& run)
     return true;
 }
 
-// A log line of the script layer that also reaches the scene's log.
-void RunLog(TVXScene* scene, const QString& text)
+// The line the current run of scene is on (0 outside a run).
+int32_t CurrentLineOf(const TVXScene* scene)
 {
-    qCWarning(lcScript).noquote() << text;
-    if (scene && scene->OnLog)
-        scene->OnLog(scene, text);
+    const TScriptRun* run = TScriptRun::Of(scene);
+    return run ? run->CurrentLine : 0;
 }
 
 // Growable control stack of one run, capped at kMaxControlDepth levels.
@@ -347,11 +344,19 @@ void RunRandom(TMacroItem& item, TRunState& run)
     StoreNumberTarget(item, run, value);
 }
 
-void Declare(TVariableList& list, const TMacroItem& item)
+void Declare(TVariableList& list, const TMacroItem& item, TRunState& run)
 {
     QString name = item.Name.trimmed();
     if (name.isEmpty())
         return;
+    // Declarations run in a loop add a variable each time.
+    if (list.Count() >= kMaxScriptVariables || (list.Memory() && !list.Memory()->Fits(0))) {
+        run.Ctx->MemoryRefused(QStringLiteral("Var %1 refused: a list holds %2 variables, or the scene's scripts "
+                                              "hold all the memory they may")
+                                   .arg(name)
+                                   .arg(list.Count()));
+        return;
+    }
     if (!name.startsWith(u'$'))
         name.prepend(u'$');
     uint8_t type = 0;
@@ -384,7 +389,7 @@ bool RunSelect(TMacroItem& item, TRunState& run, int32_t& i, int32_t nesting)
     const int32_t count = run.List.Count();
     for (int32_t j = i + 1; j < count; ++j) {
         const TMacroItem& line = *run.List.GetItem(j);
-        gCurrentLine.store(line.LineIndex, std::memory_order_relaxed);
+        run.Ctx->CurrentLine = line.LineIndex;
         if (line.Command == cmdSelect) {
             ++depth;
         } else if (line.Command == cmdEndSelect) {
@@ -415,21 +420,11 @@ bool RunSelect(TMacroItem& item, TRunState& run, int32_t& i, int32_t nesting)
     return false;
 }
 
-// Counts one line against the step budget and makes it the current line;
-// false (with one log line) when the budget is spent.
+// Counts one line against the run's budget and makes it the current line;
+// false (with one log line) when the budget is spent or the run stopped.
 inline bool TakeStep(TRunState& run, const TMacroItem& item)
 {
-    TSceneScriptState& state = run.State;
-    if (--state.StepsLeft < 0) {
-        if (state.StepsLeft == -1)
-            RunLog(&run.Scene, QStringLiteral("Script stopped at line %1: more than %2 lines run in one go")
-                                   .arg(gCurrentLine.load(std::memory_order_relaxed))
-                                   .arg(state.StepBudget));
-        state.StepsLeft = -2;
-        return false;
-    }
-    gCurrentLine.store(item.LineIndex, std::memory_order_relaxed);
-    return true;
+    return run.Ctx->TakeStep(item.LineIndex);
 }
 
 // Carries out an ordinary line (any command without a control role).
@@ -581,11 +576,8 @@ bool PassOver(TRunState& run, int32_t from, int32_t to)
     const int64_t n = to - from;
     if (n <= 0)
         return true;
-    if (run.State.StepsLeft >= n) {
-        run.State.StepsLeft -= n;
-        gCurrentLine.store(run.List.GetItem(to - 1)->LineIndex, std::memory_order_relaxed);
-        return true;
-    }
+    if (run.Ctx->Budget().StepsLeft >= n)
+        return run.Ctx->PassLines(n, run.List.GetItem(to - 1)->LineIndex);
     for (int32_t j = from; j < to; ++j) {
         if (!TakeStep(run, *run.List.GetItem(j)))
             return false;
@@ -753,12 +745,16 @@ int32_t RunRange(TMacroItemList& list, TVXObjBase* obj, TVariableList& locals, i
     TVXScene* scene = list.Scene();
     if (!scene || !(scene->Playing() || scene->EnableExecuteCode))
         return 0;
+    TScriptRun* ctx = TScriptRun::Of(scene);
+    if (!ctx)
+        return 0; // entered through RunMacroRange only
     if (nesting > kMaxControlDepth) {
-        RunLog(scene, QStringLiteral("Script stopped: loops and cases nested deeper than %1").arg(kMaxControlDepth));
+        ctx->Stop(QStringLiteral("Script stopped: loops and cases nested deeper than %1").arg(kMaxControlDepth));
         return 0;
     }
     TSceneScriptState& state = TSceneScriptState::Of(*scene);
     TRunState run{list, obj, locals, *scene, state, list.Formulas()};
+    run.Ctx = ctx;
     SetUpContext(run);
 
     bool executing = true, ifActive = true, whileActive = true, elseAllowed = false;
@@ -766,9 +762,9 @@ int32_t RunRange(TMacroItemList& list, TVXObjBase* obj, TVariableList& locals, i
     TLevels<uint8_t> ifState, elseAllowedAt, whileCond;
     TLevels<int32_t> whileStart, repeatStart;
     auto tooDeep = [&]() {
-        RunLog(scene, QStringLiteral("Script stopped at line %1: If, While or Repeat nested deeper than %2")
-                          .arg(gCurrentLine.load(std::memory_order_relaxed))
-                          .arg(kMaxControlDepth));
+        ctx->Stop(QStringLiteral("Script stopped at line %1: If, While or Repeat nested deeper than %2")
+                      .arg(ctx->CurrentLine)
+                      .arg(kMaxControlDepth));
         return 0;
     };
 
@@ -921,7 +917,7 @@ int32_t RunRange(TMacroItemList& list, TVXObjBase* obj, TVariableList& locals, i
                         v->Value = double(a + p * stepDir);
                     if (end > i + 1 && RunBody(run, i + 1, end - 1, nesting) == 0)
                         return 0;
-                    if (end == i + 1 && --state.StepsLeft < 0)
+                    if (end == i + 1 && !TakeStep(run, item))
                         return 0;
                 }
                 i = end;
@@ -932,16 +928,16 @@ int32_t RunRange(TMacroItemList& list, TVXObjBase* obj, TVariableList& locals, i
                 return 0;
             break;
         case cmdVar:
-            Declare(locals, item);
+            Declare(locals, item, run);
             break;
         case cmdGlobal:
             if (scene->SceneMacro(SceneMacro::OnInit) != &list)
                 return 0;
-            Declare(state.GlobalVarList, item);
+            Declare(state.GlobalVarList, item, run);
             break;
         case cmdAppVar:
             if (state.AppVarList && !item.Name.trimmed().isEmpty() && !state.AppVarList->GetVar(item.Name.trimmed()))
-                Declare(*state.AppVarList, item);
+                Declare(*state.AppVarList, item, run);
             break;
         case cmdDo:
         case cmdDoThread:
@@ -961,7 +957,7 @@ int32_t RunRange(TMacroItemList& list, TVXObjBase* obj, TVariableList& locals, i
         case cmdProcessLoop:
             // Frames run on the user-interface thread only; a background
             // run goes on without one.
-            if (executing && scene->Player && !CurrentLineGate())
+            if (executing && scene->Player && !InBackgroundThread())
                 scene->Player->ProcessLoop();
             break;
         case cmdEndFor:
@@ -1151,6 +1147,7 @@ void TMacroRunner::Execute(TMacroList& list, TVXObjBase* obj, int32_t style)
         return;
     TVXScene& s = *scene;
     TVariableList vars;
+    vars.SetMemory(&TSceneScriptState::Of(s).Memory);
     auto num = [&](const char* name, double value) { vars.AddVar(QLatin1String(name), vk::kNumber, value); };
     auto str = [&](const char* name, const QString& value) { vars.AddVar(QLatin1String(name), vk::kText, 0, value); };
     auto obj6 = [&](const char* name, double value) {
@@ -1258,27 +1255,41 @@ int32_t RunMacroRange(TMacroList& list, TVXObjBase* obj, TVariableList& locals, 
     TVXScene* scene = list.Scene();
     if (!items || !scene)
         return 0;
-    if (tCallDepth >= kMaxScriptCallDepth) {
-        RunLog(scene, QStringLiteral("Script stopped: runs nested deeper than %1").arg(kMaxScriptCallDepth));
-        return 0;
-    }
-    // The outermost run of a thread gets a fresh step budget.
-    if (tCallDepth == 0) {
+    // The outermost list of a run in this scene starts the run: it runs on the
+    // budget of the scene's scripts on this thread (a background run brings
+    // its own), refilled here until frames refill it.
+    std::optional<TScriptRun> own;
+    TScriptRun* ctx = TScriptRun::Of(scene);
+    if (!ctx) {
         TScriptLineGuard guard;
         if (!guard.Allowed())
             return 0;
         TSceneScriptState& state = TSceneScriptState::Of(*scene);
-        state.StepsLeft = state.StepBudget;
+        if (!state.FrameDriven)
+            state.Refill();
+        ctx = &own.emplace(*scene, state);
     }
-    ++tCallDepth;
+    if (ctx->Stopped())
+        return 0;
+    if (ctx->Depth >= kMaxScriptCallDepth) {
+        // The run goes no deeper, and ends as a whole: a list that calls itself
+        // twice would otherwise go on refusing calls for minutes.
+        ctx->Stop(QStringLiteral("Script stopped at line %1: runs nested deeper than %2")
+                      .arg(ctx->CurrentLine)
+                      .arg(kMaxScriptCallDepth));
+        return 0;
+    }
+    ++ctx->Depth;
     int32_t result = 0;
     try {
         result = RunRange(*items, obj, locals, first, last, 0);
-    } catch (...) {
-        --tCallDepth;
-        throw;
+    } catch (const std::bad_alloc&) {
+        // Out of memory inside a line: the run ends, the program goes on.
+        ctx->MemoryRefused(QStringLiteral("Script stopped at line %1: out of memory").arg(ctx->CurrentLine));
+        ctx->Stop(QString());
+        result = 0;
     }
-    --tCallDepth;
+    --ctx->Depth;
     return result;
 }
 
@@ -1305,12 +1316,12 @@ void MacroLog(TVXScene* scene, const QString& text, double number)
 {
     if (!scene || !scene->OnLog)
         return;
-    QString message = QString::number(gCurrentLine.load(std::memory_order_relaxed)) + QLatin1String(": ");
+    QString message = QString::number(CurrentLineOf(scene)) + QLatin1String(": ");
     if (!text.isEmpty())
         message += u'"' + text + u'"';
     else
         message += FloatToPropStr(number);
-    scene->OnLog(scene, message);
+    ScriptRunLog(scene, message);
 }
 
 void SetLoopPlansEnabled(bool enabled)

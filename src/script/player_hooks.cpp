@@ -23,7 +23,7 @@ void TScriptPlayerHooks::ClearAppVars()
 void TScriptPlayerHooks::SetAppVarText(const QString& name, const QString& value)
 {
     if (TVariableItem* item = FAppVars.GetVar(name); item && item->VarType == kTextVar)
-        item->StValue = value;
+        item->SetText(value);
 }
 
 void TScriptPlayerHooks::SetAppVarNumber(const QString& name, float value)

@@ -6,6 +6,7 @@
 //   player.SetScriptHooks(std::make_unique<TScriptPlayerHooks>());
 
 #include "engine/vx_player.h"
+#include "script/script_memory.h"
 #include "script/script_variables.h"
 
 namespace mirelo {
@@ -18,9 +19,12 @@ public:
     void SetAppVarNumber(const QString& name, float value) override;
     void NewFrame(TVXScene& scene) override;
 
+    TScriptPlayerHooks() { FAppVars.SetMemory(&FAppMemory); }
     TVariableList& AppVars() { return FAppVars; }
 
 private:
+    // The application variables' texts count against a budget of their own.
+    TScriptMemory FAppMemory;
     TVariableList FAppVars;
 };
 

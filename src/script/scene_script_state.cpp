@@ -15,6 +15,8 @@ TSceneScriptState::TSceneScriptState(TVXScene& scene)
     , FObjectManager(std::make_unique<TVXObjectManager>())
     , FThreads(std::make_unique<TSceneThreads>(scene))
 {
+    GlobalVarList.SetMemory(&Memory);
+    FObjectManager->SetMemory(&Memory);
 }
 
 TSceneScriptState::~TSceneScriptState()
@@ -38,7 +40,7 @@ TSceneScriptState& TSceneScriptState::Of(TVXScene& scene)
 void TSceneScriptState::Clear()
 {
     FThreads->StopAll();
-    std::lock_guard<std::recursive_mutex> lock(FScene.Monitor());
+    TSceneLock lock(FScene.Monitor());
     FObjectManager->Clear();
     UserFunctionResultList.clear();
     GlobalVarList.FreeAll();
@@ -46,7 +48,7 @@ void TSceneScriptState::Clear()
 
 void TSceneScriptState::BeforePlay()
 {
-    std::lock_guard<std::recursive_mutex> lock(FScene.Monitor());
+    TSceneLock lock(FScene.Monitor());
     UserFunctionResultList.clear();
 }
 
@@ -58,7 +60,7 @@ int32_t TSceneScriptState::AdoptDataBuffer(QByteArray buffer)
 void TSceneScriptState::Shutdown()
 {
     FThreads->Shutdown();
-    std::lock_guard<std::recursive_mutex> lock(FScene.Monitor());
+    TSceneLock lock(FScene.Monitor());
     FObjectManager->Clear();
     UserFunctionResultList.clear();
 }

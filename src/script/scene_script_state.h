@@ -11,6 +11,8 @@
 #include "engine/script_runner.h"
 #include "engine/vx_weak.h"
 #include "script/script_caps.h"
+#include "script/script_memory.h"
+#include "script/script_run.h"
 #include "script/script_variables.h"
 
 #include <QString>
@@ -34,7 +36,11 @@ struct TUserFunctionResultInfo {
     TVXObjRef ufObjValue;
 };
 
-class TSceneScriptState final : public TSceneScriptData {
+// The budget it derives from is the one of the scene's scripts on the
+// user-interface thread (StepsLeft, StepBudget, TimeBudget; script_run.h):
+// refilled by every frame (NewFrame) once a player drives the scene, and for
+// every outermost run until then.
+class TSceneScriptState final : public TSceneScriptData, public TScriptBudget {
 public:
     explicit TSceneScriptState(TVXScene& scene);
     ~TSceneScriptState() override;
@@ -59,6 +65,8 @@ public:
     // Background work started by DoThread.
     TSceneThreads& Threads();
 
+    // What the scene's scripts hold (arrays, buffers, variable texts).
+    TScriptMemory Memory;
     TVariableList GlobalVarList;
     // The player's list, shared by its main and sub scene; none outside a player.
     TVariableList* AppVarList = nullptr;
@@ -67,12 +75,16 @@ public:
     // The slot "@Result" writes: the newest one, or null when no call runs.
     TUserFunctionResultInfo* NewestResult();
 
-    // Lines scripts may still run before they are stopped with a log line.
-    // Every outermost run of a thread starts with StepBudget; the host may
-    // raise StepBudget and refill it each frame with NewFrame.
-    int64_t StepsLeft = kDefaultStepBudget;
-    int64_t StepBudget = kDefaultStepBudget;
-    void NewFrame() { StepsLeft = StepBudget; }
+    // A new frame: the budget is refilled, and from now on only by frames.
+    void NewFrame()
+    {
+        FrameDriven = true;
+        Refill();
+    }
+    bool FrameDriven = false;
+    // The budget each background run (DoThread) starts with, for its life.
+    int64_t BackgroundStepBudget = kBackgroundStepBudget;
+    int64_t BackgroundTimeBudget = kBackgroundMilliseconds;
 
 private:
     TVXScene& FScene;

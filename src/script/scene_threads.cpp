@@ -32,11 +32,13 @@ TBackgroundLineGate::TBackgroundLineGate(TVXScene& scene, TVXObjBase* runningObj
 
 bool TBackgroundLineGate::EnterLine()
 {
-    std::recursive_mutex& monitor = FScene.Monitor();
+    TSceneMonitor& monitor = FScene.Monitor();
     for (;;) {
         if (FStop.load())
             return false;
-        if (monitor.try_lock())
+        // Behind a frame loop that waits for it: a busy body never keeps
+        // the user-interface thread out.
+        if (monitor.TryEnterBehindWaiters())
             break;
         std::this_thread::sleep_for(kMonitorRetry);
     }
@@ -129,8 +131,11 @@ bool TSceneThreads::Start(TBody body, TVXObjBase* runningObject)
     task->FGate = std::make_unique<TBackgroundLineGate>(FScene, runningObject);
     TTask* raw = task.get();
     try {
-        task->FThread = std::thread([raw, body = std::move(body)]() {
+        task->FThread = std::thread([raw, body = std::move(body), scene = &FScene]() {
             platform::UseEveryCore();
+            // What would reach the host or the player from here is posted
+            // to the scene's request queue instead.
+            TBackgroundThreadScope background(*scene);
             tCurrentGate = raw->FGate.get();
             try {
                 body();

@@ -5,11 +5,15 @@
 // A background body never touches scene state at the same time as the frame
 // loop: before each line it runs it takes the scene's monitor and gives it
 // back when the line is done (TScriptLineGuard, which the interpreter puts
-// around every line; on the user-interface thread it does nothing). Between
-// lines the body can be asked to stop: the scene asks every body to stop and
-// joins them when it is emptied or freed, so no body outlives the objects it
-// could reach. A body whose running object goes away stops at its next line.
-// At most kMaxSceneThreads bodies run at once per scene; more are refused.
+// around every line; on the user-interface thread it does nothing). It waits
+// behind the frame loop for the monitor, and never reaches the player, the
+// host or another scene: what it asks of them goes to the scene's request
+// queue (TVXScene::ToHost), which the frame loop runs. Between lines the body
+// can be asked to stop: the scene asks every body to stop and joins them when
+// it is emptied or freed, so no body outlives the objects it could reach. A
+// body whose running object goes away stops at its next line. At most
+// kMaxSceneThreads bodies run at once per scene; more are refused. Each body
+// runs on a budget of lines and time of its own (script_run.h).
 
 #include "engine/vx_weak.h"
 

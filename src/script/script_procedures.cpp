@@ -11,6 +11,7 @@
 #include "script/scene_threads.h"
 #include "script/script_caps.h"
 #include "script/script_log.h"
+#include "script/script_run.h"
 #include "script/script_variables.h"
 
 #include <memory>
@@ -18,16 +19,6 @@
 namespace mirelo {
 
 namespace {
-
-// Nested procedure calls (Do and user functions) on this thread.
-thread_local int32_t tCallDepth = 0;
-
-struct TCallDepthGuard {
-    TCallDepthGuard() { ++tCallDepth; }
-    ~TCallDepthGuard() { --tCallDepth; }
-    TCallDepthGuard(const TCallDepthGuard&) = delete;
-    TCallDepthGuard& operator=(const TCallDepthGuard&) = delete;
-};
 
 // 2 Number, 3 String, 0 for any other word.
 uint8_t TypeOfWord(const QString& word)
@@ -82,6 +73,7 @@ std::unique_ptr<TVariableList> BindParameters(const TProcedureInfo& proc, TVXSce
                                               TFormulaContext& caller)
 {
     auto locals = std::make_unique<TVariableList>();
+    locals->SetMemory(&TSceneScriptState::Of(scene).Memory);
     const TFormula* argList = args ? args->ttkChildExpr.get() : nullptr;
     TFormulaContext context = caller;
     if (!context.FScene)
@@ -101,11 +93,11 @@ std::unique_ptr<TVariableList> BindParameters(const TProcedureInfo& proc, TVXSce
             if (item->VarType == vk::kNumber)
                 item->Value = value.FNumber;
             else
-                item->StValue = value.FText;
+                item->SetText(value.FText);
             break;
         case vk::kText:
             if (item->VarType == vk::kText)
-                item->StValue = value.FText;
+                item->SetText(value.FText);
             else
                 item->Value = 0;
             break;
@@ -122,13 +114,17 @@ std::unique_ptr<TVariableList> BindParameters(const TProcedureInfo& proc, TVXSce
     return locals;
 }
 
-bool CallDepthLeft(const TProcedureInfo& proc)
+// False, and the whole run ends, when a call would nest the run's lists
+// deeper than the cap (its arguments are then not evaluated either).
+bool CallDepthLeft(const TProcedureInfo& proc, TVXScene& scene)
 {
-    if (tCallDepth < kMaxScriptCallDepth)
+    TScriptRun* run = TScriptRun::Of(&scene);
+    if (!run || run->Depth < kMaxScriptCallDepth)
         return true;
-    qCWarning(lcScript).noquote() << QStringLiteral("procedure %1 not called: calls nested deeper than %2")
-                                         .arg(proc.piName)
-                                         .arg(kMaxScriptCallDepth);
+    run->Stop(QStringLiteral("Script stopped at line %1: procedure %2 not called, calls nested deeper than %3")
+                  .arg(run->CurrentLine)
+                  .arg(proc.piName)
+                  .arg(kMaxScriptCallDepth));
     return false;
 }
 
@@ -264,7 +260,7 @@ void SetVariable(TSceneScriptState& state, TVariableList* local, const QString& 
             item->ObjValue.Reset();
         }
         break;
-    case vk::kText: item->StValue = text; break;
+    case vk::kText: item->SetText(text); break;
     case vk::kObject:
         item->ObjValue = TVXObjRef(object);
         item->Value = ObjectNumber(object);
@@ -276,11 +272,10 @@ void SetVariable(TSceneScriptState& state, TVariableList* local, const QString& 
 int32_t DoProcedure(TProcedureInfo* proc, TVXScene& scene, TVXObjBase* obj, const TToken* args,
                     TFormulaContext& caller)
 {
-    if (!proc || !CallDepthLeft(*proc))
+    if (!proc || !CallDepthLeft(*proc, scene))
         return -1;
     std::unique_ptr<TVariableList> locals = BindParameters(*proc, scene, args, caller);
     if (proc->piMacro) {
-        TCallDepthGuard depth;
         proc->piMacro->SetScene(&scene);
         RunBody(*proc->piMacro, obj, *locals);
     }
@@ -322,9 +317,19 @@ bool DoProcedureThread(TProcedureInfo* proc, TVXScene& scene, TVXObjBase* obj, c
     if (!runner)
         runner = &DefaultMacroRunner();
     runner->AnalyzeMacroList(&scene, obj, *body);
-    return TSceneScriptState::Of(scene).Threads().Start(
-        [body, locals, obj]() {
-            RunBody(*body, obj, *locals);
+    TSceneScriptState& state = TSceneScriptState::Of(scene);
+    return state.Threads().Start(
+        [body, locals, obj, &scene, steps = state.BackgroundStepBudget, time = state.BackgroundTimeBudget]() {
+            // A budget of its own for the whole run: it is not refilled by
+            // the frames, so a background loop ends too.
+            TScriptBudget budget;
+            budget.StepBudget = steps;
+            budget.TimeBudget = time;
+            budget.Refill();
+            {
+                TScriptRun run(scene, budget);
+                RunBody(*body, obj, *locals);
+            }
             // The copy and the list go on this thread, outside the monitor
             // (nothing else holds them).
         },

@@ -1,14 +1,52 @@
 #include "script/script_variables.h"
 
+#include "script/script_memory.h"
+
 #include <algorithm>
 #include <atomic>
 
 namespace mirelo {
 
+namespace {
+
+// What one variable holds besides its text.
+constexpr int64_t kVariableOverhead = int64_t(sizeof(TVariableItem)) + 32;
+
+int64_t TextBytes(const QString& text) { return int64_t(text.size()) * int64_t(sizeof(QChar)); }
+
+} // namespace
+
+TVariableItem::~TVariableItem()
+{
+    if (FMemory)
+        FMemory->Give(FCharged);
+}
+
+bool TVariableItem::SetText(const QString& text)
+{
+    if (FMemory) {
+        const int64_t grow = TextBytes(text) - TextBytes(StValue);
+        if (grow > 0 && !FMemory->Take(grow, "a variable's text"))
+            return false;
+        if (grow < 0)
+            FMemory->Give(-grow);
+        FCharged += grow;
+    }
+    StValue = text;
+    return true;
+}
+
 TVariableItem* TVariableList::Add(std::unique_ptr<TVariableItem> item)
 {
     if (!item)
         return nullptr;
+    if (FMemory && !item->FMemory) {
+        // Taken whatever is left: a variable is always made; the next text or
+        // declaration that does not fit is refused.
+        item->FMemory = FMemory;
+        item->FCharged = kVariableOverhead + TextBytes(item->Name) + TextBytes(item->StValue);
+        FMemory->Force(item->FCharged);
+    }
     FList.push_back(std::move(item));
     Touch();
     return FList.back().get();

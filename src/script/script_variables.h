@@ -14,14 +14,30 @@
 
 namespace mirelo {
 
+class TScriptMemory;
 class TVXObjBase;
 
 struct TVariableItem {
+    TVariableItem() = default;
+    ~TVariableItem();
+    TVariableItem(const TVariableItem&) = delete;
+    TVariableItem& operator=(const TVariableItem&) = delete;
+
+    // Stores the text; in a list with a memory budget its bytes count against
+    // it, and a text that does not fit is refused (false, the old text kept).
+    bool SetText(const QString& text);
+
     QString Name;        // with its "$"
     uint8_t VarType = 0; // 2 Number, 3 String, 6 Object, 0 untyped
     double Value = 0;
     QString StValue;
     TVXObjRef ObjValue; // not owned
+
+private:
+    friend class TVariableList;
+    // The budget of the list holding it, and what it took from it.
+    TScriptMemory* FMemory = nullptr;
+    int64_t FCharged = 0;
 };
 
 class TVariableList {
@@ -30,6 +46,10 @@ public:
     TVariableList(const TVariableList&) = delete;
     TVariableList& operator=(const TVariableList&) = delete;
 
+    // Items added from now on count against memory (the scene's script
+    // memory; it must outlive the list).
+    void SetMemory(TScriptMemory* memory) { FMemory = memory; }
+    TScriptMemory* Memory() const { return FMemory; }
     // Appends the item (taken over); gives it, or null for a null item.
     TVariableItem* Add(std::unique_ptr<TVariableItem> item);
     // Appends a new item with these fields and gives it.
@@ -52,6 +72,7 @@ private:
 
     std::vector<std::unique_ptr<TVariableItem>> FList;
     uint64_t FGeneration = 0;
+    TScriptMemory* FMemory = nullptr;
 };
 
 // Where one name was last found (or not found) among three lists; it holds

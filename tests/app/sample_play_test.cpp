@@ -158,13 +158,23 @@ TEST_F(SamplePlayTest, ProgramUnderXvfbShowsTheSampleInItsWindow)
     ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     QImage image;
     ASSERT_TRUE(image.load(shot, "PNG"));
-    ASSERT_EQ(image.size(), QSize(TAppWindow::DefaultWidth, TAppWindow::DefaultHeight));
-    // 320 x 240 shown in 960 x 600: 3 x 2.5 window pixels per scene unit.
-    auto at = [&](float x, float y) { return image.pixel(int(3 * x + 1), int(2.5f * y + 1)) | 0xFF000000u; };
+    // 320 x 240 fitted into 960 x 600 with its proportions: 800 x 600, 2.5
+    // window pixels per scene unit on both axes.
+    ASSERT_EQ(image.size(), QSize(800, 600));
+    auto at = [&](float x, float y) { return image.pixel(int(2.5f * x + 1), int(2.5f * y + 1)) | 0xFF000000u; };
     EXPECT_EQ(at(5, 5), Sky);
     EXPECT_EQ(at(5, 232), sample::GrassColor);
     EXPECT_EQ(at(276, 32), sample::SunColor);
     EXPECT_EQ(at(sample::ButtonX + 12, sample::ButtonY + 12), sample::ButtonColor);
+    // The sun is round: as wide as it is high through its middle.
+    auto run = [&](int x, int y, int dx, int dy) {
+        int n = 0;
+        for (int i = -100; i <= 100; ++i)
+            n += (image.pixel(x + i * dx, y + i * dy) | 0xFF000000u) == sample::SunColor ? 1 : 0;
+        return n;
+    };
+    const int cx = int(2.5f * 276), cy = int(2.5f * 32);
+    EXPECT_NEAR(run(cx, cy, 1, 0), run(cx, cy, 0, 1), 2);
 }
 
 } // namespace

@@ -3,12 +3,14 @@
 // procedure streams.
 
 #include "engine/testing/recording_runner.h"
+#include "engine/testing/recording_sound_manager.h"
 #include "engine/testing/scene_fixture.h"
 #include "engine/vx_factory.h"
 #include "engine/vx_scene.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
 #include "platform/stream.h"
+#include "support/test_support.h"
 #include "test_kind.h"
 
 #include <QDir>
@@ -17,6 +19,10 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace mirelo {
 
@@ -102,6 +108,25 @@ public:
     QByteArray Bytes;
     TByteWriter W {Bytes};
 };
+
+// Bytes resident in this process now.
+int64_t ResidentBytes()
+{
+    long pages = 0, resident = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f)
+        return 0;
+    const int read = std::fscanf(f, "%ld %ld", &pages, &resident);
+    std::fclose(f);
+    return read == 2 ? int64_t(resident) * sysconf(_SC_PAGESIZE) : 0;
+}
+
+// Grows the file to size bytes without writing them (a sparse tail of zeros).
+void Extend(const QString& path, int64_t size)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.resize(size));
+}
 
 QByteArray ObjectRecord(const QString& name, int16_t id = -1)
 {
@@ -506,6 +531,103 @@ TEST_F(SceneFileTest, ProgressAndFileHandle)
     EXPECT_TRUE(scene.CheckImageNames());
     scene.CloseScene();
     EXPECT_EQ(scene.FileHandle(), nullptr);
+}
+
+TEST_F(SceneFileTest, WhatAFileMakesTheReaderHoldDoesNotGrowWithTheFile)
+{
+    // A gigabyte after the object records is not read, let alone copied.
+    const QString path = Saved(SF::Objects | SF::Macros | SF::Procedures);
+    Extend(path, int64_t(1) << 30);
+    const int64_t before = ResidentBytes();
+    ASSERT_TRUE(scene.LoadFromFile(path));
+    EXPECT_EQ(scene.ObjectCount(), 3);
+    EXPECT_LT(ResidentBytes() - before, int64_t(64) << 20);
+
+    // Sounds stay in the file until played; one above the cap is never read.
+    const int64_t huge = TSoundEntry::MaxSoundSize + 1;
+    QByteArray sound;
+    TByteWriter w(sound);
+    w.U16(5);
+    w.Bytes(QByteArray("\x01" "Huge", 5));
+    w.U8(0);
+    w.U32(0);
+    w.U32(uint32_t(huge));
+    w.U8(0); // read at once, as the file asks
+    const QString big = folder.FilePath(QStringLiteral("big.gmf"));
+    WriteAll(big, TSceneBytes().Info(0, 0, 0, 0, false, SceneFile::CheckValue, 0, 1).Sizes(8, 8, 8, 8).Raw(sound).Bytes);
+    Extend(big, QFileInfo(big).size() + huge);
+    auto recording = std::make_unique<testing::TRecordingSoundManager>();
+    testing::TRecordingSoundManager* manager = recording.get();
+    scene.SetSoundManager(std::move(recording));
+    ASSERT_TRUE(scene.LoadFromFile(big));
+    ASSERT_EQ(scene.SoundCount(), 1);
+    EXPECT_FALSE(scene.GetSoundEntry(0)->IsLoaded());
+    const QStringList lines = test::LinesOf([&] {
+        scene.GetSoundEntry(0)->Play(nullptr, 1, false);
+        scene.GetSoundEntry(0)->Play(nullptr, 1, false);
+    });
+    EXPECT_EQ(lines.size(), 1);
+    EXPECT_TRUE(manager->CallsOf(testing::TRecordingSoundManager::TCallKind::Play).empty());
+    EXPECT_LT(ResidentBytes() - before, int64_t(64) << 20);
+
+    // An ordinary sound plays from the file and stays once read.
+    const QString small = Saved(SF::Sounds, QStringLiteral("sounds.gmf"));
+    ASSERT_TRUE(scene.LoadFromFile(small));
+    TSoundEntry* kept = scene.GetSoundEntry(0);
+    ASSERT_FALSE(kept->LoadWhenUsed);
+    EXPECT_FALSE(kept->IsLoaded());
+    kept->Play(nullptr, 1, false);
+    EXPECT_TRUE(kept->IsLoaded());
+    EXPECT_EQ(manager->CallsOf(testing::TRecordingSoundManager::TCallKind::Play).at(0).Bytes,
+              QByteArray("RIFF-sound-bytes-0"));
+}
+
+TEST_F(SceneFileTest, MoreObjectsThanASceneHoldsAreRefused)
+{
+    const int32_t count = SceneFile::MaxObjects + 1;
+    const QString path = folder.FilePath(QStringLiteral("crowd.gmf"));
+    WriteAll(path, TSceneBytes().Info(count, 0, 0, 0).Sizes(8, 8, 8, 8).Raw(QByteArray(count * 3, '\0')).Bytes);
+    QStringList lines = test::LinesOf([&] { EXPECT_FALSE(scene.LoadFromFile(path)); });
+    EXPECT_EQ(lines.filter(QStringLiteral("more objects than a scene may hold")).size(), 1);
+    ExpectFailedEmpty(scene);
+}
+
+TEST_F(SceneFileTest, ImportsMergeThroughRelativeAbsoluteAndLinkedPaths)
+{
+    // "main" imports "lib" from its own folder, whichever way it is named.
+    const QString sub = folder.FilePath(QStringLiteral("volume"));
+    ASSERT_TRUE(QDir().mkpath(sub));
+    TVXScene lib;
+    lib.SetScriptRunner(&runner);
+    auto extra = std::make_unique<TTestKind>();
+    extra->FName = QStringLiteral("FromLib");
+    lib.AddObject(std::move(extra));
+    ASSERT_TRUE(lib.SaveToFile(sub + QStringLiteral("/lib.gmf")));
+    TVXScene main;
+    main.SetScriptRunner(&runner);
+    auto own = std::make_unique<TTestKind>();
+    own->FName = QStringLiteral("Own");
+    main.AddObject(std::move(own));
+    main.SceneToImport = QStringLiteral("lib");
+    ASSERT_TRUE(main.SaveToFile(sub + QStringLiteral("/main.gmf")));
+    ASSERT_TRUE(QFile::link(sub, folder.FilePath(QStringLiteral("linked"))));
+
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.Path()));
+    for (const QString& name : {sub + QStringLiteral("/main.gmf"), QStringLiteral("volume/main.gmf"),
+                                QStringLiteral("./volume/../volume/main.gmf"), QStringLiteral("linked/main.gmf"),
+                                folder.FilePath(QStringLiteral("linked/main.gmf"))}) {
+        SCOPED_TRACE(name.toStdString());
+        TVXScene s;
+        Watch(s);
+        ASSERT_TRUE(s.LoadFromFile(name));
+        EXPECT_TRUE(QDir::isAbsolutePath(s.ScenePath));
+        EXPECT_TRUE(s.ScenePath.endsWith(u'/'));
+        ASSERT_EQ(s.ObjectCount(), 2);
+        EXPECT_EQ(s.GetObject(1)->FName, QStringLiteral("FromLib"));
+    }
+    QDir::setCurrent(previous);
+    EXPECT_TRUE(errors.empty());
 }
 
 } // namespace mirelo

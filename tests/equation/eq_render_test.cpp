@@ -1,11 +1,13 @@
 #include "eq_test_support.h"
 
 #include "eq_render/eq_render.h"
+#include "equation/symbol_object.h"
 #include "graphics/dib_canvas.h"
 #include "platform/bitmap.h"
 #include "support/test_support.h"
 
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -84,10 +86,10 @@ TEST(EqRender, EveryFamilyRendersToAPngOfItsBoxWithInk)
         auto e = fc.Build();
         const QString text = TextForm(*e);
         const QString path = dir.File(QStringLiteral("family%1.png").arg(n++));
-        QString err;
+        QString out, err;
         const int code = tools::RunEqRender({ QStringLiteral("--size"), QStringLiteral("16"), QStringLiteral("--scale"),
                                                 QStringLiteral("1.5"), QStringLiteral("--equation"), text, path },
-            err);
+            out, err);
         ASSERT_EQ(code, 0) << err.toStdString();
         ASSERT_TRUE(QFileInfo(path).isFile());
         TBitmap png;
@@ -148,6 +150,8 @@ TEST(EqRender, RefusedInputsWriteNoFile)
         { "no output", { QStringLiteral("--equation"), good }, 2 },
         { "no input", { out }, 2 },
         { "both inputs", { QStringLiteral("--markup"), QStringLiteral("a"), QStringLiteral("--equation"), good, out }, 2 },
+        { "two equations", { QStringLiteral("--equation"), good, QStringLiteral("--equation"), good, out }, 2 },
+        { "no such input file", { QStringLiteral("--equation-file"), dir.File(QStringLiteral("none.txt")), out }, 1 },
         { "missing value", { out, QStringLiteral("--size") }, 2 },
         { "unknown option", QStringList { QStringLiteral("--frobnicate"), QStringLiteral("1") } + eq(good), 2 },
         { "size not a number", QStringList { QStringLiteral("--size"), QStringLiteral("big") } + eq(good), 2 },
@@ -166,11 +170,85 @@ TEST(EqRender, RefusedInputsWriteNoFile)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        QString err;
-        EXPECT_EQ(tools::RunEqRender(c.Args, err), c.Code);
+        QString stdOut, err;
+        EXPECT_EQ(tools::RunEqRender(c.Args, stdOut, err), c.Code);
         EXPECT_FALSE(err.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(out));
     }
+}
+
+// The help explains the text form with worked examples, and those examples
+// are what they say: a fraction, a square root and a sum with limits, also
+// when read from a file that ends with a line break.
+TEST(EqRender, HelpExamplesAreTheEquationsTheyName)
+{
+    QString out, err;
+    EXPECT_EQ(tools::RunEqRender({ QStringLiteral("--help") }, out, err), 0);
+    EXPECT_TRUE(err.isEmpty());
+    struct TExample {
+        const char* Text;
+        int32_t Kind;
+    };
+    const TExample examples[] = { { tools::kEqExampleFraction, eqFraction },
+                                  { tools::kEqExampleSquareRoot, eqSquareRoot },
+                                  { tools::kEqExampleSum, eqTripleExpression } };
+    test::TempFolder dir;
+    for (const TExample& x : examples) {
+        SCOPED_TRACE(x.Text);
+        EXPECT_TRUE(out.contains(QLatin1String(x.Text)));
+        TEquation e;
+        int32_t index = 0;
+        ASSERT_TRUE(e.ImportFrom(QLatin1String(x.Text), index));
+        EXPECT_EQ(index, int32_t(qstrlen(x.Text)));
+        ASSERT_EQ(e.Count(), 1);
+        EXPECT_EQ(e.GetItem(0)->ItemStyle(), x.Kind);
+
+        dir.Write(QStringLiteral("eq.txt"), QByteArray(x.Text) + "\n");
+        const QString png = dir.File(QStringLiteral("eq.png"));
+        EXPECT_EQ(tools::RunEqRender({ QStringLiteral("--equation-file"), dir.File(QStringLiteral("eq.txt")), png }, out, err), 0)
+            << err.toStdString();
+        EXPECT_TRUE(QFileInfo(png).size() > 0);
+    }
+    TEquation row;
+    int32_t index = 0;
+    ASSERT_TRUE(row.ImportFrom(QLatin1String(tools::kEqExampleSum), index));
+    const auto* sum = dynamic_cast<const TEQTripleExpression*>(row.GetItem(0));
+    ASSERT_NE(sum, nullptr);
+    EXPECT_EQ(sum->CharCode(), kOpSummation);
+    EXPECT_TRUE(sum->HasSuper() && sum->HasSub());
+}
+
+// The program reads "Symbols.oda" beside it, which the build writes there:
+// its square root is the one the table draws, not the built-in dot's.
+TEST(EqRenderProgram, DrawsWithTheSymbolTableBesideIt)
+{
+    const QString program = QStringLiteral(MIRELO_EQ_RENDER_PROGRAM);
+    const QString table = QFileInfo(program).absolutePath() + QStringLiteral("/Symbols.oda");
+    ASSERT_TRUE(QFileInfo(table).isFile());
+    auto e = std::make_unique<TEquation>();
+    auto root = std::make_unique<TEQSquareRoot>();
+    root->Add(test::MakeRun(QStringLiteral("x")));
+    e->Add(std::move(root));
+    const QString text = TextForm(*e);
+
+    test::TempFolder dir;
+    const QString out = dir.File(QStringLiteral("root.png"));
+    QProcess run;
+    run.start(program, { QStringLiteral("--equation"), text, out });
+    ASSERT_TRUE(run.waitForFinished(30000));
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    TBitmap drawn;
+    ASSERT_TRUE(drawn.Decode(dir.Read(QStringLiteral("root.png"))));
+
+    auto render = [&](std::unique_ptr<TSymbolSource> source) {
+        TScopedSymbolSource scoped(std::move(source));
+        TBitmap b;
+        QString err;
+        EXPECT_TRUE(tools::RenderEquationText(text, TEqRenderOptions(), b, err)) << err.toStdString();
+        return b.OpaqueCopy();
+    };
+    EXPECT_TRUE(drawn.OpaqueCopy().SamePixels(render(std::make_unique<TTableSymbolSource>(table))));
+    EXPECT_FALSE(drawn.OpaqueCopy().SamePixels(render(std::make_unique<TMemorySymbolSource>())));
 }
 
 TEST(EqRender, MarkupTextsWithAnEmbeddedEquation)

@@ -140,6 +140,13 @@ TEST_F(TableFind, ReplaceAssignsByKindAndField)
 TEST_F(TableFind, ReplaceTextsAndDates)
 {
     auto t = MakeTable("t.odf", 2);
+    // A blank date copied stays blank; computed from, it is a date.
+    EXPECT_EQ(t->Replace(QStringLiteral("DAY"), QStringLiteral("DAY"), QStringLiteral("LI=1")), 1u);
+    t->Go(1);
+    EXPECT_TRUE(t->fd(u"DAY").IsBlank());
+    EXPECT_EQ(t->Replace(QStringLiteral("DAY"), QStringLiteral("DAY+1"), QStringLiteral("LI=1")), 1u);
+    t->Go(1);
+    EXPECT_EQ(t->fd(u"DAY").ToPacked(), (TODFDate { 1899, 12, 31 }.ToPacked()));
     EXPECT_EQ(t->Replace(QStringLiteral("NAME"), QStringLiteral("NAME+'x'"), {}), 2u);
     EXPECT_EQ(t->Replace(QStringLiteral("WIDE"), QStringLiteral("'w'"), {}), 2u);
     EXPECT_EQ(t->Replace(QStringLiteral("DAY"), QStringLiteral("STRDATE('12/25/1999')"), {}), 2u);

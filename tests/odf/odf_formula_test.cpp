@@ -286,6 +286,11 @@ TEST_F(TableExpression, EveryFunction)
         { u"STRDATE('12/25/1999')=DAY", 1, nullptr, odfkLogical },
         { u"STRDATE(5)", 0, nullptr, odfkDate },
         { u"DAY(STRDATE('12/25/1999'))", 25, nullptr, odfkNumber },
+        // A computed date 0 is December 30, 1899, not a blank date.
+        { u"DAY(STRDATE('12-25-1999'))", 30, nullptr, odfkNumber },
+        { u"MONTH(STRDATE('12-25-1999'))+YEAR(STRDATE('x'))", 12 + 1899, nullptr, odfkNumber },
+        { u"DOW(STRDATE('x'))", 7, nullptr, odfkNumber },
+        { u"DATESTR(STRDATE('12-25-1999'))", 0, u"12-30-1899", odfkText },
         { u"DAY(DAY)", 25, nullptr, odfkNumber },
         { u"DAY(5)", 0, nullptr, odfkNumber },
         { u"MONTH(DAY)", 12, nullptr, odfkNumber },
@@ -379,6 +384,9 @@ TEST_F(TableExpression, BlankDateReadsAsZeroAndDoesNotRaise)
         { u"DATESTR(DAY)", 0, u"00-00-0000", odfkText }, // as the field's own text
         { u"DAY(DAY)+MONTH(DAY)+YEAR(DAY)+DOW(DAY)", 0, nullptr, odfkNumber },
         { u"IIF(DAY=0,'blank','set')", 0, u"blank", odfkText },
+        { u"DATESTR(IIF(1,DAY,DAY))", 0, u"00-00-0000", odfkText }, // still the field's blank
+        { u"DAY(DAY+0)", 30, nullptr, odfkNumber },                  // computed: December 30, 1899
+        { u"DATESTR(DAY-0)", 0, u"12-30-1899", odfkText },
     };
     for (const TCase& c : cases)
         Check(c, Eval(QString::fromUtf16(c.Text)));

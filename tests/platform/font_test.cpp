@@ -156,4 +156,34 @@ TEST(TextLayout, RendersInItsColourAtItsTopLeft)
     EXPECT_EQ(recorder.Records()[0].Dst.Left, 50);
 }
 
+TEST(TextLayout, WindowsFamiliesLayOutInTheirMetricCompatibleFaces)
+{
+    struct Case {
+        const char* Named;
+        const char* Installed;
+    };
+    for (const Case& c : { Case { "Times New Roman", "Liberation Serif" }, Case { "arial", "Liberation Sans" },
+             Case { "Courier New", "Liberation Mono" }, Case { "DejaVu Sans", "DejaVu Sans" } }) {
+        EXPECT_EQ(MetricCompatibleFamily(QString::fromLatin1(c.Named)), QString::fromLatin1(c.Installed)) << c.Named;
+        TTextLayout named;
+        named.SetFont(QString::fromLatin1(c.Named), 20, 0);
+        named.SetText(QStringLiteral("Xin chào các em"));
+        TTextLayout installed;
+        installed.SetFont(QString::fromLatin1(c.Installed), 20, 0);
+        installed.SetText(QStringLiteral("Xin chào các em"));
+        EXPECT_FLOAT_EQ(named.TextWidth(), installed.TextWidth()) << c.Named;
+    }
+}
+
+TEST(TextLayout, StretchIsPartOfTheLayout)
+{
+    TTextLayout layout;
+    layout.SetFont(QStringLiteral("Liberation Sans"), 20, 0);
+    layout.SetText(QStringLiteral("condensed"));
+    const float regular = layout.TextWidth();
+    layout.SetFontStretch(TFontStretch::Condensed);
+    EXPECT_EQ(layout.FontStretch(), TFontStretch::Condensed);
+    EXPECT_LT(layout.TextWidth(), regular);
+}
+
 } // namespace mirelo

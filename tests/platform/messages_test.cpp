@@ -1,10 +1,14 @@
 #include "platform/messages.h"
 
 #include "platform/component.h"
+#include "support/test_support.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace mirelo {
@@ -147,6 +151,74 @@ TEST(MessageManager, AListenerThatThrowsLeavesTheManagerUsable)
     EXPECT_EQ(m.ListenerCount(typeid(TPing)), 1u);
     m.SendMessage(nullptr, std::make_unique<TPing>());
     EXPECT_EQ(heard, 1);
+}
+
+class TNumbered : public TMessageBase {
+public:
+    TNumbered(int poster, int number)
+        : Poster(poster)
+        , Number(number)
+    {
+    }
+    int Poster;
+    int Number;
+};
+
+TEST(MessageManager, PostedMessagesArriveLaterOnTheManagersThreadInPostingOrder)
+{
+    TMessageManager m;
+    const std::thread::id own = std::this_thread::get_id();
+    std::vector<std::vector<int>> heard(2);
+    bool otherThread = false;
+    bool sender = false;
+    m.SubscribeToMessage<TNumbered>([&](TObject* s, const TMessageBase& message) {
+        const auto& n = static_cast<const TNumbered&>(message);
+        heard[size_t(n.Poster)].push_back(n.Number);
+        otherThread |= std::this_thread::get_id() != own;
+        sender |= s != nullptr;
+    });
+    constexpr int kEach = 500;
+    std::vector<std::thread> posters;
+    for (int p = 0; p < 2; ++p) {
+        posters.emplace_back([&m, p] {
+            for (int i = 0; i < kEach; ++i)
+                m.PostMessage(std::make_unique<TNumbered>(p, i));
+        });
+    }
+    for (auto& t : posters)
+        t.join();
+    // Nothing is sent from the posting threads.
+    EXPECT_TRUE(heard[0].empty() && heard[1].empty());
+    ASSERT_TRUE(test::PumpEventsUntil([&] { return heard[0].size() + heard[1].size() == 2 * kEach; }));
+    for (const auto& numbers : heard) {
+        ASSERT_EQ(numbers.size(), size_t(kEach));
+        for (int i = 0; i < kEach; ++i)
+            EXPECT_EQ(numbers[size_t(i)], i);
+    }
+    EXPECT_FALSE(otherThread);
+    EXPECT_FALSE(sender);
+}
+
+TEST(MessageManager, DeliverPostedMessagesSendsWhatWaitsAndAGoneManagerDropsTheRest)
+{
+    int alive = 0;
+    int heard = 0;
+    {
+        TMessageManager m;
+        m.SubscribeToMessage<TCounted>([&](TObject*, const TMessageBase&) { ++heard; });
+        m.PostMessage(std::make_unique<TCounted>(alive));
+        m.PostMessage(std::make_unique<TCounted>(alive));
+        EXPECT_EQ(m.DeliverPostedMessages(), 2);
+        EXPECT_EQ(heard, 2);
+        EXPECT_EQ(m.DeliverPostedMessages(), 0);
+        m.PostMessage(std::make_unique<TCounted>(alive));
+        EXPECT_EQ(alive, 1);
+    }
+    // The manager went with a message waiting: it is freed, and the event-loop
+    // call already on its way finds nothing to send.
+    EXPECT_EQ(alive, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, 2);
 }
 
 TEST(MessageManager, TheDefaultManagerIsOneInstance)

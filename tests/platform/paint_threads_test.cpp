@@ -1,13 +1,16 @@
 // The painting thread keeps to the core it ran on, and threads it starts
-// afterwards (Qt's painting helpers) inherit that core; a worker thread that
-// does not paint takes every core back as it starts.
+// afterwards (Qt's painting helpers) inherit that core; a worker job, which
+// does not paint, takes every core back as it starts.
 
 #include "platform/paint_threads.h"
+#include "platform/worker_job.h"
 
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <pthread.h>
@@ -47,14 +50,18 @@ TEST(PaintThreads, PaintingKeepsToOneCoreAndWorkersTakeEveryCoreBack)
     std::thread([&helper] { helper = CoresOfThisThread(); }).join();
     EXPECT_EQ(helper, 1) << "a thread started from the painting thread inherits its core";
 
-    int worker = 0;
-    std::thread([&worker] {
-        platform::UseEveryCore();
-        worker = CoresOfThisThread();
-    }).join();
-    EXPECT_EQ(worker, cores) << "a worker takes back every core the process had";
+    // A worker job started from it (a download, speech) takes back every
+    // core the process had.
+    std::atomic<int> worker { 0 };
+    {
+        platform::TWorkerJob job;
+        ASSERT_TRUE(job.Start([&worker](platform::TWorkerContext&) { worker = CoresOfThisThread(); }));
+        for (int i = 0; i < 5000 && worker == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } // joined
+    EXPECT_EQ(worker, cores);
     if (cores > 1)
-        EXPECT_GT(worker, 1);
+        EXPECT_GT(worker, 1) << "the worker runs on more than one core";
 }
 
 } // namespace mirelo

@@ -415,12 +415,12 @@ TEST_F(ProcedureRuns, DoThreadRunsInTheBackgroundUntilTheSceneStopsIt)
     caller.AddVar(QStringLiteral("$s"), 2, 41);
     Run(QStringLiteral("DoThread Spin $s + 1"), caller); // returns at once
     auto ticks = [this] {
-        std::lock_guard<std::recursive_mutex> lock(scene.Monitor());
+        TSceneLock lock(scene.Monitor());
         return Global("$ticks")->Value;
     };
     ASSERT_TRUE(WaitFor([&] { return ticks() > 50; }));
     {
-        std::lock_guard<std::recursive_mutex> lock(scene.Monitor());
+        TSceneLock lock(scene.Monitor());
         EXPECT_DOUBLE_EQ(Global("$from")->Value, 42); // bound on the calling thread
     }
     EXPECT_EQ(state.Threads().Running(), 1);
@@ -449,7 +449,7 @@ TEST(ProcedureThreads, FreeingTheSceneJoinsRunningBodies)
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(DoProcedureThread(proc, *scene, obj, nullptr, caller));
     ASSERT_TRUE(WaitFor([&] {
-        std::lock_guard<std::recursive_mutex> lock(scene->Monitor());
+        TSceneLock lock(scene->Monitor());
         return state.GlobalVarList.GetVar(QStringLiteral("$ticks"))->Value > 100;
     }));
     scene.reset(); // the sanitizer build catches a body that outlives its scene

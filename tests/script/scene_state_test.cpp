@@ -265,7 +265,7 @@ TEST(SceneThreads, BodiesHoldTheMonitorPerLineAndStopWhenAsked)
     EXPECT_EQ(threads.Running(), 1);
     {
         // While the frame loop holds the monitor, no line runs.
-        std::lock_guard<std::recursive_mutex> lock(scene.Monitor());
+        TSceneLock lock(scene.Monitor());
         std::this_thread::sleep_for(std::chrono::milliseconds(5)); // a line already inside ends
         int64_t before = lines.load();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -324,7 +324,7 @@ TEST(SceneThreads, BodyStopsWhenItsObjectGoes)
     ASSERT_TRUE(threads.Start([&] { LoopingBody(lines); }, ball));
     ASSERT_TRUE(WaitFor([&] { return lines.load() > 0; }));
     {
-        std::lock_guard<std::recursive_mutex> lock(scene.Monitor());
+        TSceneLock lock(scene.Monitor());
         scene.Empty(); // stops the bodies first, then frees the objects
     }
     EXPECT_EQ(threads.Running(), 0);
@@ -335,7 +335,7 @@ TEST(SceneThreads, BodyStopsWhenItsObjectGoes)
     ASSERT_TRUE(threads.Start([&] { LoopingBody(more); }, own.get()));
     ASSERT_TRUE(WaitFor([&] { return more.load() > 0; }));
     {
-        std::lock_guard<std::recursive_mutex> lock(scene.Monitor());
+        TSceneLock lock(scene.Monitor());
         own.reset();
     }
     EXPECT_TRUE(WaitFor([&] { return threads.Running() == 0; }));

@@ -4,8 +4,11 @@
 #include "platform/canvas.h"
 #include "platform/control.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +72,19 @@ TBitmap PaintAlone(TControl& control, int width, int height)
     control.PaintTree(canvas);
     canvas.EndScene();
     return bm;
+}
+
+bool PumpEventsUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
 }
 
 QStringList LinesOf(const std::function<void()>& call)

@@ -42,6 +42,10 @@ QByteArray PatternBytes(int size, uint32_t seed = 1);
 // The lines logged while call runs, each as "<category> <message>".
 QStringList LinesOf(const std::function<void()>& call);
 
+// Runs the event loop (posted messages, timers) until done answers true or
+// timeoutMs have passed; answers done's last answer.
+bool PumpEventsUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+
 // A control painted on its own (with its children) onto a transparent bitmap
 // of the given size, at high quality.
 TBitmap PaintAlone(TControl& control, int width, int height);

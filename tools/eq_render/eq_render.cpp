@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <exception>
+#include <optional>
 
 namespace mirelo::tools {
 
@@ -205,28 +206,85 @@ bool ParseRgbColor(const QString& text, TColor& color)
     return true;
 }
 
-int RunEqRender(const QStringList& args, QString& err)
+QString EqRenderHelp()
 {
-    const QString usage = QStringLiteral(
-        "usage: eq_render [options] (--equation TEXTFORM | --markup TEXT) out.png\n"
+    return QStringLiteral(
+        "usage: eq_render [options] INPUT out.png\n"
+        "Draws an equation, or a \"~\" markup text, into a PNG file on white.\n"
+        "INPUT is one of:\n"
+        "  --equation TEXTFORM   an equation in its text form (below)\n"
+        "  --equation-file FILE  the same read from a file (one line break at its end is left out)\n"
+        "  --markup TEXT         a markup text (~B bold, ~I italic, ~E...~e an equation, ...)\n"
+        "  --markup-file FILE    the same read from a file\n"
+        "options:\n"
         "  --size POINTS    font size, 1..200 (24)\n"
         "  --scale FACTOR   pixels per canvas unit, 0.25..8 (2)\n"
         "  --color RRGGBB   text and line colour (000000)\n"
         "  --width UNITS    markup: wrapping width in canvas units (400)\n"
         "  --font FAMILY    font family (DejaVu Sans)\n"
-        "  --symbols FILE   symbol table for the outlines (else the built-in dot)\n");
+        "  --symbols FILE   symbol table for the outlines (default: Symbols.oda beside eq_render)\n"
+        "  --help           this text\n"
+        "\n"
+        "The equation text form is one string of fields, without blanks between them:\n"
+        "  number  three digits giving how many characters the number has, then the\n"
+        "          number: 7 is 0017, 229 is 003229, -1 is 002-1\n"
+        "  text    three digits giving its length, then the text: \"a+b\" is 003a+b\n"
+        "          (a character above 255 is written &#CODE#, as &#8594# for an arrow)\n"
+        "  row     a number: how many elements, then each element\n"
+        "  element a number: its kind; two numbers: the colour of its lines and of its\n"
+        "          text (blue x 65536 + green x 256 + red: 0 black, 255 red); for a kind\n"
+        "          with rows a number (how many) and the rows; then the kind's own fields\n"
+        "          (eq_render draws everything in the --color colour)\n"
+        "Kinds: 1 text: one text field. 2 fraction: rows numerator, denominator.\n"
+        "  3 square root: rows radicand, index; style (0 plain, 1 showing the index).\n"
+        "  8 superscript, 9 subscript: one row, after the element it belongs to.\n"
+        "  18 big operator: rows operand, upper limit, lower limit; the sign (229 sum,\n"
+        "     213 product, 242 integral, 200 union, 199 intersection); upper limit\n"
+        "     shown (0 or 1); lower limit shown.\n"
+        "  11 fence: rows body, upper script, lower script; style (1 ( ), 2 [ ], 3 { },\n"
+        "     4 [ ), 5 ( ], other angle brackets); upper script shown; lower shown.\n"
+        "Examples (the same with blanks between the parts, then as given):\n"
+        "  1/2         0011 0012 0010 0010 0012 [0011 0011 0010 0010 0011] [0011 0011 0010 0010 0012]\n"
+        "              %1\n"
+        "  square root of x\n"
+        "              0011 0013 0010 0010 0012 [0011 0011 0010 0010 001x] [0010] 0010\n"
+        "              %2\n"
+        "  sum of i for i=1 to n\n"
+        "              0011 00218 0010 0010 0013 [0011 0011 0010 0010 001i] [0011 0011 0010 0010 001n]\n"
+        "              [0011 0011 0010 0010 003i=1] 003229 0011 0011\n"
+        "              %3\n"
+        "A row in brackets above is one row: its element count, then its elements.\n")
+        .arg(QLatin1String(kEqExampleFraction), QLatin1String(kEqExampleSquareRoot), QLatin1String(kEqExampleSum));
+}
+
+int RunEqRender(const QStringList& args, QString& out, QString& err)
+{
+    const QString usage = QStringLiteral("eq_render --help tells more.\n");
     TEqRenderOptions options;
-    QString equation, markup, output;
-    bool haveEquation = false, haveMarkup = false;
+    QString input, output;
+    enum class TInput { None, Equation, Markup } kind = TInput::None;
+    bool twoInputs = false;
     auto fail = [&](const QString& message) {
         err = message + u'\n' + usage;
         return 2;
     };
+    // A text form or markup text from a file: 8-bit characters, at most 1 MiB.
+    auto readInput = [&](const QString& path, bool latin1) -> std::optional<QString> {
+        const std::optional<QByteArray> bytes = platform::ReadFileBounded(path, 1 << 20);
+        if (!bytes)
+            return std::nullopt;
+        QByteArray b = *bytes;
+        if (b.endsWith("\r\n"))
+            b.chop(2);
+        else if (b.endsWith('\n'))
+            b.chop(1);
+        return latin1 ? QString::fromLatin1(b) : QString::fromUtf8(b);
+    };
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            err = usage;
-            return 2;
+            out = EqRenderHelp();
+            return 0;
         }
         if (!a.startsWith(QLatin1String("--"))) {
             if (!output.isEmpty())
@@ -244,12 +302,24 @@ int RunEqRender(const QStringList& args, QString& err)
                 to = f;
             return ok;
         };
+        auto take = [&](TInput k, const QString& text) {
+            twoInputs = twoInputs || kind != TInput::None;
+            kind = k;
+            input = text;
+        };
         if (a == QLatin1String("--equation")) {
-            equation = v;
-            haveEquation = true;
+            take(TInput::Equation, v);
         } else if (a == QLatin1String("--markup")) {
-            markup = v;
-            haveMarkup = true;
+            take(TInput::Markup, v);
+        } else if (a == QLatin1String("--equation-file") || a == QLatin1String("--markup-file")) {
+            // the text form holds 8-bit characters; a markup text is UTF-8
+            const bool equation = a == QLatin1String("--equation-file");
+            const std::optional<QString> text = readInput(v, equation);
+            if (!text) {
+                err = QStringLiteral("eq_render: cannot read %1 (or it is larger than 1 MiB)").arg(v);
+                return 1;
+            }
+            take(equation ? TInput::Equation : TInput::Markup, *text);
         } else if (a == QLatin1String("--size")) {
             if (!number(options.FontSize))
                 return fail(QStringLiteral("--size: not a number: %1").arg(v));
@@ -272,8 +342,8 @@ int RunEqRender(const QStringList& args, QString& err)
             return fail(QStringLiteral("unknown option %1").arg(a));
         }
     }
-    if (haveEquation == haveMarkup)
-        return fail(QStringLiteral("give exactly one of --equation and --markup"));
+    if (kind == TInput::None || twoInputs)
+        return fail(QStringLiteral("give exactly one input: --equation, --equation-file, --markup or --markup-file"));
     if (output.isEmpty())
         return fail(QStringLiteral("no output file"));
     if (!CheckOptions(options, err))
@@ -281,8 +351,8 @@ int RunEqRender(const QStringList& args, QString& err)
 
     TBitmap image;
     QString error;
-    const bool done = haveEquation ? RenderEquationText(equation, options, image, error)
-                                   : RenderMarkupText(markup, options, image, error);
+    const bool done = kind == TInput::Equation ? RenderEquationText(input, options, image, error)
+                                               : RenderMarkupText(input, options, image, error);
     if (!done || !SavePng(image, output, error)) {
         err = QStringLiteral("eq_render: %1").arg(error);
         return 1;

@@ -52,8 +52,19 @@ bool SavePng(const TBitmap& image, const QString& path, QString& error);
 // "RRGGBB" or "#RRGGBB" as a TColor; false for anything else.
 bool ParseRgbColor(const QString& text, TColor& color);
 
+// Worked examples of the equation text form (see EqRenderHelp): 1/2, the
+// square root of x, and the sum of i for i = 1 to n.
+inline constexpr const char* kEqExampleFraction = "001100120010001000120011001100100010001100110011001000100012";
+inline constexpr const char* kEqExampleSquareRoot = "001100130010001000120011001100100010001x00100010";
+inline constexpr const char* kEqExampleSum =
+    "0011002180010001000130011001100100010001i0011001100100010001n0011001100100010003i=100322900110011";
+
+// What --help prints: the options, and the equation text form for a person.
+QString EqRenderHelp();
+
 // The program: arguments without the program name. Answers the exit code (0
-// done, 1 render or write failure, 2 usage error) and writes messages to err.
-int RunEqRender(const QStringList& args, QString& err);
+// done, 1 render or write failure, 2 usage error), writes what goes to the
+// standard output (the help) to out and messages to err.
+int RunEqRender(const QStringList& args, QString& out, QString& err);
 
 } // namespace mirelo::tools

@@ -1,4 +1,5 @@
-// eq_render [options] (--equation TEXTFORM | --markup TEXT) out.png
+// eq_render [options] (--equation TEXTFORM | --equation-file FILE | --markup
+// TEXT | --markup-file FILE) out.png
 // Draws an equation given in its text form, or a "~" markup text, into a PNG
 // file on a white background (see eq_render.h and --help).
 
@@ -18,8 +19,10 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();
-    QString err;
-    const int code = mirelo::tools::RunEqRender(args, err);
+    QString out, err;
+    const int code = mirelo::tools::RunEqRender(args, out, err);
+    if (!out.isEmpty())
+        std::fputs(qPrintable(out), stdout);
     if (!err.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(err));
     return code;

@@ -4,6 +4,8 @@
 #include "platform/control_host.h"
 #include "platform/qt/qt_access.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,6 +14,8 @@
 #include <QResizeEvent>
 #include <QTouchEvent>
 #include <QWheelEvent>
+
+#include <cstring>
 
 namespace mirelo::platform {
 
@@ -39,14 +43,53 @@ bool FromTouch(const QMouseEvent* e) { return e->source() == Qt::MouseEventSynth
 
 } // namespace
 
+// Sees every native event before Qt handles it: Qt sends no event of its own
+// when the window system destroys a window behind the program's back.
+class TControlWidget::TWindowGoneFilter final : public QAbstractNativeEventFilter {
+public:
+    explicit TWindowGoneFilter(TControlWidget& widget)
+        : FWidget(widget)
+    {
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        // An X11 DestroyNotify (read by its wire layout: u8 type, u8 pad,
+        // u16 sequence, u32 event window, u32 window) of this window.
+        constexpr uint8_t kDestroyNotify = 17;
+        if (!message || eventType != "xcb_generic_event_t" || !FWidget.testAttribute(Qt::WA_WState_Created))
+            return false;
+        const auto* bytes = static_cast<const uint8_t*>(message);
+        if ((bytes[0] & 0x7F) != kDestroyNotify)
+            return false;
+        uint32_t window = 0;
+        std::memcpy(&window, bytes + 8, sizeof(window));
+        if (window == uint32_t(FWidget.internalWinId()))
+            FWidget.FHost.WindowGone();
+        return false;
+    }
+
+private:
+    TControlWidget& FWidget;
+};
+
 TControlWidget::TControlWidget(TControlHost& host)
     : FHost(host)
+    , FWindowGone(std::make_unique<TWindowGoneFilter>(*this))
 {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installNativeEventFilter(FWindowGone.get());
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_AcceptTouchEvents);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+TControlWidget::~TControlWidget()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeNativeEventFilter(FWindowGone.get());
 }
 
 uint16_t TControlWidget::VirtualKey(int qtKey)

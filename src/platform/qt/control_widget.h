@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 namespace mirelo {
 
 class TControlHost;
@@ -17,6 +19,7 @@ namespace platform {
 class TControlWidget final : public QWidget {
 public:
     explicit TControlWidget(TControlHost& host);
+    ~TControlWidget() override;
 
     // Our virtual key code for a Qt key (0 when there is none).
     static uint16_t VirtualKey(int qtKey);
@@ -43,6 +46,9 @@ private:
     void Press(QMouseEvent* e, TShiftState extra);
 
     TControlHost& FHost;
+    // Tells the host when the window system destroyed the window (X11).
+    class TWindowGoneFilter;
+    std::unique_ptr<TWindowGoneFilter> FWindowGone;
 };
 
 } // namespace platform

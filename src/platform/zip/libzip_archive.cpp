@@ -1,0 +1,410 @@
+// The zip archive operations of zip_archive.h over libzip. Only this folder
+// includes libzip's header.
+
+#include "platform/zip_archive.h"
+
+#include "platform/disk_space.h"
+#include "platform/file_handle.h"
+#include "platform/files.h"
+#include "platform/log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <zip.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <limits>
+#include <memory>
+#include <set>
+#include <sys/stat.h>
+
+namespace mirelo::platform {
+
+namespace {
+
+constexpr int64_t kBlock = int64_t(256) << 10;
+
+struct TArchiveCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+using TArchive = std::unique_ptr<zip_t, TArchiveCloser>;
+
+struct TFileCloser {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+using TEntryFile = std::unique_ptr<zip_file_t, TFileCloser>;
+
+TZipResult Failure(TZipError error, const QString& message, const QString& entry = {})
+{
+    TZipResult result;
+    result.Error = error;
+    result.Message = message;
+    result.Entry = entry;
+    if (error != TZipError::Cancelled)
+        qCWarning(lcPlatform).noquote() << "zip:" << message << (entry.isEmpty() ? QString() : u'(' + entry + u')');
+    return result;
+}
+
+// The archive from a file or from bytes (which must outlive it).
+TArchive OpenArchive(const QString* path, const QByteArray* data, QString& why)
+{
+    // libzip reads an empty file as an archive without entries; it is none.
+    if (path ? QFileInfo(*path).size() == 0 : data->isEmpty()) {
+        why = QStringLiteral("empty file");
+        return nullptr;
+    }
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_t* archive = nullptr;
+    if (path) {
+        int code = 0;
+        archive = zip_open(QFile::encodeName(*path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+        if (!archive)
+            zip_error_init_with_code(&error, code);
+    } else if (zip_source_t* source = zip_source_buffer_create(data->constData(), zip_uint64_t(data->size()), 0, &error)) {
+        archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        if (!archive)
+            zip_source_free(source);
+    }
+    if (!archive)
+        why = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return TArchive(archive);
+}
+
+// One entry as checked before anything is written.
+struct TEntryPlan {
+    zip_uint64_t Index = 0;
+    QString Name; // as stored
+    QString Path; // relative, safe
+    bool Folder = false;
+    int64_t Size = 0;
+    uint32_t Crc = 0;
+};
+
+struct TPlan {
+    std::vector<TEntryPlan> Entries;
+    int64_t TotalBytes = 0;
+    int32_t Files = 0;
+};
+
+// Checks every entry's name, kind and size; a refusal fails the archive.
+std::optional<TZipResult> PlanEntries(zip_t* archive, const TZipLimits& limits, TPlan& plan)
+{
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count < 0)
+        return Failure(TZipError::Open, QStringLiteral("cannot count the archive's entries"));
+    if (count > limits.MaxEntries)
+        return Failure(TZipError::TooManyEntries, QStringLiteral("%1 entries, more than %2").arg(count).arg(limits.MaxEntries));
+    std::set<QString> paths;
+    for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE)
+            || !(st.valid & ZIP_STAT_CRC))
+            return Failure(TZipError::Open, QStringLiteral("entry %1 cannot be read").arg(i));
+        TEntryPlan entry;
+        entry.Index = i;
+        entry.Name = QString::fromUtf8(st.name);
+        const std::optional<QString> path = SafeZipEntryPath(entry.Name);
+        if (!path)
+            return Failure(TZipError::UnsafeEntry, QStringLiteral("entry name leaves the folder"), entry.Name);
+        entry.Path = *path;
+        entry.Folder = entry.Name.endsWith(u'/') || entry.Name.endsWith(u'\\');
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(archive, i, 0, &system, &attributes) == 0) {
+            if (system == ZIP_OPSYS_UNIX) {
+                const mode_t type = mode_t(attributes >> 16) & S_IFMT;
+                if (type == S_IFDIR)
+                    entry.Folder = true;
+                else if (type != 0 && type != S_IFREG)
+                    return Failure(TZipError::UnsafeEntry,
+                        type == S_IFLNK ? QStringLiteral("entry is a symbolic link")
+                                        : QStringLiteral("entry is a device, pipe or socket"),
+                        entry.Name);
+            } else if (attributes & 0x10) {
+                entry.Folder = true; // the DOS folder attribute
+            }
+        }
+        if (!entry.Folder && !paths.insert(entry.Path).second)
+            return Failure(TZipError::Corrupt, QStringLiteral("file entry appears twice"), entry.Name);
+        if (entry.Folder && st.size > 0)
+            return Failure(TZipError::Corrupt, QStringLiteral("folder entry holds data"), entry.Name);
+        if (st.size > zip_uint64_t(limits.MaxTotalBytes) || plan.TotalBytes + int64_t(st.size) > limits.MaxTotalBytes)
+            return Failure(TZipError::TooLarge,
+                QStringLiteral("the files hold more than %1 bytes").arg(limits.MaxTotalBytes), entry.Name);
+        entry.Size = int64_t(st.size);
+        entry.Crc = st.crc;
+        plan.TotalBytes += entry.Size;
+        if (!entry.Folder)
+            ++plan.Files;
+        plan.Entries.push_back(std::move(entry));
+    }
+    return std::nullopt;
+}
+
+// Reads an entry whole, handing each block to sink; checks size and CRC-32.
+template<typename Sink>
+std::optional<TZipResult> ReadEntry(zip_t* archive, const TEntryPlan& entry, std::vector<char>& buffer,
+    const std::atomic<bool>* cancel, Sink sink)
+{
+    TEntryFile file(zip_fopen_index(archive, entry.Index, 0));
+    if (!file)
+        return Failure(TZipError::Corrupt, QString::fromUtf8(zip_strerror(archive)), entry.Name);
+    int64_t total = 0;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (;;) {
+        if (cancel && cancel->load())
+            return Failure(TZipError::Cancelled, QStringLiteral("cancelled"), entry.Name);
+        const zip_int64_t n = zip_fread(file.get(), buffer.data(), zip_uint64_t(buffer.size()));
+        if (n < 0)
+            return Failure(TZipError::Corrupt, QString::fromUtf8(zip_file_strerror(file.get())), entry.Name);
+        if (n == 0)
+            break;
+        total += n;
+        if (total > entry.Size)
+            return Failure(TZipError::Corrupt, QStringLiteral("more data than the entry states"), entry.Name);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), uInt(n));
+        if (!sink(buffer.data(), int64_t(n)))
+            return Failure(TZipError::Write, QStringLiteral("cannot write the file"), entry.Name);
+    }
+    if (total != entry.Size || uint32_t(crc) != entry.Crc)
+        return Failure(TZipError::Corrupt, QStringLiteral("size or CRC does not match"), entry.Name);
+    return std::nullopt;
+}
+
+// Makes the folders of relative path rel below root, refusing anything in the
+// way that is not a real folder (a link among them would lead outside).
+bool MakeFolders(const QString& root, const QString& rel)
+{
+    QString path = root;
+    for (const QString& part : rel.split(u'/', Qt::SkipEmptyParts)) {
+        path += u'/' + part;
+        const QByteArray native = QFile::encodeName(path);
+        struct stat st {};
+        if (::lstat(native.constData(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return false;
+            continue;
+        }
+        if (errno != ENOENT || (::mkdir(native.constData(), 0755) != 0 && errno != EEXIST))
+            return false;
+    }
+    return true;
+}
+
+QString ParentOf(const QString& rel)
+{
+    const qsizetype slash = rel.lastIndexOf(u'/');
+    return slash < 0 ? QString() : rel.left(slash);
+}
+
+// Removes the private folder on every path.
+class TStaging {
+public:
+    explicit TStaging(const QString& folder)
+    {
+        QByteArray pattern = QFile::encodeName(folder + QStringLiteral("/.unzip-XXXXXX"));
+        if (::mkdtemp(pattern.data()))
+            FPath = QFile::decodeName(pattern);
+    }
+    ~TStaging()
+    {
+        if (!FPath.isEmpty())
+            QDir(FPath).removeRecursively();
+    }
+    const QString& Path() const { return FPath; }
+
+private:
+    QString FPath;
+};
+
+TZipResult Extract(zip_t* archive, const QString& folderIn, const TZipLimits& limits, const std::atomic<bool>* cancel)
+{
+    TPlan plan;
+    if (auto refused = PlanEntries(archive, limits, plan))
+        return *refused;
+    const QString folder = QDir::cleanPath(QFileInfo(folderIn).absoluteFilePath());
+    if (!QDir().mkpath(folder))
+        return Failure(TZipError::Write, QStringLiteral("cannot make the folder %1").arg(folder));
+    const int64_t free = GetDiskFreeBytes(folder);
+    if (free < 0 || free - limits.SpareBytes < plan.TotalBytes)
+        return Failure(TZipError::NoSpace,
+            QStringLiteral("%1 bytes needed, %2 free in %3").arg(plan.TotalBytes).arg(free).arg(folder));
+
+    TStaging staging(folder);
+    if (staging.Path().isEmpty())
+        return Failure(TZipError::Write, QStringLiteral("cannot make a private folder in %1").arg(folder));
+
+    std::vector<char> buffer(static_cast<size_t>(kBlock));
+    for (const TEntryPlan& entry : plan.Entries) {
+        if (cancel && cancel->load())
+            return Failure(TZipError::Cancelled, QStringLiteral("cancelled"));
+        if (!MakeFolders(staging.Path(), entry.Folder ? entry.Path : ParentOf(entry.Path)))
+            return Failure(TZipError::Write, QStringLiteral("cannot make the entry's folder"), entry.Name);
+        if (entry.Folder)
+            continue;
+        TFileHandle file;
+        if (!file.Open(staging.Path() + u'/' + entry.Path, { TOpenAccess::Create, true }))
+            return Failure(TZipError::Write, QStringLiteral("cannot make the file"), entry.Name);
+        std::optional<TZipResult> failed = ReadEntry(archive, entry, buffer, cancel,
+            [&file](const char* data, int64_t size) { return file.WriteAll(data, size) == size; });
+        const bool synced = failed || file.Sync();
+        file.Close();
+        if (failed)
+            return *failed;
+        if (!synced)
+            return Failure(TZipError::Write, QStringLiteral("cannot push the file to the disk"), entry.Name);
+    }
+
+    // Everything is good: move it into place.
+    TZipResult result;
+    std::set<QString> touched { folder };
+    for (const TEntryPlan& entry : plan.Entries) {
+        const QString parent = entry.Folder ? entry.Path : ParentOf(entry.Path);
+        if (!MakeFolders(folder, parent))
+            return Failure(TZipError::Write, QStringLiteral("something that is no folder is in the way"), entry.Name);
+        if (entry.Folder)
+            continue;
+        const QString from = staging.Path() + u'/' + entry.Path;
+        const QString to = folder + u'/' + entry.Path;
+        if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+            return Failure(TZipError::Write, QStringLiteral("cannot put the file in place"), entry.Name);
+        touched.insert(parent.isEmpty() ? folder : folder + u'/' + parent);
+        ++result.Files;
+        result.Bytes += entry.Size;
+    }
+    for (const QString& path : touched)
+        SyncToDisk(path, true);
+    return result;
+}
+
+TZipResult Verify(zip_t* archive, const QString& folderIn, const TZipLimits& limits)
+{
+    TPlan plan;
+    if (auto refused = PlanEntries(archive, limits, plan))
+        return *refused;
+    const QString folder = QDir::cleanPath(QFileInfo(folderIn).absoluteFilePath());
+    TZipResult result;
+    std::vector<char> buffer(static_cast<size_t>(kBlock));
+    for (const TEntryPlan& entry : plan.Entries) {
+        if (entry.Folder)
+            continue;
+        const QString path = folder + u'/' + entry.Path;
+        // Only a regular file is opened (a pipe would block the open).
+        struct stat st {};
+        TFileHandle file;
+        bool same = ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)
+            && int64_t(st.st_size) == entry.Size && file.Open(path, { TOpenAccess::Read, true });
+        if (same) {
+            uLong crc = crc32(0L, Z_NULL, 0);
+            int64_t total = 0;
+            for (int64_t n; (n = file.ReadAll(buffer.data(), int64_t(buffer.size()))) > 0;) {
+                total += n;
+                crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), uInt(n));
+            }
+            same = total == entry.Size && uint32_t(crc) == entry.Crc;
+        }
+        if (same) {
+            ++result.Files;
+            result.Bytes += entry.Size;
+        } else {
+            result.Mismatched.push_back(entry.Path);
+        }
+    }
+    if (!result.Mismatched.isEmpty()) {
+        result.Error = TZipError::Mismatch;
+        result.Message = QStringLiteral("%1 files missing or different").arg(result.Mismatched.size());
+        result.Entry = result.Mismatched.front();
+    }
+    return result;
+}
+
+template<typename Work>
+TZipResult WithArchive(const QString* path, const QByteArray* data, Work work)
+{
+    QString why;
+    TArchive archive = OpenArchive(path, data, why);
+    if (!archive)
+        return Failure(TZipError::Open, QStringLiteral("cannot open the archive: %1").arg(why), path ? *path : QString());
+    return work(archive.get());
+}
+
+} // namespace
+
+TZipResult ExtractZip(const QString& archivePath, const QString& folder, const TZipLimits& limits,
+    const std::atomic<bool>* cancel)
+{
+    return WithArchive(&archivePath, nullptr, [&](zip_t* a) { return Extract(a, folder, limits, cancel); });
+}
+
+TZipResult ExtractZipData(const QByteArray& archive, const QString& folder, const TZipLimits& limits,
+    const std::atomic<bool>* cancel)
+{
+    return WithArchive(nullptr, &archive, [&](zip_t* a) { return Extract(a, folder, limits, cancel); });
+}
+
+TZipResult VerifyZip(const QString& archivePath, const QString& folder, const TZipLimits& limits)
+{
+    return WithArchive(&archivePath, nullptr, [&](zip_t* a) { return Verify(a, folder, limits); });
+}
+
+TZipResult VerifyZipData(const QByteArray& archive, const QString& folder, const TZipLimits& limits)
+{
+    return WithArchive(nullptr, &archive, [&](zip_t* a) { return Verify(a, folder, limits); });
+}
+
+QByteArray BuildZip(const std::vector<TZipEntry>& entries)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_error_fini(&error);
+    if (!target)
+        return {};
+    zip_source_keep(target);
+    QByteArray bytes;
+    bool ok = false;
+    if (zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, nullptr)) {
+        ok = true;
+        for (const TZipEntry& entry : entries) {
+            const QByteArray name = entry.Name.toUtf8();
+            if (entry.Name.endsWith(u'/')) {
+                ok = zip_dir_add(archive, name.constData(), ZIP_FL_ENC_UTF_8) >= 0;
+            } else {
+                zip_source_t* source
+                    = zip_source_buffer(archive, entry.Data.constData(), zip_uint64_t(entry.Data.size()), 0);
+                ok = source && zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) >= 0;
+                if (source && !ok)
+                    zip_source_free(source);
+            }
+            if (!ok)
+                break;
+        }
+        if (ok)
+            ok = zip_close(archive) == 0;
+        if (!ok)
+            zip_discard(archive);
+    }
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (ok && zip_source_open(target) == 0) {
+        if (zip_source_stat(target, &st) == 0 && (st.valid & ZIP_STAT_SIZE)
+            && st.size < zip_uint64_t(std::numeric_limits<int>::max())) {
+            bytes.resize(qsizetype(st.size));
+            if (zip_source_read(target, bytes.data(), st.size) != zip_int64_t(st.size))
+                bytes.clear();
+        }
+        zip_source_close(target);
+    }
+    zip_source_free(target);
+    if (!ok)
+        qCWarning(lcPlatform) << "zip: the archive could not be written";
+    return bytes;
+}
+
+} // namespace mirelo::platform

@@ -1,0 +1,97 @@
+#pragma once
+
+// Zip archives: extracting one into a folder, checking a folder against one,
+// and writing one (our own course volumes and test archives).
+//
+// Extraction treats the archive as hostile. Before anything is written, every
+// entry is checked: its name must stay inside the folder (no absolute names,
+// drive letters or ".." components; backslashes count as separators), it must
+// be a plain file or a folder (symbolic links, devices, pipes and sockets are
+// refused), the entries must be few enough and their total size within the
+// cap, and the folder's file system must have room for them. Any refusal fails
+// the whole archive and writes nothing. The files are then extracted into a
+// private folder made inside the target folder, each checked against its
+// stated size and CRC-32 and pushed to the disk, and only when all of them
+// are good are they moved into place (replacing files of the same names). The
+// private folder is removed on every path.
+//
+// Everything here runs on the calling thread; a cancel flag lets a worker
+// thread's owner stop an extraction between blocks.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace mirelo::platform {
+
+struct TZipLimits {
+    // Files and folders in one archive.
+    int32_t MaxEntries = 20000;
+    // The extracted size of all files together.
+    int64_t MaxTotalBytes = int64_t(4) << 30;
+    // Free space left over on the target's file system after extracting.
+    int64_t SpareBytes = int64_t(1) << 20;
+};
+
+enum class TZipError {
+    None = 0,
+    Open, // not a zip archive we can read (or truncated)
+    Corrupt, // an entry's data is damaged (bad size, CRC or compression)
+    UnsafeEntry, // a name leaving the folder, a link or a device
+    TooManyEntries,
+    TooLarge, // over MaxTotalBytes
+    NoSpace, // the file system has no room for the files
+    Write, // a file or folder could not be made or put in place
+    Mismatch, // verification: a file is missing or differs
+    Cancelled,
+};
+
+struct TZipResult {
+    TZipError Error = TZipError::None;
+    QString Message;
+    // The entry the error concerns, when there is one.
+    QString Entry;
+    // Files extracted or verified, and their bytes.
+    int32_t Files = 0;
+    int64_t Bytes = 0;
+    // Verification: every file entry that is missing or differs.
+    QStringList Mismatched;
+    bool Ok() const { return Error == TZipError::None; }
+};
+
+// Extracts an archive file, or archive bytes, into folder (which is made when
+// missing). The answer says what went wrong; Ok only when every file is in
+// place.
+TZipResult ExtractZip(const QString& archivePath, const QString& folder, const TZipLimits& limits = {},
+    const std::atomic<bool>* cancel = nullptr);
+TZipResult ExtractZipData(const QByteArray& archive, const QString& folder, const TZipLimits& limits = {},
+    const std::atomic<bool>* cancel = nullptr);
+
+// Checks that every file entry of the archive is in folder as a regular file
+// of the entry's size and CRC-32; folder entries are skipped. Mismatch lists
+// the files that are missing or differ.
+TZipResult VerifyZip(const QString& archivePath, const QString& folder, const TZipLimits& limits = {});
+TZipResult VerifyZipData(const QByteArray& archive, const QString& folder, const TZipLimits& limits = {});
+
+// The relative path an entry name stands for inside the folder ('/' between
+// components, no "." or empty components, no trailing '/'), or nothing when
+// the name is empty or would leave the folder.
+std::optional<QString> SafeZipEntryPath(const QString& name);
+
+struct TZipEntry {
+    QString Name; // '/' between components; a folder's name ends with '/'
+    QByteArray Data;
+};
+
+// Writes the entries as a zip archive (deflated), replacing path atomically;
+// false when it could not.
+bool WriteZip(const QString& path, const std::vector<TZipEntry>& entries);
+// The same archive as bytes; empty when it could not be made.
+QByteArray BuildZip(const std::vector<TZipEntry>& entries);
+
+} // namespace mirelo::platform

@@ -1,0 +1,53 @@
+// The program's command line: what runs, what is printed and with which exit
+// status, read before any of the user interface starts.
+
+#include "app/program_options.h"
+
+#include <gtest/gtest.h>
+
+namespace mirelo {
+namespace {
+
+TEST(ProgramOptions, ValuesAreCheckedAndBadOnesEndWithStatusTwo)
+{
+    struct TCase {
+        QStringList Args;
+        bool Run;
+        int Status;
+        int64_t Frames;
+        const char* Shot;
+        const char* Text; // a part of the printed text
+    };
+    const TCase cases[] = {
+        { {}, true, 0, 0, "", "" },
+        { { "--frames", "30" }, true, 0, 30, "", "" },
+        { { "--frames=5", "--screenshot", "a.png" }, true, 0, 5, "a.png", "" },
+        { { "-platform", "offscreen", "--frames", "1" }, true, 0, 1, "", "" }, // Qt's own, for QApplication
+        { { "--frames", "abc" }, false, 2, 0, "", "--frames needs a whole number" },
+        { { "--frames", "0" }, false, 2, 0, "", "--frames needs a whole number" },
+        { { "--frames", "-3" }, false, 2, 0, "", "--frames needs a whole number" },
+        { { "--frames" }, false, 2, 0, "", "Missing value" },
+        { { "--screenshot", "a.png" }, false, 2, 0, "", "--screenshot needs --frames" },
+        { { "--first-frame", "--frames", "2" }, false, 2, 0, "", "do not go together" },
+        { { "--bogus" }, false, 2, 0, "", "Unknown option 'bogus'" },
+        { { "scene.gmf" }, false, 2, 0, "", "unexpected argument" },
+        { { "--help" }, false, 0, 0, "", "Usage: mirelo [options]" },
+        { { "-h" }, false, 0, 0, "", "--screenshot <FILE>" },
+        { { "--version" }, false, 0, 0, "", "mirelo 9.8.7" },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Args.join(u' ').toStdString());
+        const TProgramOptions o = ReadProgramOptions(QStringList { QStringLiteral("mirelo") } + c.Args,
+                                                     QStringLiteral("9.8.7"));
+        EXPECT_EQ(o.Run, c.Run);
+        EXPECT_EQ(o.ExitStatus, c.Status);
+        EXPECT_EQ(o.Frames, c.Frames);
+        EXPECT_EQ(o.Screenshot, QString::fromLatin1(c.Shot));
+        EXPECT_TRUE(o.Text.contains(QString::fromLatin1(c.Text))) << o.Text.toStdString();
+        if (c.Status == 2)
+            EXPECT_TRUE(o.Text.contains(QStringLiteral("mirelo --help")));
+    }
+}
+
+} // namespace
+} // namespace mirelo

@@ -1,0 +1,165 @@
+// The real program as a user starts and stops it: its options are read before
+// any display is needed, and stopped from outside (SIGTERM, Ctrl+C, its
+// window destroyed by another X client) it ends as on a close of its window,
+// with status 0 and without leaving its temporary folder behind.
+
+#include "platform/files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace mirelo {
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int seconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+QString ReadText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+}
+
+TEST(ProgramOptionsProcess, HelpVersionAndBadValuesNeedNoDisplay)
+{
+    struct TCase {
+        QStringList Args;
+        int Status;
+        const char* Out;
+    };
+    const TCase cases[] = {
+        { { QStringLiteral("--help") }, 0, "Usage: mirelo" },
+        { { QStringLiteral("--version") }, 0, "mirelo " },
+        { { QStringLiteral("--frames"), QStringLiteral("abc") }, 2, "--frames needs" },
+        { { QStringLiteral("--screenshot"), QStringLiteral("x.png") }, 2, "--screenshot needs --frames" },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Args.join(u' ').toStdString());
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(MIRELO_PROGRAM), c.Args);
+        ASSERT_TRUE(program.waitForFinished(20000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), c.Status);
+        const QString out = QString::fromLocal8Bit(c.Status == 0 ? program.readAllStandardOutput()
+                                                                 : program.readAllStandardError());
+        EXPECT_TRUE(out.contains(QString::fromLatin1(c.Out))) << out.toStdString();
+    }
+}
+
+// The program under xvfb-run, through a shell that notes its process id and,
+// at the end, its exit status; then is runs inside the same X session.
+class ProgramStopped : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+        if (Xvfb.isEmpty())
+            GTEST_SKIP() << "xvfb-run is not installed";
+        ASSERT_TRUE(Temp.Valid());
+        ASSERT_TRUE(QDir().mkpath(TmpDir()));
+    }
+    QString TmpDir() const { return Temp.FilePath(QStringLiteral("tmp")); }
+    // The program's own temporary folder is there.
+    bool LeftSomething() const
+    {
+        return !QDir(TmpDir()).entryList({ QStringLiteral("mirelo-data*") }, QDir::AllEntries | QDir::NoDotAndDotDot)
+                    .isEmpty();
+    }
+
+    // Starts the program; then runs `then` (a shell command, may be empty).
+    void Start(const QString& then)
+    {
+        QFile::remove(Temp.FilePath(QStringLiteral("pid")));
+        QFile::remove(Temp.FilePath(QStringLiteral("status")));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+        env.insert(QStringLiteral("TMPDIR"), TmpDir());
+        Program.setProcessEnvironment(env);
+        const QString script = QStringLiteral("\"$1\" & pid=$!\necho $pid > \"$2\"\n%1\nwait $pid\necho $? > \"$3\"\n")
+                                   .arg(then);
+        Program.start(Xvfb, { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
+                              QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
+                              QStringLiteral(MIRELO_PROGRAM), Temp.FilePath(QStringLiteral("pid")),
+                              Temp.FilePath(QStringLiteral("status")) });
+        ASSERT_TRUE(Program.waitForStarted(10000));
+    }
+    // The program's process id, once it made its folder (its signal handlers
+    // are in place by then).
+    qint64 RunningProgram()
+    {
+        qint64 pid = 0;
+        EXPECT_TRUE(WaitFor([&] {
+            pid = ReadText(Temp.FilePath(QStringLiteral("pid"))).toLongLong();
+            return pid > 0 && LeftSomething();
+        }, 30));
+        return pid;
+    }
+    // The program's exit status, -1 when it did not end.
+    int Ended()
+    {
+        if (!Program.waitForFinished(60000)) {
+            Program.kill();
+            Program.waitForFinished(5000);
+            return -1;
+        }
+        bool ok = false;
+        const int status = ReadText(Temp.FilePath(QStringLiteral("status"))).toInt(&ok);
+        return ok ? status : -1;
+    }
+
+    QString Xvfb;
+    platform::TTempFolder Temp;
+    QProcess Program;
+};
+
+TEST_F(ProgramStopped, BySigtermOrCtrlCItEndsAsOnAClose)
+{
+    for (const int number : { SIGTERM, SIGINT }) {
+        SCOPED_TRACE(number);
+        Start(QString());
+        const qint64 pid = RunningProgram();
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // a few frames
+        ASSERT_EQ(::kill(pid_t(pid), number), 0);
+        EXPECT_EQ(Ended(), 0) << Program.readAllStandardError().toStdString();
+        EXPECT_FALSE(LeftSomething());
+    }
+}
+
+TEST_F(ProgramStopped, WithItsWindowDestroyedItEndsAsOnAClose)
+{
+#ifndef MIRELO_X11_PROBE
+    GTEST_SKIP() << "the X11 probe is not built (no xcb development files)";
+#else
+    Start(QStringLiteral("\"%1\" destroy Mirelo").arg(QStringLiteral(MIRELO_X11_PROBE)));
+    EXPECT_EQ(Ended(), 0) << Program.readAllStandardError().toStdString();
+    EXPECT_FALSE(LeftSomething());
+#endif
+}
+
+} // namespace
+} // namespace mirelo

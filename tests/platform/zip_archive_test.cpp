@@ -1,0 +1,286 @@
+#include "platform/zip_archive.h"
+
+#include "platform/disk_space.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+#include <sys/stat.h>
+#include <vector>
+
+namespace mirelo::platform {
+namespace {
+
+// An entry as libzip stores it, with the Unix file type of its choice (0: as
+// libzip makes it).
+struct TRawEntry {
+    std::string Name;
+    QByteArray Data;
+    uint32_t UnixMode = 0;
+};
+
+// Archives our writer would never make: odd names, links, devices.
+QByteArray RawZip(const std::vector<TRawEntry>& entries)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(target);
+    zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
+    EXPECT_NE(archive, nullptr);
+    for (const TRawEntry& e : entries) {
+        zip_source_t* data = zip_source_buffer(archive, e.Data.constData(), zip_uint64_t(e.Data.size()), 0);
+        const zip_int64_t index = zip_file_add(archive, e.Name.c_str(), data, ZIP_FL_ENC_RAW);
+        EXPECT_GE(index, 0) << e.Name;
+        if (e.UnixMode)
+            zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, e.UnixMode << 16);
+    }
+    EXPECT_EQ(zip_close(archive), 0);
+    zip_stat_t st;
+    zip_source_stat(target, &st);
+    QByteArray bytes(qsizetype(st.size), '\0');
+    zip_source_open(target);
+    zip_source_read(target, bytes.data(), st.size);
+    zip_source_close(target);
+    zip_source_free(target);
+    zip_error_fini(&error);
+    return bytes;
+}
+
+QStringList Tree(const QString& folder)
+{
+    QStringList names;
+    QDir root(folder);
+    for (QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+             QDirIterator::Subdirectories);
+         it.hasNext();)
+        names.push_back(root.relativeFilePath(it.next()));
+    names.sort();
+    return names;
+}
+
+class ZipArchive : public ::testing::Test {
+protected:
+    test::TempFolder Folder;
+    QString Target() const { return Folder.File(QStringLiteral("volume")); }
+
+    void TearDown() override { SetDiskFreeBytesForTesting({}); }
+};
+
+TEST(ZipEntryNames, OnlyNamesThatStayInsideTheFolderPass)
+{
+    struct TCase {
+        const char* Name;
+        const char* Path; // null: refused
+    };
+    const TCase cases[] = {
+        { "User.gmf", "User.gmf" },
+        { "English1/music.mp3", "English1/music.mp3" },
+        { "English1\\Pictures\\a.dex", "English1/Pictures/a.dex" },
+        { "./a//b/./c", "a/b/c" },
+        { "folder/", "folder" },
+        { "..a/b..", "..a/b.." },
+        { "", nullptr },
+        { "/", nullptr },
+        { "./", nullptr },
+        { "../x", nullptr },
+        { "a/../../x", nullptr },
+        { "a/..", nullptr },
+        { "..\\x", nullptr },
+        { "/etc/passwd", nullptr },
+        { "\\\\server\\share\\x", nullptr },
+        { "C:\\Windows\\x", nullptr },
+        { "c:x", nullptr },
+        { "a/\x01/b", nullptr },
+    };
+    for (const TCase& c : cases) {
+        const std::optional<QString> path = SafeZipEntryPath(QString::fromLatin1(c.Name));
+        if (c.Path)
+            EXPECT_EQ(path.value_or(QStringLiteral("<refused>")), QString::fromLatin1(c.Path)) << c.Name;
+        else
+            EXPECT_FALSE(path) << c.Name;
+    }
+}
+
+TEST_F(ZipArchive, ExtractsFilesAndFoldersReplacingOldOnesAndVerifies)
+{
+    const QByteArray scene = test::PatternBytes(70000, 5);
+    const std::vector<TZipEntry> entries {
+        { QStringLiteral("User.gmf"), scene },
+        { QStringLiteral("Pictures/"), {} },
+        { QStringLiteral("Pictures/Animals/cat.dex"), "cat" },
+        { QStringLiteral("Empty/"), {} },
+        { QStringLiteral("note.txt"), {} },
+    };
+    const QString archive = Folder.File(QStringLiteral("English1.zip"));
+    ASSERT_TRUE(WriteZip(archive, entries));
+    QDir().mkpath(Target());
+    test::TempFolder other;
+    Folder.Write(QStringLiteral("volume/User.gmf"), "old scene");
+    Folder.Write(QStringLiteral("volume/keep.odf"), "learner data");
+
+    const TZipResult result = ExtractZip(archive, Target());
+    ASSERT_TRUE(result.Ok()) << result.Message.toStdString();
+    EXPECT_EQ(result.Files, 3);
+    EXPECT_EQ(result.Bytes, scene.size() + 3);
+    EXPECT_EQ(Tree(Target()), (QStringList { "Empty", "Pictures", "Pictures/Animals", "Pictures/Animals/cat.dex",
+                                  "User.gmf", "keep.odf", "note.txt" }));
+    EXPECT_EQ(Folder.Read(QStringLiteral("volume/User.gmf")), scene);
+    EXPECT_EQ(Folder.Read(QStringLiteral("volume/Pictures/Animals/cat.dex")), QByteArray("cat"));
+    EXPECT_EQ(Folder.Read(QStringLiteral("volume/keep.odf")), QByteArray("learner data"));
+
+    const TZipResult verified = VerifyZip(archive, Target());
+    EXPECT_TRUE(verified.Ok()) << verified.Message.toStdString();
+    EXPECT_EQ(verified.Files, 3);
+    // In memory too, into a folder that does not exist yet.
+    EXPECT_TRUE(ExtractZipData(BuildZip(entries), other.File(QStringLiteral("a/b"))).Ok());
+    EXPECT_TRUE(VerifyZipData(BuildZip(entries), other.File(QStringLiteral("a/b"))).Ok());
+}
+
+TEST_F(ZipArchive, VerificationSkipsFoldersAndChecksEveryFilesSizeAndCrc)
+{
+    const QByteArray archive = BuildZip({
+        { QStringLiteral("a.txt"), "alpha" },
+        { QStringLiteral("b.txt"), "bravo" },
+        { QStringLiteral("c.txt"), "charlie" },
+        { QStringLiteral("d.txt"), "delta" },
+        { QStringLiteral("sub/"), {} },
+        { QStringLiteral("sub/e.txt"), "echo" },
+    });
+    ASSERT_TRUE(ExtractZipData(archive, Target()).Ok());
+    ASSERT_TRUE(VerifyZipData(archive, Target()).Ok());
+    Folder.Write(QStringLiteral("volume/a.txt"), "ALPHA"); // same size, other bytes
+    Folder.Write(QStringLiteral("volume/b.txt"), "bravo!"); // other size
+    QFile::remove(Folder.File(QStringLiteral("volume/c.txt")));
+    QFile::remove(Folder.File(QStringLiteral("volume/d.txt")));
+    QFile::link(Folder.File(QStringLiteral("volume/sub/e.txt")), Folder.File(QStringLiteral("volume/d.txt")));
+    const TZipResult result = VerifyZipData(archive, Target());
+    EXPECT_EQ(result.Error, TZipError::Mismatch);
+    EXPECT_EQ(result.Mismatched, (QStringList { "a.txt", "b.txt", "c.txt", "d.txt" }));
+    EXPECT_EQ(result.Files, 1);
+}
+
+TEST_F(ZipArchive, HostileEntriesFailTheArchiveWithoutWritingAnything)
+{
+    const TRawEntry good { "good.txt", "fine" };
+    const std::vector<TRawEntry> hostile {
+        { "../x", "escaped" },
+        { "a/../../x", "escaped" },
+        { "..\\x", "escaped" },
+        { "/tmp/x", "escaped" },
+        { "C:\\x", "escaped" },
+        { "link", "../x", S_IFLNK | 0777 },
+        { "pipe", {}, S_IFIFO | 0644 },
+        { "device", {}, S_IFCHR | 0644 },
+    };
+    for (const TRawEntry& bad : hostile) {
+        SCOPED_TRACE(bad.Name);
+        const QByteArray archive = RawZip({ good, bad });
+        const TZipResult result = ExtractZipData(archive, Target());
+        EXPECT_EQ(result.Error, TZipError::UnsafeEntry);
+        EXPECT_EQ(result.Entry, QString::fromStdString(bad.Name));
+        EXPECT_EQ(Tree(Folder.Path()), QStringList {});
+        EXPECT_EQ(VerifyZipData(archive, Target()).Error, TZipError::UnsafeEntry);
+    }
+}
+
+TEST_F(ZipArchive, ALinkInTheTargetIsNotFollowed)
+{
+    // Something else already made "sub" a link out of the folder.
+    test::TempFolder outside;
+    QDir().mkpath(Target());
+    ASSERT_TRUE(QFile::link(outside.Path(), Folder.File(QStringLiteral("volume/sub"))));
+    const TZipResult result = ExtractZipData(BuildZip({ { QStringLiteral("sub/x.txt"), "x" } }), Target());
+    EXPECT_EQ(result.Error, TZipError::Write);
+    EXPECT_EQ(Tree(outside.Path()), QStringList {});
+    EXPECT_EQ(Tree(Target()), QStringList { "sub" });
+}
+
+TEST_F(ZipArchive, DamagedArchivesFailAndLeaveTheFolderAsItWas)
+{
+    const QByteArray payload = test::PatternBytes(50000, 9);
+    const QByteArray archive = BuildZip({ { QStringLiteral("a.bin"), payload }, { QStringLiteral("b.bin"), payload } });
+    ASSERT_FALSE(archive.isEmpty());
+    QByteArray flipped = archive;
+    flipped[100] = char(flipped[100] ^ 0x40); // inside the first entry's deflated data
+    QDir().mkpath(Target());
+    Folder.Write(QStringLiteral("volume/a.bin"), "old");
+    struct TCase {
+        const char* Name;
+        QByteArray Bytes;
+    };
+    const TCase cases[] = {
+        { "half", archive.left(archive.size() / 2) },
+        { "no end record", archive.left(archive.size() - 10) },
+        { "one byte short", archive.left(archive.size() - 1) },
+        { "damaged data", flipped },
+        { "empty", QByteArray() },
+        { "not a zip", QByteArray("PK\x03\x04 but nothing else") },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TZipResult result = ExtractZipData(c.Bytes, Target());
+        EXPECT_FALSE(result.Ok());
+        EXPECT_TRUE(result.Error == TZipError::Open || result.Error == TZipError::Corrupt)
+            << int(result.Error) << " " << result.Message.toStdString();
+        EXPECT_EQ(Tree(Target()), QStringList { "a.bin" });
+        EXPECT_EQ(Folder.Read(QStringLiteral("volume/a.bin")), QByteArray("old"));
+    }
+    const QString path = Folder.File(QStringLiteral("cut.zip"));
+    Folder.Write(QStringLiteral("cut.zip"), archive.left(archive.size() / 2));
+    EXPECT_EQ(ExtractZip(path, Target()).Error, TZipError::Open);
+    EXPECT_EQ(ExtractZip(Folder.File(QStringLiteral("none.zip")), Target()).Error, TZipError::Open);
+}
+
+TEST_F(ZipArchive, CapsAndFreeSpaceAreCheckedBeforeWriting)
+{
+    const QByteArray archive = BuildZip({
+        { QStringLiteral("a.bin"), test::PatternBytes(4000, 1) },
+        { QStringLiteral("b.bin"), test::PatternBytes(4000, 2) },
+        { QStringLiteral("c.bin"), test::PatternBytes(4000, 3) },
+    });
+    TZipLimits few;
+    few.MaxEntries = 2;
+    EXPECT_EQ(ExtractZipData(archive, Target(), few).Error, TZipError::TooManyEntries);
+    TZipLimits small;
+    small.MaxTotalBytes = 11999;
+    EXPECT_EQ(ExtractZipData(archive, Target(), small).Error, TZipError::TooLarge);
+    // A zip bomb: a tiny archive that inflates far past the cap.
+    const QByteArray bomb = BuildZip({ { QStringLiteral("zeros"), QByteArray(8 << 20, '\0') } });
+    EXPECT_LT(bomb.size(), 20000);
+    small.MaxTotalBytes = 1 << 20;
+    EXPECT_EQ(ExtractZipData(bomb, Target(), small).Error, TZipError::TooLarge);
+
+    QString asked;
+    SetDiskFreeBytesForTesting([&](const QString& folder) {
+        asked = folder;
+        return int64_t(12000 + (1 << 20) - 1);
+    });
+    EXPECT_EQ(ExtractZipData(archive, Target()).Error, TZipError::NoSpace);
+    EXPECT_EQ(asked, QDir::cleanPath(Target()));
+    SetDiskFreeBytesForTesting([](const QString&) { return int64_t(12000 + (1 << 20)); });
+    EXPECT_TRUE(ExtractZipData(archive, Target()).Ok());
+    SetDiskFreeBytesForTesting([](const QString&) { return int64_t(-1); });
+    EXPECT_EQ(ExtractZipData(archive, Target()).Error, TZipError::NoSpace);
+    SetDiskFreeBytesForTesting({});
+    EXPECT_GT(GetDiskFreeBytes(Folder.File(QStringLiteral("not/made/yet"))), 0);
+    EXPECT_EQ(GetDiskFreeBytes(QString()), -1);
+}
+
+TEST_F(ZipArchive, CancellingStopsBeforeAnythingIsPutInPlace)
+{
+    const QByteArray archive = BuildZip({ { QStringLiteral("a.bin"), test::PatternBytes(1 << 20, 4) } });
+    const std::atomic<bool> cancel { true };
+    EXPECT_EQ(ExtractZipData(archive, Target(), {}, &cancel).Error, TZipError::Cancelled);
+    EXPECT_EQ(Tree(Target()), QStringList {});
+}
+
+} // namespace
+} // namespace mirelo::platform
