@@ -1,7 +1,7 @@
 // mirelo: the program. The course in its main window.
 //
 //   mirelo [--data DIR] [--course DIR] [--content-url URL] [--windowed]
-//          [--frames N] [--screenshot FILE]
+//          [--frames N | --first-frame] [--screenshot FILE]
 //   mirelo --help | --version
 //
 // The options are read before the user interface starts (program_options.h).
@@ -32,6 +32,7 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -82,15 +83,23 @@ int main(int argc, char** argv)
 
     int exitCode = 0;
     QTimer watch;
-    if (options.Frames > 0) {
+    if (options.Frames > 0 || options.FirstFrame) {
         // Looks at the frame count between frames; the menu's player comes at
-        // the end of the start-up chain.
-        watch.setInterval(5);
+        // the end of the start-up chain. The first frame is the one the menu's
+        // player drew when it started, painted here at once.
+        watch.setInterval(options.FirstFrame ? 0 : 5);
         QObject::connect(&watch, &QTimer::timeout, [&] {
             mirelo::TVXPlayer* player = frm.ScenePlayer();
-            if (!player || player->FrameCount() < options.Frames)
+            if (!player || player->FrameCount() < (options.FirstFrame ? 1 : options.Frames))
                 return;
             watch.stop();
+            if (options.FirstFrame) {
+                frm.Host().PaintNow();
+                std::printf("first frame %lld\n",
+                            static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch()).count()));
+                std::fflush(stdout);
+            }
             if (!options.Screenshot.isEmpty()) {
                 frm.Host().InvalidateAll();
                 frm.Host().PaintNow();

@@ -47,7 +47,10 @@ TProgramOptions ReadProgramOptions(const QStringList& arguments, const QString& 
     parser.addOption(contentUrl);
     parser.addOption(windowed);
     parser.addOption(versionOption);
+    const QCommandLineOption firstFrame(QStringLiteral("first-frame"),
+                                        QStringLiteral("Quit once the first frame is painted, printing when."));
     parser.addOption(frames);
+    parser.addOption(firstFrame);
     parser.addOption(screenshot);
     // Qt's own options: QApplication takes them later.
     for (const char* qt : { "platform", "display", "geometry", "style", "stylesheet", "qwindowgeometry",
@@ -94,6 +97,9 @@ TProgramOptions ReadProgramOptions(const QStringList& arguments, const QString& 
         if (!options.ContentUrl.isEmpty() && scheme != QLatin1String("http") && scheme != QLatin1String("https"))
             return Refuse(QStringLiteral("--content-url needs an http or https address, not '%1'").arg(options.ContentUrl));
     }
+    options.FirstFrame = parser.isSet(firstFrame);
+    if (options.FirstFrame && options.Frames > 0)
+        return Refuse(QStringLiteral("--first-frame and --frames do not go together"));
     if (parser.isSet(screenshot)) {
         options.Screenshot = parser.value(screenshot);
         if (options.Screenshot.isEmpty())

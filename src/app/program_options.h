@@ -4,7 +4,7 @@
 // starts (so --help and --version work without a display):
 //
 //   mirelo [--data DIR] [--course DIR] [--content-url URL] [--windowed]
-//          [--frames N] [--screenshot FILE]
+//          [--frames N | --first-frame] [--screenshot FILE]
 //   mirelo --help | --version
 //
 // --data DIR keeps the course in DIR instead of the user's data folder;
@@ -13,8 +13,10 @@
 // http or https address); --windowed shows a window instead of the whole
 // screen. --frames N ends the program after the menu played N frames (N a
 // whole number from 1); --screenshot FILE, which needs --frames, then saves
-// the window to FILE as PNG. Qt's own options (-platform, -display, ...) pass
-// through to Qt.
+// the window to FILE as PNG. --first-frame ends it as soon as the window has
+// painted the menu's first frame, printing the monotonic clock's time of it
+// in nanoseconds ("first frame <ns>", for timing the start-up). Qt's own
+// options (-platform, -display, ...) pass through to Qt.
 
 #include <QString>
 #include <QStringList>
@@ -30,6 +32,7 @@ struct TProgramOptions {
     int ExitStatus = 0;
     QString Text;
     int64_t Frames = 0;
+    bool FirstFrame = false;
     QString Screenshot;
     QString Data;
     QString Course;

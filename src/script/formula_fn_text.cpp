@@ -78,17 +78,20 @@ uint8_t FnLeft(TFormulaCall& call, TFormulaValue& out)
 {
     if (!ArgsExactly(call, 2))
         return vk::kText;
-    TFormulaValue text;
-    if (call.Evaluate(0, text) != vk::kText)
-        return vk::kText;
-    TFormulaValue count;
-    if (!IsNumberKind(call.Evaluate(1, count))) {
-        out.FText = text.FText;
+    // the text is evaluated into the output and cut there
+    if (call.Evaluate(0, out) != vk::kText) {
+        out.Clear();
         return vk::kText;
     }
+    TFormulaValue count;
+    if (!IsNumberKind(call.Evaluate(1, count)))
+        return vk::kText;
     const int32_t n = Round(count.FNumber);
-    if (n > 0)
-        out.FText = n >= text.FText.size() ? text.FText : text.FText.left(n);
+    if (n <= 0)
+        out.FText.clear();
+    else if (n < out.FText.size())
+        out.FText.truncate(n);
+    out.FNumber = 0;
     return vk::kText;
 }
 
@@ -350,9 +353,11 @@ uint8_t FnOrd(TFormulaCall& call, TFormulaValue& out)
 template<QString (*Map)(const QString&)>
 uint8_t MapText(TFormulaCall& call, TFormulaValue& out)
 {
-    TFormulaValue v;
-    if (call.EvaluateAll(v) == vk::kText)
-        out.FText = Map(v.FText);
+    // the argument is evaluated into the output and mapped there
+    if (call.EvaluateAll(out) == vk::kText)
+        out.FText = Map(out.FText);
+    else
+        out.Clear();
     return vk::kText;
 }
 

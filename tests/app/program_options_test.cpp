@@ -28,6 +28,7 @@ TEST(ProgramOptions, ValuesAreCheckedAndBadOnesEndWithStatusTwo)
         { { "--frames", "-3" }, false, 2, 0, "", "--frames needs a whole number" },
         { { "--frames" }, false, 2, 0, "", "Missing value" },
         { { "--screenshot", "a.png" }, false, 2, 0, "", "--screenshot needs --frames" },
+        { { "--first-frame", "--frames", "2" }, false, 2, 0, "", "do not go together" },
         { { "--bogus" }, false, 2, 0, "", "Unknown option 'bogus'" },
         { { "scene.gmf" }, false, 2, 0, "", "unexpected argument" },
         { { "--help" }, false, 0, 0, "", "Usage: mirelo [options]" },
