@@ -5,6 +5,8 @@
 
 #include "app_test_support.h"
 
+#include "sample_scene/sample_pages.h"
+
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -67,6 +69,35 @@ TEST_F(CourseFlowTest, TheMenuUnpacksAndOpensAVolumeAndItsHomeButtonReturns)
     Advance(110);
     EXPECT_EQ(SceneName(), QStringLiteral("User.gmf"));
     EXPECT_EQ(TakeCalls(), TLog {});
+    EXPECT_FALSE(Window->Closed());
+}
+
+// Volume 1's lessons are the pages of the sample: each lesson button opens
+// its page, and the page's button back returns to the volume's entry scene.
+TEST_F(CourseFlowTest, VolumeOneOpensEveryPageOfTheSampleAndComesBack)
+{
+    StartUp();
+    Advance(1100);
+    ClickVolume(1);
+    ASSERT_TRUE(test::PumpEventsUntil([&] { return !Window->VolumeJobsPending(); }));
+    Advance(110);
+    ASSERT_EQ(SceneName(), QStringLiteral("User.gmf"));
+    Advance(1100);
+    const std::vector<sample::TSamplePage>& pages = sample::SamplePages();
+    ASSERT_FALSE(pages.empty());
+    for (size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(pages[i].FileName.toStdString());
+        const float x = course::LessonLeft + float(i) * course::LessonStep;
+        EXPECT_EQ(StageInk(x + 10, course::LessonTop + 10), pages[i].Color);
+        ClickStage(x + course::LessonSize / 2.0f, course::LessonTop + 10);
+        Advance(110);
+        ASSERT_EQ(SceneName(), pages[i].FileName);
+        // The button back sits in the page's top-left corner, a quarter of
+        // its size from the edges.
+        ClickStage(course::HomeX / 2.0f + 2, course::HomeX / 2.0f + 2);
+        Advance(110);
+        ASSERT_EQ(SceneName(), QStringLiteral("User.gmf"));
+    }
     EXPECT_FALSE(Window->Closed());
 }
 

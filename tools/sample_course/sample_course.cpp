@@ -9,12 +9,15 @@
 #include "platform/files.h"
 #include "platform/zip_archive.h"
 #include "sample_course/keyboards.h"
+#include "sample_scene/sample_pages.h"
 #include "sample_scene/sample_scene.h"
 #include "script/macro_runner.h"
 
 #include "../../tests/graphics/dex_builders.h"
 
 #include <QDir>
+
+#include <algorithm>
 
 namespace mirelo::course {
 
@@ -101,6 +104,21 @@ QString MenuAppScript()
 
 QString HomeButtonScript() { return QStringLiteral("RaiseEvent NULL 102, 0"); }
 
+QString LessonButtonScript(const QString& page) { return QStringLiteral("LoadScene \"%1\"").arg(page); }
+
+QString BackButtonScript() { return LessonButtonScript(QStringLiteral("User.gmf")); }
+
+void AddBackButton(TVXScene& page)
+{
+    // In the page's top-left corner, sized for the page (pages of other sizes
+    // than the course's are stretched onto the stage).
+    const int32_t width = page.Width() > 0 ? page.Width() : SceneWidth;
+    const int32_t size = std::max(16, HomeSize * width / SceneWidth);
+    const float margin = float(size) / 4;
+    AddButton(page, QStringLiteral("BackToLessons"), ButtonPicture(size, size, HomeColor), margin, margin,
+        BackButtonScript());
+}
+
 void BuildMenuScene(TVXScene& scene)
 {
     AddBackground(scene, MenuColor);
@@ -123,6 +141,12 @@ void BuildUserScene(TVXScene& scene, int32_t n)
     tone->SetBuffer(sample::ToneWav(200, 440 + 110 * n));
     tone->LoadWhenUsed = false;
     scene.AppendSoundEntry(std::move(tone));
+    if (n != 1)
+        return;
+    const std::vector<sample::TSamplePage>& pages = sample::SamplePages();
+    for (size_t i = 0; i < pages.size(); ++i)
+        AddButton(scene, QStringLiteral("Lesson%1").arg(i + 1), ButtonPicture(LessonSize, LessonSize, pages[i].Color),
+            LessonLeft + float(i) * LessonStep, LessonTop, LessonButtonScript(pages[i].FileName));
 }
 
 void BuildVolumeScene(TVXScene& scene, int32_t n)
@@ -136,7 +160,7 @@ void BuildGlobalsScene(TVXScene& scene) { AddBackground(scene, 0xFF000000u); }
 
 std::vector<std::pair<QString, QByteArray>> VolumeEntries(int32_t n)
 {
-    return {
+    std::vector<std::pair<QString, QByteArray>> entries = {
         { QStringLiteral("User.gmf"), SceneBytes(&BuildUserScene, n) },
         { QStringLiteral("English%1.gmf").arg(n), SceneBytes(&BuildVolumeScene, n) },
         { QStringLiteral("globals.gmf"), SceneBytes([](TVXScene& s, int32_t) { BuildGlobalsScene(s); }, n) },
@@ -144,6 +168,18 @@ std::vector<std::pair<QString, QByteArray>> VolumeEntries(int32_t n)
         // the bytes are, not what the name says).
         { QStringLiteral("music.mp3"), sample::ToneWav(500, 330) },
     };
+    if (n == 1) {
+        for (const sample::TSamplePage& page : sample::SamplePages()) {
+            const QByteArray bytes = SceneBytes(
+                [](TVXScene& scene, int32_t i) {
+                    sample::SamplePages()[size_t(i)].Build(scene);
+                    AddBackButton(scene);
+                },
+                int32_t(&page - sample::SamplePages().data()));
+            entries.push_back({ page.FileName, bytes });
+        }
+    }
+    return entries;
 }
 
 QByteArray VolumeArchive(int32_t n)

@@ -15,7 +15,9 @@
 // it when the program answers that it is ready (application data 900). The
 // third button asks for volume 3 to be downloaded (string event 10003). A
 // volume's entry scene "User.gmf" has a button back to the menu (user event
-// 102) and plays a tone when its picture is clicked.
+// 102) and plays a tone when its picture is clicked. Volume 1 also holds the
+// pages of the sample (the sample scene and one scene per group of object
+// kinds), reached from its entry scene by a row of lesson buttons.
 //
 // To add a volume scene: build it in a function like BuildUserScene and add
 // its file to VolumeEntries.
@@ -60,17 +62,29 @@ inline constexpr int32_t HomeSize = 80;
 inline constexpr float StarX = 590;
 inline constexpr float StarY = 260;
 inline constexpr int32_t StarSize = 120;
+// Volume 1's lessons: a button per page of the sample (sample_scene/
+// sample_pages.h) in a row from (LessonLeft, LessonTop), LessonSize square,
+// LessonStep apart; each page has a button back to "User.gmf" in its top-left
+// corner.
+inline constexpr float LessonLeft = 100;
+inline constexpr float LessonTop = 480;
+inline constexpr int32_t LessonSize = 90;
+inline constexpr float LessonStep = 110;
 
 // The scripts.
 QString VolumeButtonScript(int32_t n);
 QString MenuAppScript();
 QString HomeButtonScript();
+QString LessonButtonScript(const QString& page);
+QString BackButtonScript();
 
 // The scenes, built into an empty scene that has a script runner.
 void BuildMenuScene(TVXScene& scene);
 void BuildUserScene(TVXScene& scene, int32_t n);
 void BuildVolumeScene(TVXScene& scene, int32_t n);
 void BuildGlobalsScene(TVXScene& scene);
+// Adds the button back to the volume's entry scene to a page of the sample.
+void AddBackButton(TVXScene& page);
 
 // The files of volume n's archive: name and bytes.
 std::vector<std::pair<QString, QByteArray>> VolumeEntries(int32_t n);
