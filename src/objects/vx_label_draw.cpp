@@ -33,6 +33,18 @@ bool HasSlash(const QString& text) { return text.contains(u'/'); }
 
 TRectF Scaled(const TRectF& r, float s) { return {r.Left * s, r.Top * s, r.Right * s, r.Bottom * s}; }
 
+// The canvas bitmap into a buffer of its size, replacing its pixels; false
+// for another size (the system layout's canvas, twice the size, is halved by
+// drawing it).
+bool CopyIntoBuffer(const TBitmap& drawn, TBitmap& buffer)
+{
+    if (drawn.Width() != buffer.Width() || drawn.Height() != buffer.Height())
+        return false;
+    for (int32_t y = 0; y < buffer.Height(); ++y)
+        std::copy_n(drawn.ScanLine(y), buffer.Width(), buffer.ScanLine(y));
+    return true;
+}
+
 } // namespace
 
 // ---- Text ----
@@ -295,14 +307,18 @@ void TVXObjLabel::RenderText()
     TDibCanvas& canvas = *FDibCanvas;
     const float scale = FUseDibFont ? 1.0f : 2.0f;
     canvas.SetScaleFactor(scale);
+    // A canvas of a new size starts transparent; one kept at its size is cleared.
+    const int32_t oldSide[2] = {canvas.CanvasWidth(), canvas.CanvasHeight()};
     canvas.SetCanvasSize(int32_t(float(FWidth) * scale), int32_t(float(FHeight) * scale));
+    const bool fresh = oldSide[0] != canvas.CanvasWidth() || oldSide[1] != canvas.CanvasHeight();
     const QString text = ShownText();
     PrepareCanvasFont();
     if (!canvas.BeginScene()) {
         canvas.SetCanvasSize(TDibCanvas::kDefaultCanvasSide, TDibCanvas::kDefaultCanvasSide);
         return;
     }
-    canvas.Clear();
+    if (!fresh)
+        canvas.Clear();
     const float opacity = float(std::clamp<int16_t>(FTrans, 0, 100)) / 100.0f;
     const TRectF whole {0, 0, float(FWidth) - 1, float(FHeight) - 1};
     if (TCanvas* target = canvas.Canvas()) {
@@ -324,22 +340,28 @@ void TVXObjLabel::RenderText()
 
     if (const TBitmap* drawn = canvas.Bitmap(); drawn && buffer->Image()) {
         TBitmap& image = *buffer->Image();
-        image.Clear(0);
-        TBitmapCanvas target(image, TCanvasQuality::HighQuality);
-        if (target.BeginScene()) {
-            target.DrawBitmap(*drawn, {0, 0, float(drawn->Width()), float(drawn->Height())},
-                {0, 0, float(drawn->Width()) / scale, float(drawn->Height()) / scale}, 1, false);
-            const bool designing = !FParent || FParent->Designing;
-            if (designing && (!FParent || (!FFill && FBorderSize <= 0))) {
-                TStrokeBrush& stroke = target.Stroke();
-                stroke.Kind = TBrushKind::Solid;
-                stroke.Color = DesignOutlineColor;
-                stroke.Thickness = 1;
-                stroke.SetDash(TStrokeDash::Dash);
-                target.DrawRect({whole.Left + 0.5f, whole.Top + 0.5f, whole.Right - 0.5f, whole.Bottom - 0.5f}, 0, 0,
-                    crAll, 1);
+        const bool copied = CopyIntoBuffer(*drawn, image);
+        if (!copied)
+            image.Clear(0);
+        const bool designing = !FParent || FParent->Designing;
+        const bool outline = designing && (!FParent || (!FFill && FBorderSize <= 0));
+        if (!copied || outline) {
+            TBitmapCanvas target(image, TCanvasQuality::HighQuality);
+            if (target.BeginScene()) {
+                if (!copied)
+                    target.DrawBitmap(*drawn, {0, 0, float(drawn->Width()), float(drawn->Height())},
+                        {0, 0, float(drawn->Width()) / scale, float(drawn->Height()) / scale}, 1, false);
+                if (outline) {
+                    TStrokeBrush& stroke = target.Stroke();
+                    stroke.Kind = TBrushKind::Solid;
+                    stroke.Color = DesignOutlineColor;
+                    stroke.Thickness = 1;
+                    stroke.SetDash(TStrokeDash::Dash);
+                    target.DrawRect({whole.Left + 0.5f, whole.Top + 0.5f, whole.Right - 0.5f, whole.Bottom - 0.5f}, 0,
+                        0, crAll, 1);
+                }
+                target.EndScene();
             }
-            target.EndScene();
         }
         buffer->CreateAlphaBuffer();
         UpdateSensRegion();
