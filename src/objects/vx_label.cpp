@@ -10,6 +10,7 @@
 #include "engine/vx_scene.h"
 #include "graphics/dib_canvas.h"
 #include "graphics/vx_dib_obj.h"
+#include "objects/drawn_controls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,11 +29,6 @@ TValueKind GetTextHeight(TVXObjLabel& label, TVXGetArgs& out)
 {
     out.Number = label.LabelTextHeight();
     return TValueKind::Number;
-}
-
-bool InRect(const TRectF& r, TPointF p)
-{
-    return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;
 }
 
 } // namespace

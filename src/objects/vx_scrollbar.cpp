@@ -7,6 +7,7 @@
 #include "engine/vx_scene.h"
 #include "graphics/vx_context.h"
 #include "graphics/vx_dib_obj.h"
+#include "objects/drawn_controls.h"
 #include "platform/arith.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
@@ -21,22 +22,6 @@ namespace mirelo {
 namespace {
 
 constexpr float kDegToRad = float(std::numbers::pi / 180.0);
-
-bool InRect(const TRectF& r, TPointF p)
-{
-    return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;
-}
-
-// Clamped as the bar clamps every user change: to 0 first, then to Max (so a
-// negative Max wins).
-float ClampPosition(float value, int32_t max)
-{
-    if (!(value >= 0))
-        value = 0;
-    if (value > float(max))
-        value = float(max);
-    return value;
-}
 
 void SetPositionRounded(TVXObjScrollbar& bar, const TVXSetArgs& a)
 {
@@ -217,16 +202,15 @@ void TVXObjScrollbar::UpdateTrackPicture()
     TDibObject* dib = FDibBk.Make(FParent, FWidth, FHeight, "scroll bar track");
     if (!dib)
         return;
-    TBitmapCanvas canvas(*dib->Image(), TCanvasQuality::HighQuality);
-    if (!canvas.BeginScene())
-        return;
     const TAlphaColor color = ColorToAlphaColor(FColor);
-    canvas.Fill() = {TBrushKind::Solid, color};
     const float w = float(FWidth);
     const float h = float(FHeight);
-    if (FSmallStyle) {
-        canvas.FillRect({0, 0, w, h}, 0, 0, crAll, 1);
-    } else {
+    PaintPicture(*dib, [&](TCanvas& canvas) {
+        canvas.Fill() = {TBrushKind::Solid, color};
+        if (FSmallStyle) {
+            canvas.FillRect({0, 0, w, h}, 0, 0, crAll, 1);
+            return;
+        }
         // A groove 4 wide across the middle, 4 in from both ends.
         TRectF groove = Vertical() ? TRectF {w / 2 - 2, 4, w / 2 + 2, h - 4} : TRectF {4, h / 2 - 2, w - 4, h / 2 + 2};
         groove = {float(Round(groove.Left)), float(Round(groove.Top)), float(Round(groove.Right)),
@@ -241,9 +225,7 @@ void TVXObjScrollbar::UpdateTrackPicture()
         stroke.Cap = TStrokeCap::Round;
         canvas.DrawRect({groove.Left - 0.5f, groove.Top - 0.5f, groove.Right + 0.5f, groove.Bottom + 0.5f}, 2, 2,
             crAll, 1);
-    }
-    canvas.EndScene();
-    dib->CreateAlphaBuffer();
+    });
 }
 
 void TVXObjScrollbar::UpdateThumbSize()
@@ -265,25 +247,22 @@ void TVXObjScrollbar::UpdateThumbPicture()
     TDibObject* dib = FDibThumb.Make(FParent, int32_t(w), int32_t(h), "scroll bar thumb");
     if (!dib || FMax < 1)
         return;
-    TBitmapCanvas canvas(*dib->Image(), TCanvasQuality::HighQuality);
-    if (!canvas.BeginScene())
-        return;
-    TRectF box {0, 0, float(w), float(h)};
-    if (!FSmallStyle)
-        box = {box.Left + 2, box.Top + 2, box.Right - 2, box.Bottom - 2};
-    const float radius = FSmallStyle ? 0 : (Vertical() ? float(w) / 2 : float(h) / 2);
-    canvas.Fill() = {TBrushKind::Solid, ColorToAlphaColor(FThumbColor)};
-    canvas.FillRect(box, radius, radius, crAll, 1);
-    TStrokeBrush& stroke = canvas.Stroke();
-    stroke.Kind = TBrushKind::Solid;
-    stroke.Color = ColorToAlphaColor(FColor);
-    stroke.Thickness = 1;
-    stroke.SetDash(TStrokeDash::Solid);
-    stroke.Join = TStrokeJoin::Miter;
-    stroke.Cap = TStrokeCap::Flat;
-    canvas.DrawRect(box, radius, radius, crAll, 1);
-    canvas.EndScene();
-    dib->CreateAlphaBuffer();
+    PaintPicture(*dib, [&](TCanvas& canvas) {
+        TRectF box {0, 0, float(w), float(h)};
+        if (!FSmallStyle)
+            box = {box.Left + 2, box.Top + 2, box.Right - 2, box.Bottom - 2};
+        const float radius = FSmallStyle ? 0 : (Vertical() ? float(w) / 2 : float(h) / 2);
+        canvas.Fill() = {TBrushKind::Solid, ColorToAlphaColor(FThumbColor)};
+        canvas.FillRect(box, radius, radius, crAll, 1);
+        TStrokeBrush& stroke = canvas.Stroke();
+        stroke.Kind = TBrushKind::Solid;
+        stroke.Color = ColorToAlphaColor(FColor);
+        stroke.Thickness = 1;
+        stroke.SetDash(TStrokeDash::Solid);
+        stroke.Join = TStrokeJoin::Miter;
+        stroke.Cap = TStrokeCap::Flat;
+        canvas.DrawRect(box, radius, radius, crAll, 1);
+    });
 }
 
 // ---- Setters ----
@@ -292,7 +271,7 @@ void TVXObjScrollbar::SetScrollPosition(float value)
 {
     if (value == FPosition)
         return;
-    FPosition = ClampPosition(value, FMax);
+    FPosition = ClampBarPosition(value, FMax);
     if (FParent)
         FParent->NeedDrawNow = true;
 }
@@ -601,7 +580,7 @@ bool TVXObjScrollbar::MouseUp(float x, float y, TMouseGestureInfo& gesture)
 void TVXObjScrollbar::MoveBy(float newPosition)
 {
     const float old = FPosition;
-    newPosition = ClampPosition(newPosition, FMax);
+    newPosition = ClampBarPosition(newPosition, FMax);
     if (newPosition == old)
         return;
     FPosition = newPosition;

@@ -6,6 +6,7 @@
 #include "engine/vx_scene.h"
 #include "graphics/vx_context.h"
 #include "graphics/vx_dib_obj.h"
+#include "objects/drawn_controls.h"
 #include "platform/arith.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
@@ -17,34 +18,9 @@ namespace mirelo {
 
 namespace {
 
-bool InRect(const TRectF& r, TPointF p)
-{
-    return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;
-}
-
-float ClampPosition(float value, int32_t max)
-{
-    if (!(value >= 0))
-        value = 0;
-    if (value > float(max))
-        value = float(max);
-    return value;
-}
-
 void SetPositionRounded(TVXObjTrackBar& bar, const TVXSetArgs& a)
 {
     bar.SetPosition(float(Round(a.Number)));
-}
-
-// A picture the bar paints: a canvas on it for the duration.
-template<typename Fn> void Paint(TDibObject& dib, Fn&& fn)
-{
-    TBitmapCanvas canvas(*dib.Image(), TCanvasQuality::HighQuality);
-    if (!canvas.BeginScene())
-        return;
-    fn(canvas);
-    canvas.EndScene();
-    dib.CreateAlphaBuffer();
 }
 
 } // namespace
@@ -240,7 +216,7 @@ void TVXObjTrackBar::UpdateTrackPicture()
     TRectF way = WayRect();
     way = {way.Left + half, way.Top + half, way.Right - half, way.Bottom - half};
     const float radius = float(FWaySize) / 2;
-    Paint(*dib, [&](TCanvas& canvas) {
+    PaintPicture(*dib, [&](TCanvas& canvas) {
         canvas.Fill() = {TBrushKind::Solid, ColorToAlphaColor(FColor)};
         canvas.FillRect(way, radius, radius, crAll, 1);
         if (FBorderSize > 0) {
@@ -264,7 +240,7 @@ void TVXObjTrackBar::UpdateFillPicture()
     TRectF way = WayRect();
     way = {way.Left + FBorderSize, way.Top + FBorderSize, way.Right - FBorderSize, way.Bottom - FBorderSize};
     const float radius = float(FWaySize) / 2;
-    Paint(*dib, [&](TCanvas& canvas) {
+    PaintPicture(*dib, [&](TCanvas& canvas) {
         canvas.Fill() = {TBrushKind::Solid, ColorToAlphaColor(FPassColor)};
         canvas.FillRect(way, radius, radius, crAll, 1);
     });
@@ -278,7 +254,7 @@ void TVXObjTrackBar::UpdateAutoBox()
         return;
     const TAlphaColor c = ChangeLightness(ColorToAlphaColor(FColor), -25);
     const float side = float(s);
-    Paint(*dib, [&](TCanvas& canvas) {
+    PaintPicture(*dib, [&](TCanvas& canvas) {
         canvas.Fill() = {TBrushKind::Solid, c};
         canvas.FillEllipse({0, 0, side, side}, 1);
         TStrokeBrush& stroke = canvas.Stroke();
@@ -312,7 +288,7 @@ void TVXObjTrackBar::SetPosition(float value)
 {
     if (value == FPosition || FPressed != NoPart)
         return;
-    FPosition = ClampPosition(value, FMax);
+    FPosition = ClampBarPosition(value, FMax);
     CalcBoxPos();
 }
 
@@ -551,7 +527,7 @@ bool TVXObjTrackBar::MouseMove(float x, float y)
             if (FWidth > 0)
                 position = float((double(FBoxPos.X) + double(box.cx / 2)) * double(FMax) / double(FWidth));
         }
-        FPosition = ClampPosition(position, FMax);
+        FPosition = ClampBarPosition(position, FMax);
         FOldBoxPos = {x, y};
         CalcBoxPos();
         if (FPosition != old) {
@@ -571,7 +547,7 @@ bool TVXObjTrackBar::MouseUp(float x, float y, TMouseGestureInfo& gesture)
     const uint8_t pressed = FPressed;
     FPressed = NoPart;
     if (pressed == WayBefore || pressed == WayAfter) {
-        FPosition = ClampPosition(FPosition + float(pressed == WayBefore ? -WayStep : WayStep), FMax);
+        FPosition = ClampBarPosition(FPosition + float(pressed == WayBefore ? -WayStep : WayStep), FMax);
         CalcBoxPos();
     } else if (pressed == Box && !FTracking) {
         TVXObjRef self(this);

@@ -1,5 +1,6 @@
 #include "sample_scene/text_page.h"
 
+#include "base/general_types.h"
 #include "engine/script_runner.h"
 #include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
@@ -7,14 +8,12 @@
 #include "objects/vx_label.h"
 #include "objects/vx_scrollbar.h"
 #include "objects/vx_track_bar.h"
+#include "platform/bitmap.h"
 #include "sample_scene/sample_pages.h"
 
 namespace mirelo::sample {
 
 namespace {
-
-// $AARRGGBB as a $00BBGGRR colour.
-uint32_t ToTColor(uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
 // A system-font label; the text is the object's own.
 TVXObjLabel* AddLabel(TVXScene& scene, const QString& name, const QString& text, float x, float y, int32_t w,
@@ -60,7 +59,7 @@ void BuildTextPage(TVXScene& scene)
     auto back = std::make_unique<TVXObjBackground>();
     back->FName = QStringLiteral("Paper");
     back->SetSize(PageWidth, PageHeight);
-    back->SetColor(ToTColor(TextPageColor));
+    back->SetColor(RGBToColor(RedOf(TextPageColor), GreenOf(TextPageColor), BlueOf(TextPageColor)));
     scene.AddObject(std::move(back));
 
     // The title, bold with a soft shadow.
@@ -91,7 +90,6 @@ void BuildTextPage(TVXScene& scene)
     slider->Fy = 265;
     slider->FWidth = 300;
     slider->FHeight = 24;
-    slider->FPosition = 40;
     slider->FPassColor = 0x00C08040;
     slider->FBorderColor = 0x00C08040;
     auto* sliderObj = scene.AddObject(std::move(slider));
@@ -102,7 +100,7 @@ void BuildTextPage(TVXScene& scene)
     sliderValue->FValue = 40;
     sliderValue->FWrapText = false;
 
-    // The scroll bar moves a star up and down; its value is shown below it.
+    // The scroll bar moves a star up and down; its value is shown at its foot.
     auto bar = std::make_unique<TVXObjScrollbar>();
     bar->FName = TextBarName;
     bar->Fx = 680;
