@@ -18,6 +18,7 @@
 #include "objects/vx_scrollbar.h"
 #include "objects/vx_track_bar.h"
 #include "platform/bitmap.h"
+#include "platform/control_host.h"
 #include "platform/files.h"
 #include "platform/ui_timer.h"
 #include "script/macro_runner.h"
@@ -162,6 +163,15 @@ TEST_F(TextPagePlay, TheKeyboardTypesVietnameseLettersIntoTheTypingBox)
     // The accent row is closed after "m": Backspace is on the top strip.
     ASSERT_TRUE(Viewer->Tap(QStringLiteral("keyBack")));
     EXPECT_EQ(typed->Info(), QString::fromUtf8("Việt Nam đẹp lắ"));
+    // A held key repeats 500 ms after the press and every 100 ms after that,
+    // and does not type again when it is let go.
+    TControl* key = Viewer->Keyboard()->FindKey(QStringLiteral("keyO"));
+    ASSERT_NE(key, nullptr);
+    const TPointF at = key->LocalToAbsolute({key->Width() / 2, key->Height() / 2});
+    Viewer->Host().SendMouseDown(TMouseButton::Left, ssLeft, at);
+    Timers.Advance(750);
+    Viewer->Host().SendMouseUp(TMouseButton::Left, 0, at);
+    EXPECT_EQ(typed->Info(), QString::fromUtf8("Việt Nam đẹp lắooo"));
 }
 
 TEST_F(TextPagePlay, ALabelThatTakesKeysCallsTheKeyboardAndIsTypedInto)

@@ -27,7 +27,7 @@
 namespace mirelo {
 namespace {
 
-const QString kVietnamese = QString::fromUtf8("Tiếng Việt: chúng ta học tiếng Anh");
+const QString kVietnamese = QString::fromUtf8("Tiếng Việt: chúng ta học tiếng Anh – café 5€");
 
 bool Inked(const TBitmap& bm, int32_t x, int32_t y) { return (bm.Pixel(x, y) >> 24) != 0; }
 
@@ -101,7 +101,9 @@ TEST_F(LabelTest, TheRecordRoundTripsByteForByteWithVietnameseText)
     EXPECT_TRUE(lines.contains(QStringLiteral("Region:1.00,2.00,300.00,400.50")));
 
     const QByteArray record = testing::RecordOf(label);
-    EXPECT_TRUE(record.contains("&#7871#")); // ế, written in its escaped form
+    EXPECT_TRUE(record.contains("&#7871#")); // ế, written in its escaped form ...
+    EXPECT_TRUE(record.contains("&#8364#")); // ... as are € and the dash
+    EXPECT_TRUE(record.contains("caf\xE9")); // é is one byte
     TMemoryStream stream(record);
     std::unique_ptr<TVXObjBase> read = Scene.ReadAnObject(stream, SceneFile::Version);
     auto* back = dynamic_cast<TVXObjLabel*>(read.get());
