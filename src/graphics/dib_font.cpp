@@ -13,8 +13,6 @@
 #include "platform/paths.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <atomic>
@@ -71,7 +69,9 @@ QString SlashName(const QString& name)
 // The whole of a picture file of at most one picture's bytes.
 std::optional<QByteArray> ReadPictureFile(const QString& name)
 {
-    const int64_t size = QFileInfo(name).size();
+    const int64_t size = platform::FileSize(name);
+    if (size < 0)
+        return std::nullopt;
     if (size > kMaxPictureBytes) {
         LogGraphicsRefusal(QStringLiteral("picture file too large"), name, 0, size);
         return std::nullopt;
@@ -168,7 +168,7 @@ TDibFontColorItem::TDibFontColorItem(TColor AColor, std::unique_ptr<TBitmap> ABi
 TDibFontColorItem::~TDibFontColorItem()
 {
     if (!FCacheFile.isEmpty())
-        QFile::remove(FCacheFile);
+        platform::RemoveFile(FCacheFile);
 }
 
 void TDibFontColorItem::Clear() { FBitmap.reset(); }
@@ -199,7 +199,7 @@ void TDibFontColorItem::SaveCache(const QString& APath)
         return;
     // The atlas goes only once its file is safely written.
     if (!FCacheFile.isEmpty() && FCacheFile != file)
-        QFile::remove(FCacheFile);
+        platform::RemoveFile(FCacheFile);
     FCacheFile = file;
     FBitmap.reset();
 }
@@ -210,7 +210,7 @@ void TDibFontColorItem::LoadCache(const QString& APath)
         return;
     const QString file = CacheFileName(APath, SpecName);
     // Only a file this item wrote is read and deleted.
-    if (file.isEmpty() || file != FCacheFile || !QFileInfo::exists(file))
+    if (file.isEmpty() || file != FCacheFile || !platform::FileExists(file))
         return;
     // Our own file, but read as any picture: within one picture's limits.
     if (const auto bytes = ReadPictureFile(file)) {
@@ -219,7 +219,7 @@ void TDibFontColorItem::LoadCache(const QString& APath)
         if (DecodePictureWithin(*bm, data, TPicturePlace { file, 0 }))
             FBitmap = std::move(bm);
     }
-    QFile::remove(file);
+    platform::RemoveFile(file);
     FCacheFile.clear();
 }
 

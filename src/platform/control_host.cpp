@@ -161,6 +161,21 @@ void TControlHost::Hide() { FImpl->Widget->hide(); }
 
 bool TControlHost::IsShown() const { return FImpl->Widget->isVisible(); }
 
+void TControlHost::SetFullScreen(bool fullScreen)
+{
+    QWidget& w = *FImpl->Widget;
+    const Qt::WindowStates states = w.windowState() & ~(Qt::WindowMinimized | Qt::WindowFullScreen);
+    w.setWindowState(fullScreen ? states | Qt::WindowFullScreen : states);
+}
+
+bool TControlHost::FullScreen() const { return FImpl->Widget->windowState() & Qt::WindowFullScreen; }
+
+void TControlHost::Minimize() { FImpl->Widget->setWindowState(FImpl->Widget->windowState() | Qt::WindowMinimized); }
+
+bool TControlHost::Minimized() const { return FImpl->Widget->windowState() & Qt::WindowMinimized; }
+
+void TControlHost::Close() { FImpl->Widget->close(); }
+
 void TControlHost::SetPixelScale(float scale)
 {
     if (!std::isfinite(scale) || scale <= 0 || scale > kMaxPixelScale)

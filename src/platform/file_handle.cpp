@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -25,9 +26,15 @@ auto RetryOnInterrupt(Call call)
     }
 }
 
+std::atomic<bool> gDiskSync { true };
+
 } // namespace
 
 QString SystemErrorText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+void SetDiskSyncForTesting(bool enabled) { gDiskSync.store(enabled, std::memory_order_relaxed); }
+
+bool DiskSyncEnabled() { return gDiskSync.load(std::memory_order_relaxed); }
 
 TFileHandle& TFileHandle::operator=(TFileHandle&& other) noexcept
 {
@@ -162,7 +169,12 @@ bool TFileHandle::Truncate(int64_t size) const
     return RetryOnInterrupt([&] { return ::ftruncate(FFd, off_t(size)); }) == 0;
 }
 
-bool TFileHandle::Sync() const { return RetryOnInterrupt([&] { return ::fsync(FFd); }) == 0; }
+bool TFileHandle::Sync() const
+{
+    if (!DiskSyncEnabled())
+        return true;
+    return RetryOnInterrupt([&] { return ::fsync(FFd); }) == 0;
+}
 
 namespace {
 

@@ -105,4 +105,12 @@ private:
 // The system's text for an errno value.
 QString SystemErrorText(int err);
 
+// Test programs turn the disk syncs of TFileHandle::Sync and of the whole-file
+// helpers off: nothing a test can check depends on data surviving a power cut
+// (data written before a process dies is in the file either way), and every
+// sync waits for the disk. Sync then answers true at once. The program never
+// calls this; the test mains do unless MIRELO_TEST_DISK_SYNC is set.
+void SetDiskSyncForTesting(bool enabled);
+bool DiskSyncEnabled();
+
 } // namespace mirelo::platform
