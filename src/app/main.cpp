@@ -54,8 +54,10 @@ void WatchFrames(QTimer& watch, const mirelo::TProgramOptions& options, std::fun
         return;
     watch.setInterval(options.FirstFrame ? 0 : 5);
     QObject::connect(&watch, &QTimer::timeout, [&watch, &options, &host, &exitCode, player, close] {
+        // The scene's first picture is drawn as it starts playing, before
+        // the first tick of its frame timer.
         mirelo::TVXPlayer* p = player();
-        if (!p || p->FrameCount() < (options.FirstFrame ? 1 : options.Frames))
+        if (!p || (options.FirstFrame ? !p->MainScene().Playing() : p->FrameCount() < options.Frames))
             return;
         watch.stop();
         if (options.FirstFrame) {
