@@ -1,6 +1,7 @@
 #include "objects/object_kinds.h"
 
 #include "engine/vx_factory.h"
+#include "objects/exercise/vx_textfield.h"
 #include "objects/vx_background.h"
 #include "objects/vx_dib_font.h"
 #include "objects/vx_draw.h"
@@ -22,6 +23,7 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjTrackBar::KindInfo());
     VXKinds::Register(TVXObjDibFont::KindInfo());
     VXKinds::Register(TVXObjLabel::KindInfo());
+    VXKinds::Register(TVXObjTextfield::KindInfo());
 }
 
 } // namespace mirelo

@@ -185,6 +185,9 @@ void TVXObjExercise::CopyFrom(const TVXObjBase& source)
     // The base copies the table's fields (font, colour, turn, shear and the
     // scroll bar's name); the rest starts afresh.
     TVXObjBase::CopyFrom(source);
+    // The OnChanged script and the holder's event stay with the source.
+    macroOnChanged.reset();
+    FOnChanged = nullptr;
     MakeModel();
     FUseDibFont = false;
     FUseExternalDibFont = false;
