@@ -179,7 +179,8 @@ bool TDocumentView::FixedColumnsOnView(int32_t& first, int32_t& last) const
         return false;
     first = std::abs(FViewPortOrg.X) / FColumnWidth;
     last = std::min(first + ViewWidth() / FColumnWidth + 1, n - 1);
-    if (int64_t(last) * FColumnWidth + FViewPortOrg.X > Width())
+    // A column starting at the right edge or beyond shows nothing.
+    if (int64_t(last) * FColumnWidth + FViewPortOrg.X >= Width())
         --last;
     return last >= first;
 }

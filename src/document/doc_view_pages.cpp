@@ -394,9 +394,11 @@ void TDocumentView::SetViewByPage(bool Value)
         PlaceScrollbar();
     }
     FPageMode = Value;
+    // The page of the top line is chosen anew (once: the refresh turns to it).
+    if (FPageMode)
+        FCurrentPage = 0;
     Refresh();
     if (FPageMode) {
-        FCurrentPage = 0;
         const TLineItem* top = FInfo->eiLines->GetItems(FInfo->eiLines->TopLine());
         SetPageIndex(PageOfIndex(top ? int32_t(top->At) : 0));
     }

@@ -67,9 +67,9 @@ TEST(DocumentView, ScrollRangeOfADocumentTallerThanTheControl)
     f.View.SetOriginY(5000);
     EXPECT_EQ(f.View.Viewport().Y, 616);
     EXPECT_EQ(f.View.TopIndex(), 61) << "the line at 616";
-    EXPECT_EQ(events.Take(), QStringLiteral("Scrollbar(616,616,1) Repaint"));
+    EXPECT_EQ(events.Take(), "Scrollbar(616,616,1) Repaint");
     f.View.SetOriginY(616);
-    EXPECT_EQ(events.Take(), QString()) << "no move, no event";
+    EXPECT_EQ(events.Take(), "") << "no move, no event";
     f.View.SetOriginY(-3);
     EXPECT_EQ(f.View.Viewport().Y, 0);
     EXPECT_EQ(f.View.TopIndex(), 0);
@@ -189,7 +189,7 @@ TEST(DocumentView, EnableUpdateRefreshesOnceWhenSwitchedBackOn)
     TViewFixture f;
     TViewEvents events(f.View);
     f.View.SetEnableUpdate(true);
-    EXPECT_EQ(events.Take(), QString()) << "an unchanged value does nothing";
+    EXPECT_EQ(events.Take(), "") << "an unchanged value does nothing";
     f.View.SetEnableUpdate(false);
     f.Lines(60);
     f.View.SetSpacing(20);
@@ -247,7 +247,7 @@ TEST(DocumentView, SetDataResetsThePlaceAndTheOverlays)
     const QByteArray block = f.Engine().eiBuffers->GetData();
     TViewEvents events(f.View);
     f.View.SetData(block);
-    EXPECT_TRUE(events.TakeQuiet().startsWith(QStringLiteral("Recolor"))) << "after the load";
+    EXPECT_EQ(events.TakeQuiet().rfind("Recolor", 0), 0u) << "after the load";
     EXPECT_EQ(f.View.Viewport().Y, 0);
     EXPECT_EQ(f.View.TopIndex(), 0);
     EXPECT_EQ(f.View.SelLength(), 0);
@@ -262,7 +262,7 @@ TEST(DocumentView, SetDataResetsThePlaceAndTheOverlays)
     f.View.SetData(block.left(40));
     EXPECT_EQ(f.View.Viewport().Y, 200);
     EXPECT_EQ(f.LineTable().Count(), 100);
-    EXPECT_EQ(events.TakeQuiet(), QStringLiteral("Scrollbar(616,200,1)"));
+    EXPECT_EQ(events.TakeQuiet(), "Scrollbar(616,200,1)");
 }
 
 TEST(DocumentView, ScrollingToLinesAndTextPositions)

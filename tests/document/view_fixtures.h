@@ -9,6 +9,7 @@
 #include "document/fe_lines.h"
 #include "document/fe_selection.h"
 #include "graphics/selection_control.h"
+#include "graphics/small_scroll_bar.h"
 #include "platform/ui_timer.h"
 #include "layout_fixtures.h"
 
@@ -16,6 +17,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <string>
 
 namespace mirelo::test {
 
@@ -84,21 +86,21 @@ struct TViewEvents {
     }
     void Add(const QString& s) { Log << s; }
     // The events since the last Take, and the log emptied.
-    QString Take()
+    std::string Take()
     {
         const QString s = Log.join(u' ');
         Log.clear();
-        return s;
+        return s.toStdString();
     }
     // Take without the repaints.
-    QString TakeQuiet()
+    std::string TakeQuiet()
     {
         QStringList kept;
         for (const QString& s : Log)
             if (s != QStringLiteral("Repaint"))
                 kept << s;
         Log.clear();
-        return kept.join(u' ');
+        return kept.join(u' ').toStdString();
     }
 
     QStringList Log;
