@@ -683,6 +683,14 @@ void TDocumentView::RefreshContent()
         FBkBitmap.reset();
     else
         BuildBands();
+    // Bands and columns carry neither the selection nor the highlight: their
+    // overlays are made again for the new lines (a page makes them when drawn).
+    if (!FPageMode) {
+        if (FInfo->eiSelecting)
+            BuildSelectionRects(int32_t(FInfo->eiSelStart), int32_t(FInfo->eiSelEnd), *FSelection);
+        if (FInfo->eiHighStart != FInfo->eiHighEnd)
+            BuildSelectionRects(FInfo->eiHighStart, FInfo->eiHighEnd + 1, *FHighlighting);
+    }
     UpdateMarkRects();
     Changed();
 }
