@@ -835,9 +835,9 @@ void TDocumentView::FreeCaches()
 
 // Loading
 
-void TDocumentView::SetData(const uint8_t* Buf, size_t Size) { LoadStoredBlock(Buf, Size); }
+void TDocumentView::SetData(const uint8_t* Buf, size_t Size) { LoadBlock(Buf, Size); }
 
-bool TDocumentView::LoadStoredBlock(const uint8_t* Buf, size_t Size)
+bool TDocumentView::LoadBlock(const uint8_t* Buf, size_t Size)
 {
     StopSwiping();
     // A block the document refuses leaves everything as it was.
@@ -882,7 +882,7 @@ bool TDocumentView::LoadDocument(const QString& FileName)
     TByteReader header(reinterpret_cast<const uint8_t*>(block->constData()), TEditorBuffer::kHeaderSize);
     if (!TEditorBuffer::ValidVersion(header.U16()))
         return false;
-    return LoadStoredBlock(reinterpret_cast<const uint8_t*>(block->constData()), size_t(block->size()));
+    return LoadBlock(reinterpret_cast<const uint8_t*>(block->constData()), size_t(block->size()));
 }
 
 int32_t TDocumentView::LoadTemplate(const QString& FileName)

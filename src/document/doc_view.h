@@ -155,9 +155,12 @@ public:
     // Loads a stored document of size bytes (the whole stored form). A block
     // the document refuses changes nothing (one log line).
     void SetData(const uint8_t* Buf, size_t Size) override;
-    void SetData(const QByteArray& Block)
+    void SetData(const QByteArray& Block) { LoadBlock(Block); }
+    // SetData answering whether the block was loaded (false: nothing changed).
+    bool LoadBlock(const uint8_t* Buf, size_t Size);
+    bool LoadBlock(const QByteArray& Block)
     {
-        SetData(reinterpret_cast<const uint8_t*>(Block.constData()), size_t(Block.size()));
+        return LoadBlock(reinterpret_cast<const uint8_t*>(Block.constData()), size_t(Block.size()));
     }
     // A stored document file (at most 256 MiB); false, and the current
     // document kept, for a file of 23 bytes or fewer, a header that fails the
@@ -492,8 +495,6 @@ private:
     friend class TDocContentCachedItem;
 
     // doc_view.cpp
-    // SetData: false (nothing changed) when the document refuses the block.
-    bool LoadStoredBlock(const uint8_t* Buf, size_t Size);
     void UpdateBounds();
     void CalcColumnWidth();
     int32_t GetMaxScroll() const;
