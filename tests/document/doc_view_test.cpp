@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace mirelo {
 namespace {
 
@@ -326,6 +328,106 @@ TEST(DocumentView, PaintingGoesThroughTheHostsHandlerWhenThereIsOne)
     f.View.PaintTree(canvas);
     EXPECT_EQ(painted, 1);
     EXPECT_TRUE(BandDraws(canvas).isEmpty());
+}
+
+// The document scene object keeps the viewer hidden: it loads a template and
+// a document on it, lets a script change fonts as they are made, paints the
+// viewer into its own picture whenever it asks, follows its scroll range with
+// a scroll bar and passes presses, drags and the wheel in.
+TEST(DocumentViewHost, AHiddenViewerAsTheDocumentObjectUsesIt)
+{
+    test::TempFolder dir;
+    TEditorInfo source;
+    const uint8_t big = uint8_t(source.eiFonts->AddFontFormat(test::CharFormat(QStringLiteral("Arial"), 18)));
+    for (int i = 0; i < 40; ++i) {
+        test::AppendText(source, QStringLiteral("Dòng %1 của bài đọc").arg(i), big);
+        test::EndParagraph(source, 0);
+    }
+    source.eiEditorType = dtTemplate;
+    dir.Write(QStringLiteral("lesson.tpl"), source.eiBuffers->GetData());
+    source.eiEditorType = dtUseTemplate;
+    const QByteArray onTemplate = source.eiBuffers->GetData();
+
+    TDocumentView view;
+    view.SetVisible(false);
+    view.SetBounds(0, 0, 250, 300);
+    view.SetOptions(0);
+    view.SetScaleFactor(1);
+    view.Engine().SetFontMetrics(std::make_shared<test::TFixedMetrics>());
+    std::vector<int16_t> heights;
+    view.OnCreateFont = [&](TObject*, TCharFormatHelper& f) {
+        heights.push_back(f.ftHeight);
+        if (f.ftHeight == 18)
+            f.ftHeight = 8; // lines of 10 pixels
+    };
+    TBitmap picture(250, 300);
+    int repaints = 0;
+    view.OnDocRepaint = [&](TObject*) {
+        ++repaints;
+        picture.Clear(0);
+        TBitmapCanvas canvas(picture);
+        canvas.BeginScene();
+        canvas.IntersectClipRect({ 1, 1, 249, 299 });
+        view.PaintNormal(canvas);
+        view.PaintSelection(canvas);
+        view.PaintHighlighting(canvas);
+        canvas.EndScene();
+    };
+    int barMax = -1;
+    int barPos = -1;
+    view.OnUpdateScrollbar = [&](TObject*, int32_t aMax, int32_t aPos, bool) {
+        barMax = aMax;
+        barPos = aPos;
+    };
+    view.SetDocumentType(dtUseTemplate);
+    EXPECT_EQ(view.LoadTemplate(dir.File(QStringLiteral("lesson.tpl"))), 1);
+    EXPECT_EQ(view.FontCount(), 2);
+    view.SetData(onTemplate);
+    EXPECT_NE(std::find(heights.begin(), heights.end(), 18), heights.end()) << "the script saw the template's font";
+    EXPECT_EQ(view.DocumentHeight(), 400 + 13) << "40 lines of 10 pixels and the last, empty one";
+    EXPECT_EQ(barMax, 413 - 300 + 16);
+    EXPECT_GT(repaints, 0);
+    int inked = 0;
+    for (int y = 0; y < 300; y += 2)
+        for (int x = 0; x < 250; x += 2)
+            inked += picture.Pixel(x, y) != 0;
+    EXPECT_GT(inked, 100) << "the host's picture shows the text";
+
+    view.ExternalMouseDown(100, 200);
+    view.ExternalMouseMove(100, 150);
+    view.ExternalMouseUp(100, 150);
+    EXPECT_EQ(view.Viewport().Y, 50);
+    EXPECT_EQ(barPos, 50);
+    view.ExternalMouseWheel(-120);
+    EXPECT_EQ(view.Viewport().Y, 66);
+    view.SetHighlight(20, 25, true);
+    EXPECT_EQ(view.Highlighting().Count(), 1);
+    view.ScaleParagraphs(1.5f);
+    EXPECT_EQ(view.Highlighting().Count(), 1) << "the highlight stays through a refresh";
+    view.SetViewByPage(true);
+    EXPECT_EQ(view.PageCount(), 2);
+    view.SetPageIndex(2);
+    EXPECT_EQ(view.PageIndex(), 2);
+    view.SetViewByPage(false);
+    view.SetFixColumnWidth(200);
+    EXPECT_TRUE(view.UsingFixColumnWidth());
+    view.FixColumnWidthScrollTo(1000);
+    EXPECT_EQ(view.Viewport().X, -view.GetMaxHScroll());
+    view.Clear();
+    EXPECT_EQ(view.Engine().TextLength(), 0);
+    EXPECT_EQ(view.FontCount(), 2) << "on a template the tables stay";
+}
+
+// The exercise holder turns a stored document into a picture: the viewer 100
+// high, its text whole.
+TEST(DocumentViewHost, TheExerciseHolderRendersAWholeDocument)
+{
+    TViewFixture f(320, 100);
+    f.Lines(30).Refresh();
+    f.View.ScaleParagraphs(1);
+    const std::unique_ptr<TBitmap> picture = f.View.RenderToBitmap();
+    EXPECT_EQ(picture->Width(), 320);
+    EXPECT_EQ(picture->Height(), 300);
 }
 
 } // namespace
