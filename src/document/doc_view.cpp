@@ -306,11 +306,15 @@ void TDocumentView::UpdateBounds()
 
 void TDocumentView::CalcColumnWidth()
 {
-    FColumns = std::max(FColumns, 1);
     TRect& b = FInfo->eiBoundRect;
+    b = { 0, 0, ViewWidth(), ViewHeight() };
+    // More columns than this would each be narrower than 60 pixels: the
+    // count the loop below would come down to at once.
+    const int64_t fit = (int64_t(b.Width()) + FSpacing) / (60 + FSpacing);
+    FColumns = int32_t(std::clamp<int64_t>(FColumns, 1, std::max<int64_t>(fit, 1)));
     for (;;) {
         b = { 0, 0, ViewWidth(), ViewHeight() };
-        const int32_t width = (b.Width() - (FColumns - 1) * int32_t(FSpacing)) / FColumns;
+        const int32_t width = int32_t((int64_t(b.Width()) - int64_t(FColumns - 1) * FSpacing) / FColumns);
         b.Right = b.Left + width;
         if (width >= 60 || FColumns == 1)
             break;

@@ -578,6 +578,9 @@ private:
     // doc_view_overlays.cpp
     void BuildSelectionRects(int32_t AStart, int32_t AEnd, TDocumentSelection& target);
     void BuildPageSelectionRects(int32_t AStart, int32_t AEnd, TDocumentSelection& target);
+    // Where a range starting at AStart starts on view: the top line and its
+    // first position when it starts above it (lines must exist).
+    void RangeStartOnView(int32_t AStart, int32_t& i, int32_t& s) const;
     // The rectangles of AStart..AEnd from line i (s its first position) on,
     // moved down by dy, into target (or filled onto ACanvas).
     void AddRangeRects(int32_t i, int32_t s, int32_t AEnd, float dy, TDocumentSelection* target, TCanvas* ACanvas,

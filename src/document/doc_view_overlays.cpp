@@ -91,6 +91,18 @@ void TDocumentView::AddRangeRects(
     }
 }
 
+void TDocumentView::RangeStartOnView(int32_t AStart, int32_t& i, int32_t& s) const
+{
+    const TEditorLines& lines = *FInfo->eiLines;
+    const int32_t top = std::clamp(lines.TopLine(), 0, lines.Count() - 1);
+    i = top;
+    s = int32_t(lines.GetItems(top)->At);
+    if (AStart >= s) {
+        i = std::clamp(lines.GetLinePos(AStart), top, lines.Count() - 1);
+        s = AStart;
+    }
+}
+
 void TDocumentView::BuildSelectionRects(int32_t AStart, int32_t AEnd, TDocumentSelection& target)
 {
     TEditorLines& lines = *FInfo->eiLines;
@@ -118,14 +130,9 @@ void TDocumentView::BuildPageSelectionRects(int32_t AStart, int32_t AEnd, TDocum
     const int64_t pageEnd = next ? int64_t(next->Index) - 1 : FInfo->TextLength();
     if (AEnd < page->Index || AStart > pageEnd)
         return;
-    const int32_t top = std::max(lines.TopLine(), 0);
-    const int32_t topAt = int32_t(lines.GetItems(top)->At);
-    int32_t i = top;
-    int32_t s = topAt;
-    if (AStart >= topAt) {
-        i = std::clamp(lines.GetLinePos(AStart), top, lines.Count() - 1);
-        s = AStart;
-    }
+    int32_t i = 0;
+    int32_t s = 0;
+    RangeStartOnView(AStart, i, s);
     AddRangeRects(i, s, AEnd, float(GetTopLineOffset()), &target, nullptr, 0);
 }
 
@@ -210,14 +217,9 @@ void TDocumentView::DrawMarkRange(TCanvas& ACanvas, int32_t AStart, int32_t AEnd
         return;
     if (AEnd < AStart)
         std::swap(AStart, AEnd);
-    const int32_t top = std::clamp(lines.TopLine(), 0, lines.Count() - 1);
-    const int32_t topAt = int32_t(lines.GetItems(top)->At);
-    int32_t i = top;
-    int32_t s = topAt;
-    if (AStart >= topAt) {
-        i = std::clamp(lines.GetLinePos(AStart), top, lines.Count() - 1);
-        s = AStart;
-    }
+    int32_t i = 0;
+    int32_t s = 0;
+    RangeStartOnView(AStart, i, s);
     AddRangeRects(i, s, AEnd, 0, nullptr, &ACanvas, AColor);
     SetCanvasOffset(ACanvas, 0, 0);
 }

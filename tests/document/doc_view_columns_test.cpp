@@ -106,7 +106,7 @@ TEST(DocumentViewFixedColumns, OnlyTheColumnsOnViewAreDrawn)
 
 TEST(DocumentViewFixedColumns, SmallControlsAndEmptyDocuments)
 {
-    for (const auto [w, h] : { std::pair { 199, 95 }, std::pair { 450, 19 } }) {
+    for (const auto& [w, h] : { std::pair { 199, 95 }, std::pair { 450, 19 } }) {
         TFixed f(25);
         f.View.SetFixColumnWidth(200);
         f.View.SetBounds(0, 0, float(w), float(h));

@@ -315,7 +315,7 @@ TEST(DocumentViewInput, KeysTurnPagesInPageMode)
     TInputFixture paged(25, 300, 95);
     paged.View.SetViewByPage(true);
     paged.View.OnQueryNextPage = nullptr;
-    for (const auto [key, page] : { std::pair { vk::Next, 2 }, std::pair { vk::Right, 3 }, std::pair { vk::Down, 3 },
+    for (const auto& [key, page] : { std::pair { vk::Next, 2 }, std::pair { vk::Right, 3 }, std::pair { vk::Down, 3 },
              std::pair { vk::Home, 1 }, std::pair { vk::End, 3 }, std::pair { vk::Up, 2 } }) {
         paged.Key(key);
         EXPECT_EQ(paged.View.PageIndex(), page) << key;

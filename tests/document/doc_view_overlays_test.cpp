@@ -54,7 +54,7 @@ TEST(DocumentViewOverlays, SelectionEndsAndLengths)
     f.View.SetSelect(5, 3);
     EXPECT_EQ(f.Engine().eiSelStart, 5u);
     EXPECT_EQ(f.Engine().eiSelEnd, 8u);
-    for (const auto [a, b] : { std::pair { 10, 4 }, std::pair { 4, 10 } }) {
+    for (const auto& [a, b] : { std::pair { 10, 4 }, std::pair { 4, 10 } }) {
         f.View.SetSelText(a, b);
         EXPECT_EQ(f.View.SelStart(), 4);
         EXPECT_EQ(f.View.SelLength(), 6);

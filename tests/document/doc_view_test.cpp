@@ -95,7 +95,8 @@ TEST(DocumentView, ColumnsFallBackInANarrowControl)
         int Columns;
         int BoundsWidth;
     };
-    for (const TCase c : { TCase { 150, 3, 2, 70 }, TCase { 100, 3, 1, 100 }, TCase { 400, 3, 3, 126 } }) {
+    for (const TCase c : { TCase { 150, 3, 2, 70 }, TCase { 100, 3, 1, 100 }, TCase { 400, 3, 3, 126 },
+             TCase { 400, INT32_MAX, 5, 72 } }) {
         TViewFixture f(c.Width, 300);
         f.View.SetColumns(c.Asked);
         EXPECT_EQ(f.View.Columns(), c.Columns) << c.Width;
