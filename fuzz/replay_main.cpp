@@ -18,8 +18,17 @@
 // resident size and the input's running time every 10 milliseconds (catching
 // an input that never returns or keeps growing); after every input the peak
 // resident size of the process is checked as well (catching a short spike).
+//
+// Variants of each seed (MIRELO_FUZZ_VARIANTS):
+//   short (default)  truncations at every length up to 32 and at 8 spread
+//                    points; single-byte changes at the first 32 offsets and
+//                    16 spread ones (what the test command replays)
+//   full             truncations up to 64 and at 16 spread points; changes at
+//                    the first 64 offsets and 32 spread ones
 
 #include "fuzz_support.h"
+
+#include "platform/file_handle.h"
 
 #include <QDir>
 #include <QFile>
@@ -249,6 +258,19 @@ private:
     std::thread FThread;
 };
 
+struct TVariants {
+    qsizetype Head = 32;
+    qsizetype Spread = 8;
+};
+
+TVariants VariantsFromEnvironment()
+{
+    const char* v = std::getenv("MIRELO_FUZZ_VARIANTS");
+    if (v && std::strcmp(v, "full") == 0)
+        return { 64, 16 };
+    return {};
+}
+
 class TReplay {
 public:
     explicit TReplay(const TBudget& budget)
@@ -277,20 +299,20 @@ public:
         ++FRuns;
     }
 
-    // Truncations at every length up to 64 and then at 16 spread points;
-    // single-byte changes at the first 64 offsets and 32 spread ones.
-    void RunVariants(const QByteArray& seed, size_t index)
+    // Truncations at every length up to Head and then at Spread points;
+    // single-byte changes at the first Head offsets and 2 x Spread spread ones.
+    void RunVariants(const QByteArray& seed, size_t index, const TVariants& v)
     {
         const std::string name = "seed " + std::to_string(index);
         const qsizetype n = seed.size();
         for (qsizetype len = 0; len < n; ++len) {
-            if (len > 64 && (len % std::max<qsizetype>(1, n / 16)) != 0)
+            if (len > v.Head && (len % std::max<qsizetype>(1, n / v.Spread)) != 0)
                 continue;
             Run(seed.left(len), name + " cut to " + std::to_string(len) + " bytes");
         }
         static constexpr uint8_t kValues[] = { 0x00, 0xFF, 0x7F, 0x80, 0x01 };
         for (qsizetype i = 0; i < n; ++i) {
-            if (i >= 64 && (i % std::max<qsizetype>(1, n / 32)) != 0)
+            if (i >= v.Head && (i % std::max<qsizetype>(1, n / (2 * v.Spread))) != 0)
                 continue;
             for (uint8_t v : kValues) {
                 if (uint8_t(seed[i]) == v)
@@ -349,6 +371,8 @@ int main(int argc, char** argv)
         return WriteSeeds(seeds, QString::fromLocal8Bit(argv[2]));
 
     InstallCrashReporters();
+    // Inputs that save files would wait for the disk thousands of times.
+    mirelo::platform::SetDiskSyncForTesting(qEnvironmentVariableIsSet("MIRELO_TEST_DISK_SYNC"));
     // Thousands of inputs allocate and free picture-sized blocks; by default the
     // allocator hands many of them back to the system and faults them in again,
     // which costs far more than the inputs themselves. Keep up to 128 MiB of
@@ -364,9 +388,10 @@ int main(int argc, char** argv)
         FailInput("building it " + OverMemory(PeakRss(), budget));
     }
     TReplay replay(budget);
+    const TVariants variants = VariantsFromEnvironment();
     for (size_t i = 0; i < seeds.size(); ++i) {
         replay.Run(seeds[i], "seed " + std::to_string(i));
-        replay.RunVariants(seeds[i], i);
+        replay.RunVariants(seeds[i], i, variants);
     }
     int files = 0;
     for (int a = 1; a < argc; ++a) {

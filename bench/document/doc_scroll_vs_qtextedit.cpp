@@ -155,9 +155,9 @@ int main(int argc, char** argv)
         [](auto* b) { b->Unit(benchmark::kMillisecond)->MinTime(0.2); });
     bench::TRoundsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const bool ok = reporter.PrintComparison(
+    const bool ok = reporter.PrintComparison("document_scroll",
         "document scrolling (10,000 pixels in steps of 20, a 600 x 800 view) vs QTextEdit scrolling the same content",
-        "DocumentView", "QTextEdit", "target <= 1.5");
+        "DocumentView", "QTextEdit");
     benchmark::Shutdown();
     // The widgets go before the application object does, the edit before its document.
     Content().Edit.reset();

@@ -1,8 +1,9 @@
 #pragma once
 
-// TAppWindow: the program's main window: a control host whose whole client
-// area is a viewer playing scenes, with the program's script runner given to
-// both scenes and its script hooks to the player.
+// TAppWindow: a window that plays one scene: a control host whose whole
+// client area is a viewer, its player wired as the program wires its own
+// (scene_wiring.h). The tests play single scenes in it; the program's own
+// window is TMainFrm (main_window.h).
 
 #include <QString>
 

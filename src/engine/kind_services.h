@@ -9,6 +9,8 @@
 // it with dynamic_cast. Until a kind lands, nothing implements its interface
 // and the callers skip objects that lack it.
 
+#include "engine/kind_codes.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -21,38 +23,6 @@ class TODFObj;
 class TPathItemList;
 class TVXDibContext;
 class TVXObjBase;
-
-// Kind codes the engine itself tells apart.
-namespace kind {
-inline constexpr uint8_t Background = 0;
-inline constexpr uint8_t Draw = 1;
-inline constexpr uint8_t Sprite = 12;
-inline constexpr uint8_t Bright = 19;
-inline constexpr uint8_t Stars = 22;
-inline constexpr uint8_t SpriteEx = 26;
-inline constexpr uint8_t Character = 29;
-inline constexpr uint8_t Label = 30;
-inline constexpr uint8_t Textfield = 31;
-inline constexpr uint8_t Particle = 32;
-inline constexpr uint8_t Scrollbar = 33;
-inline constexpr uint8_t Tracker = 34;
-inline constexpr uint8_t Dialog = 35;
-inline constexpr uint8_t Group = 36;
-inline constexpr uint8_t ODF = 38;
-inline constexpr uint8_t ListBox = 39;
-inline constexpr uint8_t DibFont = 40;
-inline constexpr uint8_t PathMover = 42;
-inline constexpr uint8_t DataTable = 43;
-inline constexpr uint8_t SoundPlayer = 45;
-inline constexpr uint8_t ExerHolder = 56;
-inline constexpr uint8_t Scrollbox = 57;
-inline constexpr uint8_t Zoomer = 60;
-inline constexpr uint8_t Speech = 62;
-inline constexpr uint8_t StringList = 63;
-inline constexpr uint8_t External = 255;
-// A picture a script made and holds (never stored, never in a scene list).
-inline constexpr uint8_t ScriptPicture = 254;
-} // namespace kind
 
 // The background (kind 0): the script drawing operations the scene's pen
 // commands hand to a background instead of drawing on the scene. Colours are

@@ -84,40 +84,6 @@ constexpr std::array<std::u16string_view, PropertyNameCount> kPropertyNames = {
     u"@Designing", u"RoundSize", u"LeftTop", u"RightTop", u"LeftBottom", u"RightBottom",
 };
 
-// Every command name in code order: entry i has code i + 1.
-constexpr std::array<std::u16string_view, CommandNameCount> kCommandNames = {
-    u"Show", u"Hide", u"SwapVisible", u"Active", u"Deactive", u"SwapActive", u"Die",
-    u"ShowAndActive", u"SetXPos", u"SetYPos", u"SetDib", u"PlayFrames", u"MakeFloat", u"SwapFloat",
-    u"EnableEndEvent", u"PlaySound", u"StopSound", u"EnableOnClick", u"EnableCollide",
-    u"SwapCollide", u"RaiseEvent", u"If", u"EndIf", u"For", u"EndFor", u"While", u"EndWhile",
-    u"Break", u"Set", u"Bury", u"NewFrom", u"SetCurrent", u"CallProc", u"CallOnClick",
-    u"CallOnAction", u"CallMouseDown", u"CallMouseUp", u"CallDrop", u"CallOnMove", u"CallOnEnd",
-    u"CallOnCollide", u"CallOnSoundEnd", u"CallOnUser", u"Scroll", u"Else", u"FadeIn", u"FadeOut",
-    u"ScrollTo", u"Random", u"CallMainProc", u"MoveTo", u"LineTo", u"SetGraph", u"SetGraphOpacity",
-    u"SmoothLineTo", u"Select", u"Case", u"EndSelect", u"CaseElse", u"Var", u"Global", u"DrawDib",
-    u"FreeDib", u"FreeData", u"PlaySoundData", u"SetFocus", u"PlayMSSound", u"LoopSound",
-    u"StopMSSound", u"PlayFile", u"PlayFileLoop", u"StopFile", u"BarTo", u"MoveFront", u"MoveBack",
-    u"MoveAbove", u"MoveBelow", u"ReplaceDib", u"DrawDibItem", u"Clear", u"DeleteItem", u"AddItem",
-    u"Float", u"Do", u"ShowCursor", u"HideCursor", u"AppVar", u"LoadScene", u"LoadSubScene",
-    u"ClearSubScene", u"Repeat", u"Until", u"SetArray", u"FreeArray", u"ScenePause", u"SceneResume",
-    u"SetData", u"SetSubData", u"odfAppendBlank", u"odfInsertBlank", u"odfFlush", u"Execute",
-    u"SoundVolume", u"Sort", u"RaiseError", u"EnableItem", u"Invalidate", u"Log", u"ProcessLoop",
-    u"DrawObject", u"PathTo", u"PathFrom", u"RaiseString", u"SetDataString", u"SetSubDataString",
-    u"MoveSubSceneBelow", u"DoThread", u"TurnAnimation", u"PlayFramesEx",
-};
-
-// Folds ASCII capitals to lower case and leaves every other character as it is,
-// so that only ASCII letters compare without regard to case.
-QString FoldAsciiCase(QStringView name)
-{
-    QString folded = name.toString();
-    for (QChar& c : folded) {
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + (u'a' - u'A'));
-    }
-    return folded;
-}
-
 template<size_t N>
 QHash<QString, int32_t> BuildIndex(const std::array<std::u16string_view, N>& names)
 {
@@ -142,21 +108,23 @@ QString NameOf(const std::array<std::u16string_view, N>& names, int32_t code)
 
 } // namespace
 
+QString FoldAsciiCase(QStringView name)
+{
+    QString folded = name.toString();
+    for (QChar& c : folded) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    }
+    return folded;
+}
+
 int32_t GetPropertyCode(const QString& name)
 {
     static const QHash<QString, int32_t> index = BuildIndex(kPropertyNames);
     return index.value(FoldAsciiCase(name), 0);
 }
 
-int32_t GetCommandCode(const QString& name)
-{
-    static const QHash<QString, int32_t> index = BuildIndex(kCommandNames);
-    return index.value(FoldAsciiCase(name), 0);
-}
-
 QString PropertyName(int32_t code) { return NameOf(kPropertyNames, code); }
-
-QString CommandName(int32_t code) { return NameOf(kCommandNames, code); }
 
 bool IsSystemProperty(int32_t code)
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-// The two name tables of the script vocabulary. A property code is the
-// position of a name in the property name table (1..445, 0 = no property); a
-// command code is the position of a name in the command name table (1..119,
-// 0 = no command). Scene files store names only, never codes.
+// The property name table of the script vocabulary. A property code is the
+// position of a name in the table (1..445, 0 = no property). Scene files store
+// names only, never codes. (The command names are the script layer's command
+// table, script/macro_commands.h.)
 //
 // Lookups ignore the case of ASCII letters only, never trim, and treat a
 // leading "@" as part of the name.
@@ -17,19 +17,18 @@ namespace mirelo {
 class TDataStringList;
 
 inline constexpr int32_t PropertyNameCount = 445;
-inline constexpr int32_t CommandNameCount = 119;
 
 // The code of a property name, 0 when the table does not hold it.
 int32_t GetPropertyCode(const QString& name);
-// The code of a command word, 0 when the table does not hold it.
-int32_t GetCommandCode(const QString& name);
 
 // The name of a property code as the table spells it; empty outside 1..445.
 QString PropertyName(int32_t code);
-// The name of a command code as the table spells it; empty outside 1..119.
-QString CommandName(int32_t code);
 // True for the system values of the scene and the player (names beginning with "@").
 bool IsSystemProperty(int32_t code);
+
+// The name with ASCII capitals folded to lower case and every other character
+// as it is: the key under which name tables compare names.
+QString FoldAsciiCase(QStringView name);
 
 // Appends the name of the property code to the list with the code as its data
 // (kinds list the properties they support this way). A code outside 1..445
@@ -490,126 +489,5 @@ inline constexpr int32_t pcLeftTop = 442;
 inline constexpr int32_t pcRightTop = 443;
 inline constexpr int32_t pcLeftBottom = 444;
 inline constexpr int32_t pcRightBottom = 445;
-
-// Command codes (position in the command name table, counted from 1).
-inline constexpr int32_t cmdShow = 1;
-inline constexpr int32_t cmdHide = 2;
-inline constexpr int32_t cmdSwapVisible = 3;
-inline constexpr int32_t cmdActive = 4;
-inline constexpr int32_t cmdDeactive = 5;
-inline constexpr int32_t cmdSwapActive = 6;
-inline constexpr int32_t cmdDie = 7;
-inline constexpr int32_t cmdShowAndActive = 8;
-inline constexpr int32_t cmdSetXPos = 9;
-inline constexpr int32_t cmdSetYPos = 10;
-inline constexpr int32_t cmdSetDib = 11;
-inline constexpr int32_t cmdPlayFrames = 12;
-inline constexpr int32_t cmdMakeFloat = 13;
-inline constexpr int32_t cmdSwapFloat = 14;
-inline constexpr int32_t cmdEnableEndEvent = 15;
-inline constexpr int32_t cmdPlaySound = 16;
-inline constexpr int32_t cmdStopSound = 17;
-inline constexpr int32_t cmdEnableOnClick = 18;
-inline constexpr int32_t cmdEnableCollide = 19;
-inline constexpr int32_t cmdSwapCollide = 20;
-inline constexpr int32_t cmdRaiseEvent = 21;
-inline constexpr int32_t cmdIf = 22;
-inline constexpr int32_t cmdEndIf = 23;
-inline constexpr int32_t cmdFor = 24;
-inline constexpr int32_t cmdEndFor = 25;
-inline constexpr int32_t cmdWhile = 26;
-inline constexpr int32_t cmdEndWhile = 27;
-inline constexpr int32_t cmdBreak = 28;
-inline constexpr int32_t cmdSet = 29;
-inline constexpr int32_t cmdBury = 30;
-inline constexpr int32_t cmdNewFrom = 31;
-inline constexpr int32_t cmdSetCurrent = 32;
-inline constexpr int32_t cmdCallProc = 33;
-inline constexpr int32_t cmdCallOnClick = 34;
-inline constexpr int32_t cmdCallOnAction = 35;
-inline constexpr int32_t cmdCallMouseDown = 36;
-inline constexpr int32_t cmdCallMouseUp = 37;
-inline constexpr int32_t cmdCallDrop = 38;
-inline constexpr int32_t cmdCallOnMove = 39;
-inline constexpr int32_t cmdCallOnEnd = 40;
-inline constexpr int32_t cmdCallOnCollide = 41;
-inline constexpr int32_t cmdCallOnSoundEnd = 42;
-inline constexpr int32_t cmdCallOnUser = 43;
-inline constexpr int32_t cmdScroll = 44;
-inline constexpr int32_t cmdElse = 45;
-inline constexpr int32_t cmdFadeIn = 46;
-inline constexpr int32_t cmdFadeOut = 47;
-inline constexpr int32_t cmdScrollTo = 48;
-inline constexpr int32_t cmdRandom = 49;
-inline constexpr int32_t cmdCallMainProc = 50;
-inline constexpr int32_t cmdMoveTo = 51;
-inline constexpr int32_t cmdLineTo = 52;
-inline constexpr int32_t cmdSetGraph = 53;
-inline constexpr int32_t cmdSetGraphOpacity = 54;
-inline constexpr int32_t cmdSmoothLineTo = 55;
-inline constexpr int32_t cmdSelect = 56;
-inline constexpr int32_t cmdCase = 57;
-inline constexpr int32_t cmdEndSelect = 58;
-inline constexpr int32_t cmdCaseElse = 59;
-inline constexpr int32_t cmdVar = 60;
-inline constexpr int32_t cmdGlobal = 61;
-inline constexpr int32_t cmdDrawDib = 62;
-inline constexpr int32_t cmdFreeDib = 63;
-inline constexpr int32_t cmdFreeData = 64;
-inline constexpr int32_t cmdPlaySoundData = 65;
-inline constexpr int32_t cmdSetFocus = 66;
-inline constexpr int32_t cmdPlayMSSound = 67;
-inline constexpr int32_t cmdLoopSound = 68;
-inline constexpr int32_t cmdStopMSSound = 69;
-inline constexpr int32_t cmdPlayFile = 70;
-inline constexpr int32_t cmdPlayFileLoop = 71;
-inline constexpr int32_t cmdStopFile = 72;
-inline constexpr int32_t cmdBarTo = 73;
-inline constexpr int32_t cmdMoveFront = 74;
-inline constexpr int32_t cmdMoveBack = 75;
-inline constexpr int32_t cmdMoveAbove = 76;
-inline constexpr int32_t cmdMoveBelow = 77;
-inline constexpr int32_t cmdReplaceDib = 78;
-inline constexpr int32_t cmdDrawDibItem = 79;
-inline constexpr int32_t cmdClear = 80;
-inline constexpr int32_t cmdDeleteItem = 81;
-inline constexpr int32_t cmdAddItem = 82;
-inline constexpr int32_t cmdFloat = 83;
-inline constexpr int32_t cmdDo = 84;
-inline constexpr int32_t cmdShowCursor = 85;
-inline constexpr int32_t cmdHideCursor = 86;
-inline constexpr int32_t cmdAppVar = 87;
-inline constexpr int32_t cmdLoadScene = 88;
-inline constexpr int32_t cmdLoadSubScene = 89;
-inline constexpr int32_t cmdClearSubScene = 90;
-inline constexpr int32_t cmdRepeat = 91;
-inline constexpr int32_t cmdUntil = 92;
-inline constexpr int32_t cmdSetArray = 93;
-inline constexpr int32_t cmdFreeArray = 94;
-inline constexpr int32_t cmdScenePause = 95;
-inline constexpr int32_t cmdSceneResume = 96;
-inline constexpr int32_t cmdSetData = 97;
-inline constexpr int32_t cmdSetSubData = 98;
-inline constexpr int32_t cmdOdfAppendBlank = 99;
-inline constexpr int32_t cmdOdfInsertBlank = 100;
-inline constexpr int32_t cmdOdfFlush = 101;
-inline constexpr int32_t cmdExecute = 102;
-inline constexpr int32_t cmdSoundVolume = 103;
-inline constexpr int32_t cmdSort = 104;
-inline constexpr int32_t cmdRaiseError = 105;
-inline constexpr int32_t cmdEnableItem = 106;
-inline constexpr int32_t cmdInvalidate = 107;
-inline constexpr int32_t cmdLog = 108;
-inline constexpr int32_t cmdProcessLoop = 109;
-inline constexpr int32_t cmdDrawObject = 110;
-inline constexpr int32_t cmdPathTo = 111;
-inline constexpr int32_t cmdPathFrom = 112;
-inline constexpr int32_t cmdRaiseString = 113;
-inline constexpr int32_t cmdSetDataString = 114;
-inline constexpr int32_t cmdSetSubDataString = 115;
-inline constexpr int32_t cmdMoveSubSceneBelow = 116;
-inline constexpr int32_t cmdDoThread = 117;
-inline constexpr int32_t cmdTurnAnimation = 118;
-inline constexpr int32_t cmdPlayFramesEx = 119;
 
 } // namespace mirelo

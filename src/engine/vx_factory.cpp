@@ -9,15 +9,21 @@
 #include "platform/stream.h"
 
 #include <array>
+#include <atomic>
 #include <mutex>
+#include <vector>
 
 namespace mirelo {
 
 namespace {
 
+// Entries are never freed while the program runs: a replaced or unregistered
+// entry stays allocated, so a pointer handed out earlier stays valid and
+// lookups need no lock.
 struct TKindTable {
     std::mutex Lock;
-    std::array<std::unique_ptr<TVXKindInfo>, 256> Entries;
+    std::vector<std::unique_ptr<TVXKindInfo>> Kept;
+    std::array<std::atomic<const TVXKindInfo*>, 256> Entries {};
 };
 
 TKindTable& KindTable()
@@ -54,40 +60,27 @@ void Register(TVXKindInfo info)
     TKindTable& table = KindTable();
     std::lock_guard guard(table.Lock);
     const uint8_t code = info.Code;
-    table.Entries[code] = std::make_unique<TVXKindInfo>(std::move(info));
+    table.Kept.push_back(std::make_unique<TVXKindInfo>(std::move(info)));
+    table.Entries[code].store(table.Kept.back().get(), std::memory_order_release);
 }
 
 void Unregister(uint8_t code)
 {
     TKindTable& table = KindTable();
     std::lock_guard guard(table.Lock);
-    table.Entries[code].reset();
+    table.Entries[code].store(nullptr, std::memory_order_release);
 }
 
 const TVXKindInfo* Find(uint8_t code)
 {
-    TKindTable& table = KindTable();
-    std::lock_guard guard(table.Lock);
-    // Entries are never freed while a scene reads: registration happens at
-    // start-up (tests unregister only their own kinds).
-    return table.Entries[code].get();
+    return KindTable().Entries[code].load(std::memory_order_acquire);
 }
 
-bool IsTableKind(uint8_t code)
+const TVXKindFacts& FactsOf(uint8_t code)
 {
-    return code <= 2 || (code >= 6 && code <= 13) || (code >= 19 && code <= 22) || (code >= 24 && code <= 63)
-        || code == 255;
-}
-
-bool IsPictureKind(uint8_t code)
-{
-    switch (code) {
-    case 1: case 2: case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 13:
-    case 19: case 20: case 21: case 25: case 26: case 27: case 33: case 41: case 44: case 61:
-        return true;
-    default:
-        return false;
-    }
+    static const TVXKindFacts none;
+    const TVXKindInfo* info = Find(code);
+    return info ? info->Facts : none;
 }
 
 } // namespace VXKinds
@@ -118,7 +111,7 @@ std::unique_ptr<TVXObjBase> TVXScene::ReadAnObject(TStream& f, uint32_t version,
     std::unique_ptr<TVXObjBase> obj;
     {
         TReadNesting nesting(FReadDepth);
-        obj = info->Read(this, VXKinds::IsPictureKind(code) ? picture : nullptr, f, version);
+        obj = info->Read(this, info->Facts.PictureKind ? picture : nullptr, f, version);
     }
     if (!obj)
         return nullptr;

@@ -1,13 +1,26 @@
 #pragma once
 
-// The object factory's kind table: one entry per kind code, each with the
-// constructor that reads the kind's object record and the one that clones an
-// object of the kind.
+// The object factory's kind table: one descriptor per kind code, registered
+// from the kind's own file, with the constructor that reads the kind's object
+// record, the one that clones an object of the kind, and the facts the engine
+// asks of a kind without knowing its class.
 //
-// Kinds register from their own layer at start-up (RegisterEngineKinds for the
-// engine's own kinds; the object, document and exercise layers have theirs);
+// Kinds register at start-up (RegisterEngineKinds for the engine's own kinds;
+// the object, document and exercise layers have theirs, one line per kind);
 // the program calls every layer's registration once before it loads a scene.
-// A record whose kind code has no entry gives no object.
+// A record whose kind code has no entry gives no object, and a code without
+// an entry has none of the facts.
+//
+// Adding a kind: its class (its own header and source, with its property
+// table, engine/vx_properties.h) gives a descriptor,
+//     TVXKindInfo TVXObjStars::KindInfo()
+//     {
+//         return VXKinds::KindOf<TVXObjStars>(kind::Stars, QStringLiteral("TVXObjStars"),
+//                                             {.DrawingObject = true, .NoScenePicture = true});
+//     }
+// and its layer's registration gets the line VXKinds::Register(TVXObjStars::KindInfo()).
+
+#include "engine/kind_codes.h"
 
 #include <QString>
 
@@ -29,37 +42,53 @@ using TVXKindReader = std::function<std::unique_ptr<TVXObjBase>(TVXScene* scene,
 // A new object of the kind made as a clone of the source (same class).
 using TVXKindCloner = std::function<std::unique_ptr<TVXObjBase>(const TVXObjBase& source)>;
 
+// What the engine asks of a kind; every fact is false for a code without a kind.
+struct TVXKindFacts {
+    // Receives the picture of its record's picture entry when read (kinds 1,
+    // 2, 6-13, 19, 20, 21, 25, 26, 27, 33, 41, 44, 61).
+    bool PictureKind = false;
+    // Shows one scene picture: counts for a group's rectangle and follows
+    // picture entries that are replaced (kinds 1, 2, 6-13, 20, 21, 22, 25, 26,
+    // 27, 33, 41, 44, 61).
+    bool DrawingObject = false;
+    // Holds no scene picture: a group passes no picture renumbering on to it
+    // (kinds 0, 22, 24, 28-32, 34, 35, 37-40, 42-60, 62, 255).
+    bool NoScenePicture = false;
+    // Owns member objects (groups 36, scroll boxes 57): drawn whatever its
+    // rectangle, never itself the hot object, passes picture updates on.
+    bool GroupLike = false;
+};
+
 struct TVXKindInfo {
     uint8_t Code = 0;
     QString ClassName;
     TVXKindReader Read;
     TVXKindCloner Copy;
+    TVXKindFacts Facts;
 };
 
 namespace VXKinds {
 
-// Registers (or replaces) the entry of a kind code.
+// Registers (or replaces) the entry of a kind code. Entries are kept for the
+// life of the program, so lookups need no lock.
 void Register(TVXKindInfo info);
 // Takes a kind out of the table again (tests).
 void Unregister(uint8_t code);
 // The entry of a code, or none.
 const TVXKindInfo* Find(uint8_t code);
-
-// The codes of the kind table: 0-2, 6-13, 19-22, 24-63 and 255.
-bool IsTableKind(uint8_t code);
-// Kinds that receive the picture of their record's picture entry when read:
-// 1, 2, 6-13, 19, 20, 21, 25, 26, 27, 33, 41, 44, 61.
-bool IsPictureKind(uint8_t code);
+// The facts of a code (all false without an entry).
+const TVXKindFacts& FactsOf(uint8_t code);
 
 // The entry for a kind class T with a default constructor: reading makes a T
 // and lets it read its record (TVXObjBase::Read); cloning makes a T and copies
 // the source into it (CopyFrom).
 template<typename T>
-TVXKindInfo KindOf(uint8_t code, QString className)
+TVXKindInfo KindOf(uint8_t code, QString className, TVXKindFacts facts = {})
 {
     TVXKindInfo info;
     info.Code = code;
     info.ClassName = std::move(className);
+    info.Facts = facts;
     info.Read = [](TVXScene* scene, TDibObject* picture, TStream& stream, uint32_t version) {
         auto obj = std::make_unique<T>();
         obj->Read(scene, picture, stream, version);

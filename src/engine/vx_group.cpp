@@ -17,24 +17,6 @@ namespace mirelo {
 
 namespace {
 
-// Kinds that hold no scene picture: a group does not pass picture renumbering
-// on to them (nested groups and scroll boxes excepted).
-bool HoldsNoScenePicture(uint8_t code)
-{
-    return code == 0 || code == 22 || code == 24 || (code >= 28 && code <= 32) || code == 34 || code == 35
-        || (code >= 37 && code <= 40) || (code >= 42 && code <= 60) || code == 62 || code == 255;
-}
-
-bool IsGroupKind(uint8_t code)
-{
-    return code == kind::Group || code == kind::Scrollbox;
-}
-
-bool Overlaps(const TRectF& a, const TRectF& b)
-{
-    return a.Left < b.Right && a.Right > b.Left && a.Top < b.Bottom && a.Bottom > b.Top;
-}
-
 // The member at a position, or none once scripts have shortened the list.
 TVXObjBase* At(const TVXObjList& list, size_t i)
 {
@@ -43,15 +25,20 @@ TVXObjBase* At(const TVXObjList& list, size_t i)
 
 } // namespace
 
+TVXKindInfo TVXObjGroup::KindInfo()
+{
+    return VXKinds::KindOf<TVXObjGroup>(kind::Group, QStringLiteral("TVXObjGroup"), {.GroupLike = true});
+}
+
 void RegisterEngineKinds()
 {
-    VXKinds::Register(VXKinds::KindOf<TVXObjGroup>(TVXObjGroup::KindCode, QStringLiteral("TVXObjGroup")));
+    VXKinds::Register(TVXObjGroup::KindInfo());
 }
 
 TVXObjGroup::TVXObjGroup()
 {
     FID = -1;
-    FStyle = KindCode;
+    FStyle = kind::Group;
     FIgnoreClick = false;
 }
 
@@ -248,7 +235,7 @@ void TVXObjGroup::CopyFrom(const TVXObjBase& source)
     TVXObjBase::CopyFrom(source);
     FID = -1;
     FObjs.clear();
-    FStyle = KindCode;
+    FStyle = kind::Group;
     GroupExpanded = false;
     const auto* group = dynamic_cast<const TVXObjGroup*>(&source);
     if (!group || !FParent)
@@ -317,7 +304,7 @@ void TVXObjGroup::ReadFromStream(TStream& stream, uint32_t version)
         member->FGroup = this;
         FObjs.push_back(std::move(member));
     }
-    FStyle = KindCode;
+    FStyle = kind::Group;
 }
 
 void TVXObjGroup::Write(TStream& stream) const
@@ -364,36 +351,9 @@ void TVXObjGroup::Draw(TVXDibContext& context)
 {
     if (!FEnabled || !FParent || FParent->Designing)
         return;
-    TVXScene* scene = FParent;
-    const TRectF view {0, 0, float(scene->ViewWidth()), float(scene->ViewHeight())};
-    for (size_t i = 0; i < FObjs.size(); ++i) {
-        TVXObjBase* member = FObjs[i].get();
-        const bool drawn = member->FEnabled && (Overlaps(member->LocalRect(), view) || IsGroupKind(member->FStyle));
-        if (!drawn) {
-            if (member->FStyle == kind::Draw)
-                member->ReleaseResource();
-            continue;
-        }
-        const TVXObjRef ref(member);
-        member->DoOnBeforeDraw();
-        if (ref.IsEmpty())
-            continue;
-        if (member->FStyle == kind::External) {
-            // The host draws its areas.
-            if (member->FEnabled && scene->OnTask) {
-                const auto* area = dynamic_cast<const IVXExternalKind*>(member);
-                scene->OnTask(this, TAnimatorTask::atDraw, area ? area->NameID() : int16_t(0), member);
-            }
-        } else {
-            member->Draw(context);
-        }
-        if (ref.IsEmpty())
-            continue;
-        member->DoOnDraw();
-        // TODO(caret): the focused member that owns the caret draws it here once
-        // the caret unit lands (the scene's draw pass does the same for
-        // top-level objects).
-    }
+    // The members as the scene's draw pass draws its list, but for the hot
+    // frames; host areas are drawn with the group as the sender.
+    FParent->DrawObjects(FObjs, context, this, false);
 }
 
 void TVXObjGroup::DrawGroup(TVXDibContext& context, float ox, float oy)
@@ -431,7 +391,7 @@ void TVXObjGroup::BeforePlay()
         member->FIndex = int32_t(i + 1);
         member->BeforePlay();
     }
-    if (FStyle == KindCode) {
+    if (FStyle == kind::Group) {
         const TRectF r = GetBoundingRect();
         Fx = r.Left;
         Fy = r.Top;
@@ -548,7 +508,7 @@ void TVXObjGroup::ValidateID(TDibObject* picture, uint16_t id)
 {
     for (size_t i = 0; i < FObjs.size(); ++i) {
         TVXObjBase* member = FObjs[i].get();
-        if (IsGroupKind(member->FStyle) || !HoldsNoScenePicture(member->FStyle))
+        if (member->IsGroupLike() || !VXKinds::FactsOf(member->FStyle).NoScenePicture)
             member->ValidateID(picture, id);
     }
 }
@@ -557,7 +517,7 @@ void TVXObjGroup::ValidateDibID(TDibObject* picture, uint16_t id)
 {
     for (size_t i = 0; i < FObjs.size(); ++i) {
         TVXObjBase* member = FObjs[i].get();
-        if (member->IsDrawingObject() || IsGroupKind(member->FStyle))
+        if (member->IsDrawingObject() || member->IsGroupLike())
             member->ValidateDibID(picture, id);
     }
 }

@@ -12,15 +12,16 @@
 // scene; an unknown member kind stops the read with EReadError, since records
 // carry no length).
 
+#include "engine/vx_factory.h"
 #include "engine/vx_obj_base.h"
 
 namespace mirelo {
 
 class TVXObjGroup : public TVXObjBase {
 public:
-    static constexpr uint8_t KindCode = 36;
-
     TVXObjGroup();
+    // The descriptor of kind 36 for the kind table.
+    static TVXKindInfo KindInfo();
     ~TVXObjGroup() override;
 
     void Moved(double oldX, double oldY, double newX, double newY) override;

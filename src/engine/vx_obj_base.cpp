@@ -3,7 +3,9 @@
 #include "base/data_string_list.h"
 #include "engine/script_runner.h"
 #include "engine/vx_animation.h"
+#include "engine/vx_factory.h"
 #include "engine/vx_path.h"
+#include "engine/vx_properties.h"
 #include "engine/vx_scene.h"
 #include "graphics/vx_context.h"
 #include "graphics/vx_dib_obj.h"
@@ -313,13 +315,12 @@ bool TVXObjBase::GetObjectVisible() const
 
 bool TVXObjBase::IsDrawingObject() const
 {
-    switch (FStyle) {
-    case 1: case 2: case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 13:
-    case 20: case 21: case 22: case 25: case 26: case 27: case 33: case 41: case 44: case 61:
-        return true;
-    default:
-        return false;
-    }
+    return VXKinds::FactsOf(FStyle).DrawingObject;
+}
+
+bool TVXObjBase::IsGroupLike() const
+{
+    return VXKinds::FactsOf(FStyle).GroupLike;
 }
 
 void TVXObjBase::ShowCaret(int32_t height)
@@ -465,6 +466,8 @@ void TVXObjBase::CopyFrom(const TVXObjBase& source)
 
     CopyMacrosFrom(source);
     CopyAnimationsFrom(source);
+    // The settings of the kind (and of the kinds it derives from).
+    PropertyTable().CopyKindFields(*this, source);
     UpdateLocalRect();
 }
 

@@ -44,6 +44,7 @@ class TVXAnimationList;
 class TVXAnimator;
 class TVXDibContext;
 class TVXPathObject;
+class TVXPropertyTable;
 class TVXObjBase;
 class TVXScene;
 
@@ -96,8 +97,14 @@ public:
     virtual void SetVisible(bool value);
     virtual void SetSensitive(bool value);
     virtual void SetIgnoreClick(bool value) { FIgnoreClick = value; }
+    // The settings of the object's kind, described once (engine/vx_properties.h):
+    // the property text, SetValue, GetValue, GetPropsToList and the copy of
+    // a clone are loops over it. Every kind with settings of its own returns
+    // its table, which names the table of the class it derives from; the base
+    // object's table ends the chain.
+    virtual const TVXPropertyTable& PropertyTable() const;
     // The property text: the base lines, then one "Animation:" line per
-    // animation; kinds append their own lines.
+    // animation, then the kinds' lines (the property table's rows in order).
     virtual QString PropertiesToText() const;
     // One property line; kinds look at their own keys first and pass the rest on.
     virtual void SetPropertyFromText(const QString& key, const QString& value);
@@ -111,8 +118,9 @@ public:
     virtual void DoOnMouseDown(float x, float y);
     virtual void DoOnMouseUp(float x, float y);
     virtual void DoOnMouseWheel(float x, float y, int32_t delta);
-    // CopyFrom: makes this fresh object a clone of the source (see the .cpp);
-    // kinds call the base first, then copy their own settings.
+    // CopyFrom: makes this fresh object a clone of the source (see the .cpp),
+    // then copies the fields of the kinds' property tables; kinds with more to
+    // copy call the base first, then copy the rest.
     virtual void CopyFrom(const TVXObjBase& source);
     // The event-script and property-text sections of the record; the version
     // is not used by the base. Raises EReadError when the record is cut short.
@@ -212,8 +220,10 @@ public:
     void Die();
     // Visible and, within a group, every enclosing group visible.
     bool GetObjectVisible() const;
-    // The kind shows one scene picture: 1, 2, 6..13, 20, 21, 22, 25, 26, 27, 33, 41, 44, 61.
+    // Facts of the object's kind (engine/vx_factory.h): it shows one scene
+    // picture; it owns member objects (groups, scroll boxes).
     bool IsDrawingObject() const;
+    bool IsGroupLike() const;
     void ShowCaret(int32_t height);
     void HideCaret();
     // Takes any picture whatever ID is (the picture stays its owner's).

@@ -39,6 +39,17 @@ enum TVXEventCode : uint8_t {
     ecAnimationEnd = 27,
 };
 
+// Run styles kinds give the scripts of their own occasions (never stored as
+// event codes); each declares its event variables (macro_runner.cpp).
+enum TVXKindRunStyle : uint8_t {
+    rsData = 15,        // "$DataID", "$DataText"
+    rsItem = 16,        // "$ItemText", "$ItemHeight", "$ItemIndex"
+    rsFrameChange = 17, // "$OldFrame", "$NewFrame"
+    rsKey = 18,         // "$Key"
+    rsPathObject = 22,  // "$Object", "$ItemIndex"
+    rsEvent = 60,       // "$Event"
+};
+
 // The first code of custom scripts: custom script n is stored under 100 + n.
 inline constexpr int32_t CustomMacroCodeBase = 100;
 // Custom script numbers fit the code byte: 1..155.

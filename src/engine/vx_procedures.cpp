@@ -53,6 +53,40 @@ QString TypeWord(uint8_t type)
     return type == 2 ? QStringLiteral("Number") : QStringLiteral("String");
 }
 
+// 2 Number, 3 String, 0 for any other word.
+uint8_t TypeOfWord(const QString& word)
+{
+    if (word.compare(QLatin1String("number"), Qt::CaseInsensitive) == 0)
+        return 2;
+    if (word.compare(QLatin1String("string"), Qt::CaseInsensitive) == 0)
+        return 3;
+    return 0;
+}
+
+// One parameter piece: a name, a blank and a type word.
+bool AddParam(std::vector<TProcedureParam>& params, const QString& piece)
+{
+    const qsizetype blank = piece.indexOf(u' ');
+    if (blank < 0)
+        return false;
+    TProcedureParam param;
+    param.Name = piece.left(blank);
+    if (!param.Name.startsWith(u'$'))
+        param.Name.prepend(u'$');
+    param.Type = TypeOfWord(piece.mid(blank + 1).trimmed());
+    if (param.Type == 0)
+        return false;
+    params.push_back(std::move(param));
+    return true;
+}
+
+std::unique_ptr<TProcedureInfo> Refuse(const QString& declare, const char* why)
+{
+    qCWarning(lcEngine).noquote() << QStringLiteral("procedure declaration refused (%1): %2")
+                                         .arg(QLatin1String(why), declare.left(200));
+    return nullptr;
+}
+
 } // namespace
 
 TProcedureInfo::~TProcedureInfo() = default;
@@ -156,6 +190,74 @@ std::unique_ptr<TProcedureInfo> TProcedureInfo::Clone() const
     return copy;
 }
 
+std::unique_ptr<TProcedureInfo> TProcedureList::MakeProcedure(const QString& declare) const
+{
+    const QString text = declare.trimmed();
+    const qsizetype blank = text.indexOf(u' ');
+    if (blank < 0)
+        return Refuse(declare, "no name");
+    const QString word = text.left(blank);
+    QString rest = text.mid(blank + 1).trimmed();
+    uint8_t returnType = 0;
+    if (word.compare(QLatin1String("function"), Qt::CaseInsensitive) == 0) {
+        const qsizetype colon = rest.indexOf(u':');
+        if (colon < 0)
+            return Refuse(declare, "a function without its return type");
+        returnType = TypeOfWord(rest.mid(colon + 1).trimmed());
+        if (returnType == 0)
+            return Refuse(declare, "a return type other than Number or String");
+        rest = rest.left(colon).trimmed();
+    } else if (word.compare(QLatin1String("sub"), Qt::CaseInsensitive) != 0) {
+        return Refuse(declare, "neither Sub nor Function");
+    }
+
+    QString name = rest;
+    QString paramText;
+    const qsizetype paren = rest.indexOf(u'(');
+    if (paren >= 0) {
+        if (!rest.endsWith(u')'))
+            return Refuse(declare, "parameters not closed by the last character");
+        name = rest.left(paren).trimmed();
+        paramText = rest.mid(paren + 1, rest.size() - paren - 2);
+    }
+    if (!IsValidProcName(name))
+        return Refuse(declare, "a name that is empty or holds a character names cannot hold");
+    if (GetProc(name))
+        return Refuse(declare, "a procedure of that name exists");
+
+    auto proc = std::make_unique<TProcedureInfo>();
+    proc->piName = name;
+    proc->piReturnType = returnType;
+    for (qsizetype comma = paramText.indexOf(u','); comma >= 0; comma = paramText.indexOf(u',')) {
+        if (!AddParam(proc->piParams, paramText.left(comma)))
+            return Refuse(declare, "a parameter without a blank and the type Number or String");
+        paramText = paramText.mid(comma + 1).trimmed();
+    }
+    paramText = paramText.trimmed();
+    if (!paramText.isEmpty() && !AddParam(proc->piParams, paramText))
+        return Refuse(declare, "a parameter without a blank and the type Number or String");
+    return proc;
+}
+
+TProcedureInfo* TProcedureList::AddProcedure(const QString& declare)
+{
+    std::unique_ptr<TProcedureInfo> proc = MakeProcedure(declare);
+    return proc ? Add(std::move(proc)) : nullptr;
+}
+
+TProcedureInfo* TProcedureList::InsertProcedure(const QString& declare, int32_t atIndex)
+{
+    if (atIndex < 0 || atIndex > Count()) {
+        qCWarning(lcEngine).noquote() << QStringLiteral("procedure not inserted at %1 of %2: %3")
+                                             .arg(atIndex)
+                                             .arg(Count())
+                                             .arg(declare.left(200));
+        return nullptr;
+    }
+    std::unique_ptr<TProcedureInfo> proc = MakeProcedure(declare);
+    return proc ? Insert(atIndex, std::move(proc)) : nullptr;
+}
+
 TProcedureInfo* TProcedureList::GetItem(int32_t index) const
 {
     return index >= 0 && index < Count() ? FList[size_t(index)].get() : nullptr;
@@ -214,6 +316,18 @@ void TProcedureList::Write(TStream& f) const
 {
     for (const auto& proc : FList)
         proc->Write(f);
+}
+
+bool IsValidProcName(const QString& name)
+{
+    static const QString kForbidden = QStringLiteral("!#$&*+,-./:;<>?@[]^_{}");
+    if (name.isEmpty())
+        return false;
+    for (QChar ch : name) {
+        if (kForbidden.contains(ch))
+            return false;
+    }
+    return true;
 }
 
 bool SameAsciiText(const QString& a, const QString& b)

@@ -59,6 +59,17 @@ public:
 
 class TProcedureList {
 public:
+    // A procedure from its declaration, not added: "Sub Name", "Sub
+    // Name(a Number, b String)", "Function Name(...) : Number" (words in any
+    // case; parameters take a "$" in front when they lack one). None, with a
+    // log line, when the text does not read as one or the list has a
+    // procedure of that name (ignoring ASCII case). The body is empty.
+    std::unique_ptr<TProcedureInfo> MakeProcedure(const QString& declare) const;
+    // MakeProcedure, then appended or inserted at atIndex (0..Count); none
+    // when refused.
+    TProcedureInfo* AddProcedure(const QString& declare);
+    TProcedureInfo* InsertProcedure(const QString& declare, int32_t atIndex);
+
     int32_t Count() const { return int32_t(FList.size()); }
     TProcedureInfo* GetItem(int32_t index) const;
     // The first procedure of that name, ignoring ASCII case.
@@ -81,5 +92,7 @@ private:
 
 // Equal texts when ASCII letters are compared without regard to case.
 bool SameAsciiText(const QString& a, const QString& b);
+// Not empty and none of ! # $ & * + , - . / : ; < > ? @ [ ] ^ _ { }.
+bool IsValidProcName(const QString& name);
 
 } // namespace mirelo

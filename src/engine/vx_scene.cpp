@@ -2,6 +2,7 @@
 
 #include "base/data_string_list.h"
 #include "engine/engine_log.h"
+#include "engine/kind_codes.h"
 #include "engine/sound_manager.h"
 #include "engine/vx_dib_entry.h"
 #include "engine/vx_group.h"
@@ -16,9 +17,6 @@
 namespace mirelo {
 
 namespace {
-
-// Bitmap-font objects do not follow the scene's font.
-constexpr uint8_t DibFontKind = 40;
 
 void WalkObjects(const TVXObjList& list, const std::function<void(TVXObjBase*)>& fn, int32_t depth)
 {
@@ -631,8 +629,9 @@ void TVXScene::DibFontChanged()
 {
     if (FControlState == TAnimatorState::anisFreeObjs)
         return;
+    // Bitmap-font objects do not follow the scene's font.
     ForEachObject([](TVXObjBase* obj) {
-        if (obj->FStyle != DibFontKind)
+        if (obj->FStyle != kind::DibFont)
             obj->DibFontChanged();
     });
 }

@@ -207,6 +207,22 @@ public:
         if (--FRunDepth == 0)
             FRetiredMacros.clear();
     }
+    // Counts a pass, an input event or a script run while it lives, so that
+    // objects marked inside it are freed only by the outermost safe point.
+    class TRunScope {
+    public:
+        explicit TRunScope(TVXScene& scene)
+            : FScene(scene)
+        {
+            FScene.EnterRun();
+        }
+        ~TRunScope() { FScene.LeaveRun(); }
+        TRunScope(const TRunScope&) = delete;
+        TRunScope& operator=(const TRunScope&) = delete;
+
+    private:
+        TVXScene& FScene;
+    };
 
     void BringToFront(TVXObjBase* obj);
     void SendToBack(TVXObjBase* obj);
@@ -403,6 +419,13 @@ public:
     // always), host areas through OnTask, hot frames, the caret, then the
     // fade overlay. Pictures of picture objects out of view are released.
     void DoDraw(TVXDibContext* context);
+    // Draws a list bottom first, as the draw pass does the scene's list and a
+    // group its members: an object is drawn when visible and in view (groups
+    // whatever their rectangle), between its BeforeDraw and Draw scripts; a
+    // host area is drawn by the host (OnTask with sender, atDraw and its
+    // NameID); top-level containers get their hot frame; the focused caret
+    // owner its caret. A picture object out of view gives its picture back.
+    void DrawObjects(TVXObjList& list, TVXDibContext& context, TObject* sender, bool topLevel);
     // Fades over the whole view by |delta| percent per drawn frame.
     void FadeIn(int16_t delta, TColor color);
     void FadeOut(int16_t delta, TColor color);

@@ -427,8 +427,8 @@ void TVXScene::ImportListed()
         const std::optional<QString> path = platform::ResolveInFolder(ChangeExtension(name, ext), ScenePath);
         if (!path || !QFileInfo(*path).isFile())
             continue;
-        if (!ImportFromFile(*path))
-            qCWarning(lcEngine) << "Scene to import not merged:" << *path;
+        // A file that is not merged says why in the log.
+        ImportFromFile(*path);
     }
 }
 
@@ -469,15 +469,18 @@ bool TVXScene::ImportFromFile(const QString& fileName)
     std::unique_ptr<TCachedFileStream> file;
     try {
         file = std::make_unique<TCachedFileStream>(fileName, fmOpenRead | fmShareDenyNone);
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        qCWarning(lcEngine) << "Scene file not imported: cannot be opened:" << fileName << e.Message();
         return false;
     }
     TStream& f = *file;
     bool done = false;
     try {
         uint32_t version = 0;
-        if (!ReadHeader(f, version) || (version != SceneFile::Version && version != SceneFile::OldVersion))
+        if (!ReadHeader(f, version) || (version != SceneFile::Version && version != SceneFile::OldVersion)) {
+            qCWarning(lcEngine) << "Scene file not imported: no scene file of a known version:" << fileName;
             return false;
+        }
         const TSceneInfo info = ReadInfo(f, version, fileName);
         f.Seek(int64_t(info.NotesSize) + info.ImportSize + 16, TSeekOrigin::Current);
 

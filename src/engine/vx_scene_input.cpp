@@ -8,6 +8,7 @@
 // length; a walk counts as a script run, so nothing marked inside it is freed
 // before the next safe point.
 
+#include "engine/property_codes.h"
 #include "engine/vx_scene.h"
 #include "platform/arith.h"
 
@@ -15,36 +16,13 @@ namespace mirelo {
 
 namespace {
 
-constexpr uint8_t kGroupKind = 36;
-constexpr uint8_t kScrollBoxKind = 57;
-constexpr uint16_t kBlinkColorCode = 207;
 constexpr uint16_t kEnterKey = 13;
 constexpr uint16_t kEscapeKey = 27;
 
-bool IsGroupLike(const TVXObjBase* obj)
-{
-    return obj->FStyle == kGroupKind || obj->FStyle == kScrollBoxKind;
-}
-
 bool TakesHot(const TVXObjBase* obj)
 {
-    return !IsGroupLike(obj) && (obj->FSensitive || obj->FFloatWhenClick);
+    return !obj->IsGroupLike() && (obj->FSensitive || obj->FFloatWhenClick);
 }
-
-class TInputRun {
-public:
-    explicit TInputRun(TVXScene& scene)
-        : FScene(scene)
-    {
-        FScene.EnterRun();
-    }
-    ~TInputRun() { FScene.LeaveRun(); }
-    TInputRun(const TInputRun&) = delete;
-    TInputRun& operator=(const TInputRun&) = delete;
-
-private:
-    TVXScene& FScene;
-};
 
 // Walks the scene list from the top down; fn answers true to stop.
 template <typename Fn>
@@ -74,7 +52,7 @@ bool TVXScene::MouseMove(float x, float y)
     if (FPaused)
         return false;
     const TPointF p = MapPoint({x, y});
-    TInputRun run(*this);
+    TRunScope run(*this);
 
     if (TVXObjBase* capture = CaptureMouseObj.Get()) {
         TVXObjRef ref(capture);
@@ -137,7 +115,7 @@ bool TVXScene::MouseDown(float x, float y)
     if (FPaused)
         return false;
     const TPointF p = MapPoint({x, y});
-    TInputRun run(*this);
+    TRunScope run(*this);
     TVXObjBase* taker = PressFromTop(p);
     MouseDownObj = taker;
     return taker != nullptr;
@@ -152,7 +130,7 @@ void TVXScene::MouseUp(float x, float y, TMouseGestureInfo* info)
     TMouseGestureInfo local;
     TMouseGestureInfo& gesture = info ? *info : local;
     FLastGestureInfo = gesture;
-    TInputRun run(*this);
+    TRunScope run(*this);
 
     if (TVXObjBase* capture = CaptureMouseObj.Get()) {
         capture->MouseUp(p.X, p.Y, gesture);
@@ -172,7 +150,7 @@ bool TVXScene::MouseWheel(int32_t delta, float x, float y)
     TSceneLock lock(Monitor());
     if (FPaused)
         return false;
-    TInputRun run(*this);
+    TRunScope run(*this);
     bool taken = false;
     WalkTopDown(FObjects, [&](TVXObjBase* obj) {
         if (!obj->FEnabled)
@@ -188,7 +166,7 @@ bool TVXScene::DoubleClick(float x, float y)
     TSceneLock lock(Monitor());
     if (FPaused)
         return false;
-    TInputRun run(*this);
+    TRunScope run(*this);
     bool taken = false;
     WalkTopDown(FObjects, [&](TVXObjBase* obj) {
         if (!obj->FEnabled)
@@ -205,7 +183,7 @@ bool TVXScene::TouchDown(TVXObjRef& control, TPointF pt)
     if (FPaused)
         return false;
     const TPointF p = MapPoint(pt);
-    TInputRun run(*this);
+    TRunScope run(*this);
     TVXObjBase* taker = PressFromTop(p);
     control = taker;
     return taker != nullptr;
@@ -217,7 +195,7 @@ bool TVXScene::TouchMove(TVXObjRef& control, TPointF pt)
     if (FPaused)
         return false;
     const TPointF p = MapPoint(pt);
-    TInputRun run(*this);
+    TRunScope run(*this);
 
     bool result = false;
     TVXObjBase* obj = control.Get();
@@ -240,7 +218,7 @@ bool TVXScene::TouchUp(TVXObjRef& control, TPointF pt, TMouseGestureInfo* info)
     TMouseGestureInfo local;
     TMouseGestureInfo& gesture = info ? *info : local;
     FLastGestureInfo = gesture;
-    TInputRun run(*this);
+    TRunScope run(*this);
 
     TVXObjBase* obj = control.Get();
     if (obj && obj->FParent == this && obj->FEnabled && obj->FActive) {
@@ -255,7 +233,7 @@ bool TVXScene::TouchUp(TVXObjRef& control, TPointF pt, TMouseGestureInfo* info)
 bool TVXScene::KeyDown(uint16_t key, TShiftState shift)
 {
     TSceneLock lock(Monitor());
-    TInputRun run(*this);
+    TRunScope run(*this);
     TVXObjBase* focused = FocusedObj();
     if (focused && focused->GetObjectVisible())
         focused->KeyDown(key, shift);
@@ -267,7 +245,7 @@ bool TVXScene::KeyDown(uint16_t key, TShiftState shift)
 bool TVXScene::KeyPress(QChar key)
 {
     TSceneLock lock(Monitor());
-    TInputRun run(*this);
+    TRunScope run(*this);
     TVXObjBase* focused = FocusedObj();
     if (focused && focused->GetObjectVisible()) {
         focused->KeyPress(key);
@@ -336,7 +314,7 @@ void TVXScene::SetFocus(TVXObjBase* obj)
             double number = 0;
             QString text;
             TVXObjBase* object = nullptr;
-            obj->GetValue(kBlinkColorCode, number, text, object);
+            obj->GetValue(pcBlinkColor, number, text, object);
             CaretColor = TColor(Round(number));
         } else {
             FFocusObj.Reset();

@@ -27,7 +27,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <utility>
@@ -873,57 +872,6 @@ bool TVXScene::ChangeScenePath(const QString& path)
     return true;
 }
 
-namespace {
-
-// "Sub Name", "Sub Name (a Number)", "Function Name (a Number, b String) : String".
-std::unique_ptr<TProcedureInfo> ParseDeclaration(const QString& declare)
-{
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^\s*(sub|function)\s+([A-Za-z_][A-Za-z0-9_]*)\s*(?:\(([^()]*)\))?\s*(?::\s*([A-Za-z]+))?\s*$)"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = pattern.match(declare);
-    if (!m.hasMatch())
-        return nullptr;
-    auto typeOf = [](const QString& word) -> int {
-        if (word.compare(u"Number", Qt::CaseInsensitive) == 0)
-            return 2;
-        if (word.compare(u"String", Qt::CaseInsensitive) == 0)
-            return 3;
-        return -1;
-    };
-    auto proc = std::make_unique<TProcedureInfo>();
-    proc->piName = m.captured(2);
-    const bool isFunction = m.captured(1).compare(u"function", Qt::CaseInsensitive) == 0;
-    if (isFunction) {
-        const int type = m.captured(4).isEmpty() ? 2 : typeOf(m.captured(4));
-        if (type < 0)
-            return nullptr;
-        proc->piReturnType = uint8_t(type);
-    } else if (!m.captured(4).isEmpty()) {
-        return nullptr;
-    }
-    const QString params = m.captured(3).trimmed();
-    if (!params.isEmpty()) {
-        for (const QString& piece : params.split(u',')) {
-            const QStringList words = piece.simplified().split(u' ');
-            if (words.size() > 2 || words[0].isEmpty())
-                return nullptr;
-            TProcedureParam param;
-            param.Name = words[0];
-            if (words.size() == 2) {
-                const int type = typeOf(words[1]);
-                if (type < 0)
-                    return nullptr;
-                param.Type = uint8_t(type);
-            }
-            proc->piParams.push_back(param);
-        }
-    }
-    return proc;
-}
-
-} // namespace
-
 TProcedureInfo* TVXScene::AddProcedure(const QString& declare)
 {
     return InsertProcedure(declare, FProcList->Count());
@@ -931,15 +879,10 @@ TProcedureInfo* TVXScene::AddProcedure(const QString& declare)
 
 TProcedureInfo* TVXScene::InsertProcedure(const QString& declare, int32_t atIndex)
 {
-    std::unique_ptr<TProcedureInfo> proc = ParseDeclaration(declare);
-    if (!proc) {
-        qCWarning(lcEngine).noquote() << "procedure declaration refused:" << declare.left(200) << "in scene"
-                                      << SceneFilename;
-        return nullptr;
-    }
+    // An index outside the list appends.
     if (atIndex < 0 || atIndex > FProcList->Count())
         atIndex = FProcList->Count();
-    return FProcList->Insert(atIndex, std::move(proc));
+    return FProcList->InsertProcedure(declare, atIndex);
 }
 
 } // namespace mirelo

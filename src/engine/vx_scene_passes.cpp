@@ -7,6 +7,7 @@
 // (NewFrom inserts at once, objects reorder the list), so the loops visit
 // positions and look each one up again against the current list length.
 
+#include "engine/kind_services.h"
 #include "engine/sound_manager.h"
 #include "engine/vx_scene.h"
 #include "graphics/vx_context.h"
@@ -17,32 +18,10 @@ namespace mirelo {
 
 namespace {
 
-constexpr uint8_t kPictureKind = 1;
-constexpr uint8_t kGroupKind = 36;
-constexpr uint8_t kScrollBoxKind = 57;
-constexpr uint8_t kHostAreaKind = 255;
-
 bool Intersects(const TRectF& a, const TRectF& b)
 {
     return a.Left < b.Right && a.Right > b.Left && a.Top < b.Bottom && a.Bottom > b.Top;
 }
-
-// Counts a pass as a script run, so that objects marked inside it are freed
-// only by the outermost safe point.
-class TRunGuard {
-public:
-    explicit TRunGuard(TVXScene& scene)
-        : FScene(scene)
-    {
-        FScene.EnterRun();
-    }
-    ~TRunGuard() { FScene.LeaveRun(); }
-    TRunGuard(const TRunGuard&) = delete;
-    TRunGuard& operator=(const TRunGuard&) = delete;
-
-private:
-    TVXScene& FScene;
-};
 
 } // namespace
 
@@ -65,7 +44,7 @@ void TVXScene::DoAction(TVXDibContext* context)
 
     ++FActionDepth;
     {
-        TRunGuard run(*this);
+        TRunScope run(*this);
         FSoundManager->Check();
         KeyPass();
 
@@ -98,40 +77,8 @@ void TVXScene::DoDraw(TVXDibContext* context)
     TSceneLock lock(Monitor());
     const TRectF view {0, 0, float(FViewWidth), float(FViewHeight)};
 
-    TRunGuard run(*this);
-    const size_t n = FObjects.size();
-    for (size_t i = 0; i < n && i < FObjects.size(); ++i) {
-        TVXObjBase* obj = FObjects[i].get();
-        if (!obj)
-            continue;
-        const uint8_t kind = obj->FStyle;
-        const bool drawn = obj->FEnabled
-            && (Intersects(obj->LocalRect(), view) || kind == kGroupKind || kind == kScrollBoxKind);
-        if (!drawn) {
-            if (kind == kPictureKind)
-                obj->ReleaseResource();
-            continue;
-        }
-        TVXObjRef ref(obj);
-        obj->DoOnBeforeDraw();
-        if (!ref.Get())
-            continue;
-        if (kind == kHostAreaKind) {
-            if (OnTask)
-                OnTask(this, TAnimatorTask::atDraw, obj->FID, obj);
-        } else {
-            obj->Draw(*context);
-        }
-        if (!ref.Get())
-            continue;
-        if (obj->FContainer && obj->FShowHotrack && HotContainer.Get() == obj)
-            obj->DrawHotFrame(*context);
-        obj->DoOnDraw();
-        if (!ref.Get())
-            continue;
-        if (obj == FocusedObj() && obj == CaretOwner() && OnDrawCaret)
-            OnDrawCaret(this, *context);
-    }
+    TRunScope run(*this);
+    DrawObjects(FObjects, *context, this, true);
 
     if (FFadeDelta > 0) {
         if (FCurrentFade < 100) {
@@ -148,6 +95,47 @@ void TVXScene::DoDraw(TVXDibContext* context)
             FEventValue2 = 0;
             RunSceneMacro(SceneMacro::OnFadeOut);
         }
+    }
+}
+
+void TVXScene::DrawObjects(TVXObjList& list, TVXDibContext& context, TObject* sender, bool topLevel)
+{
+    const TRectF view {0, 0, float(FViewWidth), float(FViewHeight)};
+    const size_t n = list.size();
+    for (size_t i = 0; i < n && i < list.size(); ++i) {
+        TVXObjBase* obj = list[i].get();
+        if (!obj)
+            continue;
+        // Groups are drawn whatever their rectangle: their members decide.
+        const bool drawn = obj->FEnabled && (Intersects(obj->LocalRect(), view) || obj->IsGroupLike());
+        if (!drawn) {
+            // A picture object out of view may give its picture back.
+            if (obj->FStyle == kind::Draw)
+                obj->ReleaseResource();
+            continue;
+        }
+        TVXObjRef ref(obj);
+        obj->DoOnBeforeDraw();
+        if (!ref.Get())
+            continue;
+        if (obj->FStyle == kind::External) {
+            // The host draws its areas, told apart by their NameID.
+            if (OnTask && obj->FEnabled) {
+                const auto* area = dynamic_cast<const IVXExternalKind*>(obj);
+                OnTask(sender, TAnimatorTask::atDraw, area ? area->NameID() : int16_t(0), obj);
+            }
+        } else {
+            obj->Draw(context);
+        }
+        if (!ref.Get())
+            continue;
+        if (topLevel && obj->FContainer && obj->FShowHotrack && HotContainer.Get() == obj)
+            obj->DrawHotFrame(context);
+        obj->DoOnDraw();
+        if (!ref.Get())
+            continue;
+        if (obj == FocusedObj() && obj == CaretOwner() && OnDrawCaret)
+            OnDrawCaret(this, context);
     }
 }
 

@@ -21,8 +21,6 @@ namespace mirelo {
 
 namespace {
 
-constexpr uint8_t kGroupKind = 36;
-constexpr uint8_t kScrollBoxKind = 57;
 
 // Every object of the list, walking into groups (depth capped as the reader caps it).
 void WalkObjects(TVXObjList& list, const std::function<void(TVXObjBase&)>& fn, int32_t depth = 0)
@@ -147,7 +145,7 @@ void TVXScene::UpdateDibEntry(int32_t id, TDibObject* dib)
     if (!GetDibEntry(id))
         return;
     for (auto& obj : FObjects) {
-        if (obj->IsDrawingObject() || obj->Style() == kGroupKind || obj->Style() == kScrollBoxKind)
+        if (obj->IsDrawingObject() || obj->IsGroupLike())
             obj->ValidateDibID(dib, uint16_t(id));
     }
 }

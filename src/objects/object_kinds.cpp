@@ -3,14 +3,17 @@
 #include "engine/vx_factory.h"
 #include "objects/vx_background.h"
 #include "objects/vx_draw.h"
+#include "objects/vx_external.h"
 
 namespace mirelo {
 
 void RegisterObjectKinds()
 {
     RegisterEngineKinds();
-    RegisterBackgroundKind();
-    RegisterDrawAndHostKinds();
+    // One line per kind of this layer.
+    VXKinds::Register(TVXObjBackground::KindInfo());
+    VXKinds::Register(TVXObjDraw::KindInfo());
+    VXKinds::Register(TVXObjExternal::KindInfo());
 }
 
 } // namespace mirelo

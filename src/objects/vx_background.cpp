@@ -6,6 +6,7 @@
 #include "engine/transform_geometry.h"
 #include "engine/vx_factory.h"
 #include "engine/vx_group.h"
+#include "engine/vx_properties.h"
 #include "engine/vx_scene.h"
 #include "engine/vx_types.h"
 #include "graphics/dib_canvas.h"
@@ -16,7 +17,6 @@
 #include "platform/matrix.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -25,31 +25,6 @@ namespace mirelo {
 namespace {
 
 constexpr float kDegToRad = float(std::numbers::pi / 180.0);
-
-// The codes GetPropsToList adds after the base's, in this order.
-constexpr std::array<uint16_t, 15> ListedCodes = {
-    pcColor, pcFill, pcBorderSize, pcBorderColor, pcRoundSize, pcLeftTop, pcRightTop, pcLeftBottom,
-    pcRightBottom, pcUseAsBitmap, pcScaleX, pcScaleY, pcProportional, pcCenterX, pcCenterY,
-};
-
-void AddLine(QString& text, const char* key, const QString& value)
-{
-    text += QLatin1String(key);
-    text += u':';
-    text += value;
-    text += QChar(13);
-}
-
-QString Bool(bool value)
-{
-    return BoolToPropStr(value);
-}
-
-// A rounded script number as a 32-bit colour (the low 32 bits).
-uint32_t ColorOf(double number)
-{
-    return uint32_t(uint64_t(Round64(number)));
-}
 
 TRectF Normalized(TPointF a, TPointF b)
 {
@@ -252,115 +227,44 @@ void TVXObjBackground::SetSkewDistance(float value)
     UpdateLocalRect();
 }
 
-// ---- Copy ----
+// ---- Settings ----
 
-void TVXObjBackground::CopyFrom(const TVXObjBase& source)
+const TVXPropertyTable& TVXObjBackground::PropertyTable() const
 {
-    TVXObjBase::CopyFrom(source);
-    FStyle = kind::Background;
-    FFill = TBrush { TBrushKind::Solid, ColorToAlphaColor(FColor) };
-    FStroke = TStrokeBrush {};
-    FStroke.Color = ColorToAlphaColor(FBorderColor);
-    FStroke.Join = TStrokeJoin::Miter;
-    FStroke.Cap = TStrokeCap::Round;
-    FGraphPos = {};
-    FDibCanvas.reset();
-    FUseBitmap = false;
-    const auto* src = dynamic_cast<const TVXObjBackground*>(&source);
-    if (!src)
-        return;
-    SetColor(src->FColor);
-    SetBorderColor(src->FBorderColor);
-    FBorderSize = src->FBorderSize;
-    FRoundSize = src->FRoundSize;
-    FLeftTop = src->FLeftTop;
-    FRightTop = src->FRightTop;
-    FLeftBottom = src->FLeftBottom;
-    FRightBottom = src->FRightBottom;
-    FCorners = src->FCorners;
-    Fill = src->Fill;
-    FAngle = src->FAngle;
-    FScaleX = src->FScaleX;
-    FScaleY = src->FScaleY;
-    FProportional = src->FProportional;
-    FCenterPos = src->FCenterPos;
-    FSkew = src->FSkew;
-    FSkewOrient = src->FSkewOrient;
-    FSkewDistance = src->FSkewDistance;
-    SetUseBitmap(src->FUseBitmap);
-}
-
-// ---- Property text ----
-
-QString TVXObjBackground::PropertiesToText() const
-{
-    QString t = TVXObjBase::PropertiesToText();
-    AddLine(t, "Color", ColorToPropStr(FColor));
-    AddLine(t, "BorderSize", QString::number(FBorderSize));
-    AddLine(t, "BorderColor", ColorToPropStr(FBorderColor));
-    AddLine(t, "RoundSize", QString::number(FRoundSize));
-    AddLine(t, "LeftTop", Bool(FLeftTop));
-    AddLine(t, "RightTop", Bool(FRightTop));
-    AddLine(t, "LeftBottom", Bool(FLeftBottom));
-    AddLine(t, "RightBottom", Bool(FRightBottom));
-    AddLine(t, "Fill", Bool(Fill));
-    AddLine(t, "AsBitmap", Bool(FUseBitmap));
-    AddLine(t, "Angle", FloatToPropStr(FAngle));
-    AddLine(t, "ScaleX", FloatToPropStr(FScaleX));
-    AddLine(t, "ScaleY", FloatToPropStr(FScaleY));
-    AddLine(t, "Proportional", Bool(FProportional));
-    AddLine(t, "CenterX", FloatToPropStr(FCenterPos.X));
-    AddLine(t, "CenterY", FloatToPropStr(FCenterPos.Y));
-    AddLine(t, "Skew", Bool(FSkew));
-    AddLine(t, "Orient", QString::number(FSkewOrient));
-    AddLine(t, "SkewDis", FloatToPropStr(FSkewDistance));
-    return t;
+    using K = TVXObjBackground;
+    // Read values are stored as they are, without the setters' limits, but
+    // for the colours (their brushes follow) and the round size (never below 0).
+    static const TVXPropertyTable table(&TVXObjBase::PropertyTable(), {
+        Prop<&K::FColor>(pcColor, u"Color").Color().Set<&K::SetColor>().ReadBy<&K::SetColor>(),
+        Prop<&K::FBorderSize>(pcBorderSize, u"BorderSize").Set<&K::SetBorderSize>(),
+        Prop<&K::FBorderColor>(pcBorderColor, u"BorderColor").Color().Set<&K::SetBorderColor>().ReadBy<&K::SetBorderColor>(),
+        Prop<&K::FRoundSize>(pcRoundSize, u"RoundSize").Set<&K::SetRoundSize>().ReadBy<&K::SetRoundSize>(),
+        Prop<&K::FLeftTop>(pcLeftTop, u"LeftTop").Set<&K::SetLeftTop>(),
+        Prop<&K::FRightTop>(pcRightTop, u"RightTop").Set<&K::SetRightTop>(),
+        Prop<&K::FLeftBottom>(pcLeftBottom, u"LeftBottom").Set<&K::SetLeftBottom>(),
+        Prop<&K::FRightBottom>(pcRightBottom, u"RightBottom").Set<&K::SetRightBottom>(),
+        Prop<&K::Fill>(pcFill, u"Fill"),
+        Prop<&K::FUseBitmap>(pcUseAsBitmap, u"AsBitmap").Set<&K::SetUseBitmap>(),
+        Prop<&K::FAngle>(pcAngle, u"Angle").Set<&K::SetAngle>(),
+        Prop<&K::FScaleX>(pcScaleX, u"ScaleX").Default(1).Set<&K::SetScaleX>(),
+        Prop<&K::FScaleY>(pcScaleY, u"ScaleY").Default(1).Set<&K::SetScaleY>(),
+        Prop<&K::FProportional>(pcProportional, u"Proportional"),
+        Prop<&K::FCenterPos, &TPointF::X>(pcCenterX, u"CenterX").Default(0.5).Set<&K::SetCenterX>(),
+        Prop<&K::FCenterPos, &TPointF::Y>(pcCenterY, u"CenterY").Default(0.5).Set<&K::SetCenterY>(),
+        Prop<&K::FSkew>(pcSkew, u"Skew").Set<&K::SetSkew>(),
+        Prop<&K::FSkewOrient>(pcOrientation, u"Orient").Set<&K::SetSkewOrientation>(),
+        Prop<&K::FSkewDistance>(pcSkewDistance, u"SkewDis").Set<&K::SetSkewDistance>(),
+    }, {
+        // Angle, Orientation, Skew and SkewDistance are answered but not listed.
+        pcColor, pcFill, pcBorderSize, pcBorderColor, pcRoundSize, pcLeftTop, pcRightTop, pcLeftBottom,
+        pcRightBottom, pcUseAsBitmap, pcScaleX, pcScaleY, pcProportional, pcCenterX, pcCenterY,
+    });
+    return table;
 }
 
 void TVXObjBackground::SetPropertyFromText(const QString& key, const QString& value)
 {
-    // Read values are stored as they are, without the setters' limits.
-    if (key == u"Color")
-        SetColor(PropStrToColor(value));
-    else if (key == u"BorderColor")
-        SetBorderColor(PropStrToColor(value));
-    else if (key == u"BorderSize")
-        FBorderSize = int16_t(uint16_t(uint32_t(PropStrToInt(value, 0))));
-    else if (key == u"RoundSize")
-        SetRoundSize(PropStrToInt(value, 0));
-    else if (key == u"LeftTop")
-        FLeftTop = PropStrToBool(value);
-    else if (key == u"RightTop")
-        FRightTop = PropStrToBool(value);
-    else if (key == u"LeftBottom")
-        FLeftBottom = PropStrToBool(value);
-    else if (key == u"RightBottom")
-        FRightBottom = PropStrToBool(value);
-    else if (key == u"Fill")
-        Fill = PropStrToBool(value);
-    else if (key == u"AsBitmap")
-        FUseBitmap = PropStrToBool(value);
-    else if (key == u"Proportional")
-        FProportional = PropStrToBool(value);
-    else if (key == u"Skew")
-        FSkew = PropStrToBool(value);
-    else if (key == u"Angle")
-        FAngle = PropStrToSingleDef(value, 0);
-    else if (key == u"ScaleX")
-        FScaleX = PropStrToSingleDef(value, 1);
-    else if (key == u"ScaleY")
-        FScaleY = PropStrToSingleDef(value, 1);
-    else if (key == u"CenterX")
-        FCenterPos.X = PropStrToSingleDef(value, 0.5f);
-    else if (key == u"CenterY")
-        FCenterPos.Y = PropStrToSingleDef(value, 0.5f);
-    else if (key == u"SkewDis")
-        FSkewDistance = PropStrToSingleDef(value, 0);
-    else if (key == u"Orient")
-        FSkewOrient = uint8_t(uint32_t(PropStrToInt(value, 0)));
-    else
-        TVXObjBase::SetPropertyFromText(key, value);
-
+    TVXObjBase::SetPropertyFromText(key, value);
     // After every line, whichever it was.
     UpdateCorners();
     if (FUseBitmap)
@@ -369,68 +273,23 @@ void TVXObjBackground::SetPropertyFromText(const QString& key, const QString& va
         FDibCanvas.reset();
 }
 
-// ---- Property codes ----
-
-void TVXObjBackground::SetValue(uint16_t code, double number, const QString& text, TVXObjBase* object)
+void TVXObjBackground::CopyFrom(const TVXObjBase& source)
 {
-    const bool truth = number != 0;
-    switch (code) {
-    case pcAngle: SetAngle(float(number)); break;
-    case pcColor: SetColor(ColorOf(number)); break;
-    case pcBorderColor: SetBorderColor(ColorOf(number)); break;
-    case pcBorderSize: SetBorderSize(Round(number)); break;
-    case pcFill: Fill = truth; break;
-    case pcOrientation: SetSkewOrientation(uint8_t(uint64_t(Round64(number)))); break;
-    case pcScaleX: SetScaleX(float(number)); break;
-    case pcScaleY: SetScaleY(float(number)); break;
-    case pcSkew: SetSkew(truth); break;
-    case pcSkewDistance: SetSkewDistance(float(number)); break;
-    case pcUseAsBitmap: SetUseBitmap(truth); break;
-    case pcCenterX: SetCenterX(float(number)); break;
-    case pcCenterY: SetCenterY(float(number)); break;
-    case pcProportional: FProportional = truth; break;
-    case pcRoundSize: SetRoundSize(Round(number)); break;
-    case pcLeftTop: SetLeftTop(truth); break;
-    case pcRightTop: SetRightTop(truth); break;
-    case pcLeftBottom: SetLeftBottom(truth); break;
-    case pcRightBottom: SetRightBottom(truth); break;
-    default: TVXObjBase::SetValue(code, number, text, object); break;
-    }
-}
-
-TValueKind TVXObjBackground::GetValue(uint16_t code, double& number, QString& text, TVXObjBase*& object)
-{
-    switch (code) {
-    case pcAngle: number = FAngle; break;
-    case pcColor: number = FColor; break;
-    case pcBorderColor: number = FBorderColor; break;
-    case pcBorderSize: number = FBorderSize; break;
-    case pcFill: number = Fill ? 1 : 0; break;
-    case pcOrientation: number = FSkewOrient; break;
-    case pcScaleX: number = FScaleX; break;
-    case pcScaleY: number = FScaleY; break;
-    case pcSkew: number = FSkew ? 1 : 0; break;
-    case pcSkewDistance: number = FSkewDistance; break;
-    case pcUseAsBitmap: number = FUseBitmap ? 1 : 0; break;
-    case pcCenterX: number = FCenterPos.X; break;
-    case pcCenterY: number = FCenterPos.Y; break;
-    case pcProportional: number = FProportional ? 1 : 0; break;
-    case pcRoundSize: number = FRoundSize; break;
-    case pcLeftTop: number = FLeftTop ? 1 : 0; break;
-    case pcRightTop: number = FRightTop ? 1 : 0; break;
-    case pcLeftBottom: number = FLeftBottom ? 1 : 0; break;
-    case pcRightBottom: number = FRightBottom ? 1 : 0; break;
-    default: return TVXObjBase::GetValue(code, number, text, object);
-    }
-    text.clear();
-    return TValueKind::Number;
-}
-
-void TVXObjBackground::GetPropsToList(TDataStringList& list) const
-{
-    TVXObjBase::GetPropsToList(list);
-    for (uint16_t code : ListedCodes)
-        AddPropertyName(list, code);
+    // The base copies the settings; the brushes follow them, and the clone
+    // makes its own bitmap.
+    TVXObjBase::CopyFrom(source);
+    if (const auto* src = dynamic_cast<const TVXObjBackground*>(&source))
+        FCorners = src->FCorners;
+    FFill = TBrush { TBrushKind::Solid, ColorToAlphaColor(FColor) };
+    FStroke = TStrokeBrush {};
+    FStroke.Color = ColorToAlphaColor(FBorderColor);
+    FStroke.Join = TStrokeJoin::Miter;
+    FStroke.Cap = TStrokeCap::Round;
+    FGraphPos = {};
+    FDibCanvas.reset();
+    const bool useBitmap = FUseBitmap;
+    FUseBitmap = false;
+    SetUseBitmap(useBitmap);
 }
 
 // ---- Geometry ----
@@ -685,9 +544,10 @@ void TVXObjBackground::DrawObject(TVXObjBase* obj, bool useLocal)
     FDibCanvas->EndScene();
 }
 
-void RegisterBackgroundKind()
+TVXKindInfo TVXObjBackground::KindInfo()
 {
-    VXKinds::Register(VXKinds::KindOf<TVXObjBackground>(kind::Background, QStringLiteral("TVXObjBackground")));
+    return VXKinds::KindOf<TVXObjBackground>(kind::Background, QStringLiteral("TVXObjBackground"),
+                                             {.NoScenePicture = true});
 }
 
 } // namespace mirelo

@@ -17,6 +17,7 @@
 // size, colours are $00BBGGRR.
 
 #include "engine/kind_services.h"
+#include "engine/vx_factory.h"
 #include "engine/vx_obj_base.h"
 #include "platform/canvas.h"
 
@@ -30,19 +31,19 @@ class TVXObjBackground : public TVXObjBase, public IVXBackgroundKind {
 public:
     TVXObjBackground();
     ~TVXObjBackground() override;
+    // The descriptor of kind 0 for the kind table.
+    static TVXKindInfo KindInfo();
 
     // ---- Overridden operations ----
     void SizeChanged() override;
     void UpdateLocalRect() override;
-    QString PropertiesToText() const override;
+    const TVXPropertyTable& PropertyTable() const override;
+    // Every line read also settles the corners and the own bitmap.
     void SetPropertyFromText(const QString& key, const QString& value) override;
     // (x, y) relative to the object; the script sees the point in the
     // background's own coordinates.
     void DoOnMouseDown(float x, float y) override;
     void CopyFrom(const TVXObjBase& source) override;
-    void SetValue(uint16_t code, double number, const QString& text, TVXObjBase* object) override;
-    TValueKind GetValue(uint16_t code, double& number, QString& text, TVXObjBase*& object) override;
-    void GetPropsToList(TDataStringList& list) const override;
     void Action(TVXDibContext& context) override;
     void Draw(TVXDibContext& context) override;
     void BeforePlay() override;
@@ -146,7 +147,5 @@ private:
     bool FDrawingInto = false;
 };
 
-// Registers kind 0 with the object factory.
-void RegisterBackgroundKind();
 
 } // namespace mirelo

@@ -3,31 +3,19 @@
 #include "base/data_string_list.h"
 #include "engine/property_codes.h"
 #include "engine/vx_factory.h"
+#include "engine/vx_properties.h"
 #include "engine/vx_scene.h"
 #include "graphics/vx_context.h"
 #include "graphics/vx_dib_obj.h"
-#include "objects/vx_external.h"
 #include "platform/arith.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 
 namespace mirelo {
 
 namespace {
-
-constexpr std::array<uint16_t, 8> DrawListedCodes = {
-    pcAutoDie, pcRepeat, pcSpacing, pcOrientation, pcMarginLeft, pcMarginTop, pcMarginRight, pcMarginBottom,
-};
-
-void AddLine(QString& text, QLatin1String key, const QString& value)
-{
-    text += key;
-    text += value;
-    text += QChar(13);
-}
 
 bool Overlaps(const TRectF& a, const TRectF& b)
 {
@@ -44,135 +32,27 @@ int32_t ClampSize(int64_t value)
 
 TVXObjDraw::TVXObjDraw()
 {
-    FStyle = KindCode;
+    FStyle = kind::Draw;
     FDibStyle = 0;
 }
 
-// ---- Property text ----
+// ---- Settings ----
 
-QString TVXObjDraw::PropertiesToText() const
+const TVXPropertyTable& TVXObjDraw::PropertyTable() const
 {
-    QString t = TVXObjBase::PropertiesToText();
-    AddLine(t, QLatin1String("AutoDie:"), BoolToPropStr(FAutoDie));
-    AddLine(t, QLatin1String("Repeat:"), QString::number(FRepeat));
-    AddLine(t, QLatin1String("Spacing:"), QString::number(FRepSpace));
-    AddLine(t, QLatin1String("Orient:"), QString::number(FOrient));
-    AddLine(t, QLatin1String("MarginLeft:"), QString::number(FCollideRect.Left));
-    AddLine(t, QLatin1String("MarginTop:"), QString::number(FCollideRect.Top));
-    AddLine(t, QLatin1String("MarginRight:"), QString::number(FCollideRect.Right));
-    AddLine(t, QLatin1String("MarginBottom:"), QString::number(FCollideRect.Bottom));
-    return t;
-}
-
-void TVXObjDraw::SetPropertyFromText(const QString& key, const QString& value)
-{
-    // Repeat, Spacing and Orient are stored as read: no size rule here.
-    if (key == u"AutoDie")
-        FAutoDie = PropStrToBool(value);
-    else if (key == u"Repeat")
-        FRepeat = int16_t(uint16_t(uint32_t(PropStrToInt(value, 1))));
-    else if (key == u"Spacing")
-        FRepSpace = PropStrToInt(value, 1);
-    else if (key == u"Orient")
-        FOrient = uint8_t(uint32_t(PropStrToInt(value, 10)));
-    else if (key == u"MarginLeft")
-        SetMarginLeft(PropStrToInt(value, 0));
-    else if (key == u"MarginTop")
-        SetMarginTop(PropStrToInt(value, 0));
-    else if (key == u"MarginRight")
-        SetMarginRight(PropStrToInt(value, 0));
-    else if (key == u"MarginBottom")
-        SetMarginBottom(PropStrToInt(value, 0));
-    else
-        TVXObjBase::SetPropertyFromText(key, value);
-}
-
-void TVXObjDraw::CopyFrom(const TVXObjBase& source)
-{
-    TVXObjBase::CopyFrom(source);
-    FStyle = KindCode;
-    if (const auto* draw = dynamic_cast<const TVXObjDraw*>(&source)) {
-        FAutoDie = draw->FAutoDie;
-        FRepeat = draw->FRepeat;
-        FRepSpace = draw->FRepSpace;
-        FOrient = draw->FOrient;
-        FCollideRect = draw->FCollideRect;
-    }
-}
-
-// ---- Properties by code ----
-
-void TVXObjDraw::SetValue(uint16_t code, double number, const QString& text, TVXObjBase* object)
-{
-    switch (code) {
-    case pcAutoDie:
-        FAutoDie = number != 0;
-        break;
-    case pcRepeat:
-        SetRepeatTime(Round(number));
-        break;
-    case pcOrientation:
-        SetOrientation(Round(number));
-        break;
-    case pcSpacing:
-        SetSpacing(Round(number));
-        break;
-    case pcMarginLeft:
-        SetMarginLeft(Round(number));
-        break;
-    case pcMarginTop:
-        SetMarginTop(Round(number));
-        break;
-    case pcMarginRight:
-        SetMarginRight(Round(number));
-        break;
-    case pcMarginBottom:
-        SetMarginBottom(Round(number));
-        break;
-    default:
-        TVXObjBase::SetValue(code, number, text, object);
-    }
-}
-
-TValueKind TVXObjDraw::GetValue(uint16_t code, double& number, QString& text, TVXObjBase*& object)
-{
-    switch (code) {
-    case pcAutoDie:
-        number = FAutoDie ? 1 : 0;
-        break;
-    case pcRepeat:
-        number = FRepeat;
-        break;
-    case pcOrientation:
-        number = FOrient;
-        break;
-    case pcSpacing:
-        number = FRepSpace;
-        break;
-    case pcMarginLeft:
-        number = FCollideRect.Left;
-        break;
-    case pcMarginTop:
-        number = FCollideRect.Top;
-        break;
-    case pcMarginRight:
-        number = FCollideRect.Right;
-        break;
-    case pcMarginBottom:
-        number = FCollideRect.Bottom;
-        break;
-    default:
-        return TVXObjBase::GetValue(code, number, text, object);
-    }
-    text.clear();
-    return TValueKind::Number;
-}
-
-void TVXObjDraw::GetPropsToList(TDataStringList& list) const
-{
-    TVXObjBase::GetPropsToList(list);
-    for (uint16_t code : DrawListedCodes)
-        AddPropertyName(list, code);
+    using K = TVXObjDraw;
+    // Repeat, Spacing and Orient are stored as read: no size rule there.
+    static const TVXPropertyTable table(&TVXObjBase::PropertyTable(), {
+        Prop<&K::FAutoDie>(pcAutoDie, u"AutoDie"),
+        Prop<&K::FRepeat>(pcRepeat, u"Repeat").Default(1).Set<&K::SetRepeatTime>(),
+        Prop<&K::FRepSpace>(pcSpacing, u"Spacing").Default(1).Set<&K::SetSpacing>(),
+        Prop<&K::FOrient>(pcOrientation, u"Orient").Default(10).Set<&K::SetOrientation>(),
+        Prop<&K::FCollideRect, &TRect::Left>(pcMarginLeft, u"MarginLeft"),
+        Prop<&K::FCollideRect, &TRect::Top>(pcMarginTop, u"MarginTop"),
+        Prop<&K::FCollideRect, &TRect::Right>(pcMarginRight, u"MarginRight"),
+        Prop<&K::FCollideRect, &TRect::Bottom>(pcMarginBottom, u"MarginBottom"),
+    });
+    return table;
 }
 
 // ---- Setters ----
@@ -346,15 +226,10 @@ void TVXObjDraw::Action(TVXDibContext& context)
         PathStep();
 }
 
-void RegisterDrawKind()
+TVXKindInfo TVXObjDraw::KindInfo()
 {
-    VXKinds::Register(VXKinds::KindOf<TVXObjDraw>(TVXObjDraw::KindCode, QStringLiteral("TVXObjDraw")));
-}
-
-void RegisterDrawAndHostKinds()
-{
-    RegisterDrawKind();
-    RegisterExternalKind();
+    return VXKinds::KindOf<TVXObjDraw>(kind::Draw, QStringLiteral("TVXObjDraw"),
+                                       {.PictureKind = true, .DrawingObject = true});
 }
 
 } // namespace mirelo

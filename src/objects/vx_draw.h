@@ -13,6 +13,7 @@
 // Width and height change as a side effect of drawing: a single picture never
 // draws larger than the picture, and a tiled object always takes the tiled size.
 
+#include "engine/vx_factory.h"
 #include "engine/vx_obj_base.h"
 #include "platform/types.h"
 
@@ -22,16 +23,11 @@ namespace mirelo {
 
 class TVXObjDraw : public TVXObjBase {
 public:
-    static constexpr uint8_t KindCode = 1;
-
     TVXObjDraw();
+    // The descriptor of kind 1 for the kind table.
+    static TVXKindInfo KindInfo();
 
-    QString PropertiesToText() const override;
-    void SetPropertyFromText(const QString& key, const QString& value) override;
-    void CopyFrom(const TVXObjBase& source) override;
-    void SetValue(uint16_t code, double number, const QString& text, TVXObjBase* object) override;
-    TValueKind GetValue(uint16_t code, double& number, QString& text, TVXObjBase*& object) override;
-    void GetPropsToList(TDataStringList& list) const override;
+    const TVXPropertyTable& PropertyTable() const override;
     void Action(TVXDibContext& context) override;
     void Draw(TVXDibContext& context) override;
     TRectF CollidedRect() const override;
@@ -83,9 +79,5 @@ private:
     bool HitRelative(double px, double py) const;
 };
 
-// Registers kind 1 with the object factory.
-void RegisterDrawKind();
-// Registers the plain picture (kind 1) and the host area (kind 255).
-void RegisterDrawAndHostKinds();
 
 } // namespace mirelo

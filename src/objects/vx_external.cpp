@@ -1,6 +1,7 @@
 #include "objects/vx_external.h"
 
 #include "engine/vx_factory.h"
+#include "engine/vx_properties.h"
 #include "engine/vx_types.h"
 
 namespace mirelo {
@@ -8,32 +9,17 @@ namespace mirelo {
 TVXObjExternal::TVXObjExternal()
 {
     FID = -1;
-    FStyle = KindCode;
+    FStyle = kind::External;
     FMouseIn = false;
 }
 
-QString TVXObjExternal::PropertiesToText() const
+// The one setting: "NameID:" in the property text, no property code.
+const TVXPropertyTable& TVXObjExternal::PropertyTable() const
 {
-    QString t = TVXObjBase::PropertiesToText();
-    t += QLatin1String("NameID:");
-    t += QString::number(FNameID);
-    t += QChar(13);
-    return t;
-}
-
-void TVXObjExternal::SetPropertyFromText(const QString& key, const QString& value)
-{
-    if (key == u"NameID")
-        FNameID = int16_t(uint16_t(uint32_t(PropStrToInt(value, 0))));
-    else
-        TVXObjBase::SetPropertyFromText(key, value);
-}
-
-void TVXObjExternal::CopyFrom(const TVXObjBase& source)
-{
-    TVXObjBase::CopyFrom(source);
-    if (const auto* area = dynamic_cast<const TVXObjExternal*>(&source))
-        FNameID = area->FNameID;
+    static const TVXPropertyTable table(&TVXObjBase::PropertyTable(), {
+        Prop<&TVXObjExternal::FNameID>(0, u"NameID"),
+    });
+    return table;
 }
 
 bool TVXObjExternal::HasHandler() const
@@ -91,9 +77,9 @@ bool TVXObjExternal::MouseUp(float x, float y, TMouseGestureInfo& gesture)
     return RaiseMouseEvent(TMouseTask::mtUp);
 }
 
-void RegisterExternalKind()
+TVXKindInfo TVXObjExternal::KindInfo()
 {
-    VXKinds::Register(VXKinds::KindOf<TVXObjExternal>(TVXObjExternal::KindCode, QStringLiteral("TVXObjExternal")));
+    return VXKinds::KindOf<TVXObjExternal>(kind::External, QStringLiteral("TVXObjExternal"), {.NoScenePicture = true});
 }
 
 } // namespace mirelo

@@ -10,6 +10,7 @@
 // The kind adds one property-text line, "NameID:", and nothing to the record.
 
 #include "engine/kind_services.h"
+#include "engine/vx_factory.h"
 #include "engine/vx_obj_base.h"
 #include "engine/vx_scene.h"
 
@@ -19,13 +20,11 @@ namespace mirelo {
 
 class TVXObjExternal : public TVXObjBase, public IVXExternalKind {
 public:
-    static constexpr uint8_t KindCode = kind::External;
-
     TVXObjExternal();
+    // The descriptor of kind 255 for the kind table.
+    static TVXKindInfo KindInfo();
 
-    QString PropertiesToText() const override;
-    void SetPropertyFromText(const QString& key, const QString& value) override;
-    void CopyFrom(const TVXObjBase& source) override;
+    const TVXPropertyTable& PropertyTable() const override;
     bool MouseMove(float x, float y) override;
     bool MouseDown(float x, float y) override;
     bool MouseUp(float x, float y, TMouseGestureInfo& gesture) override;
@@ -44,7 +43,5 @@ private:
     bool HasHandler() const;
 };
 
-// Registers kind 255 with the object factory.
-void RegisterExternalKind();
 
 } // namespace mirelo

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include "platform/file_handle.h"
 #include "platform/log.h"
 
 #include <QDir>
@@ -23,7 +24,7 @@ bool SyncToDisk(const QString& path, bool folder)
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return false;
-    const bool ok = ::fsync(fd) == 0;
+    const bool ok = !DiskSyncEnabled() || ::fsync(fd) == 0;
     ::close(fd);
     return ok;
 }
@@ -71,6 +72,22 @@ bool SaveFileAtomic(const QString& path, const QByteArray& data)
         QFile f(temp);
         return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size() && f.flush();
     });
+}
+
+int64_t FileSize(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() ? int64_t(info.size()) : -1;
+}
+
+bool FileExists(const QString& path)
+{
+    return QFileInfo(path).isFile();
+}
+
+bool RemoveFile(const QString& path)
+{
+    return QFile::remove(path) || !QFileInfo::exists(path);
 }
 
 std::optional<QByteArray> ReadFileBounded(const QString& path, int64_t maxBytes)

@@ -37,6 +37,13 @@ bool SyncToDisk(const QString& path, bool folder = false);
 // read, is no regular file or is larger.
 std::optional<QByteArray> ReadFileBounded(const QString& path, int64_t maxBytes);
 
+// The size of a regular file in bytes; -1 when path is no regular file.
+int64_t FileSize(const QString& path);
+// True when path is a regular file.
+bool FileExists(const QString& path);
+// Removes a file; true when it is gone afterwards (also when it never was).
+bool RemoveFile(const QString& path);
+
 // Names (not paths) of the regular files in folder, in byte order of their
 // names; nameFilters are wildcard patterns matched without regard to case
 // ("*.fnp"), all files when empty.

@@ -38,7 +38,7 @@ QStringList RootsOf(TFormulaCall& call)
 // when there are fewer or one is not a number.
 bool Numbers(TFormulaCall& call, int n, double* values)
 {
-    if (call.Count() < n)
+    if (!ArgsAtLeast(call, n))
         return false;
     for (int i = 0; i < n; ++i) {
         TFormulaValue v;
@@ -52,7 +52,7 @@ bool Numbers(TFormulaCall& call, int n, double* values)
 // The first argument as a text, for functions of at least one argument.
 bool FirstText(TFormulaCall& call, QString& text)
 {
-    if (call.Count() < 1)
+    if (!ArgsAtLeast(call, 1))
         return false;
     TFormulaValue v;
     if (call.Evaluate(0, v) != vk::kText)
@@ -156,7 +156,7 @@ uint8_t FnGetGlobalVarStr(TFormulaCall& call, TFormulaValue& out)
 uint8_t SetVar(TFormulaCall& call, TFormulaValue& out, TListOf listOf)
 {
     QString name;
-    if (call.Count() < 2 || !FirstText(call, name))
+    if (!ArgsAtLeast(call, 2) || !FirstText(call, name))
         return vk::kNumber;
     TFormulaScene* scene = SceneOf(call);
     TVariableList* list = scene ? listOf(*scene) : nullptr;
@@ -203,7 +203,7 @@ uint8_t FnFileOpen(TFormulaCall& call, TFormulaValue& out)
 {
     TVXObjectManager* table = TableOf(call);
     QString name;
-    if (!table || call.Count() < 2 || !FirstText(call, name))
+    if (!table || !ArgsAtLeast(call, 2) || !FirstText(call, name))
         return vk::kNumber;
     TFormulaValue mode;
     const uint8_t kind = call.Evaluate(1, mode);
@@ -276,7 +276,7 @@ uint8_t FnFileWrite(TFormulaCall& call, TFormulaValue& out)
 uint8_t FnFileWriteText(TFormulaCall& call, TFormulaValue& out)
 {
     TVXObjectManager* table = TableOf(call);
-    if (!table || call.Count() < 3)
+    if (!table || !ArgsAtLeast(call, 3))
         return vk::kNumber;
     TFormulaValue h;
     TFormulaValue text;
@@ -322,7 +322,7 @@ uint8_t FnFileReadLn(TFormulaCall& call, TFormulaValue& out)
 uint8_t FnFileWriteLn(TFormulaCall& call, TFormulaValue& out)
 {
     TVXObjectManager* table = TableOf(call);
-    if (!table || call.Count() < 2)
+    if (!table || !ArgsAtLeast(call, 2))
         return vk::kNumber;
     TFormulaValue h;
     if (!IsNumberKind(call.Evaluate(0, h)))
@@ -414,7 +414,7 @@ uint8_t FnFileFindInfo(TFormulaCall& call, TFormulaValue& out)
 bool OnlyNumber(TFormulaCall& call, double& value)
 {
     TFormulaValue v;
-    if (call.Count() < 1 || !IsNumberKind(call.EvaluateAll(v)))
+    if (!ArgsAtLeast(call, 1) || !IsNumberKind(call.EvaluateAll(v)))
         return false;
     value = v.FNumber;
     return true;

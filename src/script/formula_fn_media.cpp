@@ -58,14 +58,6 @@ QString ResolveScriptFile(TFormulaCall& call, const QString& name)
     return platform::ResolveContentPath(name, roots.front(), roots).value_or(QString());
 }
 
-// The same for a name written with Windows backslashes, each of which first
-// becomes the platform's path delimiter.
-QString ResolveBackslashedFile(TFormulaCall& call, QString name)
-{
-    name.replace(u'\\', platform::kPathDelim);
-    return ResolveScriptFile(call, name);
-}
-
 // ---- data tables ----------------------------------------------------------
 
 // A column argument: a number (counted from 1) or a name.
@@ -97,7 +89,7 @@ int32_t RoundedArg(TFormulaCall& call, int i)
 
 uint8_t FnGetTableData(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() < 3)
+    if (!ArgsAtLeast(call, 3))
         return vk::kNumber;
     TVXObjRef ref;
     if (!KindArg<IVXDataTableKind>(call, 0, ref))
@@ -124,7 +116,7 @@ uint8_t FnGetTableData(TFormulaCall& call, TFormulaValue& out)
 
 uint8_t FnSetTableData(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() < 4)
+    if (!ArgsAtLeast(call, 4))
         return vk::kNumber;
     TVXObjRef ref;
     if (!KindArg<IVXDataTableKind>(call, 0, ref))
@@ -147,7 +139,7 @@ uint8_t FnSetTableData(TFormulaCall& call, TFormulaValue& out)
 uint8_t FnTableDataNewRow(TFormulaCall& call, TFormulaValue& out)
 {
     TVXObjRef ref;
-    if (call.Count() < 1)
+    if (!ArgsAtLeast(call, 1))
         return vk::kNumber;
     if (auto* table = KindArg<IVXDataTableKind>(call, 0, ref))
         out.FNumber = table->AddNewRow();
@@ -159,7 +151,7 @@ using TRowOp = int32_t (IVXDataTableKind::*)(int32_t);
 template<TRowOp Op>
 uint8_t FnTableDataRow(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() < 2)
+    if (!ArgsAtLeast(call, 2))
         return vk::kNumber;
     TVXObjRef ref;
     if (!KindArg<IVXDataTableKind>(call, 0, ref))
@@ -173,7 +165,7 @@ uint8_t FnTableDataRow(TFormulaCall& call, TFormulaValue& out)
 uint8_t FnTableDataClear(TFormulaCall& call, TFormulaValue&)
 {
     TVXObjRef ref;
-    if (call.Count() < 1)
+    if (!ArgsAtLeast(call, 1))
         return vk::kNumber;
     if (auto* table = KindArg<IVXDataTableKind>(call, 0, ref))
         table->ClearData();
@@ -182,7 +174,7 @@ uint8_t FnTableDataClear(TFormulaCall& call, TFormulaValue&)
 
 uint8_t FnIndexOf(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() < 3)
+    if (!ArgsAtLeast(call, 3))
         return vk::kNumber;
     TVXObjRef ref;
     if (!KindArg<IVXDataTableKind>(call, 0, ref))
@@ -202,7 +194,7 @@ uint8_t FnIndexOf(TFormulaCall& call, TFormulaValue& out)
 
 uint8_t FnMediaLoadFromFile(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() < 2)
+    if (!ArgsAtLeast(call, 2))
         return vk::kNumber;
     TVXObjRef ref;
     if (!KindArg<IVXSoundPlayerKind>(call, 0, ref))
@@ -210,7 +202,7 @@ uint8_t FnMediaLoadFromFile(TFormulaCall& call, TFormulaValue& out)
     TFormulaValue name;
     if (call.Evaluate(1, name) != vk::kText)
         return vk::kNumber;
-    const QString path = ResolveBackslashedFile(call, name.FText);
+    const QString path = ResolveScriptFile(call, name.FText);
     auto* player = Again<IVXSoundPlayerKind>(ref);
     if (path.isEmpty() || !player)
         return vk::kNumber;
@@ -228,7 +220,7 @@ TODFObj* OpenTable(const TVXObjRef& ref)
 
 uint8_t FnMediaLoadFromODF(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() < 3)
+    if (!ArgsAtLeast(call, 3))
         return vk::kNumber;
     TVXObjRef playerRef;
     TVXObjRef tableRef;
@@ -247,7 +239,7 @@ uint8_t FnMediaLoadFromODF(TFormulaCall& call, TFormulaValue& out)
 
 uint8_t FnAddExercise(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() < 2)
+    if (!ArgsAtLeast(call, 2))
         return vk::kNumber;
     TVXObjRef ref;
     if (!KindArg<IVXExerHolderKind>(call, 0, ref))
@@ -276,7 +268,7 @@ uint8_t FnAddExercise(TFormulaCall& call, TFormulaValue& out)
 
 uint8_t FnCreateNewODFFrom(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() != 2)
+    if (!ArgsExactly(call, 2))
         return vk::kNumber;
     TVXObjRef ref;
     if (!KindArg<IVXTableKind>(call, 0, ref))
@@ -298,7 +290,7 @@ uint8_t FnCreateNewODFFrom(TFormulaCall& call, TFormulaValue& out)
 // the component, or null (the function's default).
 TODFObj* TableAndText(TFormulaCall& call, int count, int first, QString& text)
 {
-    if (call.Count() != count)
+    if (!ArgsExactly(call, count))
         return nullptr;
     TVXObjRef ref;
     if (!KindArg<IVXTableKind>(call, first, ref))
@@ -388,7 +380,7 @@ uint8_t FnGetMemoDib(TFormulaCall& call, TFormulaValue& out)
 
 uint8_t FnLoadMemoDibToEntry(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() != 3)
+    if (!ArgsExactly(call, 3))
         return vk::kNumber;
     TFormulaScene* host = call.Context().FScene;
     TVXScene* scene = host ? host->VXScene() : nullptr;
@@ -407,7 +399,7 @@ uint8_t FnLoadMemoDibToEntry(TFormulaCall& call, TFormulaValue& out)
 
 uint8_t FnLoadMemoDibToTracker(TFormulaCall& call, TFormulaValue&)
 {
-    if (call.Count() != 3)
+    if (!ArgsExactly(call, 3))
         return vk::kNumber;
     TVXObjRef trackerRef;
     if (!KindArg<IVXTrackerKind>(call, 0, trackerRef))
@@ -461,7 +453,7 @@ template<int32_t (TDibObject::*Side)() const>
 uint8_t FnDibSide(TFormulaCall& call, TFormulaValue& out)
 {
     TVXObjRef ref;
-    if (call.Count() >= 1)
+    if (ArgsAtLeast(call, 1))
         if (const TDibObject* picture = PictureArg(call, 0, ref))
             out.FNumber = (picture->*Side)();
     return vk::kNumber;
@@ -484,7 +476,7 @@ uint8_t ScaledPicture(TFormulaCall& call, const TDibObject* source, double width
 
 uint8_t FnScaleDib(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() < 3)
+    if (!ArgsAtLeast(call, 3))
         return vk::kObject;
     TVXObjRef ref;
     if (!PictureArg(call, 0, ref))
@@ -499,7 +491,7 @@ uint8_t FnScaleDib(TFormulaCall& call, TFormulaValue& out)
 
 uint8_t FnScaleDibID(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() < 3)
+    if (!ArgsAtLeast(call, 3))
         return vk::kObject;
     TFormulaScene* host = call.Context().FScene;
     TVXScene* scene = host ? host->VXScene() : nullptr;
@@ -518,13 +510,13 @@ uint8_t FnScaleDibID(TFormulaCall& call, TFormulaValue& out)
 
 uint8_t FnDibFromLib(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() < 2)
+    if (!ArgsAtLeast(call, 2))
         return vk::kObject;
     TFormulaValue name;
     TFormulaValue number;
     call.Evaluate(0, name);
     call.Evaluate(1, number);
-    const QString path = ResolveBackslashedFile(call, name.FText);
+    const QString path = ResolveScriptFile(call, name.FText);
     if (path.isEmpty())
         return vk::kObject;
     try {
@@ -539,7 +531,7 @@ uint8_t FnDibFromLib(TFormulaCall& call, TFormulaValue& out)
 
 uint8_t FnCreateDibFromText(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() < 3)
+    if (!ArgsAtLeast(call, 3))
         return vk::kObject;
     TFormulaScene* host = call.Context().FScene;
     TVXScene* scene = host ? host->VXScene() : nullptr;
@@ -557,7 +549,7 @@ uint8_t FnCreateDibFromText(TFormulaCall& call, TFormulaValue& out)
 
 uint8_t FnGetDibAlpha(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() < 3)
+    if (!ArgsAtLeast(call, 3))
         return vk::kNumber;
     TVXObjRef ref;
     if (!PictureArg(call, 0, ref))

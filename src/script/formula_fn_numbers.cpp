@@ -306,7 +306,7 @@ uint8_t FnRadian(TCall& call, TValue& out) { return ReturnNumber(out, FirstNumbe
 
 uint8_t FnIif(TCall& call, TValue& out)
 {
-    if (call.Count() != 3)
+    if (!ArgsExactly(call, 3))
         return vk::kNone;
     // All three run, in order, whichever branch is taken.
     TValue condition, a, b;
@@ -345,7 +345,7 @@ bool ReadNumber(TCall& call, int index, double& value)
 uint8_t FnRnd(TCall& call, TValue& out)
 {
     double low, high;
-    if (call.Count() != 2 || !ReadNumber(call, 0, low) || !ReadNumber(call, 1, high))
+    if (!ArgsExactly(call, 2) || !ReadNumber(call, 0, low) || !ReadNumber(call, 1, high))
         return vk::kNumber;
     return ReturnNumber(out, RandomBetween(call.Random(), low, high));
 }
@@ -353,7 +353,7 @@ uint8_t FnRnd(TCall& call, TValue& out)
 uint8_t FnRndNumbers(TCall& call, TValue& out)
 {
     double low, high, count;
-    if (call.Count() < 3 || !ReadNumber(call, 0, low) || !ReadNumber(call, 1, high) || !ReadNumber(call, 2, count))
+    if (!ArgsAtLeast(call, 3) || !ReadNumber(call, 0, low) || !ReadNumber(call, 1, high) || !ReadNumber(call, 2, count))
         return vk::kText;
     double excluded = -1;
     if (call.Count() >= 4 && !ReadNumber(call, 3, excluded))
@@ -390,7 +390,7 @@ uint8_t FnHexToDec(TCall& call, TValue& out)
 // The number outputs of exactly three arguments; false for another count.
 bool ReadThreeNumbers(TCall& call, double (&values)[3])
 {
-    if (call.Count() != 3)
+    if (!ArgsExactly(call, 3))
         return false;
     for (int i = 0; i < 3; ++i) {
         TValue arg;

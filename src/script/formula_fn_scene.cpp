@@ -44,7 +44,7 @@ TVXObjRef ObjectArg(TFormulaCall& call, int i)
 // Arguments first .. first + n - 1 as numbers; false when one is no number.
 bool NumberArgs(TFormulaCall& call, int first, int n, double* values)
 {
-    if (call.Count() < first + n)
+    if (!ArgsAtLeast(call, first + n))
         return false;
     for (int i = 0; i < n; ++i) {
         TFormulaValue v;
@@ -148,7 +148,7 @@ const TVXObjList* ListOf(const TContainer& c, TVXScene& scene)
 uint8_t FnGetObjCount(TFormulaCall& call, TFormulaValue& out)
 {
     TVXScene* scene = SceneOf(call);
-    if (call.Count() < 1 || !scene)
+    if (!ArgsAtLeast(call, 1) || !scene)
         return vk::kNumber;
     if (const TVXObjList* list = ListOf(ContainerArg(call, *scene), *scene))
         out.FNumber = double(list->size());
@@ -158,7 +158,7 @@ uint8_t FnGetObjCount(TFormulaCall& call, TFormulaValue& out)
 uint8_t FnGetObjectOf(TFormulaCall& call, TFormulaValue& out)
 {
     TVXScene* scene = SceneOf(call);
-    if (call.Count() < 2 || !scene)
+    if (!ArgsAtLeast(call, 2) || !scene)
         return vk::kObject;
     const TContainer container = ContainerArg(call, *scene);
     double n = 0;
@@ -187,7 +187,7 @@ uint8_t FnNewObjectFrom(TFormulaCall& call, TFormulaValue& out)
 // Exactly two scene objects.
 bool TwoObjects(TFormulaCall& call, TVXObjBase*& a, TVXObjBase*& b)
 {
-    if (call.Count() != 2)
+    if (!ArgsExactly(call, 2))
         return false;
     TVXObjRef first = ObjectArg(call, 0);
     if (!first)
@@ -219,7 +219,7 @@ uint8_t FnIntersect(TFormulaCall& call, TFormulaValue& out)
 uint8_t FnIsInView(TFormulaCall& call, TFormulaValue& out)
 {
     TVXScene* scene = SceneOf(call);
-    if (call.Count() != 1 || !scene)
+    if (!ArgsExactly(call, 1) || !scene)
         return vk::kNumber;
     if (TVXObjRef obj = ObjectArg(call, 0))
         out.FNumber = Overlap(obj->ObjRect(), scene->VisibleBounds()) ? 1 : 0;
@@ -240,7 +240,7 @@ uint8_t FnPtInRect(TFormulaCall& call, TFormulaValue& out)
 
 uint8_t FnAlphaAt(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() < 3)
+    if (!ArgsAtLeast(call, 3))
         return vk::kNumber;
     TVXObjRef obj = ObjectArg(call, 0);
     if (!obj)
@@ -255,7 +255,7 @@ uint8_t FnAlphaAt(TFormulaCall& call, TFormulaValue& out)
 
 uint8_t FnMoveOnLine(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() < 6)
+    if (!ArgsAtLeast(call, 6))
         return vk::kNumber;
     TVXObjRef obj = ObjectArg(call, 0);
     if (!obj)
@@ -275,7 +275,7 @@ uint8_t FnMoveOnLine(TFormulaCall& call, TFormulaValue& out)
 
 uint8_t FnMoveByPath(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() < 5)
+    if (!ArgsAtLeast(call, 5))
         return vk::kNumber;
     TVXObjRef obj = ObjectArg(call, 0);
     if (!obj)
@@ -300,7 +300,7 @@ uint8_t FnMoveByPath(TFormulaCall& call, TFormulaValue& out)
 uint8_t FnSetAnimateValue(TFormulaCall& call, TFormulaValue& out)
 {
     out.FNumber = -1;
-    if (call.Count() < 4)
+    if (!ArgsAtLeast(call, 4))
         return vk::kNumber;
     TVXObjRef obj = ObjectArg(call, 0);
     QString name;
@@ -319,7 +319,7 @@ uint8_t FnSetAnimateValue(TFormulaCall& call, TFormulaValue& out)
 uint8_t FnGetAnimateValue(TFormulaCall& call, TFormulaValue& out)
 {
     out.FNumber = -1;
-    if (call.Count() < 3)
+    if (!ArgsAtLeast(call, 3))
         return vk::kNumber;
     TVXObjRef obj = ObjectArg(call, 0);
     QString name;
@@ -373,7 +373,7 @@ uint8_t FnLineLength(TFormulaCall& call, TFormulaValue& out)
 uint8_t FnTextOut(TFormulaCall& call, TFormulaValue& out)
 {
     TVXScene* scene = SceneOf(call);
-    if (call.Count() < 4 || !scene)
+    if (!ArgsAtLeast(call, 4) || !scene)
         return vk::kNumber;
     TVXObjRef obj = ObjectArg(call, 0);
     if (!obj)
@@ -393,7 +393,7 @@ template<int32_t (TVXScene::*Measure)(TVXObjBase*, const QString&)>
 uint8_t FnTextMeasure(TFormulaCall& call, TFormulaValue& out)
 {
     TVXScene* scene = SceneOf(call);
-    if (call.Count() < 2 || !scene)
+    if (!ArgsAtLeast(call, 2) || !scene)
         return vk::kNumber;
     TVXObjRef obj = ObjectArg(call, 0);
     QString text;
@@ -408,7 +408,7 @@ uint8_t FnTextMeasure(TFormulaCall& call, TFormulaValue& out)
 uint8_t FnCharDraw(TFormulaCall& call, TFormulaValue& out)
 {
     TVXScene* scene = SceneOf(call);
-    if (call.Count() < 10 || !scene)
+    if (!ArgsAtLeast(call, 10) || !scene)
         return vk::kNumber;
     TVXObjRef obj = ObjectArg(call, 0);
     if (!dynamic_cast<IVXCharacterKind*>(obj.Get()))
@@ -428,7 +428,7 @@ uint8_t FnCharDraw(TFormulaCall& call, TFormulaValue& out)
 TVXObjBase* ItemArgs(TFormulaCall& call, TVXScene*& scene, int32_t& index)
 {
     scene = SceneOf(call);
-    if (call.Count() < 2 || !scene)
+    if (!ArgsAtLeast(call, 2) || !scene)
         return nullptr;
     TVXObjRef obj = ObjectArg(call, 0);
     if (!obj)
@@ -477,7 +477,7 @@ uint8_t FnItemTrailIcon(TFormulaCall& call, TFormulaValue& out)
 
 uint8_t FnWordInTextAtPos(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() < 3)
+    if (!ArgsAtLeast(call, 3))
         return vk::kText;
     TVXObjRef obj = ObjectArg(call, 0);
     if (!obj || !dynamic_cast<IVXLabelKind*>(obj.Get()))
@@ -492,7 +492,7 @@ uint8_t FnWordInTextAtPos(TFormulaCall& call, TFormulaValue& out)
 
 uint8_t FnCanAddText(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() < 2)
+    if (!ArgsAtLeast(call, 2))
         return vk::kNumber;
     TVXObjRef obj = ObjectArg(call, 0);
     QString text;
@@ -524,7 +524,7 @@ uint8_t FnAddCursor(TFormulaCall& call, TFormulaValue& out)
 {
     out.FNumber = -1;
     TVXScene* scene = SceneOf(call);
-    if (call.Count() < 5 || !scene)
+    if (!ArgsAtLeast(call, 5) || !scene)
         return vk::kNumber;
     int32_t p[5] = {};
     RoundedArgs(call, 0, 5, p);
@@ -536,7 +536,7 @@ uint8_t FnReplaceCursor(TFormulaCall& call, TFormulaValue& out)
 {
     out.FNumber = -1;
     TVXScene* scene = SceneOf(call);
-    if (call.Count() < 6 || !scene)
+    if (!ArgsAtLeast(call, 6) || !scene)
         return vk::kNumber;
     int32_t p[6] = {};
     RoundedArgs(call, 0, 6, p);
@@ -551,7 +551,7 @@ uint8_t FnQueryValue(TFormulaCall& call, TFormulaValue& out)
 {
     TVXScene* scene = SceneOf(call);
     QString id;
-    if (call.Count() >= 1 && scene && TextArg(call, 0, id))
+    if (ArgsAtLeast(call, 1) && scene && TextArg(call, 0, id))
         out.FNumber = scene->QueryValue(id);
     return vk::kNumber;
 }
@@ -560,7 +560,7 @@ uint8_t FnQueryString(TFormulaCall& call, TFormulaValue& out)
 {
     TVXScene* scene = SceneOf(call);
     QString id;
-    if (call.Count() >= 1 && scene && TextArg(call, 0, id))
+    if (ArgsAtLeast(call, 1) && scene && TextArg(call, 0, id))
         out.FText = scene->QueryString(id).left(kMaxFormulaText);
     return vk::kText;
 }
@@ -586,7 +586,7 @@ uint8_t FnSceneExists(TFormulaCall& call, TFormulaValue& out)
 {
     TVXScene* scene = SceneOf(call);
     QString name;
-    if (call.Count() < 1 || !scene || !TextArg(call, 0, name) || scene->ScenePath.isEmpty())
+    if (!ArgsAtLeast(call, 1) || !scene || !TextArg(call, 0, name) || scene->ScenePath.isEmpty())
         return vk::kNumber;
     const QString ext = ExtensionOf(name);
     name.chop(ext.size());
@@ -603,7 +603,7 @@ uint8_t FnSoundIdOf(TFormulaCall& call, TFormulaValue& out)
     out.FNumber = -1;
     TVXScene* scene = SceneOf(call);
     QString name;
-    if (call.Count() >= 1 && scene && TextArg(call, 0, name))
+    if (ArgsAtLeast(call, 1) && scene && TextArg(call, 0, name))
         out.FNumber = scene->GetSoundName(name);
     return vk::kNumber;
 }

@@ -31,11 +31,6 @@ void RefuseOversizedText(const char* function, int64_t size)
                      QString(), 0, size);
 }
 
-bool IsControlOrBlank(QChar ch)
-{
-    return ch.unicode() <= 32;
-}
-
 QString SpecialNumberText(double value)
 {
     if (std::isnan(value))
@@ -76,30 +71,33 @@ bool ReplaceAll(const QString& text, const QString& from, const QString& to, Qt:
 // there are fewer than two or one of them is not a text.
 bool TwoTexts(TFormulaCall& call, TFormulaValue& first, TFormulaValue& second)
 {
-    return call.Count() >= 2 && call.Evaluate(0, first) == vk::kText && call.Evaluate(1, second) == vk::kText;
+    return ArgsAtLeast(call, 2) && call.Evaluate(0, first) == vk::kText && call.Evaluate(1, second) == vk::kText;
 }
 
 uint8_t FnLeft(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() != 2)
+    if (!ArgsExactly(call, 2))
         return vk::kText;
-    TFormulaValue text;
-    if (call.Evaluate(0, text) != vk::kText)
-        return vk::kText;
-    TFormulaValue count;
-    if (!IsNumberKind(call.Evaluate(1, count))) {
-        out.FText = text.FText;
+    // the text is evaluated into the output and cut there
+    if (call.Evaluate(0, out) != vk::kText) {
+        out.Clear();
         return vk::kText;
     }
+    TFormulaValue count;
+    if (!IsNumberKind(call.Evaluate(1, count)))
+        return vk::kText;
     const int32_t n = Round(count.FNumber);
-    if (n > 0)
-        out.FText = n >= text.FText.size() ? text.FText : text.FText.left(n);
+    if (n <= 0)
+        out.FText.clear();
+    else if (n < out.FText.size())
+        out.FText.truncate(n);
+    out.FNumber = 0;
     return vk::kText;
 }
 
 uint8_t FnRight(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() != 2)
+    if (!ArgsExactly(call, 2))
         return vk::kText;
     TFormulaValue text;
     call.Evaluate(0, text);
@@ -130,7 +128,7 @@ void ReadTextStartCount(TFormulaCall& call, QString& text, int64_t& start, int64
 
 uint8_t FnSubStr(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() != 3)
+    if (!ArgsExactly(call, 3))
         return vk::kNone;
     QString text;
     int64_t start = 1;
@@ -143,7 +141,7 @@ uint8_t FnSubStr(TFormulaCall& call, TFormulaValue& out)
 
 uint8_t FnStrDelete(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() != 3)
+    if (!ArgsExactly(call, 3))
         return vk::kNone;
     QString text;
     int64_t start = 1;
@@ -172,7 +170,7 @@ uint8_t FnSpace(TFormulaCall& call, TFormulaValue& out)
 
 uint8_t FnReplicate(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() != 2)
+    if (!ArgsExactly(call, 2))
         return vk::kNone;
     TFormulaValue text;
     call.Evaluate(0, text);
@@ -193,7 +191,7 @@ uint8_t FnReplicate(TFormulaCall& call, TFormulaValue& out)
 
 uint8_t FnLeadStr(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() < 2)
+    if (!ArgsAtLeast(call, 2))
         return vk::kText;
     TFormulaValue value;
     if (!IsNumberKind(call.Evaluate(0, value)))
@@ -215,7 +213,7 @@ uint8_t FnLeadStr(TFormulaCall& call, TFormulaValue& out)
 
 uint8_t FnReplace(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() < 3)
+    if (!ArgsAtLeast(call, 3))
         return vk::kNone;
     TFormulaValue text;
     call.Evaluate(0, text);
@@ -236,7 +234,7 @@ uint8_t FnReplace(TFormulaCall& call, TFormulaValue& out)
 
 uint8_t FnSetCharInString(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() != 3)
+    if (!ArgsExactly(call, 3))
         return vk::kText;
     TFormulaValue text;
     if (call.Evaluate(0, text) != vk::kText || text.FText.isEmpty())
@@ -273,7 +271,7 @@ uint8_t FnChr(TFormulaCall& call, TFormulaValue& out)
 
 uint8_t FnStrings(TFormulaCall& call, TFormulaValue& out)
 {
-    if (call.Count() != 2)
+    if (!ArgsExactly(call, 2))
         return vk::kText;
     TFormulaValue text;
     if (call.Evaluate(0, text) != vk::kText)
@@ -317,7 +315,7 @@ uint8_t FnLen(TFormulaCall& call, TFormulaValue& out)
 // AT (last = false) and RAT (last = true).
 uint8_t FindPart(TFormulaCall& call, TFormulaValue& out, bool last)
 {
-    if (call.Count() != 2)
+    if (!ArgsExactly(call, 2))
         return vk::kNone;
     TFormulaValue text;
     call.Evaluate(0, text);
@@ -355,9 +353,11 @@ uint8_t FnOrd(TFormulaCall& call, TFormulaValue& out)
 template<QString (*Map)(const QString&)>
 uint8_t MapText(TFormulaCall& call, TFormulaValue& out)
 {
-    TFormulaValue v;
-    if (call.EvaluateAll(v) == vk::kText)
-        out.FText = Map(v.FText);
+    // the argument is evaluated into the output and mapped there
+    if (call.EvaluateAll(out) == vk::kText)
+        out.FText = Map(out.FText);
+    else
+        out.Clear();
     return vk::kText;
 }
 
@@ -574,27 +574,6 @@ QString FormatTruncatedNumber(double value)
     if (std::fabs(t) < 9.0e18)
         return QString::number(int64_t(t));
     return QString::number(t, 'f', 0);
-}
-
-QString TrimLeftControls(const QString& s)
-{
-    qsizetype begin = 0;
-    while (begin < s.size() && IsControlOrBlank(s.at(begin)))
-        ++begin;
-    return s.mid(begin);
-}
-
-QString TrimRightControls(const QString& s)
-{
-    qsizetype end = s.size();
-    while (end > 0 && IsControlOrBlank(s.at(end - 1)))
-        --end;
-    return s.left(end);
-}
-
-QString TrimControls(const QString& s)
-{
-    return TrimLeftControls(TrimRightControls(s));
 }
 
 void RegisterTextFunctions(TFormulaFunctionTable& table)

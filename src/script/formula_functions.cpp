@@ -2,6 +2,7 @@
 
 #include "engine/vx_obj_base.h"
 #include "platform/clock.h"
+#include "script/script_log.h"
 
 #include <cstdint>
 
@@ -53,6 +54,16 @@ bool SameAsciiNoCase(const QString& a, const char* b)
 }
 
 } // namespace
+
+bool RefuseArgumentCount(const TFormulaCall& call, int needed, bool exactly)
+{
+    qCWarning(lcScript).noquote() << QStringLiteral("formula function %1 refused: %2 argument(s) given, %3%4 needed")
+                                         .arg(FunctionName(call.Code()))
+                                         .arg(call.Count())
+                                         .arg(exactly ? QString() : QStringLiteral("at least "))
+                                         .arg(needed);
+    return false;
+}
 
 void TFormulaValue::SetObject(TVXObjBase* obj)
 {

@@ -154,6 +154,19 @@ private:
     TFormulaContext FContext;
 };
 
+// Argument-count guards of the handlers: true when the call has at least (or
+// exactly) n arguments; otherwise one log line names the function and both
+// counts, and the handler gives its default result.
+bool RefuseArgumentCount(const TFormulaCall& call, int needed, bool exactly);
+inline bool ArgsAtLeast(TFormulaCall& call, int n)
+{
+    return call.Count() >= n || RefuseArgumentCount(call, n, false);
+}
+inline bool ArgsExactly(TFormulaCall& call, int n)
+{
+    return call.Count() == n || RefuseArgumentCount(call, n, true);
+}
+
 // Fills `out` (cleared by the caller) and returns the result kind.
 using TFormulaHandler = uint8_t (*)(TFormulaCall& call, TFormulaValue& out);
 

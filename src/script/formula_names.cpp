@@ -15,11 +15,14 @@ namespace mirelo {
 
 namespace {
 
-constexpr uint16_t kODFField = 149;
-
-constexpr std::array<uint16_t, 33> kSystemValues = {78,  79,  80,  81,  89,  126, 127, 128, 129, 148, 149,
-                                                    156, 159, 160, 162, 163, 166, 167, 182, 186, 187, 188,
-                                                    189, 222, 386, 387, 388, 389, 392, 399, 412, 413, 440};
+constexpr std::array<uint16_t, 33> kSystemValues = {
+    pcSysValue1, pcSysValue2, pcSysValue3, pcSysEventValue1, pcSysEventValue2, pcSysHour, pcSysMinute,
+    pcSysSecond, pcSysMilisecond, pcSysEventString, pcSysODFField, pcSysDataPath, pcSysPositionX, pcSysPositionY,
+    pcSysCharPath, pcSysScenePath, pcSysCurrentX, pcSysCurrentY, pcSysThisIsSubScene, pcSysViewWidth,
+    pcSysViewHeight, pcSysEnableSizeX, pcSysEnableSizeY, pcSysDecimalChar, pcSysBoundLeft, pcSysBoundTop,
+    pcSysBoundRight, pcSysBoundBottom, pcSysIsPhone, pcSysTesting, pcSysSceneWidth, pcSysSceneHeight,
+    pcSysDesigning,
+};
 
 // Hour, minute, second and millisecond of the clock's local time.
 int TimePart(uint16_t code)
@@ -29,9 +32,9 @@ int TimePart(uint16_t code)
     int64_t ms = int64_t(std::llround(fraction * 86400000.0));
     ms = std::clamp<int64_t>(ms, 0, 86400000 - 1);
     switch (code) {
-    case 126: return int(ms / 3600000);
-    case 127: return int(ms / 60000 % 60);
-    case 128: return int(ms / 1000 % 60);
+    case pcSysHour: return int(ms / 3600000);
+    case pcSysMinute: return int(ms / 60000 % 60);
+    case pcSysSecond: return int(ms / 1000 % 60);
     default: return int(ms % 1000);
     }
 }
@@ -41,25 +44,25 @@ uint8_t ReadSystemValue(uint16_t code, const TToken& token, TVXObjBase* obj, TFo
 {
     TFormulaScene* scene = context.FScene;
     switch (code) {
-    case 126:
-    case 127:
-    case 128:
-    case 129: out.FNumber = TimePart(code); return vk::kNumber;
-    case 148:
-    case 156:
-    case 162:
-    case 163:
+    case pcSysHour:
+    case pcSysMinute:
+    case pcSysSecond:
+    case pcSysMilisecond: out.FNumber = TimePart(code); return vk::kNumber;
+    case pcSysEventString:
+    case pcSysDataPath:
+    case pcSysCharPath:
+    case pcSysScenePath:
         out.FText = scene ? scene->SystemText(code) : QString();
         return vk::kText;
-    case kODFField:
+    case pcSysODFField:
         if (!scene)
             return vk::kNumber;
         return scene->GetODFFieldInfo(obj, token.ttkFieldname, out);
-    case 222: out.FText = QString(platform::DecimalSeparator()); return vk::kText;
-    case 399:
-    case 440: out.FNumber = 0; return vk::kNumber;
-    case 159:
-    case 160: out.FNumber = scene ? std::fabs(scene->SystemNumber(code)) : 0; return vk::kNumber;
+    case pcSysDecimalChar: out.FText = QString(platform::DecimalSeparator()); return vk::kText;
+    case pcSysTesting:
+    case pcSysDesigning: out.FNumber = 0; return vk::kNumber;
+    case pcSysPositionX:
+    case pcSysPositionY: out.FNumber = scene ? std::fabs(scene->SystemNumber(code)) : 0; return vk::kNumber;
     default: out.FNumber = scene ? scene->SystemNumber(code) : 0; return vk::kNumber;
     }
 }
@@ -122,7 +125,7 @@ void TToken::Prepare(TFormulaScene* scene)
         if (!propertyPart.isEmpty()) {
             if (propertyPart.startsWith(u'$')) {
                 ttkFieldname = propertyPart.mid(1);
-                ttkFunction = kODFField;
+                ttkFunction = pcSysODFField;
             } else {
                 ttkFunction = PropertyCode(propertyPart);
             }

@@ -247,6 +247,7 @@ int32_t TVXObjectManager::OpenFile(const QString& fileName, bool writeMode, cons
         auto stream = std::make_unique<TFileStream>(*path, mode, true);
         return Add(std::make_unique<TVXScriptFile>(std::move(stream), *path));
     } catch (const std::exception&) {
+        qCWarning(lcScript).noquote() << "script file not opened (missing or unreadable):" << *path;
         return 0;
     }
 }

@@ -1,15 +1,16 @@
-// The script commands that forward to the scene's operations. Each handler
-// gets its line with the target and both parameters evaluated; a target that
-// is gone, a handle of the wrong kind or a missing entry makes it do nothing.
+// The script commands that hand their work to the scene: sounds, the pen and
+// the view, list and table objects, and the tasks the player carries out for
+// a scene (loading scenes, pausing, application data). Each handler gets its
+// line with the target and both parameters evaluated (script/macro_commands.h);
+// a target that is gone, a handle of the wrong kind or a missing entry makes
+// it do nothing.
 
-#include "script/macro_cmd_scene.h"
-
-#include "engine/property_codes.h"
 #include "engine/vx_player.h"
 #include "engine/vx_scene.h"
 #include "graphics/vx_dib_obj.h"
 #include "platform/bitmap.h"
 #include "script/handle_table.h"
+#include "script/macro_commands.h"
 #include "script/macro_list.h"
 #include "script/scene_script_state.h"
 #include "script/script_pictures.h"
@@ -132,126 +133,261 @@ void AskPlayer(TRunState& run, int32_t task, bool mainOnly, double n1, double n2
     }, QStringLiteral("a scene task"));
 }
 
-template<typename Fn> void Install(const TCommandInstaller& install, int32_t command, Fn fn)
-{
-    install(uint16_t(command), TMacroCommandHandler(fn));
-}
-
-// A command on a target: a line whose named target is gone does nothing
-// (never falls back to the scene-wide form of the command).
-template<typename Fn> void InstallOnTarget(const TCommandInstaller& install, int32_t command, Fn fn)
-{
-    install(uint16_t(command), [fn](TMacroItem& item, TRunState& run) {
-        if (!TargetMissing(item))
-            fn(item, run);
-    });
-}
-
 } // namespace
 
-void RegisterSceneCommands(const TCommandInstaller& install)
+// ---- Sounds ----
+
+void CmdPlaySound(TMacroItem& item, TRunState& run)
 {
-    // Sounds.
-    InstallOnTarget(install, cmdPlaySound, [](TMacroItem& item, TRunState& run) { PlaySound(item, run); });
-    InstallOnTarget(install, cmdPlayMSSound, [](TMacroItem& item, TRunState& run) { PlayMSSound(item, run, false); });
-    InstallOnTarget(install, cmdLoopSound, [](TMacroItem& item, TRunState& run) { PlayMSSound(item, run, true); });
-    Install(install, cmdStopMSSound, [](TMacroItem&, TRunState& run) { run.Scene.StopMSSound(); });
-    InstallOnTarget(install, cmdPlaySoundData, [](TMacroItem& item, TRunState& run) { PlaySoundData(item, run); });
-    InstallOnTarget(install, cmdPlayFile, [](TMacroItem& item, TRunState& run) { PlayFile(item, run, false); });
-    InstallOnTarget(install, cmdPlayFileLoop, [](TMacroItem& item, TRunState& run) { PlayFile(item, run, true); });
-    Install(install, cmdStopFile, [](TMacroItem&, TRunState& run) { run.Scene.StopSoundFile(); });
-    InstallOnTarget(install, cmdStopSound, [](TMacroItem& item, TRunState& run) { run.Scene.StopSoundOf(Target(item)); });
-    InstallOnTarget(install, cmdSoundVolume, [](TMacroItem& item, TRunState& run) { SoundVolume(item, run); });
+    if (!TargetMissing(item))
+        PlaySound(item, run);
+}
 
-    // The pen and the view.
-    InstallOnTarget(install, cmdMoveTo, [](TMacroItem& item, TRunState& run) {
+void CmdPlayMSSound(TMacroItem& item, TRunState& run)
+{
+    if (!TargetMissing(item))
+        PlayMSSound(item, run, false);
+}
+
+void CmdLoopSound(TMacroItem& item, TRunState& run)
+{
+    if (!TargetMissing(item))
+        PlayMSSound(item, run, true);
+}
+
+void CmdStopMSSound(TMacroItem&, TRunState& run)
+{
+    run.Scene.StopMSSound();
+}
+
+void CmdPlaySoundData(TMacroItem& item, TRunState& run)
+{
+    if (!TargetMissing(item))
+        PlaySoundData(item, run);
+}
+
+void CmdPlayFile(TMacroItem& item, TRunState& run)
+{
+    if (!TargetMissing(item))
+        PlayFile(item, run, false);
+}
+
+void CmdPlayFileLoop(TMacroItem& item, TRunState& run)
+{
+    if (!TargetMissing(item))
+        PlayFile(item, run, true);
+}
+
+void CmdStopFile(TMacroItem&, TRunState& run)
+{
+    run.Scene.StopSoundFile();
+}
+
+void CmdStopSound(TMacroItem& item, TRunState& run)
+{
+    if (!TargetMissing(item))
+        run.Scene.StopSoundOf(Target(item));
+}
+
+void CmdSoundVolume(TMacroItem& item, TRunState& run)
+{
+    if (!TargetMissing(item))
+        SoundVolume(item, run);
+}
+
+// ---- The pen and the view ----
+
+void CmdMoveTo(TMacroItem& item, TRunState& run)
+{
+    if (!TargetMissing(item))
         run.Scene.MoveTo(Target(item), float(item.IPara1), float(item.IPara2));
-    });
-    const auto lineTo = [](TMacroItem& item, TRunState& run) {
+}
+
+// LineTo and SmoothLineTo.
+void CmdLineTo(TMacroItem& item, TRunState& run)
+{
+    if (!TargetMissing(item))
         run.Scene.LineTo(Target(item), float(item.IPara1), float(item.IPara2));
-    };
-    InstallOnTarget(install, cmdLineTo, lineTo);
-    InstallOnTarget(install, cmdSmoothLineTo, lineTo);
-    InstallOnTarget(install, cmdBarTo, [](TMacroItem& item, TRunState& run) {
+}
+
+void CmdBarTo(TMacroItem& item, TRunState& run)
+{
+    if (!TargetMissing(item))
         run.Scene.BarTo(Target(item), float(item.IPara1), float(item.IPara2));
-    });
-    InstallOnTarget(install, cmdSetGraph, [](TMacroItem& item, TRunState& run) {
+}
+
+void CmdSetGraph(TMacroItem& item, TRunState& run)
+{
+    if (!TargetMissing(item))
         run.Scene.SetGraphAttr(Target(item), uint32_t(RoundScript(item.IPara1)), ToInt16(item.IPara2));
-    });
-    InstallOnTarget(install, cmdSetGraphOpacity, [](TMacroItem& item, TRunState& run) {
+}
+
+void CmdSetGraphOpacity(TMacroItem& item, TRunState& run)
+{
+    if (!TargetMissing(item))
         run.Scene.SetGraphOpacity(Target(item), ToInt16(item.IPara1));
-    });
-    Install(install, cmdDrawDibItem, [](TMacroItem& item, TRunState& run) { run.Scene.DrawDibItem(RoundScript(item.IPara1)); });
-    Install(install, cmdDrawDib, [](TMacroItem& item, TRunState& run) {
-        if (const TDibObject* picture = ScriptPictureOf(Target(item)))
-            run.Scene.DrawPictureAt(picture, RoundScript(item.IPara1), RoundScript(item.IPara2));
-    });
-    Install(install, cmdReplaceDib, [](TMacroItem& item, TRunState& run) { ReplaceDib(item, run); });
-    InstallOnTarget(install, cmdDrawObject, [](TMacroItem& item, TRunState& run) { DrawObject(item, run); });
-    InstallOnTarget(install, cmdScroll, [](TMacroItem& item, TRunState& run) {
+}
+
+void CmdDrawDibItem(TMacroItem& item, TRunState& run)
+{
+    run.Scene.DrawDibItem(RoundScript(item.IPara1));
+}
+
+void CmdDrawDib(TMacroItem& item, TRunState& run)
+{
+    if (const TDibObject* picture = ScriptPictureOf(Target(item)))
+        run.Scene.DrawPictureAt(picture, RoundScript(item.IPara1), RoundScript(item.IPara2));
+}
+
+void CmdReplaceDib(TMacroItem& item, TRunState& run)
+{
+    ReplaceDib(item, run);
+}
+
+void CmdDrawObject(TMacroItem& item, TRunState& run)
+{
+    if (!TargetMissing(item))
+        DrawObject(item, run);
+}
+
+void CmdScroll(TMacroItem& item, TRunState& run)
+{
+    if (!TargetMissing(item))
         run.Scene.Scroll(Target(item), float(RoundScript(item.IPara1)), float(RoundScript(item.IPara2)));
-    });
-    InstallOnTarget(install, cmdScrollTo, [](TMacroItem& item, TRunState& run) {
+}
+
+void CmdScrollTo(TMacroItem& item, TRunState& run)
+{
+    if (!TargetMissing(item))
         run.Scene.ScrollTo(Target(item), float(RoundScript(item.IPara1)), float(RoundScript(item.IPara2)));
-    });
-    Install(install, cmdFadeIn, [](TMacroItem& item, TRunState& run) {
-        run.Scene.FadeIn(ToInt16(item.IPara1), TColor(RoundScript(item.IPara2)));
-    });
-    Install(install, cmdFadeOut, [](TMacroItem& item, TRunState& run) {
-        run.Scene.FadeOut(ToInt16(item.IPara1), TColor(RoundScript(item.IPara2)));
-    });
-    Install(install, cmdInvalidate, [](TMacroItem&, TRunState& run) { run.Scene.NeedDrawNow = true; });
-    Install(install, cmdShowCursor, [](TMacroItem&, TRunState& run) { run.Scene.OnOffCursor(true); });
-    Install(install, cmdHideCursor, [](TMacroItem&, TRunState& run) { run.Scene.OnOffCursor(false); });
+}
 
-    // List and table objects.
-    InstallOnTarget(install, cmdClear, [](TMacroItem& item, TRunState& run) { run.Scene.executeClear(Target(item)); });
-    InstallOnTarget(install, cmdDeleteItem, [](TMacroItem& item, TRunState& run) {
+void CmdFadeIn(TMacroItem& item, TRunState& run)
+{
+    run.Scene.FadeIn(ToInt16(item.IPara1), TColor(RoundScript(item.IPara2)));
+}
+
+void CmdFadeOut(TMacroItem& item, TRunState& run)
+{
+    run.Scene.FadeOut(ToInt16(item.IPara1), TColor(RoundScript(item.IPara2)));
+}
+
+void CmdInvalidate(TMacroItem&, TRunState& run)
+{
+    run.Scene.NeedDrawNow = true;
+}
+
+void CmdShowCursor(TMacroItem&, TRunState& run)
+{
+    run.Scene.OnOffCursor(true);
+}
+
+void CmdHideCursor(TMacroItem&, TRunState& run)
+{
+    run.Scene.OnOffCursor(false);
+}
+
+// ---- List and table objects ----
+
+void CmdClear(TMacroItem& item, TRunState& run)
+{
+    if (!TargetMissing(item))
+        run.Scene.executeClear(Target(item));
+}
+
+void CmdDeleteItem(TMacroItem& item, TRunState& run)
+{
+    if (!TargetMissing(item))
         run.Scene.executeDeleteItem(Target(item), RoundScript(item.IPara1));
-    });
-    InstallOnTarget(install, cmdAddItem, [](TMacroItem& item, TRunState& run) {
-        run.Scene.executeAddItem(Target(item), item.Text1(), RoundScript(item.IPara2));
-    });
-    InstallOnTarget(install, cmdSort, [](TMacroItem& item, TRunState& run) { run.Scene.executeSort(Target(item)); });
-    InstallOnTarget(install, cmdEnableItem, [](TMacroItem& item, TRunState& run) {
-        run.Scene.executeEnableItem(Target(item), item.Text1(), item.IPara2 != 0);
-    });
-    InstallOnTarget(install, cmdOdfAppendBlank, [](TMacroItem& item, TRunState& run) { run.Scene.executeAppendBlank(Target(item)); });
-    InstallOnTarget(install, cmdOdfInsertBlank, [](TMacroItem& item, TRunState& run) { run.Scene.executeInsertBlank(Target(item)); });
-    InstallOnTarget(install, cmdOdfFlush, [](TMacroItem& item, TRunState& run) { run.Scene.executeFlush(Target(item)); });
+}
 
-    // Tasks for the player.
-    Install(install, cmdLoadScene, [](TMacroItem& item, TRunState& run) {
-        AskPlayer(run, SceneTask::LoadScene, true, 0, 0, SceneName(item));
-    });
-    Install(install, cmdLoadSubScene, [](TMacroItem& item, TRunState& run) {
-        AskPlayer(run, SceneTask::LoadSubScene, true, 0, 0, SceneName(item));
-    });
-    Install(install, cmdClearSubScene, [](TMacroItem& item, TRunState& run) {
-        AskPlayer(run, SceneTask::ClearSubScene, true, 0, 0, QString());
-    });
-    Install(install, cmdScenePause, [](TMacroItem& item, TRunState& run) {
-        AskPlayer(run, SceneTask::ScenePause, false, 0, 0, QString());
-    });
-    Install(install, cmdSceneResume, [](TMacroItem& item, TRunState& run) {
-        AskPlayer(run, SceneTask::SceneResume, false, 0, 0, QString());
-    });
-    Install(install, cmdSetData, [](TMacroItem& item, TRunState& run) {
-        AskPlayer(run, SceneTask::SetData, false, item.IPara1, item.IPara2, QString());
-    });
-    Install(install, cmdSetSubData, [](TMacroItem& item, TRunState& run) {
-        AskPlayer(run, SceneTask::SetSubData, false, item.IPara1, item.IPara2, QString());
-    });
-    Install(install, cmdSetDataString, [](TMacroItem& item, TRunState& run) {
-        AskPlayer(run, SceneTask::SetDataString, false, item.IPara1, 0, item.Text2());
-    });
-    Install(install, cmdSetSubDataString, [](TMacroItem& item, TRunState& run) {
-        AskPlayer(run, SceneTask::SetSubDataString, false, item.IPara1, 0, item.Text2());
-    });
-    Install(install, cmdMoveSubSceneBelow, [](TMacroItem& item, TRunState& run) {
-        if (!run.Scene.ThisIsSubScene)
-            run.Scene.SubSceneBelow = item.IPara1 != 0;
-    });
+void CmdAddItem(TMacroItem& item, TRunState& run)
+{
+    if (!TargetMissing(item))
+        run.Scene.executeAddItem(Target(item), item.Text1(), RoundScript(item.IPara2));
+}
+
+void CmdSort(TMacroItem& item, TRunState& run)
+{
+    if (!TargetMissing(item))
+        run.Scene.executeSort(Target(item));
+}
+
+void CmdEnableItem(TMacroItem& item, TRunState& run)
+{
+    if (!TargetMissing(item))
+        run.Scene.executeEnableItem(Target(item), item.Text1(), item.IPara2 != 0);
+}
+
+void CmdOdfAppendBlank(TMacroItem& item, TRunState& run)
+{
+    if (!TargetMissing(item))
+        run.Scene.executeAppendBlank(Target(item));
+}
+
+void CmdOdfInsertBlank(TMacroItem& item, TRunState& run)
+{
+    if (!TargetMissing(item))
+        run.Scene.executeInsertBlank(Target(item));
+}
+
+void CmdOdfFlush(TMacroItem& item, TRunState& run)
+{
+    if (!TargetMissing(item))
+        run.Scene.executeFlush(Target(item));
+}
+
+// ---- Tasks for the player ----
+
+void CmdLoadScene(TMacroItem& item, TRunState& run)
+{
+    AskPlayer(run, SceneTask::LoadScene, true, 0, 0, SceneName(item));
+}
+
+void CmdLoadSubScene(TMacroItem& item, TRunState& run)
+{
+    AskPlayer(run, SceneTask::LoadSubScene, true, 0, 0, SceneName(item));
+}
+
+void CmdClearSubScene(TMacroItem&, TRunState& run)
+{
+    AskPlayer(run, SceneTask::ClearSubScene, true, 0, 0, QString());
+}
+
+void CmdScenePause(TMacroItem&, TRunState& run)
+{
+    AskPlayer(run, SceneTask::ScenePause, false, 0, 0, QString());
+}
+
+void CmdSceneResume(TMacroItem&, TRunState& run)
+{
+    AskPlayer(run, SceneTask::SceneResume, false, 0, 0, QString());
+}
+
+void CmdSetData(TMacroItem& item, TRunState& run)
+{
+    AskPlayer(run, SceneTask::SetData, false, item.IPara1, item.IPara2, QString());
+}
+
+void CmdSetSubData(TMacroItem& item, TRunState& run)
+{
+    AskPlayer(run, SceneTask::SetSubData, false, item.IPara1, item.IPara2, QString());
+}
+
+void CmdSetDataString(TMacroItem& item, TRunState& run)
+{
+    AskPlayer(run, SceneTask::SetDataString, false, item.IPara1, 0, item.Text2());
+}
+
+void CmdSetSubDataString(TMacroItem& item, TRunState& run)
+{
+    AskPlayer(run, SceneTask::SetSubDataString, false, item.IPara1, 0, item.Text2());
+}
+
+void CmdMoveSubSceneBelow(TMacroItem& item, TRunState& run)
+{
+    if (!run.Scene.ThisIsSubScene)
+        run.Scene.SubSceneBelow = item.IPara1 != 0;
 }
 
 } // namespace mirelo

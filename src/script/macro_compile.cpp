@@ -4,10 +4,10 @@
 
 #include "base/general_types.h"
 #include "base/viet_codes.h"
-#include "engine/property_codes.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
 #include "script/formula_scanner.h"
+#include "script/macro_commands.h"
 #include "script/script_log.h"
 
 #include <QStringList>
@@ -57,21 +57,6 @@ qsizetype TopLevelComma(const QString& s)
             return i;
     }
     return -1;
-}
-
-bool IsOneOf(uint16_t code, std::initializer_list<int32_t> codes)
-{
-    for (int32_t c : codes)
-        if (c == code)
-            return true;
-    return false;
-}
-
-bool IsOperandless(uint16_t code)
-{
-    return IsOneOf(code, {cmdEndIf, cmdEndFor, cmdEndWhile, cmdBreak, cmdElse, cmdEndSelect, cmdCaseElse,
-                          cmdClearSubScene, cmdRepeat, cmdScenePause, cmdSceneResume, cmdInvalidate, cmdShowCursor,
-                          cmdHideCursor, cmdProcessLoop});
 }
 
 } // namespace
@@ -176,11 +161,13 @@ std::unique_ptr<TMacroItem> ParseMacroLine(const QString& line, bool checkParens
         return nullptr;
     item->Command = uint16_t(code);
 
-    if (IsOneOf(item->Command, {cmdIf, cmdWhile, cmdUntil, cmdLoadScene, cmdLoadSubScene})) {
+    switch (MacroCommand(item->Command).Form) {
+    case TLineForm::Text:
         item->Parameter1 = rest;
-    } else if (IsOperandless(item->Command)) {
-        // no target, no parameters
-    } else if (item->Command == cmdFor) {
+        break;
+    case TLineForm::Bare:
+        break; // no target, no parameters
+    case TLineForm::For: {
         const qsizetype eq = rest.indexOf(u'=');
         if (eq < 0)
             return nullptr;
@@ -195,12 +182,16 @@ std::unique_ptr<TMacroItem> ParseMacroLine(const QString& line, bool checkParens
         item->FOriginName = var;
         item->Parameter1 = TrimCtl(range.left(to));
         item->Parameter2 = TrimCtl(range.mid(to + 4));
-    } else if (IsOneOf(item->Command, {cmdSelect, cmdFreeData, cmdFreeArray})) {
+        break;
+    }
+    case TLineForm::Name:
         item->Name = TrimCtl(rest);
         item->FOriginName = item->Name;
-    } else if (item->Command == cmdCase) {
+        break;
+    case TLineForm::Values:
         item->Parameter1 = RemoveAllBlanks(rest);
-    } else if (IsOneOf(item->Command, {cmdVar, cmdGlobal, cmdAppVar})) {
+        break;
+    case TLineForm::Declare: {
         const qsizetype b = rest.indexOf(u' ');
         if (b < 0)
             return nullptr;
@@ -218,7 +209,9 @@ std::unique_ptr<TMacroItem> ParseMacroLine(const QString& line, bool checkParens
             return nullptr;
         item->Name = name;
         item->FOriginName = name;
-    } else if (IsOneOf(item->Command, {cmdDo, cmdDoThread})) {
+        break;
+    }
+    case TLineForm::Call: {
         const qsizetype b = rest.indexOf(u' ');
         // A name of control characters alone is no name (the text form drops them).
         item->Name = TrimCtl(b < 0 ? rest : rest.left(b));
@@ -227,9 +220,13 @@ std::unique_ptr<TMacroItem> ParseMacroLine(const QString& line, bool checkParens
         item->FOriginName = item->Name;
         if (b >= 0)
             item->Parameter1 = TrimCtl(rest.mid(b + 1));
-    } else if (item->Command == cmdLog) {
+        break;
+    }
+    case TLineForm::Log:
         item->Parameter1 = CollapseBlanks(rest);
-    } else {
+        break;
+    case TLineForm::Target:
+    case TLineForm::Assign: { // "Set" written as a word reads like any command
         const qsizetype b = rest.indexOf(u' ');
         if (b < 0) {
             item->Name = rest;
@@ -251,6 +248,8 @@ std::unique_ptr<TMacroItem> ParseMacroLine(const QString& line, bool checkParens
             }
         }
         item->FOriginName = item->Name;
+        break;
+    }
     }
     return item;
 }
@@ -346,38 +345,44 @@ QString FormatParamText(const QString& text)
 QString DecodeMacroLine(const TMacroItem& item, int32_t& indentStep)
 {
     const uint16_t code = item.Command;
-    indentStep = 0;
-    if (IsOneOf(code, {cmdIf, cmdFor, cmdWhile, cmdSelect, cmdRepeat, cmdInvalidate, cmdCase, cmdCaseElse}))
-        indentStep = 2;
-    else if (IsOneOf(code, {cmdEndIf, cmdEndFor, cmdEndWhile, cmdElse, cmdUntil}))
-        indentStep = -2;
-    else if (code == cmdEndSelect)
-        indentStep = -4;
+    const TMacroCommand& command = MacroCommand(code);
+    indentStep = command.Indent;
 
     QString r;
     if (code == 0) {
         r = item.Name;
-    } else if (code == cmdSet) {
+    } else if (command.Form == TLineForm::Assign) {
         r = item.FOriginName + QLatin1String(" := ") + FormatParamText(item.Parameter1) + u' ' +
             FormatParamText(item.Parameter2);
     } else {
         r = CommandName(code);
-        if (IsOneOf(code, {cmdIf, cmdWhile, cmdUntil, cmdLoadScene, cmdLoadSubScene, cmdCase, cmdLog})) {
+        switch (command.Form) {
+        case TLineForm::Text:
+        case TLineForm::Values:
+        case TLineForm::Log:
             r += u' ' + FormatParamText(item.Parameter1);
-        } else if (code == cmdFor) {
-            r += u' ' + item.FOriginName + QLatin1String(" = ") + FormatParamText(item.Parameter1) + QLatin1String(" to ") +
-                 FormatParamText(item.Parameter2);
-        } else if (IsOneOf(code, {cmdSelect, cmdFreeData, cmdFreeArray})) {
+            break;
+        case TLineForm::For:
+            r += u' ' + item.FOriginName + QLatin1String(" = ") + FormatParamText(item.Parameter1) +
+                 QLatin1String(" to ") + FormatParamText(item.Parameter2);
+            break;
+        case TLineForm::Name:
             r += u' ' + item.FOriginName;
-        } else if (IsOneOf(code, {cmdVar, cmdGlobal, cmdAppVar, cmdDo, cmdDoThread})) {
+            break;
+        case TLineForm::Declare:
+        case TLineForm::Call:
             r += u' ' + item.FOriginName + u' ' + FormatParamText(item.Parameter1);
-        } else if (IsOperandless(code)) {
-        } else {
+            break;
+        case TLineForm::Bare:
+            break;
+        case TLineForm::Target:
+        case TLineForm::Assign:
             r += u' ' + (item.FOriginName.isEmpty() ? QStringLiteral("NULL") : item.FOriginName);
             if (!item.Parameter2.isEmpty())
                 r += u' ' + FormatParamText(item.Parameter1) + QLatin1String(", ") + FormatParamText(item.Parameter2);
             else
                 r += u' ' + FormatParamText(item.Parameter1);
+            break;
         }
     }
     r = TrimCtl(r);

@@ -11,6 +11,7 @@
 #include "engine/script_runner.h"
 #include "engine/vx_weak.h"
 #include "script/formula_functions.h"
+#include "script/macro_commands.h"
 #include "script/script_variables.h"
 
 #include <QString>
@@ -170,15 +171,6 @@ struct TRunState {
     // The run this list runs in (its line, depth and budget).
     TScriptRun* Ctx = nullptr;
 };
-
-// Carries out one ordinary line after its target and parameters were
-// evaluated. Commands without a handler do nothing.
-using TMacroCommandHandler = std::function<void(TMacroItem&, TRunState&)>;
-// Installs (or, with an empty handler, removes) the handler of a command code.
-void SetMacroCommandHandler(uint16_t command, TMacroCommandHandler handler);
-// Puts a handler in place: SetMacroCommandHandler, or the runner filling its
-// command table when it is made.
-using TCommandInstaller = std::function<void(uint16_t command, TMacroCommandHandler handler)>;
 
 // Binds one line to the scene for the running object (names of objects,
 // variables and properties resolved, parameter formulas compiled).

@@ -5,6 +5,7 @@
 
 #include "engine/property_codes.h"
 #include "engine/vx_obj_base.h"
+#include "engine/vx_obj_events.h"
 #include "engine/vx_procedures.h"
 #include "engine/vx_scene.h"
 #include "platform/clock.h"
@@ -12,8 +13,7 @@
 #include "script/formula_functions.h"
 #include "script/formula_names.h"
 #include "script/formula_scanner.h"
-#include "script/macro_cmd_objects.h"
-#include "script/macro_cmd_scene.h"
+#include "script/macro_commands.h"
 #include "script/macro_list.h"
 #include "script/scene_script_state.h"
 #include "script/scene_threads.h"
@@ -38,58 +38,14 @@ namespace {
 
 std::atomic<bool> gLoopPlans{true};
 
-struct TCodes {
-    int16_t Value1 = int16_t(GetPropertyCode(QStringLiteral("@Value1")));
-    int16_t Value2 = int16_t(GetPropertyCode(QStringLiteral("@Value2")));
-    int16_t Value3 = int16_t(GetPropertyCode(QStringLiteral("@Value3")));
-    int16_t EventValue1 = int16_t(GetPropertyCode(QStringLiteral("@EventValue1")));
-    int16_t EventValue2 = int16_t(GetPropertyCode(QStringLiteral("@EventValue2")));
-    int16_t EventString = int16_t(GetPropertyCode(QStringLiteral("@EventString")));
-    int16_t CurrentX = int16_t(GetPropertyCode(QStringLiteral("@CurrentX")));
-    int16_t CurrentY = int16_t(GetPropertyCode(QStringLiteral("@CurrentY")));
-    int16_t DataPath = int16_t(GetPropertyCode(QStringLiteral("@DataPath")));
-    int16_t ScenePath = int16_t(GetPropertyCode(QStringLiteral("@ScenePath")));
-    int16_t Result = int16_t(GetPropertyCode(QStringLiteral("@Result")));
-    std::vector<int16_t> KeyNames;
-    TCodes()
-    {
-        for (const char* n : {"@Value1", "@Value2", "@Value3", "@EventValue1", "@EventValue2", "@Hour", "@Minute",
-                              "@Second", "@Milisecond", "@PositionX", "@PositionY", "@CurrentX", "@CurrentY",
-                              "@ThisIsSubScene", "@ViewWidth", "@ViewHeight", "@EnableSizeX", "@EnableSizeY",
-                              "@BoundLeft", "@BoundTop", "@BoundRight", "@BoundBottom", "@IsPhone", "@Testing",
-                              "@SceneWidth", "@SceneHeight", "@Designing"})
-            KeyNames.push_back(int16_t(GetPropertyCode(QLatin1String(n))));
-    }
+// The system values a Select line can take its key from.
+constexpr std::array<int16_t, 27> kSelectKeys = {
+    pcSysValue1, pcSysValue2, pcSysValue3, pcSysEventValue1, pcSysEventValue2, pcSysHour, pcSysMinute,
+    pcSysSecond, pcSysMilisecond, pcSysPositionX, pcSysPositionY, pcSysCurrentX, pcSysCurrentY,
+    pcSysThisIsSubScene, pcSysViewWidth, pcSysViewHeight, pcSysEnableSizeX, pcSysEnableSizeY, pcSysBoundLeft,
+    pcSysBoundTop, pcSysBoundRight, pcSysBoundBottom, pcSysIsPhone, pcSysTesting, pcSysSceneWidth,
+    pcSysSceneHeight, pcSysDesigning,
 };
-
-const TCodes& Codes()
-{
-    static const TCodes codes;
-    return codes;
-}
-
-std::array<TMacroCommandHandler, 256>& Handlers()
-{
-    // The built-in commands are in place before anyone can install or look
-    // up a handler; a handler installed later replaces them.
-    static std::array<TMacroCommandHandler, 256> handlers = [] {
-        std::array<TMacroCommandHandler, 256> table;
-        const TCommandInstaller fill = [&table](uint16_t command, TMacroCommandHandler handler) {
-            if (command < table.size())
-                table[command] = std::move(handler);
-        };
-        RegisterObjectCommands(fill);
-        RegisterSceneCommands(fill);
-        return table;
-    }();
-    return handlers;
-}
-
-std::mutex& HandlersMutex()
-{
-    static std::mutex m;
-    return m;
-}
 
 int16_t PropertyCodeOf(const QString& part, QString& fieldname)
 {
@@ -271,77 +227,22 @@ int32_t RunRange(TMacroItemList& list, TVXObjBase* obj, TVariableList& locals, i
 
 void StoreNumberTarget(TMacroItem& item, TRunState& run, double value)
 {
-    const TCodes& c = Codes();
     TVXScene& scene = run.Scene;
     const int16_t f = item.Fnc0;
-    if (f == c.Value1)
+    if (f == pcSysValue1)
         scene.GlobalValue1 = RoundScript(value);
-    else if (f == c.Value2)
+    else if (f == pcSysValue2)
         scene.GlobalValue2 = RoundScript(value);
-    else if (f == c.Value3)
+    else if (f == pcSysValue3)
         scene.GlobalValue3 = RoundScript(value);
-    else if (f == c.EventValue1)
+    else if (f == pcSysEventValue1)
         scene.FEventValue1 = RoundScript(value);
-    else if (f == c.EventValue2)
+    else if (f == pcSysEventValue2)
         scene.FEventValue2 = RoundScript(value);
     else if (f == kTargetVariable)
         SetVariable(run.State, &run.Locals, item.Name, false, 0, value, QString(), nullptr, &item.FVarCache);
     else if (f > 0 && f != kTargetTableField && item.Obj0)
         item.Obj0->SetValue(uint16_t(f), value, QString(), nullptr);
-}
-
-void RunSet(TMacroItem& item, TRunState& run)
-{
-    const TCodes& c = Codes();
-    TVXScene& scene = run.Scene;
-    const int16_t f = item.Fnc0;
-    TVXObjBase* object = item.objPara1.Get();
-    if (f == c.Value1 || f == c.Value2 || f == c.Value3) {
-        const int32_t v = RoundScript(item.IPara1);
-        (f == c.Value1 ? scene.GlobalValue1 : f == c.Value2 ? scene.GlobalValue2 : scene.GlobalValue3) = v;
-        (f == c.Value1 ? scene.GlobalObject1 : f == c.Value2 ? scene.GlobalObject2 : scene.GlobalObject3) =
-            TVXObjRef(object);
-    } else if (f == c.EventValue1) {
-        scene.FEventValue1 = RoundScript(item.IPara1);
-    } else if (f == c.EventValue2) {
-        scene.FEventValue2 = RoundScript(item.IPara1);
-    } else if (f == c.EventString) {
-        scene.FEventString = item.SPara1;
-    } else if (f == c.CurrentX) {
-        scene.GraphX = float(RoundScript(item.IPara1));
-    } else if (f == c.CurrentY) {
-        scene.GraphY = float(RoundScript(item.IPara1));
-    } else if (f == c.DataPath) {
-        scene.SetDataPath(item.SPara1);
-    } else if (f == c.ScenePath) {
-        scene.ChangeScenePath(item.SPara1);
-    } else if (f == c.Result) {
-        if (run.State.UserFunctionResultList.empty()) {
-            MacroLog(&scene, QStringLiteral("Error Result"), 0);
-            return;
-        }
-        TUserFunctionResultInfo& slot = run.State.UserFunctionResultList.back();
-        slot.ufValue = item.IPara1;
-        slot.ufStValue = item.SPara1;
-        slot.ufObjValue = TVXObjRef(object);
-    } else if (f == kTargetVariable) {
-        SetVariable(run.State, &run.Locals, item.Name, true, item.FLastReturnType, item.IPara1, item.SPara1, object,
-                    &item.FVarCache);
-    } else if (f == kTargetTableField) {
-        // Table fields are written by the table commands' handler.
-        if (const TMacroCommandHandler& h = Handlers()[cmdSet])
-            h(item, run);
-    } else if (f > 0 && item.Obj0 && !(item.Name.startsWith(u'@'))) {
-        item.Obj0->SetValue(uint16_t(f), item.IPara1, item.SPara1, object);
-    }
-}
-
-void RunRandom(TMacroItem& item, TRunState& run)
-{
-    const double p1 = RoundScript(item.IPara1);
-    const double r = platform::GlobalRandom().RandomFloat();
-    const double value = p1 + RoundScript((item.IPara2 - item.IPara1) * r);
-    StoreNumberTarget(item, run, value);
 }
 
 void Declare(TVariableList& list, const TMacroItem& item, TRunState& run)
@@ -435,23 +336,8 @@ void RunOrdinaryLine(TMacroItem& item, TRunState& run)
     if (item.Command == cmdSet && RunPlannedSet(item, run))
         return;
     EvaluateParams(item, run);
-    if (item.Command == cmdSet)
-        RunSet(item, run);
-    else if (item.Command == cmdRandom)
-        RunRandom(item, run);
-    else if (item.Command == cmdLog)
-        MacroLog(&run.Scene, item.SPara1, item.IPara1);
-    else if (item.Command == cmdExecute)
-        ExecuteMacroText(run.Scene, item.Obj0.Get(), item.SPara1);
-    else if (item.Command < Handlers().size()) {
-        TMacroCommandHandler handler;
-        {
-            std::lock_guard lock(HandlersMutex());
-            handler = Handlers()[item.Command];
-        }
-        if (handler)
-            handler(item, run);
-    }
+    if (const TMacroCommandHandler handler = MacroCommand(item.Command).Handler)
+        handler(item, run);
 }
 
 // The condition of a While or Until line into IPara1.
@@ -534,23 +420,11 @@ std::shared_ptr<const TLoopPlan> MakeLoopPlan(const TMacroItemList& list, int32_
         case 0: // an empty or comment line
             op.Kind = TLoopPlan::kNothing;
             break;
-        case cmdWhile:
-        case cmdRepeat:
-        case cmdUntil:
-        case cmdFor:
-        case cmdEndFor:
-        case cmdSelect:
-        case cmdCase:
-        case cmdCaseElse:
-        case cmdEndSelect:
-        case cmdVar:
-        case cmdGlobal:
-        case cmdAppVar:
-        case cmdDo:
-        case cmdDoThread:
-        case cmdProcessLoop:
-            return nullptr;
         default:
+            // Any other control line (loops, Select, declarations, calls,
+            // ProcessLoop, stray closers) keeps the loop on the line walk.
+            if (IsControlCommand(code))
+                return nullptr;
             break;
         }
         plan->Ops.push_back(op);
@@ -990,12 +864,69 @@ int32_t RoundScript(double value)
     return int32_t(r);
 }
 
-void SetMacroCommandHandler(uint16_t command, TMacroCommandHandler handler)
+// ---- The commands of values: Set, Random, Log, Execute ----
+
+void CmdSet(TMacroItem& item, TRunState& run)
 {
-    if (command >= Handlers().size())
-        return;
-    std::lock_guard lock(HandlersMutex());
-    Handlers()[command] = std::move(handler);
+    TVXScene& scene = run.Scene;
+    const int16_t f = item.Fnc0;
+    TVXObjBase* object = item.objPara1.Get();
+    if (f == pcSysValue1 || f == pcSysValue2 || f == pcSysValue3) {
+        const int32_t v = RoundScript(item.IPara1);
+        (f == pcSysValue1 ? scene.GlobalValue1 : f == pcSysValue2 ? scene.GlobalValue2 : scene.GlobalValue3) = v;
+        (f == pcSysValue1 ? scene.GlobalObject1 : f == pcSysValue2 ? scene.GlobalObject2 : scene.GlobalObject3) =
+            TVXObjRef(object);
+    } else if (f == pcSysEventValue1) {
+        scene.FEventValue1 = RoundScript(item.IPara1);
+    } else if (f == pcSysEventValue2) {
+        scene.FEventValue2 = RoundScript(item.IPara1);
+    } else if (f == pcSysEventString) {
+        scene.FEventString = item.SPara1;
+    } else if (f == pcSysCurrentX) {
+        scene.GraphX = float(RoundScript(item.IPara1));
+    } else if (f == pcSysCurrentY) {
+        scene.GraphY = float(RoundScript(item.IPara1));
+    } else if (f == pcSysDataPath) {
+        scene.SetDataPath(item.SPara1);
+    } else if (f == pcSysScenePath) {
+        scene.ChangeScenePath(item.SPara1);
+    } else if (f == pcSysResult) {
+        if (run.State.UserFunctionResultList.empty()) {
+            MacroLog(&scene, QStringLiteral("Error Result"), 0);
+            return;
+        }
+        TUserFunctionResultInfo& slot = run.State.UserFunctionResultList.back();
+        slot.ufValue = item.IPara1;
+        slot.ufStValue = item.SPara1;
+        slot.ufObjValue = TVXObjRef(object);
+    } else if (f == kTargetVariable) {
+        SetVariable(run.State, &run.Locals, item.Name, true, item.FLastReturnType, item.IPara1, item.SPara1, object,
+                    &item.FVarCache);
+    } else if (f == kTargetTableField) {
+        // A field of the current record of a table object.
+        if (TVXObjBase* table = item.Obj0.Get())
+            scene.SetODFFieldInfo(table, item.Fieldname, RoundScript(item.IPara1), item.SPara1);
+    } else if (f > 0 && item.Obj0 && !(item.Name.startsWith(u'@'))) {
+        item.Obj0->SetValue(uint16_t(f), item.IPara1, item.SPara1, object);
+    }
+}
+
+void CmdRandom(TMacroItem& item, TRunState& run)
+{
+    const double p1 = RoundScript(item.IPara1);
+    const double r = platform::GlobalRandom().RandomFloat();
+    const double value = p1 + RoundScript((item.IPara2 - item.IPara1) * r);
+    StoreNumberTarget(item, run, value);
+}
+
+void CmdLog(TMacroItem& item, TRunState& run)
+{
+    MacroLog(&run.Scene, item.SPara1, item.IPara1);
+}
+
+void CmdExecute(TMacroItem& item, TRunState& run)
+{
+    ExecuteMacroText(run.Scene, item.Obj0.Get(), item.SPara1);
 }
 
 void AnalyzeMacroItem(TMacroItem& item, TVXScene* scene, TFormulaScene* formulas, TVXObjBase* obj)
@@ -1005,7 +936,8 @@ void AnalyzeMacroItem(TMacroItem& item, TVXScene* scene, TFormulaScene* formulas
     item.FInert = false;
     item.Formula1.reset();
     item.Formula2.reset();
-    if (item.Command == cmdLog) {
+    const TLineForm form = MacroCommand(item.Command).Form;
+    if (form == TLineForm::Log) {
         item.FInert = !(scene && scene->Debugging);
         if (!item.FInert)
             item.Formula1 = CompileParam(item.Parameter1, formulas);
@@ -1013,22 +945,24 @@ void AnalyzeMacroItem(TMacroItem& item, TVXScene* scene, TFormulaScene* formulas
     }
     if (item.Command == 0 || item.Name.startsWith(QLatin1String("//")))
         return;
-    if (item.Command == cmdVar || item.Command == cmdGlobal || item.Command == cmdAppVar)
+    if (form == TLineForm::Declare)
         return;
-    if (item.Command == cmdDo || item.Command == cmdDoThread) {
+    if (form == TLineForm::Call) {
         item.FProc = scene ? scene->ProcList().GetProc(item.Name) : nullptr;
         if (item.FProc && !item.Parameter1.trimmed().isEmpty())
             item.Formula1 = CompileParam(QStringLiteral("Proc(") + item.Parameter1.trimmed() + u')', formulas);
         return;
     }
-    if (item.Command != cmdCase)
+    // Case values are compared as text, never evaluated.
+    if (form != TLineForm::Values)
         item.Formula1 = CompileParam(item.Parameter1, formulas);
     item.Formula2 = CompileParam(item.Parameter2, formulas);
 
     const QString name = item.FOriginName.isEmpty() ? item.Name : item.FOriginName;
     item.Fnc0 = 0;
     item.Fieldname.clear();
-    if (item.Command == cmdFor || name.isEmpty())
+    // A For line names its counting variable, not a target.
+    if (form == TLineForm::For || name.isEmpty())
         return;
     if (name.startsWith(u'$')) {
         item.objStyle0 = mos::kVariable;
@@ -1056,15 +990,14 @@ void AnalyzeMacroItem(TMacroItem& item, TVXScene* scene, TFormulaScene* formulas
 
 void EvaluateParams(TMacroItem& item, TRunState& run)
 {
-    const TCodes& c = Codes();
     const int16_t f = item.Fnc0;
-    if (f == c.Value1)
+    if (f == pcSysValue1)
         item.Obj0 = run.Scene.GlobalObject1;
-    else if (f == c.Value2)
+    else if (f == pcSysValue2)
         item.Obj0 = run.Scene.GlobalObject2;
-    else if (f == c.Value3)
+    else if (f == pcSysValue3)
         item.Obj0 = run.Scene.GlobalObject3;
-    else if (f == c.EventValue1 || f == c.EventValue2)
+    else if (f == pcSysEventValue1 || f == pcSysEventValue2)
         item.Obj0 = run.Scene.EventObject;
     else if (f == kTargetVariable) {
         // Set and Random store into the variable by name and never use its
@@ -1092,8 +1025,7 @@ int32_t GetTargetInteger(TMacroItem& item, TRunState& run)
 {
     const int16_t f = item.Fnc0;
     if (item.Name.startsWith(u'@')) {
-        const auto& keys = Codes().KeyNames;
-        if (f == 0 || std::find(keys.begin(), keys.end(), f) == keys.end() || !run.Formulas)
+        if (f == 0 || std::find(kSelectKeys.begin(), kSelectKeys.end(), f) == kSelectKeys.end() || !run.Formulas)
             return 0;
         return RoundScript(run.Formulas->SystemNumber(uint16_t(f)));
     }
@@ -1158,86 +1090,87 @@ void TMacroRunner::Execute(TMacroList& list, TVXObjBase* obj, int32_t style)
         num("$MouseY", s.FEventValue2);
     };
     switch (style) {
-    case 2:
+    case ecMove:
         num("$Dx", s.FEventValue1);
         num("$Dy", s.FEventValue2);
         num("$EndPath", s.FEventValue3);
         break;
-    case 4: case 5: case 35: case 36: case 37:
+    case ecMouseDown: case ecMouseUp:
+    case SceneMacro::OnMouseDown: case SceneMacro::OnMouseMove: case SceneMacro::OnMouseUp:
         mouse();
         break;
-    case 6:
+    case ecCollide:
         obj6("$CollidedObject", 0);
         num("$CollidedEdge", s.FEventValue2);
         break;
-    case 8:
+    case ecDrop:
         obj6("$DropOnObject", s.FEventValue1);
         break;
-    case 9:
+    case ecSoundEnd:
         num("$SoundID", s.FEventValue1);
         break;
-    case 15:
+    case rsData:
         num("$DataID", s.FEventValue1);
         str("$DataText", s.FEventString);
         break;
-    case 16:
+    case rsItem:
         str("$ItemText", s.FEventString);
         num("$ItemHeight", s.FEventValue1);
         num("$ItemIndex", s.FEventValue2);
         break;
-    case 17:
+    case rsFrameChange:
         num("$OldFrame", s.FEventValue1);
         num("$NewFrame", s.FEventValue2);
         break;
-    case 18: case 61:
+    case rsKey: case SceneMacro::OnKeyPressed:
         vars.AddVar(QStringLiteral("$Key"), vk::kText, s.FEventValue1, s.FEventString);
         break;
-    case 21: {
+    case ecMouseWheel: {
         mouse();
         bool ok = false;
         const int v = s.FEventString.trimmed().toInt(&ok);
         num("$Delta", ok ? v : 0);
         break;
     }
-    case 22:
+    case rsPathObject:
         obj6("$Object", s.FEventValue1);
         num("$ItemIndex", s.FEventValue2);
         break;
-    case 25:
+    case ecSwipe:
         mouse();
         num("$SwipeX", s.FLastGestureInfo.SwipingX ? s.FLastGestureInfo.VelocityX : 0);
         num("$SwipeY", s.FLastGestureInfo.SwipingY ? s.FLastGestureInfo.VelocityY : 0);
         num("$Handled", 0);
         break;
-    case 27:
+    case ecAnimationEnd:
         str("$AniName", s.FEventString);
         break;
-    case 31:
+    case SceneMacro::OnScroll:
         num("$ScrollX", s.FEventValue1);
         num("$ScrollY", s.FEventValue2);
         break;
-    case 34:
+    case SceneMacro::OnApp:
         num("$ApplicationID", s.FEventValue1);
         num("$ApplicationValue", s.FEventValue2);
         str("$ApplicationString", s.FEventString);
         break;
-    case 60:
+    case rsEvent:
         num("$Event", s.FEventValue1);
         break;
-    case 63:
+    case SceneMacro::OnKeyboardShown:
         num("$KeyboardY", s.FEventValue1);
         break;
     default:
         break;
     }
     ExecuteCustom(list, obj, vars);
-    if (style == 18) {
+    if (style == rsKey) {
         if (TVariableItem* v = vars.GetVar(QStringLiteral("$Key")))
             s.FEventString = v->StValue;
-    } else if (style == 25) {
+    } else if (style == ecSwipe) {
         if (TVariableItem* v = vars.GetVar(QStringLiteral("$Handled")))
             s.FEventValue1 = v->Value;
-    } else if (style == 34) {
+    } else if (style == SceneMacro::OnApp) {
         if (TVariableItem* v = vars.GetVar(QStringLiteral("$ApplicationValue")))
             s.FEventValue2 = RoundScript(v->Value);
     }

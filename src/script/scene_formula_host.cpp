@@ -1,6 +1,7 @@
 #include "script/scene_formula_host.h"
 
 #include "engine/kind_services.h"
+#include "engine/property_codes.h"
 #include "engine/vx_obj_base.h"
 #include "engine/vx_procedures.h"
 #include "engine/vx_scene.h"
@@ -40,27 +41,27 @@ double TSceneFormulaHost::SystemNumber(uint16_t code) const
 {
     const TVXScene& s = FScene;
     switch (code) {
-    case 78: return s.GlobalValue1;
-    case 79: return s.GlobalValue2;
-    case 80: return s.GlobalValue3;
-    case 81: return s.FEventValue1;
-    case 89: return s.FEventValue2;
-    case 159: return s.PositionX;
-    case 160: return s.PositionY;
-    case 166: return s.GraphX;
-    case 167: return s.GraphY;
-    case 182: return s.ThisIsSubScene ? 1 : 0;
-    case 186: return s.ViewWidth();
-    case 187: return s.ViewHeight();
-    case 188: return s.EnableSizeX ? 1 : 0;
-    case 189: return s.EnableSizeY ? 1 : 0;
-    case 386: return s.VisibleBounds().Left;
-    case 387: return s.VisibleBounds().Top;
-    case 388: return s.VisibleBounds().Right;
-    case 389: return s.VisibleBounds().Bottom;
-    case 392: return s.IsPhone ? 1 : 0;
-    case 412: return s.Width();
-    case 413: return s.Height();
+    case pcSysValue1: return s.GlobalValue1;
+    case pcSysValue2: return s.GlobalValue2;
+    case pcSysValue3: return s.GlobalValue3;
+    case pcSysEventValue1: return s.FEventValue1;
+    case pcSysEventValue2: return s.FEventValue2;
+    case pcSysPositionX: return s.PositionX;
+    case pcSysPositionY: return s.PositionY;
+    case pcSysCurrentX: return s.GraphX;
+    case pcSysCurrentY: return s.GraphY;
+    case pcSysThisIsSubScene: return s.ThisIsSubScene ? 1 : 0;
+    case pcSysViewWidth: return s.ViewWidth();
+    case pcSysViewHeight: return s.ViewHeight();
+    case pcSysEnableSizeX: return s.EnableSizeX ? 1 : 0;
+    case pcSysEnableSizeY: return s.EnableSizeY ? 1 : 0;
+    case pcSysBoundLeft: return s.VisibleBounds().Left;
+    case pcSysBoundTop: return s.VisibleBounds().Top;
+    case pcSysBoundRight: return s.VisibleBounds().Right;
+    case pcSysBoundBottom: return s.VisibleBounds().Bottom;
+    case pcSysIsPhone: return s.IsPhone ? 1 : 0;
+    case pcSysSceneWidth: return s.Width();
+    case pcSysSceneHeight: return s.Height();
     default: return 0;
     }
 }
@@ -68,10 +69,10 @@ double TSceneFormulaHost::SystemNumber(uint16_t code) const
 QString TSceneFormulaHost::SystemText(uint16_t code) const
 {
     switch (code) {
-    case 148: return FScene.FEventString;
-    case 156: return FScene.DataPath;
-    case 162: return FScene.CharacterPath;
-    case 163: return FScene.ScenePath;
+    case pcSysEventString: return FScene.FEventString;
+    case pcSysDataPath: return FScene.DataPath;
+    case pcSysCharPath: return FScene.CharacterPath;
+    case pcSysScenePath: return FScene.ScenePath;
     default: return {};
     }
 }

@@ -20,33 +20,6 @@ namespace mirelo {
 
 namespace {
 
-// 2 Number, 3 String, 0 for any other word.
-uint8_t TypeOfWord(const QString& word)
-{
-    if (word.compare(QLatin1String("number"), Qt::CaseInsensitive) == 0)
-        return 2;
-    if (word.compare(QLatin1String("string"), Qt::CaseInsensitive) == 0)
-        return 3;
-    return 0;
-}
-
-// One parameter piece: a name, a blank and a type word.
-bool AddParam(std::vector<TProcedureParam>& params, const QString& piece)
-{
-    qsizetype blank = piece.indexOf(u' ');
-    if (blank < 0)
-        return false;
-    TProcedureParam param;
-    param.Name = piece.left(blank);
-    if (!param.Name.startsWith(u'$'))
-        param.Name.prepend(u'$');
-    param.Type = TypeOfWord(piece.mid(blank + 1).trimmed());
-    if (param.Type == 0)
-        return false;
-    params.push_back(std::move(param));
-    return true;
-}
-
 QString MarkedType(uint8_t type)
 {
     return type == 2 ? QStringLiteral("~INumber~i") : QStringLiteral("~IString~i");
@@ -129,79 +102,6 @@ bool CallDepthLeft(const TProcedureInfo& proc, TVXScene& scene)
 }
 
 } // namespace
-
-bool IsValidProcName(const QString& name)
-{
-    static const QString kForbidden = QStringLiteral("!#$&*+,-./:;<>?@[]^_{}");
-    if (name.isEmpty())
-        return false;
-    for (QChar ch : name) {
-        if (kForbidden.contains(ch))
-            return false;
-    }
-    return true;
-}
-
-std::unique_ptr<TProcedureInfo> MakeProcedure(const TProcedureList& list, const QString& declare)
-{
-    QString text = declare.trimmed();
-    qsizetype blank = text.indexOf(u' ');
-    if (blank < 0)
-        return nullptr;
-    QString word = text.left(blank);
-    QString rest = text.mid(blank + 1).trimmed();
-    uint8_t returnType = 0;
-    if (word.compare(QLatin1String("function"), Qt::CaseInsensitive) == 0) {
-        qsizetype colon = rest.indexOf(u':');
-        if (colon < 0)
-            return nullptr;
-        returnType = TypeOfWord(rest.mid(colon + 1).trimmed());
-        if (returnType == 0)
-            return nullptr;
-        rest = rest.left(colon).trimmed();
-    } else if (word.compare(QLatin1String("sub"), Qt::CaseInsensitive) != 0) {
-        return nullptr;
-    }
-
-    QString name = rest;
-    QString paramText;
-    qsizetype paren = rest.indexOf(u'(');
-    if (paren >= 0) {
-        if (!rest.endsWith(u')'))
-            return nullptr;
-        name = rest.left(paren).trimmed();
-        paramText = rest.mid(paren + 1, rest.size() - paren - 2);
-    }
-    if (!IsValidProcName(name) || list.GetProc(name))
-        return nullptr;
-
-    auto proc = std::make_unique<TProcedureInfo>();
-    proc->piName = name;
-    proc->piReturnType = returnType;
-    for (qsizetype comma = paramText.indexOf(u','); comma >= 0; comma = paramText.indexOf(u',')) {
-        if (!AddParam(proc->piParams, paramText.left(comma)))
-            return nullptr;
-        paramText = paramText.mid(comma + 1).trimmed();
-    }
-    paramText = paramText.trimmed();
-    if (!paramText.isEmpty() && !AddParam(proc->piParams, paramText))
-        return nullptr;
-    return proc;
-}
-
-TProcedureInfo* AddProcedure(TProcedureList& list, const QString& declare)
-{
-    auto proc = MakeProcedure(list, declare);
-    return proc ? list.Add(std::move(proc)) : nullptr;
-}
-
-TProcedureInfo* InsertProcedure(TProcedureList& list, const QString& declare, int32_t atIndex)
-{
-    if (atIndex < 0 || atIndex > list.Count())
-        return nullptr;
-    auto proc = MakeProcedure(list, declare);
-    return proc ? list.Insert(atIndex, std::move(proc)) : nullptr;
-}
 
 QString FormatDeclaration(const TProcedureInfo& proc)
 {

@@ -21,15 +21,6 @@ struct TVariableLookupCache;
 class TVXObjBase;
 class TVXScene;
 
-// Not empty and none of ! # $ & * + , - . / : ; < > ? @ [ ] ^ _ { }.
-bool IsValidProcName(const QString& name);
-// "Sub Name", "Sub Name(a Number, b String)", "Function Name(...) : Number";
-// none when the text does not parse or the list has a procedure of that name.
-// The body is empty.
-std::unique_ptr<TProcedureInfo> MakeProcedure(const TProcedureList& list, const QString& declare);
-TProcedureInfo* AddProcedure(TProcedureList& list, const QString& declare);
-// atIndex from 0 to Count.
-TProcedureInfo* InsertProcedure(TProcedureList& list, const QString& declare, int32_t atIndex);
 // The declaration with the canvas markup of names and type words.
 QString FormatDeclaration(const TProcedureInfo& proc);
 // For each procedure of procs: one of that name takes its name, parameters and

@@ -5,11 +5,11 @@
 // predicate says so, transparent elsewhere), and a stand-in group answers its
 // members through GetObjectList.
 
+#include "engine/testing/test_kind.h"
 #include "engine/vx_obj_base.h"
 #include "engine/vx_scene.h"
 #include "graphics/vx_dib_obj.h"
 #include "platform/bitmap.h"
-#include "test_kind.h"
 
 #include <functional>
 #include <memory>

@@ -31,17 +31,11 @@ TEST(PropertyCodes, TableEndsAndCounts)
     EXPECT_TRUE(PropertyName(0).isEmpty());
     EXPECT_TRUE(PropertyName(446).isEmpty());
     EXPECT_TRUE(PropertyName(-1).isEmpty());
-
-    EXPECT_EQ(CommandName(1), "Show");
-    EXPECT_EQ(CommandName(CommandNameCount), "PlayFramesEx");
-    EXPECT_EQ(CommandNameCount, 119);
-    EXPECT_TRUE(CommandName(0).isEmpty());
-    EXPECT_TRUE(CommandName(120).isEmpty());
 }
 
 TEST(PropertyCodes, EveryNameLooksUpItsOwnCode)
 {
-    // No two names of a table are equal ignoring case, so every name finds
+    // No two names of the table are equal ignoring case, so every name finds
     // its own position, in any case.
     for (int32_t code = 1; code <= PropertyNameCount; ++code) {
         const QString name = PropertyName(code);
@@ -49,12 +43,6 @@ TEST(PropertyCodes, EveryNameLooksUpItsOwnCode)
         EXPECT_EQ(GetPropertyCode(name), code) << name.toStdString();
         EXPECT_EQ(GetPropertyCode(name.toUpper()), code) << name.toStdString();
         EXPECT_EQ(GetPropertyCode(name.toLower()), code) << name.toStdString();
-    }
-    for (int32_t code = 1; code <= CommandNameCount; ++code) {
-        const QString name = CommandName(code);
-        ASSERT_FALSE(name.isEmpty()) << code;
-        EXPECT_EQ(GetCommandCode(name), code) << name.toStdString();
-        EXPECT_EQ(GetCommandCode(name.toUpper()), code) << name.toStdString();
     }
 }
 
@@ -92,17 +80,6 @@ TEST(PropertyCodes, SpecialEntries)
     EXPECT_EQ(pcSysValue1, 78);
     EXPECT_EQ(pcSysDesigning, 440);
     EXPECT_EQ(pcRightBottom, 445);
-    EXPECT_EQ(cmdSet, 29);
-    EXPECT_EQ(cmdOdfAppendBlank, 99);
-    EXPECT_EQ(cmdPlayFramesEx, 119);
-
-    const struct {
-        const char* Name;
-        int32_t Code;
-    } commands[] = { { "Deactive", 5 }, { "Set", 29 }, { "Else", 45 }, { "odfAppendBlank", 99 },
-                     { "ODFFLUSH", 101 }, { "DoThread", 117 } };
-    for (const auto& c : commands)
-        EXPECT_EQ(GetCommandCode(QString::fromLatin1(c.Name)), c.Code) << c.Name;
 }
 
 TEST(PropertyCodes, SystemValuesAreTheAtNames)
@@ -129,39 +106,33 @@ TEST(PropertyCodes, LookupEdgeCases)
     struct Case {
         QString Name;
         int32_t Property;
-        int32_t Command;
     };
     const Case cases[] = {
-        { "XPos", 5, 0 },
-        { "xpos", 5, 0 },
-        { "XPOS", 5, 0 },
-        { "xPoS", 5, 0 },
-        { " XPos", 0, 0 },
-        { "XPos ", 0, 0 },
-        { "X Pos", 0, 0 },
-        { "XPos\t", 0, 0 },
-        { "@Value1", 78, 0 },
-        { "@value1", 78, 0 },
-        { "Value1", 0, 0 },
-        { "@XPos", 0, 0 },
-        { "Show", 0, 1 },
-        { "show", 0, 1 },
-        { "Shows", 0, 0 },
-        { "Sho", 0, 0 },
-        { "", 0, 0 },
-        { "Active", 4, 4 },  // in both tables, at its own position in each
-        { "Random", 29, 49 },
-        { "Repeat", 184, 91 },
+        { "XPos", 5 },
+        { "xpos", 5 },
+        { "XPOS", 5 },
+        { "xPoS", 5 },
+        { " XPos", 0 },
+        { "XPos ", 0 },
+        { "X Pos", 0 },
+        { "XPos\t", 0 },
+        { "@Value1", 78 },
+        { "@value1", 78 },
+        { "Value1", 0 },
+        { "@XPos", 0 },
+        { "Show", 0 },
+        { "", 0 },
+        { "Active", 4 },
+        { "Random", 29 },
+        { "Repeat", 184 },
         // Only ASCII letters fold: a dotted capital I or a Kelvin sign is not a
         // spelling of "i" or "k".
-        { QString::fromUtf8("Vis\u0130ble"), 0, 0 },
-        { QString::fromUtf8("\u212Aerning"), 0, 0 },
-        { QStringLiteral("Info") + QChar(0), 0, 0 },
+        { QString::fromUtf8("Vis\u0130ble"), 0 },
+        { QString::fromUtf8("\u212Aerning"), 0 },
+        { QStringLiteral("Info") + QChar(0), 0 },
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
         EXPECT_EQ(GetPropertyCode(c.Name), c.Property) << c.Name.toStdString();
-        EXPECT_EQ(GetCommandCode(c.Name), c.Command) << c.Name.toStdString();
-    }
 }
 
 TEST(PropertyCodes, AddPropertyNameAppendsNameAndCode)

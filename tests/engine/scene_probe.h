@@ -4,11 +4,12 @@
 // scene asks of it, a script runner that logs every run with the event values
 // of that moment, and a scene made ready to play from a file of its own.
 
+#include "engine/property_codes.h"
 #include "engine/script_runner.h"
+#include "engine/testing/test_kind.h"
 #include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
 #include "platform/files.h"
-#include "test_kind.h"
 
 #include <QStringList>
 
@@ -47,7 +48,7 @@ public:
     bool GetControlKeysNeeded() const override { return ControlKeys; }
     TValueKind GetValue(uint16_t code, double& number, QString& text, TVXObjBase*& object) override
     {
-        if (code == 207) {
+        if (code == pcBlinkColor) {
             number = BlinkColor;
             text.clear();
             return TValueKind::Number;
@@ -137,9 +138,10 @@ public:
         scene.SetScriptRunner(&runner);
     }
 
-    TProbeKind* Add(const QString& name, float x = 0, float y = 0, int32_t w = 10, int32_t h = 10)
+    template<typename T = TProbeKind>
+    T* Add(const QString& name, float x = 0, float y = 0, int32_t w = 10, int32_t h = 10)
     {
-        auto obj = std::make_unique<TProbeKind>(&log);
+        auto obj = std::make_unique<T>(&log);
         obj->FName = name;
         obj->Place(x, y, w, h);
         auto* raw = obj.get();

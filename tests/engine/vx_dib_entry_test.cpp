@@ -1,6 +1,7 @@
 // Picture entries: the stored record, lazy reads, external pictures and the
 // placeholder; the scene's picture list and its picture ids.
 
+#include "engine/testing/test_kind.h"
 #include "engine/vx_dib_entry.h"
 #include "engine/vx_scene.h"
 #include "graphics/vx_dib_obj.h"
@@ -9,7 +10,6 @@
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/stream.h"
-#include "test_kind.h"
 
 #include <QDir>
 #include <QFile>

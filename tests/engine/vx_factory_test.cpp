@@ -3,11 +3,12 @@
 
 #include "engine/kind_services.h"
 #include "engine/property_codes.h"
+#include "engine/testing/test_kind.h"
 #include "engine/vx_factory.h"
 #include "engine/vx_scene.h"
+#include "graphics/vx_dib_obj.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
-#include "test_kind.h"
 
 #include <gtest/gtest.h>
 
@@ -91,17 +92,42 @@ QByteArray WithPictureIndex(QByteArray record, int16_t id)
 
 } // namespace
 
-TEST(FactoryKinds, TableAndPictureKindsAreTheFixedSets)
+// A kind's facts are those of its descriptor; a code without one has none.
+TEST(FactoryKinds, FactsComeFromTheRegisteredDescriptor)
 {
-    const std::vector<int> table = {0, 1, 2, 6, 7, 8, 9, 10, 11, 12, 13, 19, 20, 21, 22, 24, 25, 26, 27, 28, 29, 30,
-        31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57,
-        58, 59, 60, 61, 62, 63, 255};
-    const std::vector<int> pictures = {1, 2, 6, 7, 8, 9, 10, 11, 12, 13, 19, 20, 21, 25, 26, 27, 33, 41, 44, 61};
-    for (int code = 0; code < 256; ++code) {
-        const bool inTable = std::find(table.begin(), table.end(), code) != table.end();
-        const bool picture = std::find(pictures.begin(), pictures.end(), code) != pictures.end();
-        EXPECT_EQ(VXKinds::IsTableKind(uint8_t(code)), inTable) << code;
-        EXPECT_EQ(VXKinds::IsPictureKind(uint8_t(code)), picture) << code;
+    EXPECT_FALSE(VXKinds::FactsOf(77).PictureKind);
+    {
+        const auto scoped = testing::TScopedKind::Of(77, {.PictureKind = true, .GroupLike = true});
+        const TVXKindFacts& facts = VXKinds::FactsOf(77);
+        EXPECT_TRUE(facts.PictureKind);
+        EXPECT_FALSE(facts.DrawingObject);
+        EXPECT_FALSE(facts.NoScenePicture);
+        EXPECT_TRUE(facts.GroupLike);
+        TVXObjBase obj;
+        obj.FStyle = 77;
+        EXPECT_TRUE(obj.IsGroupLike());
+        EXPECT_FALSE(obj.IsDrawingObject());
+    }
+    EXPECT_EQ(VXKinds::Find(77), nullptr);
+    EXPECT_FALSE(VXKinds::FactsOf(77).GroupLike);
+}
+
+// Only picture kinds receive the picture of their record's entry.
+TEST_F(FactoryTest, OnlyAPictureKindReceivesItsRecordsPicture)
+{
+    auto picture = std::make_unique<TDibObject>(true);
+    picture->SetSize(2, 2);
+    TDibObject* raw = picture.get();
+    ASSERT_EQ(Scene.AddDib(std::move(picture), QStringLiteral("p")), 0);
+    TTestKind source;
+    source.FID = 0;
+    for (const bool pictureKind : {false, true}) {
+        const auto scoped = testing::TScopedKind::Of<TTestKind>(TTestKind::KindCode, {.PictureKind = pictureKind});
+        TMemoryStream stream(RecordOf(source));
+        std::unique_ptr<TVXObjBase> obj = Scene.ReadAnObject(stream, SceneFile::Version);
+        ASSERT_TRUE(obj);
+        EXPECT_EQ(obj->FDib, pictureKind ? raw : nullptr);
+        EXPECT_EQ(obj->FID, 0);
     }
 }
 

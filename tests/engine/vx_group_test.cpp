@@ -5,6 +5,7 @@
 
 #include "engine/testing/recording_runner.h"
 #include "engine/kind_services.h"
+#include "engine/testing/test_kind.h"
 #include "engine/vx_factory.h"
 #include "engine/vx_group.h"
 #include "engine/vx_obj_events.h"
@@ -12,7 +13,6 @@
 #include "graphics/vx_context.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
-#include "test_kind.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +55,9 @@ public:
 
 class Group : public ::testing::Test {
 protected:
+    // Members of kinds 1 and 2 stand for picture objects: they show a scene picture.
+    testing::TScopedKind pictures = testing::TScopedKind::Of(kind::Draw, {.PictureKind = true, .DrawingObject = true});
+    testing::TScopedKind floats = testing::TScopedKind::Of(kind::Float, {.PictureKind = true, .DrawingObject = true});
     TRecordingRunner runner;
     TVXScene scene;
 
@@ -115,9 +118,9 @@ TEST_F(Group, BoundingRectCountsOnlyDrawingKinds)
         TRectF expected;
     };
     const std::vector<TCase> cases = {
-        {"two pictures", {{{10, 10, 30, 30}, 1}, {{50, 20, 60, 40}, 1}}, {10, 10, 60, 40}},
-        {"labels only", {{{10, 10, 30, 30}, 30}, {{50, 20, 60, 40}, 30}}, {0, 0, 0, 0}},
-        {"label ignored", {{{0, 0, 200, 200}, 30}, {{5, 6, 7, 8}, 2}}, {5, 6, 7, 8}},
+        {"two pictures", {{{10, 10, 30, 30}, kind::Draw}, {{50, 20, 60, 40}, kind::Draw}}, {10, 10, 60, 40}},
+        {"labels only", {{{10, 10, 30, 30}, kind::Label}, {{50, 20, 60, 40}, kind::Label}}, {0, 0, 0, 0}},
+        {"label ignored", {{{0, 0, 200, 200}, kind::Label}, {{5, 6, 7, 8}, kind::Float}}, {5, 6, 7, 8}},
         {"no members", {}, {0, 0, 0, 0}},
     };
     for (const TCase& c : cases) {
@@ -131,16 +134,16 @@ TEST_F(Group, BoundingRectCountsOnlyDrawingKinds)
 
     // A nested group is no drawing kind: its members do not count.
     TVXObjGroup* outer = AddGroup(QStringLiteral("outer"));
-    Member(outer, QStringLiteral("a"), {10, 10, 30, 30}, 1);
-    Member(NestedGroup(outer, QStringLiteral("inner")), QStringLiteral("b"), {90, 90, 99, 99}, 1);
+    Member(outer, QStringLiteral("a"), {10, 10, 30, 30}, kind::Draw);
+    Member(NestedGroup(outer, QStringLiteral("inner")), QStringLiteral("b"), {90, 90, 99, 99}, kind::Draw);
     EXPECT_EQ(outer->GetBoundingRect(), (TRectF {10, 10, 30, 30}));
 }
 
 TEST_F(Group, BeforePlayPlacesTheGroupOnItsBoundsAndNumbersMembers)
 {
     TVXObjGroup* group = AddGroup(QStringLiteral("g"));
-    TTestKind* a = Member(group, QStringLiteral("a"), {10, 10, 30, 30}, 1);
-    TTestKind* b = Member(group, QStringLiteral("b"), {50, 20, 60, 40}, 1);
+    TTestKind* a = Member(group, QStringLiteral("a"), {10, 10, 30, 30}, kind::Draw);
+    TTestKind* b = Member(group, QStringLiteral("b"), {50, 20, 60, 40}, kind::Draw);
     group->BeforePlay();
     EXPECT_FLOAT_EQ(group->XPos(), 10);
     EXPECT_FLOAT_EQ(group->YPos(), 10);
@@ -154,8 +157,8 @@ TEST_F(Group, BeforePlayPlacesTheGroupOnItsBoundsAndNumbersMembers)
 TEST_F(Group, MovingMovesEveryMemberAndRunsTheMoveEvents)
 {
     TVXObjGroup* group = AddGroup(QStringLiteral("g"));
-    TTestKind* a = Member(group, QStringLiteral("a"), {10, 10, 30, 30}, 1);
-    TTestKind* b = Member(group, QStringLiteral("b"), {50, 20, 60, 40}, 1);
+    TTestKind* a = Member(group, QStringLiteral("a"), {10, 10, 30, 30}, kind::Draw);
+    TTestKind* b = Member(group, QStringLiteral("b"), {50, 20, 60, 40}, kind::Draw);
     b->FDragRegion = {0, 0, 100, 100};
     Script(a, TVXEventSlot::Move, QStringLiteral("a moved"));
     Script(b, TVXEventSlot::Move, QStringLiteral("b moved"));
@@ -188,8 +191,8 @@ TEST_F(Group, MovingMovesEveryMemberAndRunsTheMoveEvents)
 TEST_F(Group, MemberTakenOutByAMoveScriptEndsTheWalkSafely)
 {
     TVXObjGroup* group = AddGroup(QStringLiteral("g"));
-    TTestKind* a = Member(group, QStringLiteral("a"), {0, 0, 10, 10}, 1);
-    TTestKind* b = Member(group, QStringLiteral("b"), {0, 0, 10, 10}, 1);
+    TTestKind* a = Member(group, QStringLiteral("a"), {0, 0, 10, 10}, kind::Draw);
+    TTestKind* b = Member(group, QStringLiteral("b"), {0, 0, 10, 10}, kind::Draw);
     Script(a, TVXEventSlot::Move, QStringLiteral("a moved"));
     runner.OnRun = [&](TVXScene& s, const TRecordingRunner::TRun& run) {
         if (run.Text == u"a moved")
@@ -206,7 +209,7 @@ TEST_F(Group, HidingKeepsMembersVisibleButHidesThemThroughTheGroup)
 {
     TVXObjGroup* outer = AddGroup(QStringLiteral("outer"));
     TVXObjGroup* inner = NestedGroup(outer, QStringLiteral("inner"));
-    TTestKind* a = Member(inner, QStringLiteral("a"), {0, 0, 10, 10}, 1);
+    TTestKind* a = Member(inner, QStringLiteral("a"), {0, 0, 10, 10}, kind::Draw);
     TTestKind* dialog = Member(outer, QStringLiteral("talk"), {}, kind::Dialog);
     scene.SetFocus(a);
 
@@ -224,8 +227,8 @@ TEST_F(Group, HidingKeepsMembersVisibleButHidesThemThroughTheGroup)
 TEST_F(Group, PointerGoesToTheUpperVisibleMember)
 {
     TVXObjGroup* group = AddGroup(QStringLiteral("g"));
-    TProbe* lower = Member<TProbe>(group, QStringLiteral("lower"), {0, 0, 10, 10}, 1);
-    TProbe* upper = Member<TProbe>(group, QStringLiteral("upper"), {0, 0, 10, 10}, 1);
+    TProbe* lower = Member<TProbe>(group, QStringLiteral("lower"), {0, 0, 10, 10}, kind::Draw);
+    TProbe* upper = Member<TProbe>(group, QStringLiteral("upper"), {0, 0, 10, 10}, kind::Draw);
     EXPECT_TRUE(group->MouseDown(5, 5));
     EXPECT_EQ(upper->Downs, 1);
     EXPECT_EQ(lower->Downs, 0);
@@ -255,6 +258,7 @@ TEST_F(Group, HiddenGroupIsNotDrawnSteppedOrHit)
 {
     // The scene's view is empty here: a picture member lies outside it, while a
     // scroll-box member is drawn wherever it is.
+    const auto boxes = testing::TScopedKind::Of(kind::Scrollbox, {.GroupLike = true});
     TVXObjGroup* group = AddGroup(QStringLiteral("g"));
     TProbe* a = Member<TProbe>(group, QStringLiteral("a"), {0, 0, 10, 10}, kind::Scrollbox);
     TProbe* off = Member<TProbe>(group, QStringLiteral("off"), {500, 500, 510, 510}, kind::Draw);

@@ -3,10 +3,10 @@
 
 #include "base/data_string_list.h"
 #include "engine/testing/recording_runner.h"
+#include "engine/testing/test_kind.h"
 #include "engine/vx_obj_base.h"
 #include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
-#include "test_kind.h"
 
 #include <gtest/gtest.h>
 
@@ -515,7 +515,7 @@ TEST_F(ObjEvents, AParentLinkLoopDoesNotMoveForever)
 
 namespace mirelo {
 
-TEST_F(ObjEvents, NameListsAndDrawingKinds)
+TEST_F(ObjEvents, NameLists)
 {
     TTestKind* obj = Add(QStringLiteral("Ball"));
     TDataStringList list;
@@ -525,14 +525,6 @@ TEST_F(ObjEvents, NameListsAndDrawingKinds)
     ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(list.GetItems(0), u"Ball");
     EXPECT_EQ(list.GetData(0), 200);
-
-    for (int code = 0; code < 256; ++code) {
-        obj->FStyle = uint8_t(code);
-        const bool drawing = (code >= 6 && code <= 13) || code == 1 || code == 2 || code == 20 || code == 21
-            || code == 22 || code == 25 || code == 26 || code == 27 || code == 33 || code == 41 || code == 44
-            || code == 61;
-        EXPECT_EQ(obj->IsDrawingObject(), drawing) << code;
-    }
 }
 
 } // namespace mirelo

@@ -1,13 +1,13 @@
 // The property text and the property codes of the object base.
 
 #include "engine/testing/recording_runner.h"
+#include "engine/testing/test_kind.h"
 #include "engine/vx_obj_base.h"
 #include "engine/vx_scene.h"
 #include "engine/vx_types.h"
 #include "base/data_string_list.h"
 #include "engine/vx_path.h"
 #include "platform/stream.h"
-#include "test_kind.h"
 
 #include <gtest/gtest.h>
 

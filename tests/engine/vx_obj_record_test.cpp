@@ -2,13 +2,13 @@
 // odd cases scene files hold.
 
 #include "engine/testing/recording_runner.h"
+#include "engine/testing/test_kind.h"
 #include "engine/vx_obj_base.h"
 #include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
 #include "platform/byte_reader.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
-#include "test_kind.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 
 #include "engine/property_codes.h"
 #include "engine/testing/recording_runner.h"
+#include "engine/testing/test_kind.h"
 #include "engine/vx_obj_base.h"
 #include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
-#include "test_kind.h"
 
 #include <gtest/gtest.h>
 

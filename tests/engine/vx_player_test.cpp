@@ -1,3 +1,4 @@
+#include "engine/testing/test_kind.h"
 #include "engine/vx_player.h"
 
 #include "engine/vx_scene.h"
@@ -6,7 +7,6 @@
 #include "platform/files.h"
 #include "platform/bitmap.h"
 #include "platform/ui_timer.h"
-#include "test_kind.h"
 
 #include <gtest/gtest.h>
 

@@ -5,13 +5,13 @@
 #include "engine/testing/recording_runner.h"
 #include "engine/testing/recording_sound_manager.h"
 #include "engine/testing/scene_fixture.h"
+#include "engine/testing/test_kind.h"
 #include "engine/vx_factory.h"
 #include "engine/vx_scene.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
 #include "platform/stream.h"
 #include "support/test_support.h"
-#include "test_kind.h"
 
 #include <QDir>
 #include <QFile>
@@ -416,7 +416,16 @@ TEST_F(SceneFileTest, ImportedMacrosThatDoNotCompile)
     EXPECT_EQ(scene.SceneMacro(SceneMacro::OnApp), nullptr);
     EXPECT_EQ(scene.SceneMacro(SceneMacro::OnInit)->Decode(), QStringLiteral("init"));
     EXPECT_EQ(scene.SceneMacro(SceneMacro::OnClose)->Decode(), QStringLiteral("close"));
-    EXPECT_FALSE(scene.ImportFromFile(folder.FilePath(QStringLiteral("missing.gmf"))));
+    // A missing file and one too short for a header are refused with one log line each.
+    for (const QString& name : {QStringLiteral("missing.gmf"), QStringLiteral("short.gmf")}) {
+        if (name == u"short.gmf")
+            ASSERT_TRUE(platform::SaveFileAtomic(folder.FilePath(name), QByteArray("kadivo")));
+        bool imported = true;
+        const QStringList lines = test::LinesOf([&] { imported = scene.ImportFromFile(folder.FilePath(name)); });
+        EXPECT_FALSE(imported) << name.toStdString();
+        ASSERT_EQ(lines.size(), 1) << name.toStdString();
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("not imported"))) << lines[0].toStdString();
+    }
 }
 
 TEST_F(SceneFileTest, ImportListNamesStayInTheSceneFolder)

@@ -125,9 +125,11 @@ TEST_F(Input, HoverPicksTheHotObjectAndLetsTheRestGo)
         {"sensitive", true, false, 200, true},
         {"floats when clicked", false, true, 200, true},
         {"neither", false, false, 200, false},
-        {"sensitive group", true, false, 36, false},
-        {"sensitive scroll box", true, false, 57, false},
+        {"sensitive group", true, false, kind::Group, false},
+        {"sensitive scroll box", true, false, kind::Scrollbox, false},
     };
+    const auto groups = testing::TScopedKind::Of(kind::Group, {.GroupLike = true});
+    const auto boxes = testing::TScopedKind::Of(kind::Scrollbox, {.GroupLike = true});
     for (const TCase& c : cases) {
         middle->FSensitive = c.Sensitive;
         middle->FFloatWhenClick = c.Float;

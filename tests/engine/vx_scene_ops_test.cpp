@@ -3,7 +3,9 @@
 // and procedures. Fake kinds record what the scene hands on to them.
 
 #include "engine/kind_services.h"
+#include "engine/testing/fake_kinds.h"
 #include "engine/testing/recording_sound_manager.h"
+#include "engine/testing/test_kind.h"
 #include "engine/vx_group.h"
 #include "engine/vx_procedures.h"
 #include "engine/vx_scene.h"
@@ -20,7 +22,7 @@
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/paths.h"
-#include "test_kind.h"
+#include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,183 +36,25 @@ using testing::TTestKind;
 
 namespace {
 
-using TLog = std::vector<QString>;
+using testing::TFake;
+using testing::TFakeBackground;
+using testing::TFakeButton;
+using testing::TFakeDialog;
+using testing::TFakeHolder;
+using testing::TFakeLabel;
+using testing::TFakeListBox;
+using testing::TFakeMover;
+using testing::TFakeParticle;
+using testing::TFakeScrollbox;
+using testing::TFakeSoundPlayer;
+using testing::TFakeSprite;
+using testing::TFakeSpriteEx;
+using testing::TFakeStringList;
+using testing::TFakeTable;
+using testing::TFakeTracker;
+using testing::TLog;
 
 QString Num(double v) { return QString::number(v); }
-
-// A kind that writes every call it gets into the shared log.
-class TFake : public TTestKind {
-public:
-    explicit TFake(TLog& log)
-        : Log(log)
-    {
-    }
-    void Note(const QString& s) { Log.push_back(s); }
-    void SoundEnded(int32_t soundId) override { Note(QStringLiteral("SoundEnded %1").arg(soundId)); }
-    void SetActive(bool value) override
-    {
-        TTestKind::SetActive(value);
-        Note(QStringLiteral("SetActive %1").arg(value));
-    }
-    TLog& Log;
-};
-
-class TFakeBackground : public TFake, public IVXBackgroundKind {
-public:
-    using TFake::TFake;
-    void SetGraphAttr(uint32_t color, int32_t width) override
-    {
-        Note(QStringLiteral("bg.Attr %1 %2").arg(color).arg(width));
-    }
-    void MoveTo(float x, float y) override { Note("bg.MoveTo " + Num(x) + " " + Num(y)); }
-    void LineTo(float x, float y) override { Note("bg.LineTo " + Num(x) + " " + Num(y)); }
-    void BarTo(float x, float y) override { Note("bg.BarTo " + Num(x) + " " + Num(y)); }
-    void ElippseTo(float x, float y) override { Note("bg.Ellipse " + Num(x) + " " + Num(y)); }
-    void Clear() override { Note(QStringLiteral("bg.Clear")); }
-    void DrawObject(TVXObjBase* obj, bool useLocal) override { Note("bg.Draw " + obj->FName + " " + Num(useLocal)); }
-};
-
-class TFakeSprite : public TFake, public IVXSpriteKind {
-public:
-    using TFake::TFake;
-    void MoveTo(float x, float y) override { Note("sprite.MoveTo " + Num(x) + " " + Num(y)); }
-    void PathTo(float x, float y) override { Note("sprite.PathTo " + Num(x) + " " + Num(y)); }
-    void SetPlayFrom(int32_t v) override { Note("sprite.From " + Num(v)); }
-    void SetPlayTo(int32_t v) override { Note("sprite.To " + Num(v)); }
-    int32_t CurrentFrame() const override { return Current; }
-    int32_t SourceFrame() const override { return Source; }
-    void Reset() override { Note(QStringLiteral("sprite.Reset")); }
-    int32_t Current = 7;
-    int32_t Source = 0;
-};
-
-class TFakeSpriteEx : public TFake, public IVXSpriteExKind {
-public:
-    using TFake::TFake;
-    void MoveTo(float x, float y) override { Note("spriteEx.MoveTo " + Num(x) + " " + Num(y)); }
-    void PathTo(float x, float y) override { Note("spriteEx.PathTo " + Num(x) + " " + Num(y)); }
-    void SetPlayFrom(int32_t v) override { Note("spriteEx.From " + Num(v)); }
-    void SetPlayTo(int32_t v) override { Note("spriteEx.To " + Num(v)); }
-    void Restart() override { Note(QStringLiteral("spriteEx.Restart")); }
-    int32_t CurrentFrame() const override { return 4; }
-};
-
-class TFakeButton : public TFake, public IVXMovingButtonKind {
-public:
-    using TFake::TFake;
-    void MoveTo(float x, float y) override { Note("button.MoveTo " + Num(x) + " " + Num(y)); }
-    void PathTo(float x, float y) override { Note("button.PathTo " + Num(x) + " " + Num(y)); }
-};
-
-class TFakeMover : public TFake, public IVXPathMoverKind {
-public:
-    using TFake::TFake;
-    void PathTo(float x, float y) override { Note("mover.PathTo " + Num(x) + " " + Num(y)); }
-    void Clear() override { Note(QStringLiteral("mover.Clear")); }
-};
-
-class TFakeDialog : public TFake, public IVXDialogKind {
-public:
-    explicit TFakeDialog(TLog& log)
-        : TFake(log)
-    {
-        FStyle = kind::Dialog;
-    }
-    QString GetItemText(int32_t index) const override { return QStringLiteral("dialog%1").arg(index); }
-    int32_t GetItemData(int32_t index) const override { return 100 + index; }
-    void Play(int32_t from, int32_t to) override { Note(QStringLiteral("dialog.Play %1 %2").arg(from).arg(to)); }
-    void SoundRemoved(int32_t index) override { Note(QStringLiteral("%1.SoundRemoved %2").arg(FName).arg(index)); }
-};
-
-class TFakeStringList : public TFake, public IVXStringListKind {
-public:
-    using TFake::TFake;
-    void Clear() override { Note(QStringLiteral("list.Clear")); }
-    void AddItem(const QString& text, int32_t datum) override { Note("list.Add " + text + " " + Num(datum)); }
-    void DeleteItem(int32_t index) override { Note("list.Delete " + Num(index)); }
-    QString GetItemText(int32_t index) const override { return QStringLiteral("list%1").arg(index); }
-    int32_t GetItemData(int32_t index) const override { return 200 + index; }
-};
-
-class TFakeListBox : public TFake, public IVXListBoxKind, public IVXExerciseKind {
-public:
-    using TFake::TFake;
-    void Clear() override { Note(QStringLiteral("box.Clear")); }
-    void AddItem(const QString& text, int32_t datum) override { Note("box.Add " + text + " " + Num(datum)); }
-    void DeleteItem(int32_t index) override { Note("box.Delete " + Num(index)); }
-    QString GetItemText(int32_t index) const override { return QStringLiteral("box%1").arg(index); }
-    int32_t GetItemData(int32_t index) const override { return 300 + index; }
-    void Sort() override { Note(QStringLiteral("box.Sort")); }
-    int32_t GetItemIconIndex(int32_t index) const override { return 10 + index; }
-    int32_t GetItemTrailIconIndex(int32_t index) const override { return 20 + index; }
-    void UpdateControl() override { Note(QStringLiteral("box.UpdateControl")); }
-};
-
-class TFakeHolder : public TFake, public IVXExerHolderKind {
-public:
-    using TFake::TFake;
-    void Clear() override { Note(QStringLiteral("holder.Clear")); }
-    TVXObjBase* AddExerciseFromID(int32_t, const QString&) override { return nullptr; }
-};
-
-class TFakeParticle : public TFake, public IVXParticleKind {
-public:
-    using TFake::TFake;
-    void ClearAll() override { Note(QStringLiteral("particle.ClearAll")); }
-};
-
-class TFakeSoundPlayer : public TFake, public IVXSoundPlayerKind {
-public:
-    using TFake::TFake;
-    bool OpenFromFile(const QString&) override { return false; }
-    bool LoadFromODFMemo(TODFObj*, const QString&) override { return false; }
-    void Stop() override { Note(QStringLiteral("player.Stop")); }
-    void Close() override { Note(QStringLiteral("player.Close")); }
-};
-
-class TFakeTracker : public TFake, public IVXTrackerKind {
-public:
-    using TFake::TFake;
-    void EnableItem(const QString& name, bool enabled) override { Note("tracker.Enable " + name + " " + Num(enabled)); }
-    void SetImage(const TDibObject*) override {}
-};
-
-class TFakeScrollbox : public TFake, public IVXScrollboxKind {
-public:
-    using TFake::TFake;
-    void Scroll(float dx, float dy) override { Note("box.Scroll " + Num(dx) + " " + Num(dy)); }
-};
-
-class TFakeTable : public TFake, public IVXTableKind {
-public:
-    explicit TFakeTable(TLog& log)
-        : TFake(log)
-    {
-        FStyle = kind::ODF;
-    }
-    TODFObj* TableFile() const override { return Table.get(); }
-    uint8_t GetField(const QString& name, double& number, QString& text) override
-    {
-        number = 42;
-        text = name;
-        return 2;
-    }
-    void SetField(const QString& name, double number, const QString& text) override
-    {
-        Note("table.Set " + name + " " + Num(number) + " " + text);
-    }
-    bool CreateNewODF(const QString&) override { return false; }
-    std::unique_ptr<TODFObj> Table = std::make_unique<TODFObj>();
-};
-
-class TFakeLabel : public TFake, public IVXLabelKind {
-public:
-    using TFake::TFake;
-    TVXKindFont KindFont() const override { return Font; }
-    QString WordAt(float, float) const override { return {}; }
-    bool CanAddText(const QString&) const override { return true; }
-    TVXKindFont Font;
-};
 
 // A runner that records scene macro runs with the event values of the moment
 // and lets the test act as the script.
@@ -277,7 +121,7 @@ TEST_F(SceneOps, PenOperationsGoToABackgroundAndLeaveThePenAtTheirEnd)
         {[&] { scene.MoveTo(bg, 1, 2); }, "bg.MoveTo 1 2"},
         {[&] { scene.LineTo(bg, 3, 4); }, "bg.LineTo 3 4"},
         {[&] { scene.BarTo(bg, 5, 6); }, "bg.BarTo 5 6"},
-        {[&] { scene.EllipseTo(bg, 7, 8); }, "bg.Ellipse 7 8"},
+        {[&] { scene.EllipseTo(bg, 7, 8); }, "bg.EllipseTo 7 8"},
         {[&] { scene.DrawObjectOn(bg, other, true); }, "bg.Draw Other 1"},
         {[&] { scene.SetGraphAttr(bg, 0x123, 0); }, "bg.Attr 291 1"},
     };
@@ -475,7 +319,7 @@ TEST_F(SceneOpsScroll, NarrowScenesScrollBoxesAndDesigning)
     runner.Runs.clear();
     scene.Scroll(box, 2.5f, 9);
     scene.Scroll(box, 3.5f, 9);
-    EXPECT_EQ(log, (TLog {"box.Scroll 2 0", "box.Scroll 4 0"}));
+    EXPECT_EQ(log, (TLog {"scrollbox.Scroll 2 0", "scrollbox.Scroll 4 0"}));
     EXPECT_TRUE(runner.Runs.empty());
 
     scene.Designing = true;
@@ -993,23 +837,34 @@ TEST_F(SceneOps, ProceduresFromDeclarations)
         QString Declare;
         QString Expected; // the declaration read back; empty: refused
     };
+    // The scripts' own declaration rules: the scene reads declarations as a
+    // procedure list does.
     const TCase cases[] = {
         {"Sub Start", "Sub Start"},
-        {"sub  Go ( a Number , b String )", "Sub Go (a Number, b String)"},
-        {"Function Sum(a Number, b Number) : Number", "Function Sum (a Number, b Number) : Number"},
+        {"sub  Go (a Number, b String )", "Sub Go ($a Number, $b String)"},
+        {"Function Sum(a Number, b Number) : Number", "Function Sum ($a Number, $b Number) : Number"},
         {"Function Name : String", "Function Name : String"},
+        {"Sub 9lives", "Sub 9lives"},
+        {"Function Foo", ""},
+        {"Sub My_Proc", ""},
+        {"Sub Go(a)", ""},
+        {"Sub START", ""}, // the name exists
         {"Sub Bad : Number", ""},
         {"Function F(a Colour)", ""},
         {"Sub", ""},
-        {"Sub 9lives", ""},
         {"Sub X(a Number", ""},
+        {"sub Two( a Number, b String)", ""},
     };
     for (const TCase& c : cases) {
         const int32_t before = scene.ProcList().Count();
-        TProcedureInfo* proc = scene.AddProcedure(c.Declare);
+        TProcedureInfo* proc = nullptr;
+        const QStringList lines = test::LinesOf([&] { proc = scene.AddProcedure(c.Declare); });
         if (c.Expected.isEmpty()) {
             EXPECT_EQ(proc, nullptr) << c.Declare.toStdString();
             EXPECT_EQ(scene.ProcList().Count(), before);
+            // One line for each refusal.
+            ASSERT_EQ(lines.size(), 1) << c.Declare.toStdString();
+            EXPECT_TRUE(lines[0].contains(QStringLiteral("procedure declaration refused"))) << lines[0].toStdString();
         } else {
             ASSERT_NE(proc, nullptr) << c.Declare.toStdString();
             EXPECT_EQ(proc->Declaration(), c.Expected);

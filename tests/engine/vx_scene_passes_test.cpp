@@ -2,7 +2,9 @@
 // additions, z-order moves and sounds; visibility and activity; culling and
 // drawing order; host areas; the caret; the fade overlay; the zoom rectangle.
 
+#include "engine/kind_services.h"
 #include "engine/testing/recording_sound_manager.h"
+#include "engine/vx_group.h"
 #include "engine/vx_sound_entry.h"
 #include "graphics/vx_context.h"
 #include "platform/canvas.h"
@@ -217,26 +219,38 @@ TEST_F(Passes, QueuedSoundsStartAtTheEndOfThePass)
     EXPECT_TRUE(checked);
 }
 
+// A host area as the engine sees one: a kind that answers its NameID.
+class THostProbe : public TProbeKind, public IVXExternalKind {
+public:
+    using TProbeKind::TProbeKind;
+    int16_t NameID() const override { return FNameID; }
+    int16_t FNameID = 0;
+};
+
 TEST_F(Passes, DrawCullsReleasesAndHandsHostAreasToTheHost)
 {
+    const auto groups = testing::TScopedKind::Of(kind::Group, {.GroupLike = true});
+    const auto boxes = testing::TScopedKind::Of(kind::Scrollbox, {.GroupLike = true});
     TProbeKind* inView = ready.Add(QStringLiteral("In"), 10, 10);
     TProbeKind* picOut = ready.Add(QStringLiteral("PicOut"), 700, 10);
-    picOut->FStyle = 1;
+    picOut->FStyle = kind::Draw;
     TProbeKind* picIn = ready.Add(QStringLiteral("PicIn"), 630, 390);
-    picIn->FStyle = 1;
+    picIn->FStyle = kind::Draw;
     ready.Add(QStringLiteral("Out"), -50, 0, 40, 40);
     TProbeKind* group = ready.Add(QStringLiteral("Group"), 900, 900);
-    group->FStyle = 36;
+    group->FStyle = kind::Group;
     TProbeKind* box = ready.Add(QStringLiteral("Box"), -900, 0);
-    box->FStyle = 57;
+    box->FStyle = kind::Scrollbox;
     TProbeKind* hidden = ready.Add(QStringLiteral("HiddenPic"), 0, 0);
-    hidden->FStyle = 1;
+    hidden->FStyle = kind::Draw;
     hidden->FEnabled = false;
-    TProbeKind* host = ready.Add(QStringLiteral("Host"), 20, 20);
-    host->FStyle = 255;
-    host->FID = 42;
-    TProbeKind* hostOut = ready.Add(QStringLiteral("HostOut"), 2000, 20);
-    hostOut->FStyle = 255;
+    // The host tells its areas apart by NameID, which is not the picture id.
+    auto* host = ready.Add<THostProbe>(QStringLiteral("Host"), 20, 20);
+    host->FStyle = kind::External;
+    host->FID = -1;
+    host->FNameID = 42;
+    TProbeKind* hostOut = ready.Add<THostProbe>(QStringLiteral("HostOut"), 2000, 20);
+    hostOut->FStyle = kind::External;
     (void)inView;
 
     std::vector<int16_t> tasks;
@@ -256,6 +270,44 @@ TEST_F(Passes, DrawCullsReleasesAndHandsHostAreasToTheHost)
     scene.OnTask = nullptr;
     scene.DoDraw(&context);
     EXPECT_TRUE(Take().contains(QStringLiteral("draw:PicOut")));
+}
+
+// Members are drawn by the same loop: a host area inside a group reaches the
+// host with the group as sender and its own NameID; the focused member that
+// owns the caret draws it; a group draws no hot frame.
+TEST_F(Passes, AGroupDrawsItsMembersAsTheSceneDrawsItsList)
+{
+    const auto groups = testing::TScopedKind::Of<TVXObjGroup>(kind::Group, {.GroupLike = true});
+    auto owned = std::make_unique<TVXObjGroup>();
+    TVXObjGroup* group = owned.get();
+    scene.AddObject(std::move(owned));
+    auto hostOwned = std::make_unique<THostProbe>(&ready.log);
+    hostOwned->FName = QStringLiteral("Host");
+    hostOwned->FStyle = kind::External;
+    hostOwned->FID = 3;
+    hostOwned->FNameID = 9;
+    hostOwned->Place(5, 5, 10, 10);
+    auto* host = static_cast<THostProbe*>(group->AddObject(std::move(hostOwned)));
+    auto memberOwned = std::make_unique<TProbeKind>(&ready.log);
+    memberOwned->FName = QStringLiteral("Member");
+    memberOwned->Place(30, 5, 10, 10);
+    auto* member = static_cast<TProbeKind*>(group->AddObject(std::move(memberOwned)));
+
+    std::vector<std::pair<TObject*, int16_t>> tasks;
+    scene.OnTask = [&](TObject* sender, TAnimatorTask, int16_t id, TVXObjBase* obj) {
+        EXPECT_EQ(obj, host);
+        tasks.emplace_back(sender, id);
+    };
+    int carets = 0;
+    scene.OnDrawCaret = [&](TVXScene*, TVXDibContext&) { ++carets; };
+    scene.SetFocus(member);
+    scene.SetCaretOwner(member, 10);
+    scene.DoDraw(&context);
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0].first, group);
+    EXPECT_EQ(tasks[0].second, 9);
+    EXPECT_EQ(carets, 1);
+    EXPECT_EQ(Take(), QStringList {"draw:Member"});
 }
 
 TEST_F(Passes, DrawMacrosAndCaretInOrder)

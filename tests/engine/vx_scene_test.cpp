@@ -4,11 +4,11 @@
 #include "base/data_string_list.h"
 #include "engine/testing/recording_runner.h"
 #include "engine/testing/recording_sound_manager.h"
+#include "engine/testing/test_kind.h"
 #include "engine/vx_factory.h"
 #include "engine/vx_group.h"
 #include "engine/vx_procedures.h"
 #include "engine/vx_scene.h"
-#include "test_kind.h"
 
 #include <gtest/gtest.h>
 

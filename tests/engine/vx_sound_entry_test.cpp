@@ -3,12 +3,12 @@
 
 #include "engine/sound_manager.h"
 #include "engine/testing/recording_sound_manager.h"
+#include "engine/testing/test_kind.h"
 #include "engine/vx_scene.h"
 #include "engine/vx_sound_entry.h"
 #include "platform/byte_reader.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
-#include "test_kind.h"
 
 #include <gtest/gtest.h>
 

@@ -113,6 +113,21 @@ TEST(ReadFileBounded, ReadsUpToTheCapAndRefusesTheRest)
     EXPECT_EQ(ReadFileBounded(dir.File(QStringLiteral("big")), big.size()).value_or(QByteArray()), big) << "read in pieces";
 }
 
+TEST(FileHelpers, SizeExistenceAndRemovalOfRegularFilesOnly)
+{
+    test::TempFolder dir;
+    dir.Write(QStringLiteral("a.png"), QByteArray(123, 'x'));
+    ASSERT_TRUE(QDir(dir.Path()).mkdir(QStringLiteral("sub")));
+    EXPECT_EQ(FileSize(dir.File(QStringLiteral("a.png"))), 123);
+    EXPECT_TRUE(FileExists(dir.File(QStringLiteral("a.png"))));
+    EXPECT_EQ(FileSize(dir.File(QStringLiteral("sub"))), -1);
+    EXPECT_FALSE(FileExists(dir.File(QStringLiteral("sub"))));
+    EXPECT_EQ(FileSize(dir.File(QStringLiteral("none"))), -1);
+    EXPECT_TRUE(RemoveFile(dir.File(QStringLiteral("a.png"))));
+    EXPECT_FALSE(FileExists(dir.File(QStringLiteral("a.png"))));
+    EXPECT_TRUE(RemoveFile(dir.File(QStringLiteral("a.png")))); // gone already
+}
+
 TEST(ListFolder, RegularFilesOnlyInByteOrderFilteredWithoutCase)
 {
     test::TempFolder dir;

@@ -187,6 +187,24 @@ TEST(FormulaTextFunctions, LeftDoesNotEvaluateTheCountOfANonText)
     EXPECT_EQ(call.Reads(), (std::vector<int>{1, 0}));
 }
 
+// A call with a wrong number of arguments gives the default and one log line
+// naming the function; a call that fits logs nothing.
+TEST(FormulaTextFunctions, AWrongArgumentCountLogsOneLine)
+{
+    const uint16_t code = GetFunctionCode(QStringLiteral("LEFT"));
+    for (const auto& [args, lines] : std::vector<std::pair<std::vector<TFixedFormulaCall::TArg>, int>> {
+             {{T(u"abc")}, 1}, {{T(u"abc"), N(1), N(1)}, 1}, {{T(u"abc"), N(1)}, 0}}) {
+        TFixedFormulaCall call(code, args);
+        TFormulaValue out;
+        const QStringList logged = test::LinesOf([&] { TextTable().Find(code)(call, out); });
+        ASSERT_EQ(logged.size(), lines) << logged.join(u'|').toStdString();
+        if (lines > 0) {
+            EXPECT_TRUE(logged[0].contains(QStringLiteral("LEFT"))) << logged[0].toStdString();
+            EXPECT_TRUE(out.FText.isEmpty());
+        }
+    }
+}
+
 TEST(FormulaTextFunctions, SubStrAndStrDelete)
 {
     CheckTextCases({

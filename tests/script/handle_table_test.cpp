@@ -343,6 +343,19 @@ TEST_F(HandleTableFiles, ReadsTakeTheFirstRootThatHasTheFileWritesOnlyTheFirst)
     EXPECT_EQ(Table.FileExists(QStringLiteral("gone.txt"), roots), std::optional<bool>(false));
 }
 
+// Opening a file that is not there gives no handle and one log line.
+TEST_F(HandleTableFiles, OpeningAMissingFileLogsOneLine)
+{
+    for (const bool write : {false, true}) {
+        int32_t handle = -1;
+        const QStringList lines =
+            test::LinesOf([&] { handle = Table.OpenFile(QStringLiteral("absent.bin"), write, Roots); });
+        EXPECT_EQ(handle, 0);
+        ASSERT_EQ(lines.size(), 1) << lines.join(u'|').toStdString();
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("absent.bin"))) << lines[0].toStdString();
+    }
+}
+
 TEST_F(HandleTableFiles, FileDeleteRemovesOnlyFilesInside)
 {
     Put(QStringLiteral("old.txt"), QByteArray("x"));

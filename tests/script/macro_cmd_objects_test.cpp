@@ -13,7 +13,6 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "script/handle_table.h"
-#include "script/macro_cmd_objects.h"
 #include "script/macro_list.h"
 #include "script/macro_runner.h"
 #include "script/scene_script_state.h"
@@ -78,7 +77,6 @@ class MacroObjects : public ::testing::Test {
 protected:
     MacroObjects()
     {
-        RegisterObjectCommands();
         FScene.EnableExecuteCode = true;
         FScene.SetScriptRunner(&DefaultMacroRunner());
         FScene.OnLog = [this](TObject*, const QString& line) { FLog << line; };

@@ -3,6 +3,7 @@
 // (fakes that record), and scene tasks reach a fake player.
 
 #include "engine/kind_services.h"
+#include "engine/testing/fake_kinds.h"
 #include "engine/testing/recording_sound_manager.h"
 #include "engine/vx_obj_base.h"
 #include "engine/vx_scene.h"
@@ -31,86 +32,17 @@ namespace {
 
 using testing::TRecordingSoundManager;
 using TCallKind = TRecordingSoundManager::TCallKind;
-using TLog = QStringList;
+using testing::TFake;
+using testing::TFakeBackground;
+using testing::TFakeListBox;
+using testing::TFakeScrollbox;
+using testing::TFakeSoundPlayer;
+using testing::TFakeStringList;
+using testing::TFakeTable;
+using testing::TFakeTracker;
+using testing::TLog;
 
 QString Num(double v) { return QString::number(v); }
-
-class TFake : public TVXObjBase {
-public:
-    explicit TFake(TLog& log)
-        : Log(log)
-    {
-    }
-    void Note(const QString& s) { Log << s; }
-    TLog& Log;
-};
-
-class TFakeBackground : public TFake, public IVXBackgroundKind {
-public:
-    using TFake::TFake;
-    void SetGraphAttr(uint32_t color, int32_t width) override { Note("bg.Attr " + Num(color) + " " + Num(width)); }
-    void MoveTo(float x, float y) override { Note("bg.MoveTo " + Num(x) + " " + Num(y)); }
-    void LineTo(float x, float y) override { Note("bg.LineTo " + Num(x) + " " + Num(y)); }
-    void BarTo(float x, float y) override { Note("bg.BarTo " + Num(x) + " " + Num(y)); }
-    void ElippseTo(float x, float y) override { Note("bg.EllipseTo " + Num(x) + " " + Num(y)); }
-    void Clear() override { Note(QStringLiteral("bg.Clear")); }
-    void DrawObject(TVXObjBase* obj, bool useLocal) override { Note("bg.Draw " + obj->FName + " " + Num(useLocal)); }
-};
-
-class TFakeStringList : public TFake, public IVXStringListKind {
-public:
-    using TFake::TFake;
-    void Clear() override { Note(QStringLiteral("list.Clear")); }
-    void AddItem(const QString& text, int32_t datum) override { Note("list.Add " + text + " " + Num(datum)); }
-    void DeleteItem(int32_t index) override { Note("list.Delete " + Num(index)); }
-    QString GetItemText(int32_t) const override { return {}; }
-    int32_t GetItemData(int32_t) const override { return 0; }
-};
-
-class TFakeListBox : public TFake, public IVXListBoxKind {
-public:
-    using TFake::TFake;
-    void Clear() override { Note(QStringLiteral("box.Clear")); }
-    void AddItem(const QString& text, int32_t datum) override { Note("box.Add " + text + " " + Num(datum)); }
-    void DeleteItem(int32_t index) override { Note("box.Delete " + Num(index)); }
-    QString GetItemText(int32_t) const override { return {}; }
-    int32_t GetItemData(int32_t) const override { return 0; }
-    void Sort() override { Note(QStringLiteral("box.Sort")); }
-    int32_t GetItemIconIndex(int32_t) const override { return -1; }
-    int32_t GetItemTrailIconIndex(int32_t) const override { return -1; }
-};
-
-class TFakeSoundPlayer : public TFake, public IVXSoundPlayerKind {
-public:
-    using TFake::TFake;
-    bool OpenFromFile(const QString&) override { return false; }
-    bool LoadFromODFMemo(TODFObj*, const QString&) override { return false; }
-    void Stop() override { Note(QStringLiteral("player.Stop")); }
-    void Close() override { Note(QStringLiteral("player.Close")); }
-};
-
-class TFakeTracker : public TFake, public IVXTrackerKind {
-public:
-    using TFake::TFake;
-    void EnableItem(const QString& name, bool enabled) override { Note("tracker.Enable " + name + " " + Num(enabled)); }
-    void SetImage(const TDibObject*) override {}
-};
-
-class TFakeScrollbox : public TFake, public IVXScrollboxKind {
-public:
-    using TFake::TFake;
-    void Scroll(float dx, float dy) override { Note("scrollbox.Scroll " + Num(dx) + " " + Num(dy)); }
-};
-
-class TFakeTable : public TFake, public IVXTableKind {
-public:
-    using TFake::TFake;
-    TODFObj* TableFile() const override { return Table.get(); }
-    uint8_t GetField(const QString&, double&, QString&) override { return 0; }
-    void SetField(const QString&, double, const QString&) override {}
-    bool CreateNewODF(const QString&) override { return false; }
-    std::unique_ptr<TODFObj> Table = std::make_unique<TODFObj>();
-};
 
 // The player as a scene sees it: every task asked is written down.
 class TFakePlayer : public TVXPlayerAbstract {
@@ -514,7 +446,7 @@ TEST_F(MacroCmdScene, ListCommandsReachTheirKinds)
         const char* Log;
     } cases[] = {
         {"Clear List", "list.Clear"},
-        {"Clear Box", "box.Clear"},
+        {"Clear Box", "box.Clear|box.UpdateControl"},
         {"Clear Player", "player.Close"},
         {"DeleteItem List 2", "list.Delete 2"},
         {"DeleteItem Box 1.6", "box.Delete 2"},
@@ -574,6 +506,15 @@ TEST_F(MacroCmdScene, TableCommandsWriteTheTableFile)
         EXPECT_EQ(reread->FullReccount(), 3u);
     }
     ResetODFAreaTableForTesting();
+}
+
+// A Set line whose target is a table object's field writes that field of the
+// current record: the number rounded and the text of the parameter.
+TEST_F(MacroCmdScene, SetWritesATableField)
+{
+    FLog.clear();
+    Run(QStringLiteral("T.$Score := 6.5\nT.$Name := \"Lan\"\nBall.$Score := 1\nGone.$Score := 2"));
+    EXPECT_EQ(FLog, (TLog {"table.Set Score 6 ", "table.Set Name 0 Lan"}));
 }
 
 // ---- Scene tasks ----

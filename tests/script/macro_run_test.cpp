@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace mirelo {
 namespace {
 
@@ -308,22 +310,29 @@ TEST_F(MacroRun, EventVariablesPerStyleAndCopyBack)
     FScene.Designing = false;
 }
 
+// An ordinary line reaches its command's handler with its target and
+// parameters evaluated; a line whose target is none (no current object, an
+// unknown name) reaches it with none, and SetXPos then moves nothing.
 TEST_F(MacroRun, CommandHandlerReceivesEvaluatedLines)
 {
-    QStringList seen;
-    SetMacroCommandHandler(uint16_t(cmdSetXPos), [&](TMacroItem& item, TRunState& run) {
-        seen << QStringLiteral("%1 %2 %3")
-                    .arg(item.Obj0 ? item.Obj0->ObjName() : QStringLiteral("-"))
-                    .arg(item.IPara1)
-                    .arg(run.Obj == FBall);
-    });
+    class TMover final : public TVXObjBase {
+    public:
+        void SetXPos(float value) override
+        {
+            Moves.push_back(value);
+            TVXObjBase::SetXPos(value);
+        }
+        std::vector<float> Moves;
+    };
+    auto owned = std::make_unique<TMover>();
+    owned->SetObjName(QStringLiteral("Mover"));
+    auto* mover = static_cast<TMover*>(FScene.AddObject(std::move(owned)));
     std::unique_ptr<TMacroList> list =
-        Compile(QStringLiteral("SetXPos Ball 1 + 2\nSetXPos THIS 4\nSetXPos CURRENT 5\nSetXPos NoSuch 6"), FBall);
+        Compile(QStringLiteral("SetXPos Mover 1 + 2\nSetXPos THIS 4\nSetXPos CURRENT 5\nSetXPos NoSuch 6"), mover);
     TVariableList vars;
-    ExecuteCustom(*list, FBall, vars);
-    SetMacroCommandHandler(uint16_t(cmdSetXPos), {});
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("Ball 3 1"), QStringLiteral("Ball 4 1"), QStringLiteral("- 5 1"),
-                                 QStringLiteral("- 6 1")}));
+    ExecuteCustom(*list, mover, vars);
+    EXPECT_EQ(mover->Moves, (std::vector<float> {3, 4}));
+    EXPECT_FLOAT_EQ(mover->XPos(), 4);
 }
 
 TEST_F(MacroRun, FailedTextDoesNotRun)

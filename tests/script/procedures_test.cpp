@@ -62,7 +62,7 @@ TEST(ProcedureDeclaration, ParsesAsTheTableSays)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Text);
         TProcedureList list;
-        auto proc = MakeProcedure(list, QString::fromLatin1(c.Text));
+        auto proc = list.MakeProcedure(QString::fromLatin1(c.Text));
         ASSERT_EQ(proc != nullptr, c.Ok);
         if (proc) {
             EXPECT_EQ(proc->Declaration(), QString::fromLatin1(c.Declaration));
@@ -75,9 +75,9 @@ TEST(ProcedureDeclaration, ParsesAsTheTableSays)
 TEST(ProcedureDeclaration, NamesAreUniqueIgnoringCase)
 {
     TProcedureList list;
-    ASSERT_NE(AddProcedure(list, QStringLiteral("Sub Foo")), nullptr);
-    EXPECT_EQ(AddProcedure(list, QStringLiteral("Sub FOO")), nullptr);
-    EXPECT_EQ(AddProcedure(list, QStringLiteral("Function foo : Number")), nullptr);
+    ASSERT_NE(list.AddProcedure(QStringLiteral("Sub Foo")), nullptr);
+    EXPECT_EQ(list.AddProcedure(QStringLiteral("Sub FOO")), nullptr);
+    EXPECT_EQ(list.AddProcedure(QStringLiteral("Function foo : Number")), nullptr);
     EXPECT_EQ(list.Count(), 1);
     EXPECT_EQ(list.GetFunc(QStringLiteral("foo")), nullptr); // a Sub is no function
 }
@@ -85,11 +85,11 @@ TEST(ProcedureDeclaration, NamesAreUniqueIgnoringCase)
 TEST(ProcedureDeclaration, InsertAtAnyPlaceFromZeroToCount)
 {
     TProcedureList list;
-    AddProcedure(list, QStringLiteral("Sub B"));
-    EXPECT_NE(InsertProcedure(list, QStringLiteral("Sub A"), 0), nullptr);
-    EXPECT_NE(InsertProcedure(list, QStringLiteral("Sub C"), 2), nullptr);
-    EXPECT_EQ(InsertProcedure(list, QStringLiteral("Sub D"), 4), nullptr);
-    EXPECT_EQ(InsertProcedure(list, QStringLiteral("Sub E"), -1), nullptr);
+    list.AddProcedure(QStringLiteral("Sub B"));
+    EXPECT_NE(list.InsertProcedure(QStringLiteral("Sub A"), 0), nullptr);
+    EXPECT_NE(list.InsertProcedure(QStringLiteral("Sub C"), 2), nullptr);
+    EXPECT_EQ(list.InsertProcedure(QStringLiteral("Sub D"), 4), nullptr);
+    EXPECT_EQ(list.InsertProcedure(QStringLiteral("Sub E"), -1), nullptr);
     ASSERT_EQ(list.Count(), 3);
     EXPECT_EQ(list.GetItem(0)->piName, QStringLiteral("A"));
     EXPECT_EQ(list.GetItem(1)->piName, QStringLiteral("B"));
@@ -99,23 +99,23 @@ TEST(ProcedureDeclaration, InsertAtAnyPlaceFromZeroToCount)
 TEST(ProcedureDeclaration, FormatDeclarationMarksNamesAndTypes)
 {
     TProcedureList list;
-    TProcedureInfo* f = AddProcedure(list, QStringLiteral("Function Join(a String, b Number) : String"));
+    TProcedureInfo* f = list.AddProcedure(QStringLiteral("Function Join(a String, b Number) : String"));
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(FormatDeclaration(*f),
               QStringLiteral("~MFunction~m ~BJoin~b ($a ~IString~i, $b ~INumber~i) : ~IString~i"));
-    TProcedureInfo* s = AddProcedure(list, QStringLiteral("Sub Go"));
+    TProcedureInfo* s = list.AddProcedure(QStringLiteral("Sub Go"));
     EXPECT_EQ(FormatDeclaration(*s), QStringLiteral("~MSub~m ~BGo~b"));
 }
 
 TEST(ProcedureDeclaration, ReplaceKeepsOwnReturnTypeAndCopiesTheRest)
 {
     TProcedureList list;
-    TProcedureInfo* own = AddProcedure(list, QStringLiteral("Sub Shared"));
+    TProcedureInfo* own = list.AddProcedure(QStringLiteral("Sub Shared"));
     own->piMacro = DefaultMacroRunner().ParseMacroText(QStringLiteral("$old := 1"), false);
     TProcedureList others;
-    TProcedureInfo* other = AddProcedure(others, QStringLiteral("Function SHARED(x Number) : Number"));
+    TProcedureInfo* other = others.AddProcedure(QStringLiteral("Function SHARED(x Number) : Number"));
     other->piMacro = DefaultMacroRunner().ParseMacroText(QStringLiteral("@Result := $x"), false);
-    AddProcedure(others, QStringLiteral("Sub Extra(t String)"));
+    others.AddProcedure(QStringLiteral("Sub Extra(t String)"));
 
     ReplaceProcedures(list, others);
     ASSERT_EQ(list.Count(), 2);
@@ -222,7 +222,7 @@ protected:
 
     TProcedureInfo* Define(const QString& declaration, const QString& body)
     {
-        TProcedureInfo* proc = AddProcedure(scene.ProcList(), declaration);
+        TProcedureInfo* proc = scene.ProcList().AddProcedure(declaration);
         EXPECT_NE(proc, nullptr) << declaration.toStdString();
         if (proc && !body.isEmpty()) {
             proc->piMacro = DefaultMacroRunner().ParseMacroText(body, false);
@@ -441,7 +441,7 @@ TEST(ProcedureThreads, FreeingTheSceneJoinsRunningBodies)
     auto ball = std::make_unique<TVXObjBase>();
     ball->SetObjName(QStringLiteral("Ball"));
     TVXObjBase* obj = scene->AddObject(std::move(ball));
-    TProcedureInfo* proc = AddProcedure(scene->ProcList(), QStringLiteral("Sub Spin"));
+    TProcedureInfo* proc = scene->ProcList().AddProcedure(QStringLiteral("Sub Spin"));
     proc->piMacro = DefaultMacroRunner().ParseMacroText(
         QStringLiteral("While 1\n$ticks := $ticks + 1\nBall.X := $ticks\nEndWhile"), false);
     DefaultMacroRunner().AnalyzeMacroList(scene.get(), obj, *proc->piMacro);

@@ -56,7 +56,7 @@ protected:
 
     void Define(const QString& declaration, const QString& body)
     {
-        TProcedureInfo* proc = AddProcedure(scene.ProcList(), declaration);
+        TProcedureInfo* proc = scene.ProcList().AddProcedure(declaration);
         ASSERT_NE(proc, nullptr);
         proc->piMacro = DefaultMacroRunner().ParseMacroText(body, false);
         ASSERT_NE(proc->piMacro, nullptr);
@@ -245,9 +245,15 @@ TEST_F(ScriptLimits, ArraysBuffersAndVariableTextsShareTheScenesMemory)
 
 TEST_F(ScriptLimits, AnAllocationFailureEndsTheRunNotTheProgram)
 {
-    SetMacroCommandHandler(cmdInvalidate, [](TMacroItem&, TRunState&) { throw std::bad_alloc(); });
-    Run(QStringLiteral("$x := 1\nInvalidate\n$x := 2"));
-    SetMacroCommandHandler(cmdInvalidate, [](TMacroItem&, TRunState& run) { run.Scene.NeedDrawNow = true; });
+    // An object whose move runs out of memory, reached by a command's handler.
+    class TGreedy final : public TVXObjBase {
+    public:
+        void SetXPos(float) override { throw std::bad_alloc(); }
+    };
+    auto greedy = std::make_unique<TGreedy>();
+    greedy->SetObjName(QStringLiteral("Greedy"));
+    scene.AddObject(std::move(greedy));
+    Run(QStringLiteral("$x := 1\nSetXPos Greedy 5\n$x := 2"));
     EXPECT_EQ(Number("$x"), 1);
     EXPECT_EQ(Count(QStringLiteral("out of memory")), 1);
     Run(QStringLiteral("$x := 3"));

@@ -1,5 +1,6 @@
 // The main of every test program.
 
+#include "platform/file_handle.h"
 #include "platform/locale_services.h"
 
 #include <QApplication>
@@ -15,5 +16,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleMock(&argc, argv);
     QApplication app(argc, argv);
     mirelo::platform::SetLocaleForTesting(QLocale(QLocale::English, QLocale::UnitedStates));
+    // Files written by tests need not wait for the disk (set MIRELO_TEST_DISK_SYNC to make them).
+    mirelo::platform::SetDiskSyncForTesting(qEnvironmentVariableIsSet("MIRELO_TEST_DISK_SYNC"));
     return RUN_ALL_TESTS();
 }

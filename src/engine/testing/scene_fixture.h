@@ -119,7 +119,7 @@ void FillScene(TVXScene& scene, uint32_t features)
     if (features & SceneFeature::Groups) {
         auto group = std::make_unique<TVXObjGroup>();
         group->FName = QStringLiteral("Group");
-        group->FStyle = TVXObjGroup::KindCode;
+        group->FStyle = kind::Group;
         for (int i = 0; i < 2; ++i) {
             auto member = std::make_unique<TKind>();
             member->FName = QStringLiteral("Member%1").arg(i);
