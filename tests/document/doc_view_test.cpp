@@ -419,6 +419,22 @@ TEST(DocumentViewHost, AHiddenViewerAsTheDocumentObjectUsesIt)
     EXPECT_EQ(view.FontCount(), 2) << "on a template the tables stay";
 }
 
+// The table memos fill a viewer through the interface the table database
+// declares (odf/format_editor.h).
+TEST(DocumentViewHost, TableMemosFillTheViewerThroughTheirInterface)
+{
+    TViewFixture f;
+    TEditorInfo source;
+    test::AppendText(source, QStringLiteral("Bài đọc từ bảng"), 0);
+    const QByteArray block = source.eiBuffers->GetData();
+    IFormatEditor& editor = f.View;
+    editor.SetData(reinterpret_cast<const uint8_t*>(block.constData()), size_t(block.size()));
+    EXPECT_EQ(f.Engine().eiBuffers->Text(), QStringLiteral("Bài đọc từ bảng"));
+    EXPECT_EQ(f.LineTable().Count(), 1);
+    editor.Clear();
+    EXPECT_EQ(f.Engine().TextLength(), 0);
+}
+
 // The exercise holder turns a stored document into a picture: the viewer 100
 // high, its text whole.
 TEST(DocumentViewHost, TheExerciseHolderRendersAWholeDocument)
