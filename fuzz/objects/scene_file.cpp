@@ -17,7 +17,11 @@
 #include "objects/object_kinds.h"
 #include "objects/vx_background.h"
 #include "objects/vx_draw.h"
+#include "objects/vx_dib_font.h"
 #include "objects/vx_external.h"
+#include "objects/vx_label.h"
+#include "objects/vx_scrollbar.h"
+#include "objects/vx_track_bar.h"
 #include "platform/bitmap.h"
 #include "sample_scene/sample_scene.h"
 #include "platform/byte_reader.h"
@@ -220,5 +224,9 @@ std::vector<QByteArray> MireloFuzzSeeds()
             seeds.push_back(ReadFile(path));
     }
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjExternal>(s, SF::Objects | SF::Groups); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjScrollbar>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjTrackBar>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjLabel>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjDibFont>(s, SF::Objects); });
     return seeds;
 }

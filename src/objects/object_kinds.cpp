@@ -2,8 +2,12 @@
 
 #include "engine/vx_factory.h"
 #include "objects/vx_background.h"
+#include "objects/vx_dib_font.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
+#include "objects/vx_label.h"
+#include "objects/vx_scrollbar.h"
+#include "objects/vx_track_bar.h"
 
 namespace mirelo {
 
@@ -14,6 +18,10 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjBackground::KindInfo());
     VXKinds::Register(TVXObjDraw::KindInfo());
     VXKinds::Register(TVXObjExternal::KindInfo());
+    VXKinds::Register(TVXObjScrollbar::KindInfo());
+    VXKinds::Register(TVXObjTrackBar::KindInfo());
+    VXKinds::Register(TVXObjDibFont::KindInfo());
+    VXKinds::Register(TVXObjLabel::KindInfo());
 }
 
 } // namespace mirelo
