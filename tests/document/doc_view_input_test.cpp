@@ -305,9 +305,12 @@ TEST(DocumentViewInput, KeysScrollTurnPagesAndCopy)
         EXPECT_EQ(f.View.Viewport().Y, c.Origin) << c.Key;
     }
     EXPECT_EQ(f.Engine().eiIndex, 0u);
-    f.View.SetSelect(int32_t(f.Line(1).At), 3);
+    f.View.SetSelect(int32_t(f.Line(1).At), 4);
     f.Key('C', ssCtrl);
     EXPECT_EQ(platform::ClipboardText(), QStringLiteral("w1\r\n"));
+    f.View.SetSelect(int32_t(f.Line(1).At), 2);
+    f.Key('C', ssCtrl);
+    EXPECT_EQ(platform::ClipboardText(), QStringLiteral("w1"));
 }
 
 TEST(DocumentViewInput, KeysTurnPagesInPageMode)

@@ -419,6 +419,92 @@ TEST(DocumentViewHost, AHiddenViewerAsTheDocumentObjectUsesIt)
     EXPECT_EQ(view.FontCount(), 2) << "on a template the tables stay";
 }
 
+// The document object's settings, its repaint in each view mode (the mode's
+// own paint operation, then the overlays), and a word picked by a double
+// click, read and dropped again by a tap.
+TEST(DocumentViewHost, TheDocumentObjectPaintsEveryModeAndReadsTheSelection)
+{
+    TViewFixture f(250, 120);
+    QString text;
+    for (int i = 0; i < 30; ++i)
+        text += (i ? QStringLiteral("\r\n") : QString()) + QStringLiteral("câu %1 đọc").arg(i);
+    f.Add(text);
+    const QByteArray block = f.Engine().eiBuffers->GetData();
+    TDocumentView& view = f.View;
+    view.SetVisible(false);
+    view.SetOptions(0);
+    view.SetUseDibFont(false);
+    view.SetDocumentType(dtNormal);
+    view.SetLineBetween(true);
+    view.SetLineBetweenColor(0xFF000000u);
+    view.SetSpacing(10);
+    view.SetSelectionColor(0xFF0050A0u);
+    view.SetHighlightColor(0x0000FF); // clRed as a TColor
+    EXPECT_EQ(view.Highlighting().Color(), 0xFFFF0000u) << "the highlight takes the colour opaque";
+    TViewEvents events(view);
+    TBitmap picture(250, 120);
+    QStringList painted;
+    view.OnDocRepaint = [&](TObject*) {
+        picture.Clear(0);
+        TBitmapCanvas canvas(picture);
+        canvas.BeginScene();
+        canvas.IntersectClipRect({ 1, 1, 249, 119 });
+        if (view.UsingFixColumnWidth()) {
+            painted << QStringLiteral("columns");
+            view.PaintColumns(canvas);
+        } else if (view.ViewByPage()) {
+            painted << QStringLiteral("page");
+            view.PaintScroll(canvas);
+        } else {
+            painted << QStringLiteral("bands");
+            view.PaintNormal(canvas);
+        }
+        view.PaintSelection(canvas);
+        view.PaintHighlighting(canvas);
+        canvas.EndScene();
+    };
+    const auto inked = [&] {
+        int n = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 250; ++x)
+                n += picture.Pixel(x, y) != 0;
+        return n;
+    };
+    view.SetData(block);
+    ASSERT_FALSE(painted.isEmpty());
+    EXPECT_EQ(painted.last(), QStringLiteral("bands"));
+    EXPECT_GT(inked(), 200);
+
+    view.SetViewByPage(true);
+    EXPECT_EQ(painted.last(), QStringLiteral("page"));
+    EXPECT_GT(inked(), 200);
+    EXPECT_EQ(view.PageCount(), 3) << "12 lines of 10 pixels a page";
+    events.Take();
+    view.SetPageIndex(2);
+    EXPECT_EQ(events.TakeQuiet(), "PageChanged(2)");
+    view.SetHighlight(int32_t(text.indexOf(QStringLiteral("câu 25"))), int32_t(text.indexOf(QStringLiteral("câu 25"))) + 3, true);
+    EXPECT_EQ(view.PageIndex(), 3) << "the highlight turns to its page";
+
+    view.SetViewByPage(false);
+    view.SetFixColumnWidth(200);
+    ASSERT_TRUE(view.UsingFixColumnWidth());
+    EXPECT_EQ(painted.last(), QStringLiteral("columns"));
+    EXPECT_GT(inked(), 200);
+    view.SetFixColumnWidth(150);
+    EXPECT_FALSE(view.UsingFixColumnWidth()) << "a column narrower than 200 is refused";
+    EXPECT_FALSE(view.ViewByPage());
+
+    // "câu 0 đọc" on the first line: letters 8 pixels wide from x = 5.
+    view.ExternalDblClick(5 + 8 * 7, 5);
+    EXPECT_EQ(view.GetSelText(), QStringLiteral("đọc"));
+    EXPECT_GT(view.Selection().Count(), 0);
+    view.ExternalMouseDown(20, 60);
+    view.ExternalMouseUp(20, 60);
+    view.Deselect();
+    EXPECT_EQ(view.GetSelText(), QString());
+    EXPECT_EQ(view.Selection().Count(), 0);
+}
+
 // The table memos fill a viewer through the interface the table database
 // declares (odf/format_editor.h).
 TEST(DocumentViewHost, TableMemosFillTheViewerThroughTheirInterface)
