@@ -328,16 +328,7 @@ void TDocumentView::CreateSelectors()
     SetSelectorLimits();
 }
 
-void TDocumentView::SetSelectorLimits()
-{
-    if (!FStartSelector || !FEndSelector)
-        return;
-    const float w = FStartSelector->Width();
-    const float h = FStartSelector->Height();
-    const TRectF bounds { -w / 2, 5 - h, Width() + w / 2, Height() + 2 * h / 3 };
-    FStartSelector->SetCustomBounds(bounds);
-    FEndSelector->SetCustomBounds(bounds);
-}
+void TDocumentView::SetSelectorLimits() { SetTextHandleBounds(FStartSelector, FEndSelector, Width(), Height()); }
 
 void TDocumentView::PlaceSelectors(bool force)
 {
