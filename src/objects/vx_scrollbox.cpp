@@ -81,7 +81,10 @@ void TVXObjScrollbox::ReadFromStream(TStream& stream, uint32_t version)
 {
     TVXObjGroup::ReadFromStream(stream, version);
     FStyle = kind::Scrollbox;
-    SizeChanged();
+    // The items keep their stored places until the box is laid out for play,
+    // so that a scene read and written again is the same file.
+    FOffscreen.reset();
+    FOffscreenShare.Release();
 }
 
 void TVXObjScrollbox::CopyFrom(const TVXObjBase& source)
