@@ -1,12 +1,17 @@
 #include "objects/object_kinds.h"
 
 #include "engine/vx_factory.h"
+#include "objects/vx_animation.h"
 #include "objects/vx_background.h"
 #include "objects/vx_dib_font.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
 #include "objects/vx_label.h"
+#include "objects/vx_particle.h"
 #include "objects/vx_scrollbar.h"
+#include "objects/vx_scrollbox.h"
+#include "objects/vx_skew.h"
+#include "objects/vx_sprite_ex.h"
 #include "objects/vx_track_bar.h"
 
 namespace mirelo {
@@ -22,6 +27,11 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjTrackBar::KindInfo());
     VXKinds::Register(TVXObjDibFont::KindInfo());
     VXKinds::Register(TVXObjLabel::KindInfo());
+    VXKinds::Register(TVXObjSpriteEx::KindInfo());
+    VXKinds::Register(TVXObjScrollbox::KindInfo());
+    VXKinds::Register(TVXObjAnimation::KindInfo());
+    VXKinds::Register(TVXObjParticle::KindInfo());
+    VXKinds::Register(TVXObjSkew::KindInfo());
 }
 
 } // namespace mirelo
