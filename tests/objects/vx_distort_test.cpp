@@ -61,14 +61,7 @@ protected:
         return static_cast<K*>(Scene.AddObject(std::move(obj)));
     }
 
-    std::unique_ptr<TVXDibContext> Render(TVXObjBase& obj)
-    {
-        auto context = std::make_unique<TVXDibContext>(64, 64);
-        EXPECT_TRUE(context->BeginScene());
-        obj.Draw(*context);
-        context->EndScene();
-        return context;
-    }
+    static std::unique_ptr<TVXDibContext> Render(TVXObjBase& obj) { return testing::RenderAlone(obj); }
 
     TVXScene Scene;
 };

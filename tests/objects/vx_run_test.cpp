@@ -53,14 +53,7 @@ protected:
             obj.Action(context);
     }
 
-    std::unique_ptr<TVXDibContext> Render(TVXObjBase& obj)
-    {
-        auto context = std::make_unique<TVXDibContext>(64, 64);
-        EXPECT_TRUE(context->BeginScene());
-        obj.Draw(*context);
-        context->EndScene();
-        return context;
-    }
+    static std::unique_ptr<TVXDibContext> Render(TVXObjBase& obj) { return testing::RenderAlone(obj); }
 
     TVXScene Scene;
 };
