@@ -28,7 +28,13 @@
 #include "objects/vx_track_bar.h"
 #include "platform/bitmap.h"
 #include "sample_scene/effects_page.h"
+#include "sample_scene/rich_page.h"
 #include "sample_scene/sample_scene.h"
+#include "objects/vx_animation.h"
+#include "objects/vx_particle.h"
+#include "objects/vx_scrollbox.h"
+#include "objects/vx_skew.h"
+#include "objects/vx_sprite_ex.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
 #include "script/macro_runner.h"
@@ -242,5 +248,15 @@ std::vector<QByteArray> MireloFuzzSeeds()
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjRunVert>(s, SF::All); });
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjStars>(s, SF::All); });
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjSquares>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjSpriteEx>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjSkew>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjParticle>(s, SF::Objects | SF::Groups); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjAnimation>(s, SF::Objects | SF::Groups); });
+    // The page of the richer kinds: a walking sprite, a scroll box with its
+    // member records and its bar, particles, a skew and an animation.
+    addFilled([](mirelo::TVXScene& s) {
+        s.SetScriptRunner(&mirelo::DefaultMacroRunner());
+        mirelo::sample::BuildRichPage(s);
+    });
     return seeds;
 }

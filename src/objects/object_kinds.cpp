@@ -1,14 +1,19 @@
 #include "objects/object_kinds.h"
 
 #include "engine/vx_factory.h"
+#include "objects/vx_animation.h"
 #include "objects/vx_background.h"
 #include "objects/vx_dib_font.h"
 #include "objects/vx_distort.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
 #include "objects/vx_label.h"
+#include "objects/vx_particle.h"
 #include "objects/vx_run.h"
 #include "objects/vx_scrollbar.h"
+#include "objects/vx_scrollbox.h"
+#include "objects/vx_skew.h"
+#include "objects/vx_sprite_ex.h"
 #include "objects/vx_squares.h"
 #include "objects/vx_stars.h"
 #include "objects/vx_track_bar.h"
@@ -32,6 +37,11 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjRunVert::KindInfo());
     VXKinds::Register(TVXObjStars::KindInfo());
     VXKinds::Register(TVXObjSquares::KindInfo());
+    VXKinds::Register(TVXObjSpriteEx::KindInfo());
+    VXKinds::Register(TVXObjScrollbox::KindInfo());
+    VXKinds::Register(TVXObjAnimation::KindInfo());
+    VXKinds::Register(TVXObjParticle::KindInfo());
+    VXKinds::Register(TVXObjSkew::KindInfo());
 }
 
 } // namespace mirelo
