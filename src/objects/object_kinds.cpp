@@ -4,14 +4,18 @@
 #include "objects/vx_animation.h"
 #include "objects/vx_background.h"
 #include "objects/vx_dib_font.h"
+#include "objects/vx_distort.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
 #include "objects/vx_label.h"
 #include "objects/vx_particle.h"
+#include "objects/vx_run.h"
 #include "objects/vx_scrollbar.h"
 #include "objects/vx_scrollbox.h"
 #include "objects/vx_skew.h"
 #include "objects/vx_sprite_ex.h"
+#include "objects/vx_squares.h"
+#include "objects/vx_stars.h"
 #include "objects/vx_track_bar.h"
 
 namespace mirelo {
@@ -27,6 +31,12 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjTrackBar::KindInfo());
     VXKinds::Register(TVXObjDibFont::KindInfo());
     VXKinds::Register(TVXObjLabel::KindInfo());
+    VXKinds::Register(TVXObjDistortX::KindInfo());
+    VXKinds::Register(TVXObjDistortY::KindInfo());
+    VXKinds::Register(TVXObjRunHorz::KindInfo());
+    VXKinds::Register(TVXObjRunVert::KindInfo());
+    VXKinds::Register(TVXObjStars::KindInfo());
+    VXKinds::Register(TVXObjSquares::KindInfo());
     VXKinds::Register(TVXObjSpriteEx::KindInfo());
     VXKinds::Register(TVXObjScrollbox::KindInfo());
     VXKinds::Register(TVXObjAnimation::KindInfo());
