@@ -65,31 +65,20 @@ bool IsObstacleKind(const TVXObjBase& obj) { return obj.FStyle == kind::Backgrou
 // mirrors only for -1.
 int16_t SignOf(double value) { return value > 0 ? 1 : value < 0 ? -1 : 0; }
 
-void SetFlipXCode(TVXObjCharacter& c, const TVXSetArgs& a)
+template<int16_t TVXObjBase::*Flip, void (TDibCharacter::*PlayerFlip)(float)>
+void SetFlipCode(TVXObjCharacter& c, const TVXSetArgs& a)
 {
-    c.FFlipX = SignOf(a.Number);
+    c.*Flip = SignOf(a.Number);
     if (TDibCharacter* player = c.DibChar())
-        player->SetFlipX(c.FFlipX);
+        (player->*PlayerFlip)(c.*Flip);
     c.UpdateLocalRect();
 }
 
-void SetFlipYCode(TVXObjCharacter& c, const TVXSetArgs& a)
+// Read as the base reads flips: 1 or -1.
+template<int16_t TVXObjBase::*Flip>
+TValueKind GetFlipCode(TVXObjCharacter& c, TVXGetArgs& out)
 {
-    c.FFlipY = SignOf(a.Number);
-    if (TDibCharacter* player = c.DibChar())
-        player->SetFlipY(c.FFlipY);
-    c.UpdateLocalRect();
-}
-
-TValueKind GetFlipXCode(TVXObjCharacter& c, TVXGetArgs& out)
-{
-    out.Number = c.FFlipX < 1 ? -1 : 1;
-    return TValueKind::Number;
-}
-
-TValueKind GetFlipYCode(TVXObjCharacter& c, TVXGetArgs& out)
-{
-    out.Number = c.FFlipY < 1 ? -1 : 1;
+    out.Number = c.*Flip < 1 ? -1 : 1;
     return TValueKind::Number;
 }
 
@@ -101,18 +90,12 @@ void SetOpacityCode(TVXObjCharacter& c, const TVXSetArgs& a)
 }
 
 // FX and FY: the position without a move notification, the player's too.
-void SetFXCode(TVXObjCharacter& c, const TVXSetArgs& a)
+template<float TVXObjBase::*Position, void (TDibCharacter::*PlayerPosition)(float)>
+void SetPositionCode(TVXObjCharacter& c, const TVXSetArgs& a)
 {
-    c.Fx = float(a.Number);
+    c.*Position = float(a.Number);
     if (TDibCharacter* player = c.DibChar())
-        player->SetXPos(c.Fx);
-}
-
-void SetFYCode(TVXObjCharacter& c, const TVXSetArgs& a)
-{
-    c.Fy = float(a.Number);
-    if (TDibCharacter* player = c.DibChar())
-        player->SetYPos(c.Fy);
+        (player->*PlayerPosition)(c.*Position);
 }
 
 TValueKind GetPoseIndex(TVXObjCharacter& c, TVXGetArgs& out)
@@ -225,11 +208,15 @@ const TVXPropertyTable& TVXObjCharacter::PropertyTable() const
         // Listed, answered as by any object.
         Prop(pcScale),
         // The base's codes whose change the player follows.
-        Prop(pcFlipX).OnSet<SetFlipXCode>().OnGet<GetFlipXCode>(),
-        Prop(pcFlipY).OnSet<SetFlipYCode>().OnGet<GetFlipYCode>(),
+        Prop(pcFlipX)
+            .OnSet<SetFlipCode<&TVXObjBase::FFlipX, &TDibCharacter::SetFlipX>>()
+            .OnGet<GetFlipCode<&TVXObjBase::FFlipX>>(),
+        Prop(pcFlipY)
+            .OnSet<SetFlipCode<&TVXObjBase::FFlipY, &TDibCharacter::SetFlipY>>()
+            .OnGet<GetFlipCode<&TVXObjBase::FFlipY>>(),
         Prop<&K::FTrans>(pcOpacity).OnSet<SetOpacityCode>().NoCopy(),
-        Prop<&K::Fx>(pcFX).OnSet<SetFXCode>().NoCopy(),
-        Prop<&K::Fy>(pcFY).OnSet<SetFYCode>().NoCopy(),
+        Prop<&K::Fx>(pcFX).OnSet<SetPositionCode<&TVXObjBase::Fx, &TDibCharacter::SetXPos>>().NoCopy(),
+        Prop<&K::Fy>(pcFY).OnSet<SetPositionCode<&TVXObjBase::Fy, &TDibCharacter::SetYPos>>().NoCopy(),
     }, {
         pcBoundary, pcForcePlay, pcPath, pcPose, pcPoseIndex, pcFast, pcEnableIdle, pcEnableGoing, pcEnableGuide,
         pcIdleInterval, pcGuideInterval, pcEnableRegion, pcLeftBound, pcRightBound, pcRepeatTime, pcSpeaking,
@@ -301,35 +288,26 @@ void TVXObjCharacter::SetCenterY(float value)
     UpdateLocalRect();
 }
 
-void TVXObjCharacter::SetScaleX(float value)
+void TVXObjCharacter::SetScaleX(float value) { SetScaleAxis(value, FScaleX, FScaleY); }
+
+void TVXObjCharacter::SetScaleY(float value) { SetScaleAxis(value, FScaleY, FScaleX); }
+
+void TVXObjCharacter::SetScaleAxis(float value, float& axis, float& other)
 {
     if (std::isnan(value))
         return;
     value = EnsureRange(value, kMinScale, kMaxScale);
-    if (value == FScaleX)
+    if (value == axis)
         return;
-    FScaleX = value;
+    axis = value;
     if (FProportional)
-        FScaleY = value;
-    // The player's own proportional rule is off: it takes both scales.
-    if (FDibChar) {
-        FDibChar->SetScaleX(FScaleX);
-        FDibChar->SetScaleY(FScaleY);
-    }
-    UpdateCollideRegion();
-    UpdateLocalRect();
+        other = value;
+    ScalesChanged();
 }
 
-void TVXObjCharacter::SetScaleY(float value)
+void TVXObjCharacter::ScalesChanged()
 {
-    if (std::isnan(value))
-        return;
-    value = EnsureRange(value, kMinScale, kMaxScale);
-    if (value == FScaleY)
-        return;
-    FScaleY = value;
-    if (FProportional)
-        FScaleX = value;
+    // The player's own proportional rule is off: it takes both scales.
     if (FDibChar) {
         FDibChar->SetScaleX(FScaleX);
         FDibChar->SetScaleY(FScaleY);
@@ -345,10 +323,7 @@ void TVXObjCharacter::SetProportional(bool value)
     // horizontal one, so what is drawn and what is hit stay the same.
     if (value && FScaleY != FScaleX) {
         FScaleY = FScaleX;
-        if (FDibChar)
-            FDibChar->SetScaleY(FScaleY);
-        UpdateCollideRegion();
-        UpdateLocalRect();
+        ScalesChanged();
     }
 }
 

@@ -216,6 +216,10 @@ public:
     QString FPermanentGestures;
 
 private:
+    // One scale (and the other when proportional), clamped; nothing for NaN.
+    void SetScaleAxis(float value, float& axis, float& other);
+    // The player, the collision region and the local rectangle follow the scales.
+    void ScalesChanged();
     // The player's notifications as events.
     void PlayerNotified(TDibCharacter* sender, int32_t code);
     void DoIdle();

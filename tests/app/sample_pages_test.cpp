@@ -31,20 +31,34 @@ void Click(TControlHost& host, float sceneX, float sceneY)
     host.SendMouseUp(TMouseButton::Left, 0, at);
 }
 
-TEST(SamplePagesPlay, APageButtonOpensThePageAndItsBackButtonReturns)
-{
-    RegisterObjectKinds();
-    platform::TTempFolder folder;
-    ASSERT_TRUE(folder.Valid());
-    const QString first = WriteSampleScene(folder.Path());
-    ASSERT_FALSE(first.isEmpty());
+// The sample written into a folder and a window twice its size, on a stepped clock.
+class SamplePagesPlay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterObjectKinds();
+        ASSERT_TRUE(folder.Valid());
+        first = WriteSampleScene(folder.Path());
+        ASSERT_FALSE(first.isEmpty());
+        window.Player().SetDataPath(folder.Path());
+    }
+    void Frames(int32_t n)
+    {
+        for (int32_t i = 0; i < n; ++i)
+            timers.Advance(TVXPlayer::FrameMilliseconds);
+    }
 
-    platform::TManualTimers timers(1000);
-    TAppWindow window(2 * sample::SceneWidth, 2 * sample::SceneHeight);
-    window.Player().SetDataPath(folder.Path());
+    platform::TTempFolder folder;
+    QString first;
+    platform::TManualTimers timers {1000};
+    TAppWindow window {2 * sample::SceneWidth, 2 * sample::SceneHeight};
+};
+
+TEST_F(SamplePagesPlay, APageButtonOpensThePageAndItsBackButtonReturns)
+{
     ASSERT_TRUE(window.Play(first));
     TVXPlayer& player = window.Player();
-    const auto frame = [&] { timers.Advance(TVXPlayer::FrameMilliseconds); };
+    const auto frame = [&] { Frames(1); };
     frame();
 
     float x = sample::PageButtonX;
@@ -62,23 +76,13 @@ TEST(SamplePagesPlay, APageButtonOpensThePageAndItsBackButtonReturns)
     }
 }
 
-TEST(SamplePagesPlay, TheCharacterPageShowsTheGuideOnThePlatform)
+TEST_F(SamplePagesPlay, TheCharacterPageShowsTheGuideOnThePlatform)
 {
-    RegisterObjectKinds();
-    platform::TTempFolder folder;
-    ASSERT_TRUE(folder.Valid());
-    const QString first = WriteSampleScene(folder.Path());
-    ASSERT_FALSE(first.isEmpty());
-
-    platform::TManualTimers timers(1000);
-    TAppWindow window(2 * sample::SceneWidth, 2 * sample::SceneHeight);
-    window.Player().SetDataPath(folder.Path());
     ASSERT_TRUE(window.Play(folder.FilePath(sample::CharacterPageFile)));
     TVXScene& scene = window.Player().MainScene();
     auto* guide = dynamic_cast<TVXObjCharacter*>(scene.GetObjectName(sample::GuideName));
     ASSERT_NE(guide, nullptr);
-    for (int32_t i = 0; i < 60; ++i)
-        timers.Advance(TVXPlayer::FrameMilliseconds);
+    Frames(60);
     EXPECT_EQ(guide->YPos() + sample::GuideHeight - 1, sample::PlatformY);
     window.Host().PaintNow();
     const int32_t px = int32_t(2 * (guide->XPos() + 11) + 1);

@@ -335,6 +335,27 @@ TEST_F(CharacterPlay, WithoutAFileOnlyGuidesPlay)
     EXPECT_EQ(context.Bitmap()->Pixel(4, 4), 0u);
 }
 
+TEST_F(CharacterPlay, WithoutARestPoseNothingShowsAtRest)
+{
+    auto gestures = testing::GuideGestures();
+    gestures.erase(gestures.begin());
+    stage.WriteCharacter(QStringLiteral("restless.chr"), gestures);
+    TVXObjCharacter* c = stage.Add(QStringLiteral("Restless"), QStringLiteral("restless.chr"), 2, 2);
+    c->SetPropertyFromText(QStringLiteral("Pose"), QStringLiteral("Wave"));
+    c->FEnableIdle = true;
+    c->FIdleList = {QStringLiteral("Nod")};
+    c->SetIdleInterval(1);
+    c->SetRandomSource(std::ref(random));
+    stage.Play();
+    stage.Frames(5);
+    EXPECT_EQ(TCharacterStage::Shown(*c), QStringLiteral("-"));
+    EXPECT_FALSE(c->PtInObject(5, 5));
+    random.Values = {0, 0};
+    stage.Frames(2);
+    EXPECT_EQ(c->DibChar()->CurrentCommand(), QStringLiteral("Nod"));
+    EXPECT_TRUE(c->PtInObject(5, 5));
+}
+
 // ---- Scripts that pull the player or the object away mid-step ----
 
 class CharacterReentry : public CharacterPlay {
