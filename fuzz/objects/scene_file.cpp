@@ -24,6 +24,7 @@
 #include "engine/vx_obj_events.h"
 #include "engine/vx_sound_entry.h"
 #include "sample_scene/character_page.h"
+#include "sample_scene/sample_pages.h"
 #include "sample_scene/sample_scene.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
@@ -61,10 +62,16 @@ mirelo::platform::TTempFolder& Folder()
     return folder;
 }
 
-// The character file the seeds' characters name, in the scene's folder.
-void WriteCharacterFile(const QString& folder)
+// The files the sample's pages read (the character file the seeds'
+// characters name), in the scene's folder.
+void WritePageFiles(const QString& folder)
 {
-    mirelo::platform::SaveFileAtomic(folder + u'/' + mirelo::sample::GuideFile, mirelo::sample::GuideCharacterFile());
+    for (const mirelo::sample::TSamplePage& page : mirelo::sample::SamplePages()) {
+        if (!page.Files)
+            continue;
+        for (const auto& [name, bytes] : page.Files())
+            mirelo::platform::SaveFileAtomic(folder + u'/' + name, bytes);
+    }
 }
 
 // Characters at play: one falling onto a picture and walking into a wall,
@@ -179,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RegisterKinds();
     if (!Folder().Valid())
         return 0;
-    static const bool characters = (WriteCharacterFile(Folder().Path()), true);
+    static const bool characters = (WritePageFiles(Folder().Path()), true);
     (void)characters;
     const QString path = Folder().FilePath(QStringLiteral("scene.gmf"));
     if (!WriteFile(path, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))))
@@ -285,10 +292,10 @@ std::vector<QByteArray> MireloFuzzSeeds()
     }
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjExternal>(s, SF::Objects | SF::Groups); });
     // Characters: the sample's character page and characters of every setting.
-    WriteCharacterFile(folder.Path());
-    addFilled([&](mirelo::TVXScene& s) {
+    WritePageFiles(folder.Path());
+    addFilled([](mirelo::TVXScene& s) {
         s.SetScriptRunner(&mirelo::DefaultMacroRunner());
-        mirelo::sample::BuildCharacterPage(s, folder.Path());
+        mirelo::sample::BuildCharacterPage(s);
     });
     addFilled([](mirelo::TVXScene& s) {
         s.SetScriptRunner(&mirelo::DefaultMacroRunner());

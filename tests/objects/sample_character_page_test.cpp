@@ -1,14 +1,11 @@
-// The sample's pages and its character page: every page is written beside
-// the first scene and reached from it, and on the character page the guide
-// falls onto the platform while it walks, stops and waves, and waves when
-// pressed.
+// The sample's character page, saved with its character file and played on
+// frames stepped by hand: the guide falls onto the plank while it walks,
+// stops and waves, and waves when pressed.
 
 #include "sample_scene/character_page.h"
 #include "sample_scene/sample_pages.h"
-#include "sample_scene/sample_scene.h"
 
-#include "engine/property_codes.h"
-#include "engine/vx_obj_events.h"
+#include "engine/vx_scene.h"
 #include "graphics/dib_char.h"
 #include "graphics/vx_context.h"
 #include "objects/object_kinds.h"
@@ -22,56 +19,23 @@
 namespace mirelo {
 namespace {
 
-class SamplePages : public ::testing::Test {
+class CharacterPage : public ::testing::Test {
 protected:
     void SetUp() override
     {
         RegisterObjectKinds();
         ASSERT_TRUE(folder.Valid());
-        first = sample::WriteSampleScenes(folder.Path(), &DefaultMacroRunner());
-        ASSERT_FALSE(first.isEmpty());
-    }
-
-    platform::TTempFolder folder;
-    QString first;
-};
-
-// The click script of an object, or empty.
-QString ClickScript(TVXObjBase* obj)
-{
-    TMacroList* list = obj ? obj->EventMacro(EventSlotOfCode(ecClick)) : nullptr;
-    return list ? list->Decode() : QString();
-}
-
-TEST_F(SamplePages, EveryPageIsReachedFromTheFirstSceneAndLeadsBack)
-{
-    TVXScene scene;
-    ASSERT_TRUE(scene.LoadFromFile(first));
-    float x = sample::PageButtonX;
-    for (const sample::TSamplePage& page : sample::SamplePages()) {
-        SCOPED_TRACE(page.FileName.toStdString());
-        TVXObjBase* button = scene.GetObjectName(page.ButtonName);
-        ASSERT_NE(button, nullptr);
-        EXPECT_EQ(button->XPos(), x);
-        EXPECT_EQ(button->YPos(), sample::PageButtonY);
-        EXPECT_EQ(ClickScript(button), sample::LoadSceneScript(page.FileName));
-        x += sample::PageButtonStep;
-
-        TVXScene pageScene;
-        ASSERT_TRUE(pageScene.LoadFromFile(folder.FilePath(page.FileName)));
-        EXPECT_EQ(pageScene.ViewWidth(), sample::SceneWidth);
-        EXPECT_EQ(ClickScript(pageScene.GetObjectName(sample::BackButtonName)),
-            sample::LoadSceneScript(sample::SampleFileName));
-    }
-}
-
-class CharacterPage : public SamplePages {
-protected:
-    void SetUp() override
-    {
-        SamplePages::SetUp();
+        const QString path = folder.FilePath(sample::CharacterPageFile);
+        {
+            TVXScene page;
+            page.SetScriptRunner(&DefaultMacroRunner());
+            sample::BuildCharacterPage(page);
+            ASSERT_TRUE(page.SaveToFile(path));
+        }
+        for (const auto& [name, bytes] : sample::CharacterPageFiles())
+            ASSERT_TRUE(platform::SaveFileAtomic(folder.FilePath(name), bytes));
         scene.SetScriptRunner(&DefaultMacroRunner());
-        ASSERT_TRUE(scene.LoadFromFile(folder.FilePath(sample::CharacterPageFile)));
+        ASSERT_TRUE(scene.LoadFromFile(path));
         guide = dynamic_cast<TVXObjCharacter*>(scene.GetObjectName(sample::GuideName));
         ASSERT_NE(guide, nullptr);
         ASSERT_NE(guide->DibChar(), nullptr);
@@ -85,19 +49,21 @@ protected:
     }
     uint32_t Drawn(int32_t x, int32_t y)
     {
-        TVXDibContext shot(sample::SceneWidth, sample::SceneHeight);
+        TVXDibContext shot(sample::PageWidth, sample::PageHeight);
         EXPECT_TRUE(shot.BeginScene());
         scene.DoDraw(&shot);
         shot.EndScene();
         return shot.Bitmap()->Pixel(x, y);
     }
+    float Bottom() const { return guide->YPos() + sample::GuideBodyHeight; }
 
+    platform::TTempFolder folder;
     TVXScene scene;
     TVXObjCharacter* guide = nullptr;
-    TVXDibContext context {sample::SceneWidth, sample::SceneHeight};
+    TVXDibContext context {sample::PageWidth, sample::PageHeight};
 };
 
-TEST_F(CharacterPage, TheGuideFallsOntoThePlatformWhileItWalksThenWaves)
+TEST_F(CharacterPage, TheGuideFallsOntoThePlankWhileItWalksThenWaves)
 {
     const TDibCharacter& player = *guide->DibChar();
     EXPECT_EQ(player.GestureCount(), 5);
@@ -113,24 +79,23 @@ TEST_F(CharacterPage, TheGuideFallsOntoThePlatformWhileItWalksThenWaves)
             landed = frame;
     }
     ASSERT_GT(landed, 0);
-    EXPECT_EQ(guide->YPos() + sample::GuideHeight - 1, sample::PlatformY) << "standing on the plank";
-    EXPECT_GT(guide->XPos(), sample::GuideStartX) << "it walked while it fell";
+    EXPECT_EQ(Bottom(), sample::PlatformY) << "standing on the plank";
+    EXPECT_GT(guide->XPos(), sample::PlatformX) << "it walked while it fell";
     // On to the end of its walk, where it waves (later it may wander).
     int32_t waved = -1;
-    for (int32_t frame = 1; frame <= 120 && waved < 0; ++frame) {
+    for (int32_t frame = 1; frame <= 200 && waved < 0; ++frame) {
         Frames(1);
         if (guide->DibChar()->CurrentCommand() == QStringLiteral("Wave"))
             waved = frame;
     }
     ASSERT_GT(waved, 0);
     EXPECT_LE(guide->XPos(), sample::GuideWalkEnd);
-    EXPECT_GT(guide->XPos(), sample::GuideWalkEnd - 3);
-    EXPECT_EQ(guide->YPos() + sample::GuideHeight - 1, sample::PlatformY);
-    // Shirt in the middle of the guide, sky above it.
-    const int32_t cx = int32_t(guide->XPos()) + 11;
-    const int32_t cy = int32_t(guide->YPos()) + 16;
-    EXPECT_EQ(Drawn(cx, cy), sample::GuideShirtColor);
-    EXPECT_EQ(Drawn(cx, int32_t(guide->YPos()) - 4), 0xFF000000u | 0xC8B4E6u) << "the lilac sky";
+    EXPECT_GT(guide->XPos(), sample::GuideWalkEnd - sample::GuideStep);
+    EXPECT_EQ(Bottom(), sample::PlatformY);
+    // The shirt in the middle of the guide, the sky above it.
+    const int32_t cx = int32_t(guide->XPos()) + sample::GuideWidth / 2;
+    EXPECT_EQ(Drawn(cx, int32_t(guide->YPos()) + 16 * sample::GuideCell), sample::GuideShirtColor);
+    EXPECT_EQ(Drawn(cx, int32_t(guide->YPos()) - 4), sample::CharacterSkyColor);
 }
 
 TEST_F(CharacterPage, APressOnTheGuideWaves)
@@ -138,14 +103,26 @@ TEST_F(CharacterPage, APressOnTheGuideWaves)
     Frames(60);
     guide->SetPose(QStringLiteral("Nod"));
     ASSERT_EQ(guide->DibChar()->CurrentCommand(), QStringLiteral("Nod"));
-    const float x = guide->XPos() + 11;
-    const float y = guide->YPos() + 16;
-    EXPECT_TRUE(scene.MouseDown(x, y));
+    const float y = guide->YPos() + 16 * sample::GuideCell;
+    EXPECT_TRUE(scene.MouseDown(guide->XPos() + sample::GuideWidth / 2, y));
     EXPECT_EQ(guide->DibChar()->CurrentCommand(), QStringLiteral("Wave"));
     // A press beside it does nothing.
     guide->SetPose(QStringLiteral("Nod"));
     scene.MouseDown(guide->XPos() - 10, y);
     EXPECT_EQ(guide->DibChar()->CurrentCommand(), QStringLiteral("Nod"));
+}
+
+TEST_F(CharacterPage, ThePageListsItsFile)
+{
+    const auto& pages = sample::SamplePages();
+    const auto page = std::find_if(pages.begin(), pages.end(),
+        [](const sample::TSamplePage& p) { return p.FileName == sample::CharacterPageFile; });
+    ASSERT_NE(page, pages.end());
+    ASSERT_NE(page->Files, nullptr);
+    const auto files = page->Files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].first, sample::GuideFile);
+    EXPECT_TRUE(files[0].second.startsWith("DibCharacter"));
 }
 
 } // namespace

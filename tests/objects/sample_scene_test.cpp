@@ -1,7 +1,6 @@
 // The sample scene: written with SaveToFile, it loads back with its kinds and
 // settings and draws its pictures where the builder placed them.
 
-#include "sample_scene/sample_pages.h"
 #include "sample_scene/sample_scene.h"
 
 #include "graphics/vx_context.h"
@@ -37,10 +36,7 @@ TEST(SampleScene, WrittenSceneLoadsBackAndDraws)
     std::vector<int32_t> kinds;
     for (const auto& obj : scene.Objects())
         kinds.push_back(obj->Style());
-    // The scene's own objects, then a button (a picture) per page.
-    std::vector<int32_t> expected {0, 1, 1, 1, 1, 1, 255, 1, 1, 1, 1};
-    expected.resize(expected.size() + sample::SamplePages().size(), 1);
-    EXPECT_EQ(kinds, expected);
+    EXPECT_EQ(kinds, (std::vector<int32_t> {0, 1, 1, 1, 1, 1, 255, 1, 1, 1, 1}));
 
     auto* wall = dynamic_cast<TVXObjDraw*>(scene.GetObjectName(sample::WallName));
     ASSERT_NE(wall, nullptr);

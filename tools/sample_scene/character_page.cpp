@@ -1,5 +1,6 @@
 #include "sample_scene/character_page.h"
 
+#include "engine/script_runner.h"
 #include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
 #include "graphics/dib_char_writer.h"
@@ -7,13 +8,9 @@
 #include "objects/vx_background.h"
 #include "objects/vx_character.h"
 #include "objects/vx_draw.h"
-#include "platform/files.h"
-#include "sample_scene/sample_pages.h"
 #include "sample_scene/sample_scene.h"
 
-#include <QDir>
-
-#include <vector>
+#include <memory>
 
 namespace mirelo::sample {
 
@@ -26,17 +23,17 @@ struct TGuidePose {
     int32_t Arm = 0; // the raised arm: 0 down, 1 held out, 2 up
     int32_t Legs = 0; // 0 together, 1 apart, 2 crossing
     int32_t Look = 0; // the eyes: -1 left, 0 ahead, 1 right
-    int32_t Head = 0; // head lowered by this many pixels
+    int32_t Head = 0; // head lowered by this many cells
     bool Blink = false;
 };
 
 bool In(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
 
-// The guide's pixel at (x, y) of a 24 x 32 frame; the last column and row
-// stay transparent (strip frames are drawn and hit without them).
-uint32_t GuidePixel(int32_t x, int32_t y, const TGuidePose& p)
+// The guide's colour at cell (x, y) of the 24 x 32 grid; the last column and
+// row stay empty.
+uint32_t GuideCellColor(int32_t x, int32_t y, const TGuidePose& p)
 {
-    if (x >= GuideWidth - 1 || y >= GuideHeight - 1)
+    if (x >= 23 || y >= 31)
         return 0;
     const int32_t hx = 2 * x + 1 - 23;
     const int32_t hy = 2 * (y - p.Head) + 1 - 13;
@@ -77,9 +74,9 @@ std::unique_ptr<TDibObject> GuideStrip(const std::vector<TGuidePose>& poses, boo
 {
     const int32_t n = int32_t(poses.size());
     auto strip = PaintPicture(GuideWidth * n, GuideHeight, [&](int32_t x, int32_t y) {
-        const int32_t local = x % GuideWidth;
-        const int32_t column = mirrored && local < GuideWidth - 1 ? GuideWidth - 2 - local : local;
-        return GuidePixel(column, y, poses[size_t(x / GuideWidth)]);
+        const int32_t cell = (x % GuideWidth) / GuideCell;
+        const int32_t column = mirrored && cell < 23 ? 22 - cell : cell;
+        return GuideCellColor(column, y / GuideCell, poses[size_t(x / GuideWidth)]);
     });
     strip->CreateFrames(n, true);
     return strip;
@@ -89,11 +86,19 @@ std::unique_ptr<TDibObject> GuideStrip(const std::vector<TGuidePose>& poses, boo
 std::unique_ptr<TDibObject> PlankPicture()
 {
     return PaintPicture(PlatformWidth, PlatformHeight, [](int32_t x, int32_t y) {
-        if (y == 0)
+        if (y < 2)
             return 0xFFC89A5Eu;
-        if (y == PlatformHeight - 1)
+        if (y >= PlatformHeight - 3)
             return 0xFF6A4420u;
-        return (x + 3 * y) % 17 == 0 ? 0xFF8A5A2Au : PlankColor;
+        return (x + 5 * y) % 41 < 2 ? 0xFF8A5A2Au : PlankColor;
+    });
+}
+
+// The grass across the page, blades along its top.
+std::unique_ptr<TDibObject> GroundPicture()
+{
+    return PaintPicture(PageWidth, GroundHeight, [](int32_t x, int32_t y) {
+        return y >= (x * 7) % 9 ? GrassColor : 0u;
     });
 }
 
@@ -112,8 +117,8 @@ QByteArray GuideCharacterFile()
     const std::vector<TGuidePose> walk = {{.Legs = 1, .Look = 1}, {.Look = 1}, {.Legs = 2, .Look = 1}, {.Look = 1}};
     const std::vector<TGesture> gestures = {
         {QStringLiteral("RestPose"), 2, {{}, {.Blink = true}}, {40, 4}, 0, false},
-        {QStringLiteral("GoRight"), 2, walk, {2, 2, 2, 2}, 3, false},
-        {QStringLiteral("GoLeft"), 2, walk, {2, 2, 2, 2}, -3, true},
+        {QStringLiteral("GoRight"), 2, walk, {2, 2, 2, 2}, GuideStep, false},
+        {QStringLiteral("GoLeft"), 2, walk, {2, 2, 2, 2}, -GuideStep, true},
         {QStringLiteral("Wave"), 0, {{.Arm = 1}, {.Arm = 2}, {.Arm = 1}, {.Arm = 2}, {.Arm = 1}, {}},
             {3, 4, 3, 4, 3, 2}, 0, false},
         {QStringLiteral("Nod"), 0, {{.Head = 1}, {.Head = 2}, {.Head = 1}}, {4, 4, 4}, 0, false},
@@ -137,34 +142,30 @@ QByteArray GuideCharacterFile()
     return WriteCharacterFile(data);
 }
 
-std::unique_ptr<TDibObject> CharacterButtonPicture()
-{
-    return PaintPicture(PageButtonSize, PageButtonSize, [](int32_t x, int32_t y) {
-        // The guide's head and shoulders on a light square.
-        const uint32_t guide = y >= 3 ? GuidePixel(x + 2, y - 3, {}) : 0u;
-        return guide != 0 ? guide : 0xFFF8F0E0u;
-    });
-}
+std::vector<TSampleFile> CharacterPageFiles() { return {{GuideFile, GuideCharacterFile()}}; }
 
-void BuildCharacterPage(TVXScene& scene, const QString& folder)
+void BuildCharacterPage(TVXScene& scene)
 {
-    platform::SaveFileAtomic(QDir(folder).filePath(GuideFile), GuideCharacterFile());
-
+    scene.SetDibAttr(PageWidth, PageHeight);
+    scene.SetViewTo(PageWidth, PageHeight);
     auto sky = std::make_unique<TVXObjBackground>();
     sky->FName = QStringLiteral("Sky");
-    sky->SetSize(SceneWidth, SceneHeight);
-    sky->SetColor(CharacterSkyColor);
+    sky->SetSize(PageWidth, PageHeight);
+    // As the background takes a colour: $00BBGGRR.
+    sky->SetColor(((CharacterSkyColor & 0xFF) << 16) | (CharacterSkyColor & 0xFF00) | ((CharacterSkyColor >> 16) & 0xFF));
     scene.AddObject(std::move(sky));
 
     // Solid for the guide: the grass and the plank.
-    AddPictureObject(scene, GroundName, GrassPicture(), QStringLiteral("grass"), 0, GroundY)->FCollide = true;
+    AddPictureObject(scene, GroundName, GroundPicture(), QStringLiteral("grass"), 0, GroundY)->FCollide = true;
     AddPictureObject(scene, PlatformName, PlankPicture(), QStringLiteral("plank"), PlatformX, PlatformY)->FCollide
         = true;
 
     auto guide = std::make_unique<TVXObjCharacter>();
     guide->FName = GuideName;
+    guide->FPath = GuideFile;
     guide->Fx = GuideStartX;
     guide->Fy = GuideStartY;
+    guide->SetSize(GuideWidth, GuideHeight);
     guide->FCollide = true;
     guide->FGravity = GuideGravity;
     guide->FBoundary = GuideWalkEnd;
@@ -173,20 +174,19 @@ void BuildCharacterPage(TVXScene& scene, const QString& folder)
     guide->FEnableGoing = true;
     guide->FIdleList = {QStringLiteral("Nod"), QStringLiteral("Wave")};
     guide->FIdleInterval = 90;
-    guide->FLeftBound = int16_t(PlatformX + 4);
-    guide->FRightBound = GuideWalkEnd;
+    guide->FLeftBound = int16_t(PlatformX + 10);
+    guide->FRightBound = int16_t(PlatformX + PlatformWidth - GuideWidth);
     // A press anywhere on the guide waves; so does the end of its first walk.
     const QString wave = QStringLiteral("%1.Pose := \"Wave\"").arg(GuideName);
-    guide->AddHotRegion({0, 0, GuideWidth - 1, GuideHeight - 1}, wave);
+    guide->AddHotRegion({0, 0, GuideBodyWidth, GuideBodyHeight}, wave);
     guide->FEnableHotRegions = true;
-    TVXObjCharacter* added = static_cast<TVXObjCharacter*>(scene.AddObject(std::move(guide)));
+    TVXObjBase* added = scene.AddObject(std::move(guide));
     added->SetEventMacro(EventSlotOfCode(ecUser), added->CompileMacroText(wave));
-    added->SetPath(GuideFile);
 
     // The walk starts with the scene.
     if (TScriptRunner* runner = scene.ScriptRunner())
-        scene.SetSceneMacro(
-            SceneMacro::OnInit, runner->ParseMacroText(QStringLiteral("%1.Pose := \"GoRight\"").arg(GuideName), false));
+        scene.SetSceneMacro(SceneMacro::OnInit,
+            runner->ParseMacroText(QStringLiteral("%1.Pose := \"GoRight\"").arg(GuideName), false));
 }
 
 } // namespace mirelo::sample

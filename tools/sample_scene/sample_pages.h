@@ -1,69 +1,53 @@
 #pragma once
 
-// Pages of the sample: scene files written beside the first sample scene, each
-// showing the object kinds of one kind of thing (the character, ...). The
-// first scene has a row of page buttons along the bottom, one per page, whose
-// click script loads the page; every page has a back button in its top-left
-// corner whose click script loads the first scene again.
+// The pages of the sample: the sample scene first, then one scene per group
+// of object kinds, each built by a function in a file of its own. The sample
+// course shows every page as a lesson of volume 1: the volume's entry scene
+// has a button per page, and each page gets a button back (course/
+// sample_course.cpp adds both, so the builders here know nothing of the
+// course).
 //
-// To add a page: write its builder in a source file of its own (a function
-// that fills a scene of SceneWidth x SceneHeight and writes any file the page
-// needs into the folder), and add one line to the list in sample_pages.cpp.
+// To add a page: write its builder (void BuildXxxPage(TVXScene&)) in a file
+// of its own in this folder, add the file to CMakeLists.txt, and add one line
+// to the list in sample_pages.cpp (with a function giving the files its
+// objects read, when they read any). A new page is best made at the course's
+// scene size, PageWidth x PageHeight (the stage's 1300 : 640), so it is shown
+// without stretching; the course's button back takes the top-left corner
+// (PageCorner square).
 
+#include <QByteArray>
 #include <QString>
 
-#include <functional>
-#include <memory>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace mirelo {
 
-class TDibObject;
-class TScriptRunner;
 class TVXScene;
 
 namespace sample {
 
-// The first scene's file name.
-inline const QString SampleFileName = QStringLiteral("sample.gmf");
-// Page and back buttons: 20 x 20 pictures.
-inline constexpr int32_t PageButtonSize = 20;
-// Page buttons run along the bottom of the first scene from the left, on the
-// grass; the back button of a page sits in its top-left corner.
-inline constexpr float PageButtonX = 8;
-inline constexpr float PageButtonY = 212;
-inline constexpr float PageButtonStep = 24;
-inline constexpr float BackButtonX = 4;
-inline constexpr float BackButtonY = 4;
-inline const QString BackButtonName = QStringLiteral("Back");
+inline constexpr int32_t PageWidth = 1300;
+inline constexpr int32_t PageHeight = 640;
+inline constexpr int32_t PageCorner = 100;
 
-struct TSamplePage {
-    // The page's scene file, written beside the first scene.
-    QString FileName;
-    // The name of its button in the first scene.
-    QString ButtonName;
-    // The button's 20 x 20 picture.
-    std::function<std::unique_ptr<TDibObject>()> ButtonPicture;
-    // Fills the empty scene; files the page needs go into folder, which is
-    // also the scene's folder (ScenePath) while it is built.
-    std::function<void(TVXScene& scene, const QString& folder)> Build;
+// A file a page needs beside its scene in the volume: name and bytes.
+using TSampleFile = std::pair<QString, QByteArray>;
+
+struct TSamplePage
+{
+    QString FileName;           // the scene's file name in the volume, e.g. "motion.gmf"
+    void (*Build)(TVXScene&);   // fills an empty scene (with its script runner set)
+    uint32_t Color;             // the colour of its button in the course ($AARRGGBB, opaque)
+    // Files the page's objects read, written beside it (a character file); none
+    // when null.
+    std::vector<TSampleFile> (*Files)() = nullptr;
 };
 
-// The pages, in the order of their buttons.
+// The sample scene ("sample.gmf") first, then the pages in the order they
+// were added.
 const std::vector<TSamplePage>& SamplePages();
-
-// The click script that loads a scene file.
-QString LoadSceneScript(const QString& fileName);
-
-// Adds the first scene's page buttons.
-void AddPageButtons(TVXScene& scene);
-// Adds a page's back button to the scene named backTo.
-void AddBackButton(TVXScene& scene, const QString& backTo);
-
-// Writes the first scene (SampleFileName) and every page into folder, their
-// scripts compiled by the runner; the first scene's path, or empty when a
-// file could not be written.
-QString WriteSampleScenes(const QString& folder, TScriptRunner* runner);
 
 } // namespace sample
 } // namespace mirelo
