@@ -19,7 +19,11 @@
 #include "objects/vx_background.h"
 #include "objects/vx_character.h"
 #include "objects/vx_draw.h"
+#include "objects/vx_dib_font.h"
 #include "objects/vx_external.h"
+#include "objects/vx_label.h"
+#include "objects/vx_scrollbar.h"
+#include "objects/vx_track_bar.h"
 #include "platform/bitmap.h"
 #include "engine/vx_obj_events.h"
 #include "engine/vx_sound_entry.h"
@@ -302,5 +306,9 @@ std::vector<QByteArray> MireloFuzzSeeds()
         FillCharacters(s);
     });
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjCharacter>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjScrollbar>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjTrackBar>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjLabel>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjDibFont>(s, SF::Objects); });
     return seeds;
 }

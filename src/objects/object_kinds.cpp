@@ -3,8 +3,12 @@
 #include "engine/vx_factory.h"
 #include "objects/vx_background.h"
 #include "objects/vx_character.h"
+#include "objects/vx_dib_font.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
+#include "objects/vx_label.h"
+#include "objects/vx_scrollbar.h"
+#include "objects/vx_track_bar.h"
 
 namespace mirelo {
 
@@ -16,6 +20,10 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjDraw::KindInfo());
     VXKinds::Register(TVXObjExternal::KindInfo());
     VXKinds::Register(TVXObjCharacter::KindInfo());
+    VXKinds::Register(TVXObjScrollbar::KindInfo());
+    VXKinds::Register(TVXObjTrackBar::KindInfo());
+    VXKinds::Register(TVXObjDibFont::KindInfo());
+    VXKinds::Register(TVXObjLabel::KindInfo());
 }
 
 } // namespace mirelo
