@@ -885,28 +885,10 @@ TCollideEdges TVXObjCharacter::TestObjectCollision(double dx, double dy, TVXObjB
     return CollideWithObjects(FParent->ObjectList(), dx, dy, hit);
 }
 
-TCollideEdges TVXObjCharacter::CollideWithObjects(TVXObjList& list, double dx, double dy, TVXObjBase*& hit,
-                                                   int32_t depth)
+TCollideEdges TVXObjCharacter::CollideWithObjects(TVXObjList& list, double dx, double dy, TVXObjBase*& hit)
 {
-    if (depth > kMaxGroupDepth)
-        return 0;
-    TCollideEdges result = 0;
-    // By position: a Collide script may add objects to the list while it runs.
-    for (size_t i = 0; i < list.size(); ++i) {
-        TVXObjBase* obj = list[i].get();
-        if (!obj || obj == this || !obj->Visible())
-            continue;
-        if (TVXObjList* members = obj->GetObjectList()) {
-            result = CollideWithObjects(*members, dx, dy, hit, depth + 1);
-        } else if (obj->FCollide && IsOnSameLevel(obj) && !IsObstacleKind(*obj)) {
-            result = CheckCollideWith(obj, dx, dy);
-            if (result != 0)
-                hit = obj;
-        }
-        if (result != 0)
-            break;
-    }
-    return result;
+    // Backgrounds and pictures block the region instead (ResolveObstacles).
+    return CollideInList(list, dx, dy, hit, &IsObstacleKind);
 }
 
 // ---- Geometry ----

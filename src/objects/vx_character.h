@@ -171,7 +171,7 @@ public:
     // background or picture) pixel by pixel, and the object hit; nothing once
     // after a reported collision.
     TCollideEdges TestObjectCollision(double dx, double dy, TVXObjBase*& hit);
-    TCollideEdges CollideWithObjects(TVXObjList& list, double dx, double dy, TVXObjBase*& hit, int32_t depth = 0);
+    TCollideEdges CollideWithObjects(TVXObjList& list, double dx, double dy, TVXObjBase*& hit);
 
     // ---- Fields, named as the data model names them ----
 
