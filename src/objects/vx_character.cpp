@@ -250,7 +250,9 @@ void TVXObjCharacter::SetPath(const QString& name)
     if (name == FPath)
         return;
     FPath = name;
-    LoadCharacter();
+    // The scene's author hears of it; a playing scene only logs the missing file.
+    if (!LoadCharacter() && FParent && FParent->Designing)
+        qCWarning(lcObjects).noquote() << "Cannot load the character!";
 }
 
 void TVXObjCharacter::SetPermanentGestures(const QString& names)
