@@ -2,8 +2,19 @@
 
 #include "engine/vx_factory.h"
 #include "objects/vx_background.h"
+#include "objects/vx_bright.h"
+#include "objects/vx_button.h"
+#include "objects/vx_button_ex.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
+#include "objects/vx_float.h"
+#include "objects/vx_merge.h"
+#include "objects/vx_path_mover.h"
+#include "objects/vx_rotate.h"
+#include "objects/vx_run_scale.h"
+#include "objects/vx_scale.h"
+#include "objects/vx_scale_rotate.h"
+#include "objects/vx_sprite.h"
 
 namespace mirelo {
 
@@ -14,6 +25,17 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjBackground::KindInfo());
     VXKinds::Register(TVXObjDraw::KindInfo());
     VXKinds::Register(TVXObjExternal::KindInfo());
+    VXKinds::Register(TVXObjFloat::KindInfo());
+    VXKinds::Register(TVXObjRotate::KindInfo());
+    VXKinds::Register(TVXObjScaleRotate::KindInfo());
+    VXKinds::Register(TVXObjSprite::KindInfo());
+    VXKinds::Register(TVXObjScale::KindInfo());
+    VXKinds::Register(TVXObjBright::KindInfo());
+    VXKinds::Register(TVXObjRunScale::KindInfo());
+    VXKinds::Register(TVXObjMerge::KindInfo());
+    VXKinds::Register(TVXObjButton::KindInfo());
+    VXKinds::Register(TVXObjButtonEx::KindInfo());
+    VXKinds::Register(TVXObjPathMover::KindInfo());
 }
 
 } // namespace mirelo
