@@ -257,6 +257,9 @@ void TVXObjSprite::UpdateFrameSize()
         SetWidth(frame->OriginSize.cx);
         SetHeight(frame->OriginSize.cy);
     }
+    // The cached rectangle follows the size at once, so collisions and
+    // culling see the cell, not the whole strip.
+    UpdateLocalRect();
 }
 
 void TVXObjSprite::SetDibObject(TDibObject* picture)

@@ -110,7 +110,8 @@ public:
     void SetSourceFrame(int32_t value);
 
     // Width and height from the picture: a strip cell (picture width div
-    // MaxCount), the frame table's size, or the size of frame SourceFrame.
+    // MaxCount), the frame table's size, or the size of frame SourceFrame;
+    // the cached rectangle follows.
     void UpdateFrameSize();
 
     // ---- Fields ----
