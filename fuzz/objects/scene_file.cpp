@@ -16,8 +16,12 @@
 #include "graphics/vx_context.h"
 #include "objects/object_kinds.h"
 #include "objects/vx_background.h"
+#include "objects/vx_button.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
+#include "objects/vx_path_mover.h"
+#include "objects/vx_sprite.h"
+#include "sample_scene/motion_page.h"
 #include "platform/bitmap.h"
 #include "sample_scene/sample_scene.h"
 #include "platform/byte_reader.h"
@@ -220,5 +224,20 @@ std::vector<QByteArray> MireloFuzzSeeds()
             seeds.push_back(ReadFile(path));
     }
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjExternal>(s, SF::Objects | SF::Groups); });
+    // The kinds that move and animate: the sample's page of them (every kind,
+    // with click scripts, strips, a path and the brightness record), once
+    // with pictures read when used; sprites, buttons in groups and path
+    // movers with every feature.
+    for (bool lazy : {false, true}) {
+        addFilled([lazy](mirelo::TVXScene& s) {
+            s.SetScriptRunner(&mirelo::DefaultMacroRunner());
+            mirelo::sample::BuildMotionPage(s);
+            for (int32_t i = 0; lazy && i < s.DibCount(); ++i)
+                s.GetDibEntry(i)->LoadWhenUsed = true;
+        });
+    }
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjSprite>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjButton>(s, SF::Objects | SF::Groups | SF::EagerPicture); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjPathMover>(s, SF::Objects | SF::Groups); });
     return seeds;
 }

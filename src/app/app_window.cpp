@@ -8,7 +8,6 @@
 #include "script/macro_runner.h"
 #include "script/player_hooks.h"
 
-#include <QDir>
 
 #include <algorithm>
 #include <cmath>
@@ -61,11 +60,7 @@ void TAppWindow::FitToScene(int32_t maxWidth, int32_t maxHeight)
 
 QString WriteSampleScene(const QString& folder)
 {
-    TVXScene scene;
-    scene.SetScriptRunner(&DefaultMacroRunner());
-    BuildSampleScene(scene);
-    const QString path = QDir(folder).filePath(QStringLiteral("sample.gmf"));
-    return scene.SaveToFile(path) ? path : QString();
+    return sample::WriteSampleScenes(folder, &DefaultMacroRunner());
 }
 
 } // namespace mirelo

@@ -12,6 +12,7 @@
 #include "platform/control_host.h"
 #include "platform/files.h"
 #include "platform/ui_timer.h"
+#include "sample_scene/motion_page.h"
 #include "sample_scene/sample_scene.h"
 
 #include <QImage>
@@ -119,6 +120,33 @@ TEST_F(SamplePlayTest, HundredFramesMoveTheSampleAndAClickIsAnswered)
         return call.Kind == testing::TRecordingSoundManager::TCallKind::Play && call.ID == 1 && call.Size > 0;
     });
     EXPECT_EQ(played, 1) << "the click plays the tone once";
+}
+
+// The door in the grass opens the page of things that move, and the page's
+// door leads back to the first scene.
+TEST_F(SamplePlayTest, DoorsLeadToTheMotionPageAndBack)
+{
+    platform::TManualTimers timers(1000);
+    TAppWindow window(2 * sample::SceneWidth, 2 * sample::SceneHeight);
+    window.Player().SetDataPath(Folder.Path());
+    ASSERT_TRUE(window.Play(Scene));
+    TControlHost& host = window.Host();
+    const auto click = [&](float x, float y) {
+        const TPointF at {2 * x, 2 * y};
+        host.SendMouseDown(TMouseButton::Left, ssLeft, at);
+        host.SendMouseUp(TMouseButton::Left, 0, at);
+        for (int i = 0; i < 2; ++i)
+            timers.Advance(TVXPlayer::FrameMilliseconds);
+    };
+    click(sample::DoorX + 12, sample::DoorY + 12);
+    TVXObjBase* wheel = window.Player().MainScene().GetObjectName(sample::WheelName);
+    ASSERT_NE(wheel, nullptr) << "the page is the main scene now";
+    const float angle = wheel->GetAngle();
+    timers.Advance(TVXPlayer::FrameMilliseconds);
+    EXPECT_NE(wheel->GetAngle(), angle) << "and it plays";
+    click(8 + 12, 8 + 12);
+    EXPECT_EQ(window.Player().MainScene().GetObjectName(sample::WheelName), nullptr);
+    EXPECT_NE(window.Player().MainScene().GetObjectName(sample::CloudName), nullptr);
 }
 
 TEST_F(SamplePlayTest, TheSampleCarriesAToneAsAWavSoundEntry)

@@ -7,7 +7,10 @@
 
 #include "engine/vx_path.h"
 #include "kind_fixture.h"
+#include "objects/vx_button_ex.h"
 #include "objects/vx_draw.h"
+#include "objects/vx_sprite.h"
+#include "script/macro_runner.h"
 
 namespace mirelo {
 namespace {
@@ -271,6 +274,37 @@ TEST_F(PathMoverTest, SettersSourcesAndText)
     EXPECT_EQ(copy->FPath.Count(), 2);
     EXPECT_EQ(copy->FCurrent, 0);
     EXPECT_EQ(copy->macroUserName, QStringLiteral("OnMoveObject"));
+}
+
+} // namespace
+} // namespace mirelo
+
+namespace mirelo {
+namespace {
+
+// The scene's script operations reach the new kinds: frame ranges, moves,
+// paths and path copies, through the real interpreter.
+TEST_F(PathMoverTest, ScriptsPlayFramesMoveAndCopyPaths)
+{
+    scene.SetScriptRunner(&DefaultMacroRunner());
+    scene.EnableExecuteCode = true;
+    auto* sprite = Place<TVXObjSprite>(StripPicture(8, 10, 8), 10, 10, QStringLiteral("Spr"));
+    sprite->SetMaxFrames(8);
+    sprite->UpdateFrameSize();
+    auto* button = Place<TVXObjButtonEx>(StripPicture(2, 10, 8), 10, 40, QStringLiteral("Btn"));
+    TVXObjPathMover* m = Mover(3);
+    m->FName = QStringLiteral("Mover");
+    TVXObjDraw* ball = Ball();
+    ExecuteMacroText(scene, nullptr,
+        QStringLiteral("PlayFrames Spr 3, 6\nMoveTo Spr 60, 10\nPathTo Btn 40, 40\nPathTo Mover 30, 0\n"
+                       "PathFrom Ball Mover, 0"));
+    EXPECT_EQ(sprite->FStartFrame, 3);
+    EXPECT_EQ(sprite->FEndFrame, 6);
+    EXPECT_EQ(sprite->CurrentFrame(), 3);
+    EXPECT_TRUE(sprite->FMotion.FAutoMoving);
+    EXPECT_TRUE(button->FPathMoving);
+    EXPECT_FLOAT_EQ(m->FPath.Items().back().X, 30);
+    EXPECT_EQ(ball->PathObject().MaxPoint(), m->FPath.Count());
 }
 
 } // namespace
