@@ -4,6 +4,7 @@
 #include "engine/vx_properties.h"
 #include "engine/vx_scene.h"
 #include "objects/objects_log.h"
+#include "objects/vx_kind_support.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
 
@@ -68,11 +69,7 @@ void TVXObjBright::Write(TStream& stream) const
 void TVXObjBright::Action(TVXDibContext& context)
 {
     (void)context;
-    if (!FEnabled)
-        return;
-    if (!FDib && FParent)
-        FDib = FParent->Reload(FID);
-    if (!FDib || !FActive)
+    if (!FEnabled || !FetchPicture(*this) || !FActive)
         return;
     // The cycle's settings are kept, not played.
     if (FPathMoving)
@@ -82,11 +79,7 @@ void TVXObjBright::Action(TVXDibContext& context)
 
 void TVXObjBright::Draw(TVXDibContext& context)
 {
-    if (!FEnabled)
-        return;
-    if (!FDib && FParent)
-        FDib = FParent->Reload(FID);
-    if (FDib)
+    if (FEnabled && FetchPicture(*this))
         DrawPicture(context);
 }
 

@@ -8,7 +8,7 @@
 #include "engine/vx_scene.h"
 #include "graphics/vx_context.h"
 #include "graphics/vx_dib_obj.h"
-#include "objects/vx_picture_hits.h"
+#include "objects/vx_kind_support.h"
 #include "platform/arith.h"
 #include "script/formula_functions.h"
 #include "script/macro_runner.h"
@@ -185,54 +185,31 @@ void TVXObjButton::SetAngle(float value)
     if (value == FAngle)
         return;
     FAngle = value;
-    if (FTransformChildren)
-        TransformChildren();
-    UpdateLocalRect();
-    DoOnTransform();
+    TransformChanged(*this, FTransformChildren, true);
 }
 
 void TVXObjButton::SetScaleX(float value)
 {
-    value = std::clamp(value, 0.05f, 5.0f);
-    if (value == FScaleX)
-        return;
-    FScaleX = value;
-    if (FProportional)
-        FScaleY = value;
-    if (FTransformChildren)
-        TransformChildren();
-    UpdateLocalRect();
-    DoOnTransform();
+    if (StoreScale(FScaleX, FScaleY, FProportional, value, 0.05f, 5))
+        TransformChanged(*this, FTransformChildren, true);
 }
 
 void TVXObjButton::SetScaleY(float value)
 {
-    value = std::clamp(value, 0.05f, 5.0f);
-    if (value == FScaleY)
-        return;
-    FScaleY = value;
-    if (FProportional)
-        FScaleX = value;
-    if (FTransformChildren)
-        TransformChildren();
-    UpdateLocalRect();
-    DoOnTransform();
+    if (StoreScale(FScaleY, FScaleX, FProportional, value, 0.05f, 5))
+        TransformChanged(*this, FTransformChildren, true);
 }
 
 void TVXObjButton::SetCenterX(float value)
 {
     FCenterPos.X = value;
-    if (FTransformChildren)
-        UpdateChildCenters();
-    UpdateLocalRect();
+    CentreChanged(*this, FTransformChildren);
 }
 
 void TVXObjButton::SetCenterY(float value)
 {
     FCenterPos.Y = value;
-    if (FTransformChildren)
-        UpdateChildCenters();
-    UpdateLocalRect();
+    CentreChanged(*this, FTransformChildren);
 }
 
 void TVXObjButton::SetDibObject(TDibObject* picture)
@@ -499,8 +476,7 @@ void TVXObjButton::Action(TVXDibContext& context)
     (void)context;
     if (!FEnabled)
         return;
-    if (!FDib && FParent)
-        FDib = FParent->Reload(FID);
+    FetchPicture(*this);
     if (!FActive)
         return;
     if (FParentSetPos) {
@@ -520,11 +496,7 @@ void TVXObjButton::KeepFrameInRange()
 
 void TVXObjButton::Draw(TVXDibContext& context)
 {
-    if (!FEnabled)
-        return;
-    if (!FDib && FParent)
-        FDib = FParent->Reload(FID);
-    if (!FDib)
+    if (!FEnabled || !FetchPicture(*this))
         return;
     if (!HasFrameTable(FDib)) {
         if (FFrames < 1)
@@ -539,7 +511,7 @@ void TVXObjButton::Draw(TVXDibContext& context)
         SetHeight(FDib->FrameHeight());
         KeepFrameInRange();
         context.DrawFrameScaleRotate(FDib, FCurrentFrame - 1, Fx, Fy, FScaleX, FScaleY, FAngle, FCenterPos,
-            uint16_t(std::max<int16_t>(FTrans, 0)), {float(FFlipX), float(FFlipY)});
+            DrawOpacity(*this), DrawFlips(*this));
     }
     if (FParent && FParent->Designing && FTransformChildren)
         ChangeFlipChildren();

@@ -3,6 +3,7 @@
 #include "engine/property_codes.h"
 #include "engine/vx_properties.h"
 #include "engine/vx_scene.h"
+#include "objects/vx_kind_support.h"
 
 namespace mirelo {
 
@@ -71,13 +72,7 @@ void TVXObjButtonEx::DriftStep()
     TVXObjBase* hit = nullptr;
     if (FCollide)
         edges = Collide(dx, dy, hit);
-    Fx += dx;
-    Fy += dy;
-    if (!hit)
-        edges = FMotion.RegionEdges(*this);
-    if (edges != 0)
-        CollideAction(hit, edges);
-    UpdateLocalRect();
+    FMotion.Drift(*this, edges, hit);
 }
 
 void TVXObjButtonEx::CollideAction(TVXObjBase* other, TCollideEdges edges)
@@ -100,8 +95,7 @@ void TVXObjButtonEx::Action(TVXDibContext& context)
     (void)context;
     if (!FEnabled)
         return;
-    if (!FDib && FParent)
-        FDib = FParent->Reload(FID);
+    FetchPicture(*this);
     if (!FActive)
         return;
     if (FParentSetPos) {

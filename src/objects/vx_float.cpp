@@ -6,7 +6,7 @@
 #include "engine/vx_scene.h"
 #include "graphics/vx_context.h"
 #include "graphics/vx_dib_obj.h"
-#include "objects/vx_picture_hits.h"
+#include "objects/vx_kind_support.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,10 +84,7 @@ void TVXObjFloat::SetScaleX(float value)
     FScaleX = std::clamp(value, 0.0f, 5.0f);
     if (FProportional)
         FScaleY = FScaleX;
-    if (FTransformChildren)
-        TransformChildren();
-    UpdateLocalRect();
-    DoOnTransform();
+    TransformChanged(*this, FTransformChildren, true);
 }
 
 void TVXObjFloat::SetScaleY(float value)
@@ -97,10 +94,7 @@ void TVXObjFloat::SetScaleY(float value)
     FScaleY = std::clamp(value, 0.0f, 5.0f);
     if (FProportional)
         FScaleX = FScaleY;
-    if (FTransformChildren)
-        TransformChildren();
-    UpdateLocalRect();
-    DoOnTransform();
+    TransformChanged(*this, FTransformChildren, true);
 }
 
 void TVXObjFloat::SetAngle(float value)
@@ -108,26 +102,19 @@ void TVXObjFloat::SetAngle(float value)
     if (value == FAngle)
         return;
     FAngle = value;
-    if (FTransformChildren)
-        TransformChildren();
-    UpdateLocalRect();
-    DoOnTransform();
+    TransformChanged(*this, FTransformChildren, true);
 }
 
 void TVXObjFloat::SetCenterX(float value)
 {
     FCenterPos.X = value;
-    UpdateLocalRect();
-    if (FTransformChildren)
-        UpdateChildCenters();
+    CentreChanged(*this, FTransformChildren);
 }
 
 void TVXObjFloat::SetCenterY(float value)
 {
     FCenterPos.Y = value;
-    UpdateLocalRect();
-    if (FTransformChildren)
-        UpdateChildCenters();
+    CentreChanged(*this, FTransformChildren);
 }
 
 // ---- Picture and size ----
@@ -274,9 +261,7 @@ void TVXObjFloat::Action(TVXDibContext& context)
         FParentSetPos = false;
         return;
     }
-    if (!FDib && FParent)
-        FDib = FParent->Reload(FID);
-    if (!FDib)
+    if (!FetchPicture(*this))
         return;
     if (FParentSetPos) {
         FParentSetPos = false;
@@ -296,15 +281,7 @@ void TVXObjFloat::Action(TVXDibContext& context)
     } else {
         Fx += FDx;
         Fy += FDy;
-        TCollideEdges edges = 0;
-        if (FRegion.Left > Fx)
-            edges = ceLeft;
-        if (Fx > FRegion.Right)
-            edges = ceRight;
-        if (FRegion.Top > Fy)
-            edges |= ceTop;
-        if (Fy > FRegion.Bottom)
-            edges |= ceBottom;
+        const TCollideEdges edges = RegionCrossing(FRegion, Fx, Fy);
         if (edges != 0)
             CollideAction(nullptr, edges);
     }
@@ -318,14 +295,10 @@ void TVXObjFloat::Action(TVXDibContext& context)
 
 void TVXObjFloat::Draw(TVXDibContext& context)
 {
-    if (!FEnabled || FScaleX == 0 || FScaleY == 0)
+    if (!FEnabled || FScaleX == 0 || FScaleY == 0 || !FetchPicture(*this))
         return;
-    if (!FDib && FParent)
-        FDib = FParent->Reload(FID);
-    if (!FDib)
-        return;
-    const uint16_t opacity = uint16_t(std::max<int16_t>(FTrans, 0));
-    const TPointF flips {float(FFlipX), float(FFlipY)};
+    const uint16_t opacity = DrawOpacity(*this);
+    const TPointF flips = DrawFlips(*this);
     if (!ShowsFrame()) {
         if (FOriginY > FDib->Height() - 1 || FOriginX > FDib->Width() - 1)
             return;

@@ -4,6 +4,7 @@
 #include "engine/vx_properties.h"
 #include "engine/vx_scene.h"
 #include "graphics/vx_context.h"
+#include "objects/vx_kind_support.h"
 #include "platform/arith.h"
 #include "platform/clock.h"
 
@@ -48,11 +49,7 @@ const TVXPropertyTable& TVXObjMerge::PropertyTable() const
 void TVXObjMerge::Action(TVXDibContext& context)
 {
     (void)context;
-    if (!FEnabled)
-        return;
-    if (!FDib && FParent)
-        FDib = FParent->Reload(FID);
-    if (!FDib || !FActive)
+    if (!FEnabled || !FetchPicture(*this) || !FActive)
         return;
     // The opacity field runs past its bounds for one frame.
     if (Dt != 0) {
@@ -83,17 +80,8 @@ void TVXObjMerge::Action(TVXDibContext& context)
     Fx = float(double(Fx) + Dx);
     Fy = float(double(Fy) + Dy);
     // The region tests the position only, not the size or the direction.
-    if (!hit) {
-        edges = 0;
-        if (Region.Left > Fx)
-            edges = ceLeft;
-        if (Fx > Region.Right)
-            edges = ceRight;
-        if (Region.Top > Fy)
-            edges |= ceTop;
-        if (Fy > Region.Bottom)
-            edges |= ceBottom;
-    }
+    if (!hit)
+        edges = RegionCrossing(Region, Fx, Fy);
     if (edges != 0)
         CollideAction(hit, edges);
     if (IsFlip) {
@@ -128,14 +116,10 @@ void TVXObjMerge::CollideAction(TVXObjBase* other, TCollideEdges edges)
 
 void TVXObjMerge::Draw(TVXDibContext& context)
 {
-    if (!FEnabled)
-        return;
-    if (!FDib && FParent)
-        FDib = FParent->Reload(FID);
-    if (!FDib || FTrans < 0)
+    if (!FEnabled || !FetchPicture(*this) || FTrans < 0)
         return;
     context.DrawDib(FDib, {Fx, Fy}, {float(FOriginX), float(FOriginY)}, {float(FWidth), float(FHeight)},
-        {float(FFlipX), float(FFlipY)}, uint16_t(std::min<int16_t>(FTrans, 100)));
+        DrawFlips(*this), uint16_t(std::min<int16_t>(FTrans, 100)));
 }
 
 void TVXObjMerge::ChangePosition(TPointF offset)

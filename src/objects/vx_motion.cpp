@@ -149,6 +149,14 @@ void TVXMotion::AutoMoveStep(TVXObjBase& obj, float angle)
 {
     TVXPathObject& path = obj.PathObject();
     const TPointF s = TVXPathObject::ScrollOffset(obj);
+    if (path.MaxPoint() == 0) {
+        // The path was refused (too long, or an end that is no number): the
+        // owner stays where it is and stops wandering, rather than asking for
+        // another such path every frame.
+        obj.FPathMoving = false;
+        FAutoMoving = false;
+        return;
+    }
     if (path.Index() < path.MaxPoint() - 1) {
         path.SetIndex(std::max(path.Index() + 1, 0));
         const TPointF p = path.CurrentPoint();
@@ -156,12 +164,9 @@ void TVXMotion::AutoMoveStep(TVXObjBase& obj, float angle)
         obj.Fy = p.Y + s.Y;
     } else {
         obj.FPathMoving = false;
-        // A path that could not be built leaves the owner where it stands.
-        if (path.MaxPoint() > 0) {
-            const TPointF p = path.GetPoint(path.MaxPoint() - 1);
-            obj.Fx = p.X + s.X;
-            obj.Fy = p.Y + s.Y;
-        }
+        const TPointF p = path.GetPoint(path.MaxPoint() - 1);
+        obj.Fx = p.X + s.X;
+        obj.Fy = p.Y + s.Y;
         FAutoMoving = false;
         if (FAutoMove)
             StartRandomMove(obj, angle);
@@ -203,6 +208,17 @@ void TVXMotion::RetargetAfterCollision(TVXObjBase& obj, float angle, TVXObjBase*
             obj.FFlipY = int16_t(-obj.FFlipY);
     }
     MoveTo(obj, angle, float(x), float(y));
+}
+
+void TVXMotion::Drift(TVXObjBase& obj, TCollideEdges edges, TVXObjBase* hit)
+{
+    obj.Fx += FDx;
+    obj.Fy += FDy;
+    if (!hit)
+        edges = RegionEdges(obj);
+    if (edges != 0)
+        obj.CollideAction(hit, edges);
+    obj.UpdateLocalRect();
 }
 
 void TVXMotion::BounceOff(TVXObjBase& obj, TCollideEdges edges)

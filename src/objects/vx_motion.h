@@ -83,12 +83,18 @@ struct TVXMotion {
     // A move to a random point of the region less the scroll offset.
     void StartRandomMove(TVXObjBase& obj, float angle);
     // One point of an automatic move; at the last point the next random move
-    // starts (AutoMove) or the Move event runs with the path ended. Positions
+    // starts (AutoMove) or the Move event runs with the path ended. A path
+    // that could not be built ends the move where the owner stands. Positions
     // are set on the fields; the caller runs Moved.
     void AutoMoveStep(TVXObjBase& obj, float angle);
     // A new target after a collision, on the side of the region away from
     // the obstacle; the owner is first placed against another object it hit.
     void RetargetAfterCollision(TVXObjBase& obj, float angle, TVXObjBase* other, TCollideEdges edges);
+    // The rest of a drift step once the owner's collision test has run: the
+    // owner moves by (Dx, Dy); without a hit object the region gives the
+    // edges; non-empty edges go to the owner's CollideAction; the cached
+    // rectangle follows.
+    void Drift(TVXObjBase& obj, TCollideEdges edges, TVXObjBase* hit);
     // Reverses the drift on the hit axes and steps back once, mirroring with Flip.
     void BounceOff(TVXObjBase& obj, TCollideEdges edges);
     // The region's edges after a drift step: left or right, top or bottom,

@@ -5,7 +5,7 @@
 #include "engine/vx_properties.h"
 #include "engine/vx_scene.h"
 #include "graphics/vx_context.h"
-#include "objects/vx_picture_hits.h"
+#include "objects/vx_kind_support.h"
 
 #include <algorithm>
 
@@ -58,25 +58,19 @@ void TVXObjRotate::SetAngle(float value)
     if (value == FAngle)
         return;
     FAngle = value;
-    if (FTransformChildren)
-        TransformChildren();
-    UpdateLocalRect();
+    TransformChanged(*this, FTransformChildren, false);
 }
 
 void TVXObjRotate::SetCenterX(float value)
 {
     FCenterPos.X = value;
-    if (FTransformChildren)
-        UpdateChildCenters();
-    UpdateLocalRect();
+    CentreChanged(*this, FTransformChildren);
 }
 
 void TVXObjRotate::SetCenterY(float value)
 {
     FCenterPos.Y = value;
-    if (FTransformChildren)
-        UpdateChildCenters();
-    UpdateLocalRect();
+    CentreChanged(*this, FTransformChildren);
 }
 
 void TVXObjRotate::UpdateLocalRect()
@@ -105,8 +99,7 @@ void TVXObjRotate::Action(TVXDibContext& context)
     (void)context;
     if (!FEnabled)
         return;
-    if (!FDib && FParent)
-        FDib = FParent->Reload(FID);
+    FetchPicture(*this);
     if (!FActive)
         return;
     if (FDelta != 0)
@@ -122,15 +115,7 @@ void TVXObjRotate::Action(TVXDibContext& context)
         const float oldY = Fy;
         Fx += FDx;
         Fy += FDy;
-        TCollideEdges edges = 0;
-        if (FRegion.Left > Fx)
-            edges = ceLeft;
-        if (Fx > FRegion.Right)
-            edges = ceRight;
-        if (FRegion.Top > Fy)
-            edges |= ceTop;
-        if (Fy > FRegion.Bottom)
-            edges |= ceBottom;
+        const TCollideEdges edges = RegionCrossing(FRegion, Fx, Fy);
         if (edges != 0)
             CollideAction(nullptr, edges);
         Moved(oldX, oldY, Fx, Fy);
@@ -167,14 +152,9 @@ void TVXObjRotate::CollideAction(TVXObjBase* other, TCollideEdges edges)
 
 void TVXObjRotate::Draw(TVXDibContext& context)
 {
-    if (!FEnabled)
+    if (!FEnabled || !FetchPicture(*this))
         return;
-    if (!FDib && FParent)
-        FDib = FParent->Reload(FID);
-    if (!FDib)
-        return;
-    context.DrawRotate(FDib, Fx, Fy, {float(FFlipX), float(FFlipY)}, FCenterPos, FAngle,
-        uint16_t(std::max<int16_t>(FTrans, 0)));
+    context.DrawRotate(FDib, Fx, Fy, DrawFlips(*this), FCenterPos, FAngle, DrawOpacity(*this));
     if (FParent && FParent->Designing && FTransformChildren)
         ChangeFlipChildren();
 }

@@ -4,6 +4,7 @@
 #include "engine/vx_properties.h"
 #include "engine/vx_scene.h"
 #include "graphics/vx_context.h"
+#include "objects/vx_kind_support.h"
 #include "platform/arith.h"
 #include "platform/clock.h"
 
@@ -88,8 +89,7 @@ void TVXObjRunScale::Action(TVXDibContext& context)
     (void)context;
     if (!FEnabled)
         return;
-    if (!FDib && FParent)
-        FDib = FParent->Reload(FID);
+    FetchPicture(*this);
     if (!FActive)
         return;
     if (FParentSetPos) {
@@ -108,16 +108,11 @@ void TVXObjRunScale::Action(TVXDibContext& context)
 
 void TVXObjRunScale::Draw(TVXDibContext& context)
 {
-    if (!FEnabled)
-        return;
-    if (!FDib && FParent)
-        FDib = FParent->Reload(FID);
-    if (!FDib)
+    if (!FEnabled || !FetchPicture(*this))
         return;
     WrapAndScale(false);
     const float scale = float(FScale) / 100;
-    context.DrawScale(FDib, float(Round(Fx)), float(Round(Fy)), scale, scale, uint16_t(std::max<int16_t>(FTrans, 0)),
-        {0.5f, 0.5f}, {1, 1});
+    context.DrawScale(FDib, float(Round(Fx)), float(Round(Fy)), scale, scale, DrawOpacity(*this), {0.5f, 0.5f}, {1, 1});
 }
 
 TVXKindInfo TVXObjRunScale::KindInfo()

@@ -5,7 +5,7 @@
 #include "engine/vx_properties.h"
 #include "engine/vx_scene.h"
 #include "graphics/vx_context.h"
-#include "objects/vx_picture_hits.h"
+#include "objects/vx_kind_support.h"
 #include "platform/clock.h"
 
 #include <algorithm>
@@ -112,8 +112,7 @@ void TVXObjScale::Action(TVXDibContext& context)
     (void)context;
     if (!FEnabled)
         return;
-    if (!FDib && FParent)
-        FDib = FParent->Reload(FID);
+    FetchPicture(*this);
     if (!FActive)
         return;
     const float oldX = Fx;
@@ -155,14 +154,9 @@ void TVXObjScale::Action(TVXDibContext& context)
 
 void TVXObjScale::Draw(TVXDibContext& context)
 {
-    if (!FEnabled)
+    if (!FEnabled || !FetchPicture(*this))
         return;
-    if (!FDib && FParent)
-        FDib = FParent->Reload(FID);
-    if (!FDib)
-        return;
-    context.DrawScaleRotate(FDib, Fx, Fy, FScale, FScale, 0, {float(FFlipX), float(FFlipY)}, FCenterPos,
-        uint16_t(std::max<int16_t>(FTrans, 0)));
+    context.DrawScaleRotate(FDib, Fx, Fy, FScale, FScale, 0, DrawFlips(*this), FCenterPos, DrawOpacity(*this));
 }
 
 TPointF TVXObjScale::AbsolutePoint(float x, float y) const

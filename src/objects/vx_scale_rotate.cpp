@@ -5,7 +5,7 @@
 #include "engine/vx_properties.h"
 #include "engine/vx_scene.h"
 #include "graphics/vx_context.h"
-#include "objects/vx_picture_hits.h"
+#include "objects/vx_kind_support.h"
 #include "objects/vx_rotate.h"
 
 #include <algorithm>
@@ -59,10 +59,7 @@ const TVXPropertyTable& TVXObjScaleRotate::PropertyTable() const
 
 void TVXObjScaleRotate::ScaleChanged()
 {
-    if (FTransformChildren)
-        TransformChildren();
-    UpdateLocalRect();
-    DoOnTransform();
+    TransformChanged(*this, FTransformChildren, true);
 }
 
 void TVXObjScaleRotate::SetAngle(float value)
@@ -99,17 +96,13 @@ void TVXObjScaleRotate::SetMaxScaleY(float value) { FMScaleY = std::clamp(value,
 void TVXObjScaleRotate::SetCenterX(float value)
 {
     FCenterPos.X = value;
-    if (FTransformChildren)
-        UpdateChildCenters();
-    UpdateLocalRect();
+    CentreChanged(*this, FTransformChildren);
 }
 
 void TVXObjScaleRotate::SetCenterY(float value)
 {
     FCenterPos.Y = value;
-    if (FTransformChildren)
-        UpdateChildCenters();
-    UpdateLocalRect();
+    CentreChanged(*this, FTransformChildren);
 }
 
 // ---- Records ----
@@ -181,8 +174,7 @@ void TVXObjScaleRotate::Action(TVXDibContext& context)
     (void)context;
     if (!FEnabled || !FActive)
         return;
-    if (!FDib && FParent)
-        FDib = FParent->Reload(FID);
+    FetchPicture(*this);
     if (FDAngle != 0)
         SetAngle(RockingAngle(FAngle, FDAngle, FRocking, FMinAngle, FMaxAngle));
     ScaleStep();
@@ -233,14 +225,9 @@ void TVXObjScaleRotate::Action(TVXDibContext& context)
 
 void TVXObjScaleRotate::Draw(TVXDibContext& context)
 {
-    if (!FEnabled)
+    if (!FEnabled || !FetchPicture(*this))
         return;
-    if (!FDib && FParent)
-        FDib = FParent->Reload(FID);
-    if (!FDib)
-        return;
-    context.DrawScaleRotate(FDib, Fx, Fy, FScaleX, FScaleY, FAngle, {float(FFlipX), float(FFlipY)}, FCenterPos,
-        uint16_t(std::max<int16_t>(FTrans, 0)));
+    context.DrawScaleRotate(FDib, Fx, Fy, FScaleX, FScaleY, FAngle, DrawFlips(*this), FCenterPos, DrawOpacity(*this));
     if (FParent && FParent->Designing && FTransformChildren)
         ChangeFlipChildren();
 }

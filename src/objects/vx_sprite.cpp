@@ -7,7 +7,7 @@
 #include "engine/vx_scene.h"
 #include "graphics/vx_context.h"
 #include "graphics/vx_dib_obj.h"
-#include "objects/vx_picture_hits.h"
+#include "objects/vx_kind_support.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -159,54 +159,31 @@ void TVXObjSprite::SetAngle(float value)
     if (value == FAngle)
         return;
     FAngle = value;
-    if (FTransformChildren)
-        TransformChildren();
-    UpdateLocalRect();
-    DoOnTransform();
+    TransformChanged(*this, FTransformChildren, true);
 }
 
 void TVXObjSprite::SetScaleX(float value)
 {
-    value = std::clamp(value, 0.01f, 5.0f);
-    if (value == FScaleX)
-        return;
-    FScaleX = value;
-    if (FProportional)
-        FScaleY = value;
-    if (FTransformChildren)
-        TransformChildren();
-    UpdateLocalRect();
-    DoOnTransform();
+    if (StoreScale(FScaleX, FScaleY, FProportional, value, 0.01f, 5))
+        TransformChanged(*this, FTransformChildren, true);
 }
 
 void TVXObjSprite::SetScaleY(float value)
 {
-    value = std::clamp(value, 0.01f, 5.0f);
-    if (value == FScaleY)
-        return;
-    FScaleY = value;
-    if (FProportional)
-        FScaleX = value;
-    if (FTransformChildren)
-        TransformChildren();
-    UpdateLocalRect();
-    DoOnTransform();
+    if (StoreScale(FScaleY, FScaleX, FProportional, value, 0.01f, 5))
+        TransformChanged(*this, FTransformChildren, true);
 }
 
 void TVXObjSprite::SetCenterX(float value)
 {
     FCenterPos.X = value;
-    if (FTransformChildren)
-        UpdateChildCenters();
-    UpdateLocalRect();
+    CentreChanged(*this, FTransformChildren);
 }
 
 void TVXObjSprite::SetCenterY(float value)
 {
     FCenterPos.Y = value;
-    if (FTransformChildren)
-        UpdateChildCenters();
-    UpdateLocalRect();
+    CentreChanged(*this, FTransformChildren);
 }
 
 void TVXObjSprite::SetAutoMove(bool value)
@@ -428,13 +405,7 @@ void TVXObjSprite::DriftStep()
             edges = Collide(dx, dy, hit);
         }
     }
-    Fx += dx;
-    Fy += dy;
-    if (!hit)
-        edges = FMotion.RegionEdges(*this);
-    if (edges != 0)
-        CollideAction(hit, edges);
-    UpdateLocalRect();
+    FMotion.Drift(*this, edges, hit);
 }
 
 void TVXObjSprite::CollideAction(TVXObjBase* other, TCollideEdges edges)
@@ -457,11 +428,7 @@ void TVXObjSprite::CollideAction(TVXObjBase* other, TCollideEdges edges)
 void TVXObjSprite::Action(TVXDibContext& context)
 {
     (void)context;
-    if (!FEnabled)
-        return;
-    if (!FDib && FParent)
-        FDib = FParent->Reload(FID);
-    if (!FDib || !FActive)
+    if (!FEnabled || !FetchPicture(*this) || !FActive)
         return;
     --FSpeedCount;
     if (!FMotion.Turn(FAngle) && FCanMove && (!FMoveByFrame || FSpeedCount == 0)) {
@@ -556,14 +523,10 @@ void TVXObjSprite::UpdateChildCenters()
 
 void TVXObjSprite::Draw(TVXDibContext& context)
 {
-    if (!FEnabled)
+    if (!FEnabled || !FetchPicture(*this))
         return;
-    if (!FDib && FParent)
-        FDib = FParent->Reload(FID);
-    if (!FDib)
-        return;
-    const uint16_t opacity = uint16_t(std::max<int16_t>(FTrans, 0));
-    const TPointF flips {float(FFlipX), float(FFlipY)};
+    const uint16_t opacity = DrawOpacity(*this);
+    const TPointF flips = DrawFlips(*this);
     if (!HasFrameTable(FDib)) {
         // Cells beyond the strip are cut away by the context: nothing is drawn.
         context.DrawDib(FDib, {Fx, Fy}, {float(double(FWidth) * (int32_t(FCount) - 1)), 0},

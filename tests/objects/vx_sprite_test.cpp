@@ -323,6 +323,24 @@ TEST_F(SpriteTest, AutoMoveWandersInsideTheRegion)
     EXPECT_FALSE(s->FMotion.FAutoMoving);
 }
 
+TEST_F(SpriteTest, AMoveThatCannotBeBuiltEndsWhereTheSpriteStands)
+{
+    // A region from the scene file so wide that a path across it is refused.
+    TVXObjSprite* s = Strip(1, 1, false, 0);
+    s->FMotion.FRegion = {0, 0, 1e9f, 1e9f};
+    s->FMotion.SetStep(1);
+    s->FMotion.FAutoMove = true;
+    s->BeforePlay();
+    Frames(*s, 3);
+    EXPECT_FLOAT_EQ(s->XPos(), 20);
+    EXPECT_FLOAT_EQ(s->YPos(), 20);
+    EXPECT_FALSE(s->FMotion.FAutoMoving) << "no new path is asked for every frame";
+    s->MoveTo(1e8f, 20);
+    Frames(*s);
+    EXPECT_FLOAT_EQ(s->XPos(), 20);
+    EXPECT_EQ(s->PathObject().MaxPoint(), 0);
+}
+
 TEST_F(SpriteTest, PathToFollowsThePathAndTurnsWithAutoRotate)
 {
     TVXObjSprite* s = Strip(1, 1, false, 0);
