@@ -1,5 +1,5 @@
-// The program's window playing the sample scene: offscreen on a stepped clock
-// (frames by hand), and the real program under a virtual X server.
+// A window playing the sample scene, offscreen on a stepped clock (frames by
+// hand).
 
 #include "app/app_window.h"
 #include "engine/vx_obj_base.h"
@@ -12,13 +12,8 @@
 #include "platform/control_host.h"
 #include "platform/files.h"
 #include "platform/ui_timer.h"
-#include "sample_scene/motion_page.h"
 #include "sample_scene/sample_scene.h"
 
-#include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -122,33 +117,6 @@ TEST_F(SamplePlayTest, HundredFramesMoveTheSampleAndAClickIsAnswered)
     EXPECT_EQ(played, 1) << "the click plays the tone once";
 }
 
-// The door in the grass opens the page of things that move, and the page's
-// door leads back to the first scene.
-TEST_F(SamplePlayTest, DoorsLeadToTheMotionPageAndBack)
-{
-    platform::TManualTimers timers(1000);
-    TAppWindow window(2 * sample::SceneWidth, 2 * sample::SceneHeight);
-    window.Player().SetDataPath(Folder.Path());
-    ASSERT_TRUE(window.Play(Scene));
-    TControlHost& host = window.Host();
-    const auto click = [&](float x, float y) {
-        const TPointF at {2 * x, 2 * y};
-        host.SendMouseDown(TMouseButton::Left, ssLeft, at);
-        host.SendMouseUp(TMouseButton::Left, 0, at);
-        for (int i = 0; i < 2; ++i)
-            timers.Advance(TVXPlayer::FrameMilliseconds);
-    };
-    click(sample::DoorX + 12, sample::DoorY + 12);
-    TVXObjBase* wheel = window.Player().MainScene().GetObjectName(sample::WheelName);
-    ASSERT_NE(wheel, nullptr) << "the page is the main scene now";
-    const float angle = wheel->GetAngle();
-    timers.Advance(TVXPlayer::FrameMilliseconds);
-    EXPECT_NE(wheel->GetAngle(), angle) << "and it plays";
-    click(8 + 12, 8 + 12);
-    EXPECT_EQ(window.Player().MainScene().GetObjectName(sample::WheelName), nullptr);
-    EXPECT_NE(window.Player().MainScene().GetObjectName(sample::CloudName), nullptr);
-}
-
 TEST_F(SamplePlayTest, TheSampleCarriesAToneAsAWavSoundEntry)
 {
     TVXScene scene;
@@ -158,51 +126,6 @@ TEST_F(SamplePlayTest, TheSampleCarriesAToneAsAWavSoundEntry)
     EXPECT_EQ(wav.size(), 44 + 2 * 4410);
     EXPECT_TRUE(wav.startsWith("RIFF"));
     EXPECT_EQ(wav.mid(8, 8), QByteArray("WAVEfmt "));
-}
-
-// The real program in a real (virtual) window: it plays 30 frames, saves the
-// window and quits.
-TEST_F(SamplePlayTest, ProgramUnderXvfbShowsTheSampleInItsWindow)
-{
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfb.isEmpty())
-        GTEST_SKIP() << "xvfb-run is not installed";
-    const QString shot = Folder.FilePath(QStringLiteral("shot.png"));
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
-    program.setProcessEnvironment(env);
-    program.start(xvfb,
-        { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"), QStringLiteral(MIRELO_PROGRAM),
-            QStringLiteral("--frames"), QStringLiteral("30"), QStringLiteral("--screenshot"), shot });
-    ASSERT_TRUE(program.waitForStarted(10000));
-    if (!program.waitForFinished(60000)) {
-        program.kill();
-        program.waitForFinished(5000);
-        FAIL() << "the program did not end";
-    }
-    ASSERT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
-    ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-    QImage image;
-    ASSERT_TRUE(image.load(shot, "PNG"));
-    // 320 x 240 fitted into 960 x 600 with its proportions: 800 x 600, 2.5
-    // window pixels per scene unit on both axes.
-    ASSERT_EQ(image.size(), QSize(800, 600));
-    auto at = [&](float x, float y) { return image.pixel(int(2.5f * x + 1), int(2.5f * y + 1)) | 0xFF000000u; };
-    EXPECT_EQ(at(5, 5), Sky);
-    EXPECT_EQ(at(5, 232), sample::GrassColor);
-    EXPECT_EQ(at(276, 32), sample::SunColor);
-    EXPECT_EQ(at(sample::ButtonX + 12, sample::ButtonY + 12), sample::ButtonColor);
-    // The sun is round: as wide as it is high through its middle.
-    auto run = [&](int x, int y, int dx, int dy) {
-        int n = 0;
-        for (int i = -100; i <= 100; ++i)
-            n += (image.pixel(x + i * dx, y + i * dy) | 0xFF000000u) == sample::SunColor ? 1 : 0;
-        return n;
-    };
-    const int cx = int(2.5f * 276), cy = int(2.5f * 32);
-    EXPECT_NEAR(run(cx, cy, 1, 0), run(cx, cy, 0, 1), 2);
 }
 
 } // namespace

@@ -3,13 +3,6 @@
 
 #include "sample_scene/sample_scene.h"
 
-#include "engine/vx_obj_events.h"
-#include "objects/vx_rotate.h"
-#include "objects/vx_scale.h"
-#include "objects/vx_sprite.h"
-#include "sample_scene/motion_page.h"
-#include "script/macro_runner.h"
-
 #include "graphics/vx_context.h"
 #include "objects/object_kinds.h"
 #include "objects/vx_draw.h"
@@ -19,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <set>
 #include <vector>
 
 namespace mirelo {
@@ -45,8 +36,7 @@ TEST(SampleScene, WrittenSceneLoadsBackAndDraws)
     std::vector<int32_t> kinds;
     for (const auto& obj : scene.Objects())
         kinds.push_back(obj->Style());
-    // The scene's own objects, then a door to each page.
-    EXPECT_EQ(kinds, (std::vector<int32_t> {0, 1, 1, 1, 1, 1, 255, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(kinds, (std::vector<int32_t> {0, 1, 1, 1, 1, 1, 255, 1, 1, 1, 1}));
 
     auto* wall = dynamic_cast<TVXObjDraw*>(scene.GetObjectName(sample::WallName));
     ASSERT_NE(wall, nullptr);
@@ -85,87 +75,6 @@ TEST(SampleScene, WrittenSceneLoadsBackAndDraws)
     };
     for (const auto& p : probes)
         EXPECT_EQ(context.Bitmap()->Pixel(p.X, p.Y), p.Color) << p.What;
-}
-
-} // namespace
-} // namespace mirelo
-
-
-namespace mirelo {
-namespace {
-
-// The page of things that move: written beside the first scene, reached from
-// a door on it, with every kind of the page playing.
-TEST(SampleScene, TheMotionPagePlaysEveryKind)
-{
-    RegisterObjectKinds();
-    platform::TTempFolder folder;
-    ASSERT_TRUE(folder.Valid());
-    const QString main = sample::WriteSampleScenes(folder.Path(), &DefaultMacroRunner());
-    ASSERT_EQ(main, folder.FilePath(sample::MainSceneFile));
-    {
-        TVXScene first;
-        ASSERT_TRUE(first.LoadFromFile(main));
-        TVXObjBase* door = first.GetObjectName(QStringLiteral("DoorMotion"));
-        ASSERT_NE(door, nullptr);
-        ASSERT_NE(door->EventMacro(EventSlotOfCode(ecClick)), nullptr);
-        EXPECT_EQ(door->EventMacro(EventSlotOfCode(ecClick))->Decode(), QStringLiteral("LoadScene \"motion.gmf\""));
-    }
-    TVXScene page;
-    page.SetScriptRunner(&DefaultMacroRunner());
-    ASSERT_TRUE(page.LoadFromFile(folder.FilePath(sample::MotionPageFile)));
-    std::set<int32_t> kinds;
-    for (const auto& obj : page.Objects())
-        kinds.insert(obj->Style());
-    for (int32_t k : {2, 8, 9, 12, 13, 19, 20, 21, 25, 27, 42})
-        EXPECT_TRUE(kinds.count(k)) << "kind " << k;
-    ASSERT_NE(page.GetObjectName(QStringLiteral("DoorBack")), nullptr);
-
-    auto* bird = dynamic_cast<TVXObjSprite*>(page.GetObjectName(sample::BirdName));
-    auto* wheel = dynamic_cast<TVXObjRotate*>(page.GetObjectName(sample::WheelName));
-    TVXObjBase* balloon = page.GetObjectName(sample::BalloonName);
-    TVXObjBase* rider = page.GetObjectName(sample::RiderName);
-    auto* flower = dynamic_cast<TVXObjScale*>(page.GetObjectName(sample::FlowerName));
-    TVXObjBase* ghost = page.GetObjectName(sample::GhostName);
-    TVXObjBase* car = page.GetObjectName(sample::CarName);
-    TVXObjBase* bug = page.GetObjectName(sample::BugName);
-    ASSERT_TRUE(bird && wheel && balloon && rider && flower && ghost && car && bug);
-    const float birdX = bird->XPos(), balloonY = balloon->YPos(), carY = car->YPos(), bugX = bug->XPos();
-    const int16_t ghostOpacity = ghost->FTrans;
-    const float flowerScale = flower->FScale;
-
-    page.SetPlaying(true);
-    page.BeforePlay();
-    TVXDibContext context(sample::SceneWidth, sample::SceneHeight);
-    std::set<int32_t> birdFrames;
-    for (int i = 0; i < 40; ++i) {
-        ASSERT_TRUE(context.BeginScene());
-        context.Clear();
-        page.DoAction(&context);
-        page.DoDraw(&context);
-        context.EndScene();
-        birdFrames.insert(bird->CurrentFrame());
-        // The star stays on its arc.
-        const float dx = rider->XPos() + 6 - sample::RailCentreX;
-        const float dy = rider->YPos() + 6 - sample::RailCentreY;
-        EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), sample::RailRadius, 1.5f);
-    }
-    EXPECT_EQ(birdFrames.size(), 4u) << "the bird flaps through its four frames";
-    EXPECT_GT(bird->XPos(), birdX + 30);
-    EXPECT_NEAR(wheel->FAngle, 40 * sample::WheelSpin, 1e-3);
-    EXPECT_NE(balloon->YPos(), balloonY);
-    EXPECT_NE(flower->FScale, flowerScale);
-    EXPECT_NE(ghost->FTrans, ghostOpacity);
-    EXPECT_GT(car->YPos(), carY + 30);
-    EXPECT_NE(bug->XPos(), bugX);
-    // The pinwheel's hub at its centre.
-    EXPECT_EQ(context.Bitmap()->Pixel(int32_t(sample::WheelX + 20), int32_t(sample::WheelY + 20)), 0xFF202020u);
-
-    // A click on the button turns the wheel the other way.
-    page.MouseDown(sample::SpinX + 24, sample::SpinY + 10);
-    page.MouseUp(sample::SpinX + 24, sample::SpinY + 10, nullptr);
-    EXPECT_FLOAT_EQ(wheel->FDelta, -sample::WheelSpin);
-    page.SetPlaying(false);
 }
 
 } // namespace

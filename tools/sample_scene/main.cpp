@@ -1,12 +1,9 @@
-// mirelo_sample_scene <folder>: writes the sample scene ("sample.gmf") and its
-// pages into a folder.
+// mirelo_sample_scene <out.gmf>: writes the sample scene to a scene file.
 
 #include "objects/object_kinds.h"
 #include "sample_scene/sample_scene.h"
-#include "script/macro_runner.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QString>
 
 #include <cstdio>
@@ -16,13 +13,14 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: mirelo_sample_scene <folder>\n");
+        std::fprintf(stderr, "usage: mirelo_sample_scene <out.gmf>\n");
         return 2;
     }
     mirelo::RegisterObjectKinds();
-    if (!QDir().mkpath(args[1])
-        || mirelo::sample::WriteSampleScenes(args[1], &mirelo::DefaultMacroRunner()).isEmpty()) {
-        std::fprintf(stderr, "mirelo_sample_scene: could not write into %s\n", qPrintable(args[1]));
+    mirelo::TVXScene scene;
+    mirelo::BuildSampleScene(scene);
+    if (!scene.SaveToFile(args[1])) {
+        std::fprintf(stderr, "mirelo_sample_scene: could not write %s\n", qPrintable(args[1]));
         return 1;
     }
     return 0;

@@ -15,6 +15,7 @@
 #include "objects/vx_scale.h"
 #include "objects/vx_scale_rotate.h"
 #include "objects/vx_sprite.h"
+#include "sample_scene/sample_pages.h"
 #include "sample_scene/sample_scene.h"
 
 #include <cmath>
@@ -35,11 +36,19 @@ bool InEllipse(int32_t x, int32_t y, float cx, float cy, float rx, float ry)
     return dx * dx + dy * dy <= 1;
 }
 
+// A picture drawn on a grid of w x h cells and shown MotionZoom times its
+// size: paint(x, y) gives the colour of a cell.
+std::unique_ptr<TDibObject> Zoomed(int32_t w, int32_t h, const std::function<uint32_t(int32_t, int32_t)>& paint)
+{
+    return PaintPicture(w * MotionZoom, h * MotionZoom,
+        [&paint](int32_t x, int32_t y) { return paint(x / MotionZoom, y / MotionZoom); });
+}
+
 // Four frames of 24 x 16: wings up, level, down, level.
 std::unique_ptr<TDibObject> BirdStrip()
 {
     static constexpr int32_t wingTip[4] = {1, 5, 14, 5};
-    return PaintPicture(96, 16, [](int32_t px, int32_t y) {
+    return Zoomed(96, 16, [](int32_t px, int32_t y) {
         const int32_t frame = px / 24;
         const int32_t x = px % 24;
         const int32_t tip = wingTip[frame];
@@ -56,7 +65,7 @@ std::unique_ptr<TDibObject> BirdStrip()
 // A pinwheel of four blades round a hub.
 std::unique_ptr<TDibObject> WheelPicture()
 {
-    return PaintPicture(40, 40, [](int32_t x, int32_t y) {
+    return Zoomed(40, 40, [](int32_t x, int32_t y) {
         const float dx = float(x) + 0.5f - 20;
         const float dy = float(y) + 0.5f - 20;
         const float r = std::sqrt(dx * dx + dy * dy);
@@ -70,7 +79,7 @@ std::unique_ptr<TDibObject> WheelPicture()
 
 std::unique_ptr<TDibObject> BalloonPicture()
 {
-    return PaintPicture(20, 28, [](int32_t x, int32_t y) {
+    return Zoomed(20, 28, [](int32_t x, int32_t y) {
         if (InEllipse(x, y, 10, 10, 9.5f, 10.5f))
             return 0xFFE03030u;
         if (y >= 21 && y <= 22 && std::abs(x - 10) <= 22 - y)
@@ -81,7 +90,7 @@ std::unique_ptr<TDibObject> BalloonPicture()
 
 std::unique_ptr<TDibObject> StarPicture()
 {
-    return PaintPicture(12, 12, [](int32_t x, int32_t y) {
+    return Zoomed(12, 12, [](int32_t x, int32_t y) {
         const int32_t dx = std::abs(2 * x + 1 - 12);
         const int32_t dy = std::abs(2 * y + 1 - 12);
         return dx * dy <= 12 && dx + dy <= 14 ? SunColor : 0u;
@@ -90,7 +99,7 @@ std::unique_ptr<TDibObject> StarPicture()
 
 std::unique_ptr<TDibObject> FlowerPicture()
 {
-    return PaintPicture(24, 24, [](int32_t x, int32_t y) {
+    return Zoomed(24, 24, [](int32_t x, int32_t y) {
         if (InEllipse(x, y, 12, 12, 4, 4))
             return SunColor;
         return InEllipse(x, y, 12, 12, 11.5f, 11.5f) ? 0xFFF070B0u : 0u;
@@ -99,7 +108,7 @@ std::unique_ptr<TDibObject> FlowerPicture()
 
 std::unique_ptr<TDibObject> LeafPicture()
 {
-    return PaintPicture(20, 20, [](int32_t x, int32_t y) {
+    return Zoomed(20, 20, [](int32_t x, int32_t y) {
         if (std::abs(2 * x + 1 - 20) + std::abs(2 * y + 1 - 20) > 20)
             return 0u;
         return x == y ? 0xFF1E6030u : 0xFF30A050u;
@@ -108,7 +117,7 @@ std::unique_ptr<TDibObject> LeafPicture()
 
 std::unique_ptr<TDibObject> GhostPicture()
 {
-    return PaintPicture(32, 20, [](int32_t x, int32_t y) {
+    return Zoomed(32, 20, [](int32_t x, int32_t y) {
         if ((x == 11 || x == 20) && y >= 6 && y <= 8)
             return Black;
         return InEllipse(x, y, 16, 10, 15.5f, 9.5f) ? 0xFFD0C0F0u : 0u;
@@ -117,7 +126,7 @@ std::unique_ptr<TDibObject> GhostPicture()
 
 std::unique_ptr<TDibObject> CarPicture()
 {
-    return PaintPicture(32, 20, [](int32_t x, int32_t y) {
+    return Zoomed(32, 20, [](int32_t x, int32_t y) {
         if (InEllipse(x, y, 8, 15, 4, 4) || InEllipse(x, y, 24, 15, 4, 4))
             return Black;
         if (y >= 5 && y <= 14)
@@ -129,7 +138,7 @@ std::unique_ptr<TDibObject> CarPicture()
 // Two frames of a ladybird: normal and pressed (darker).
 std::unique_ptr<TDibObject> BugStrip()
 {
-    return PaintPicture(40, 20, [](int32_t px, int32_t y) {
+    return Zoomed(40, 20, [](int32_t px, int32_t y) {
         const bool pressed = px >= 20;
         const int32_t x = px % 20;
         if (!InEllipse(x, y, 10, 10, 9.5f, 9.5f))
@@ -144,7 +153,7 @@ std::unique_ptr<TDibObject> BugStrip()
 std::unique_ptr<TDibObject> SpinStrip()
 {
     static constexpr uint32_t shades[3] = {0xFF40A040u, 0xFF60C060u, 0xFF207020u};
-    return PaintPicture(144, 20, [](int32_t px, int32_t y) {
+    return Zoomed(144, 20, [](int32_t px, int32_t y) {
         const int32_t frame = px / 48;
         const int32_t x = px % 48;
         const float dx = float(x) + 0.5f - 24;
@@ -155,6 +164,18 @@ std::unique_ptr<TDibObject> SpinStrip()
         if (x >= 30 && x <= 32 && y >= 2 && y <= 6)
             return 0xFFFFFFFFu; // the arrow's head
         return shades[frame];
+    });
+}
+
+// A lamp: a bulb on a grey screw base.
+std::unique_ptr<TDibObject> LampPicture()
+{
+    return Zoomed(24, 32, [](int32_t x, int32_t y) {
+        if (InEllipse(x, y, 12, 11, 11.5f, 11.5f))
+            return SunColor;
+        if (y >= 22 && y <= 30 && x >= 7 && x <= 16)
+            return y % 3 == 0 ? 0xFF606060u : 0xFF9A9A9Au;
+        return 0u;
     });
 }
 
@@ -178,24 +199,17 @@ T* Place(TVXScene& scene, const QString& name, std::unique_ptr<TDibObject> pictu
 
 void BuildMotionPage(TVXScene& scene)
 {
-    scene.SetDibAttr(SceneWidth, SceneHeight);
-    scene.SetViewTo(SceneWidth, SceneHeight);
+    scene.SetDibAttr(PageWidth, PageHeight);
+    scene.SetViewTo(PageWidth, PageHeight);
 
     auto ground = std::make_unique<TVXObjBackground>();
     ground->FName = QStringLiteral("Meadow");
-    ground->SetSize(SceneWidth, SceneHeight);
+    ground->SetSize(PageWidth, PageHeight);
     ground->SetColor(PageColor);
     scene.AddObject(std::move(ground));
 
-    AddBackDoor(scene, 8, 8);
-
-    // A lamp that keeps brightness settings and shows its picture.
-    Place<TVXObjBright>(scene, LampName, SunPicture(), 280, 4);
-
-    // The pinwheel, and the button that turns it the other way.
-    auto* wheel = Place<TVXObjRotate>(scene, WheelName, WheelPicture(), WheelX, WheelY);
-    wheel->FDelta = WheelSpin;
-    wheel->FDx = 0;
+    // The top row: the button and the pinwheel it turns, a leaf, a flower, a
+    // ghost and a lamp.
     auto spin = std::make_unique<TVXObjButton>();
     spin->FName = SpinName;
     spin->SetFrames(3);
@@ -207,8 +221,12 @@ void BuildMotionPage(TVXScene& scene)
     button->SetStates(1, 1, 2, 2, 3, 3);
     button->SetEventMacro(EventSlotOfCode(ecClick), button->CompileMacroText(SpinScript));
 
+    auto* wheel = Place<TVXObjRotate>(scene, WheelName, WheelPicture(), WheelX, WheelY);
+    wheel->FDelta = WheelSpin;
+    wheel->FDx = 0;
+
     // A leaf that turns and swings its size.
-    auto* leaf = Place<TVXObjScaleRotate>(scene, LeafName, LeafPicture(), 230, 26);
+    auto* leaf = Place<TVXObjScaleRotate>(scene, LeafName, LeafPicture(), 530, 50);
     leaf->FDAngle = 3;
     leaf->FOScaleX = leaf->FOScaleY = 0.6f;
     leaf->FMScaleX = leaf->FMScaleY = 1.4f;
@@ -217,52 +235,71 @@ void BuildMotionPage(TVXScene& scene)
     leaf->FReturn = true;
 
     // A flower that pulses.
-    auto* flower = Place<TVXObjScale>(scene, FlowerName, FlowerPicture(), 200, 66);
+    auto* flower = Place<TVXObjScale>(scene, FlowerName, FlowerPicture(), 670, 44);
     flower->FMin = 0.6f;
     flower->FMax = 1.2f;
     flower->FDs = 0.02f;
 
-    // A balloon floating in its corner, a step every other frame.
-    auto* balloon = Place<TVXObjFloat>(scene, BalloonName, BalloonPicture(), 20, 60);
-    balloon->FDx = 1.5f;
-    balloon->FDy = 0.8f;
-    balloon->FRegion = {4, 44, 110, 80};
-    balloon->SetSpeed(2);
+    // A ghost fading in and out as it drifts.
+    auto* ghost = Place<TVXObjMerge>(scene, GhostName, GhostPicture(), 820, 50);
+    ghost->Dt = 3;
+    ghost->MinTrans = 20;
+    ghost->MaxTrans = 100;
+    ghost->Dx = 1.8;
+    ghost->Region = {800, 30, 1080, 150};
 
-    // A bird flapping across, turning round at the sides.
-    auto* bird = Place<TVXObjSprite>(scene, BirdName, BirdStrip(), 10, 112);
+    // A lamp that keeps brightness settings and shows its picture.
+    Place<TVXObjBright>(scene, LampName, LampPicture(), 1160, 20);
+
+    // A bird flapping across the page, turning round at the sides.
+    auto* bird = Place<TVXObjSprite>(scene, BirdName, BirdStrip(), 20, 200);
     bird->SetMaxFrames(4);
     bird->UpdateFrameSize();
     bird->FStartFrame = 1;
     bird->FEndFrame = 4;
     bird->FReturn = false;
     bird->SetSpeed(3);
-    bird->FMotion.FDx = 1.5f;
-    bird->FMotion.FRegion = {0, 100, float(SceneWidth), 140};
+    bird->FMotion.FDx = 4.5f;
+    bird->FMotion.FRegion = {0, 180, float(PageWidth), 270};
     bird->FMotion.FFlip = true;
     bird->FMotion.FEnableFlipY = false;
 
-    // A car coming closer down the left side.
-    auto* car = Place<TVXObjRunScale>(scene, CarName, CarPicture(), 30, 150);
-    car->FFromX = 30;
-    car->FFromY = 150;
-    car->ToX = 30;
-    car->ToY = 215;
+    // Below: a balloon floating in its corner, a step every other frame.
+    auto* balloon = Place<TVXObjFloat>(scene, BalloonName, BalloonPicture(), 60, 340);
+    balloon->FDx = 4.5f;
+    balloon->FDy = 2.4f;
+    balloon->FRegion = {20, 300, 360, 530};
+    balloon->SetSpeed(2);
+
+    // A car coming closer down the page.
+    auto* car = Place<TVXObjRunScale>(scene, CarName, CarPicture(), 470, 300);
+    car->FFromX = 470;
+    car->FFromY = 300;
+    car->ToX = 470;
+    car->ToY = 540;
     car->FDx = 0;
-    car->FDy = 1;
+    car->FDy = 3;
     car->MinScale = 30;
     car->MaxScale = 100;
 
-    // A ghost fading in and out as it drifts.
-    auto* ghost = Place<TVXObjMerge>(scene, GhostName, GhostPicture(), 90, 212);
-    ghost->Dt = 3;
-    ghost->MinTrans = 20;
-    ghost->MaxTrans = 100;
-    ghost->Dx = 0.6;
-    ghost->Region = {80, 200, 160, 230};
+    // A ladybird wandering about; a click on it sends the balloon up.
+    auto bug = std::make_unique<TVXObjButtonEx>();
+    bug->FName = BugName;
+    auto* ladybird = static_cast<TVXObjButtonEx*>(scene.AddObject(std::move(bug)));
+    ladybird->Fx = 720;
+    ladybird->Fy = 420;
+    ladybird->FID = int16_t(scene.AddDib(BugStrip(), QStringLiteral("bug")));
+    ladybird->SetDibObject(scene.GetDib(ladybird->FID));
+    ladybird->SetStates(1, 1, 1, 1, 2, 2);
+    ladybird->FMotion.FRegion = {640, 330, 880, 610};
+    ladybird->FMotion.FAutoMove = true;
+    ladybird->FMotion.FAutoRotate = true;
+    ladybird->FMotion.SetStep(3);
+    ladybird->SetEventMacro(EventSlotOfCode(ecClick), ladybird->CompileMacroText(BugScript));
 
     // A star carried to and fro along an arc.
-    Place<TVXObjDraw>(scene, RiderName, StarPicture(), RailCentreX - RailRadius - 6, RailCentreY - 6);
+    const float half = float(StarSize) / 2;
+    Place<TVXObjDraw>(scene, RiderName, StarPicture(), RailCentreX - RailRadius - half, RailCentreY - half);
     auto* rail = Place<TVXObjPathMover>(scene, RailName, nullptr, RailCentreX, RailCentreY);
     for (int i = 0; i < RailPoints; ++i) {
         const double t = std::numbers::pi * i / (RailPoints - 1);
@@ -270,23 +307,8 @@ void BuildMotionPage(TVXScene& scene)
             float(RailCentreY - RailRadius * std::sin(t)), 0));
     }
     rail->FReturn = true;
-    rail->FSpeed = 2;
+    rail->FSpeed = 1;
     rail->AddSource(RiderName + QStringLiteral(",0,0,1,1"));
-
-    // A ladybird wandering about; a click on it sends the balloon up.
-    auto bug = std::make_unique<TVXObjButtonEx>();
-    bug->FName = BugName;
-    auto* ladybird = static_cast<TVXObjButtonEx*>(scene.AddObject(std::move(bug)));
-    ladybird->Fx = 120;
-    ladybird->Fy = 160;
-    ladybird->FID = int16_t(scene.AddDib(BugStrip(), QStringLiteral("bug")));
-    ladybird->SetDibObject(scene.GetDib(ladybird->FID));
-    ladybird->SetStates(1, 1, 1, 1, 2, 2);
-    ladybird->FMotion.FRegion = {90, 150, 180, 190};
-    ladybird->FMotion.FAutoMove = true;
-    ladybird->FMotion.FAutoRotate = true;
-    ladybird->FMotion.SetStep(1);
-    ladybird->SetEventMacro(EventSlotOfCode(ecClick), ladybird->CompileMacroText(BugScript));
 }
 
 } // namespace mirelo::sample

@@ -6,7 +6,8 @@
 // star carried along an arc by a path mover, a flower that pulses, a leaf
 // that turns and grows, a ghost that fades in and out, a car that comes
 // closer, a ladybird that wanders (a moving button whose click sends the
-// balloon up) and a lamp; and the door back to the first scene.
+// balloon up) and a lamp. The pictures are drawn small and shown three times
+// their size; the top-left corner is left to the course's button back.
 
 #include <QString>
 
@@ -32,21 +33,27 @@ inline const QString CarName = QStringLiteral("Car"); // travelling-scale pictur
 inline const QString BugName = QStringLiteral("Bug"); // moving button
 inline const QString LampName = QStringLiteral("Lamp"); // brightness picture
 
-// Where things are (scene units).
-inline constexpr float SpinX = 40;
-inline constexpr float SpinY = 10;
-inline constexpr float WheelX = 140;
+// Where things are (scene units, on a page of PageWidth x PageHeight).
+inline constexpr int32_t MotionZoom = 3; // page pixels per picture pixel
+inline constexpr float SpinX = 140;
+inline constexpr float SpinY = 40;
+inline constexpr int32_t SpinWidth = 48 * MotionZoom; // one frame of the button
+inline constexpr int32_t SpinHeight = 20 * MotionZoom;
+inline constexpr float WheelX = 330;
 inline constexpr float WheelY = 20;
+inline constexpr int32_t WheelSize = 40 * MotionZoom;
 inline constexpr float WheelSpin = 4; // degrees a frame
-// The rail: an arc over the centre, from its left end to its right end.
-inline constexpr float RailCentreX = 250;
-inline constexpr float RailCentreY = 200;
-inline constexpr float RailRadius = 45;
-inline constexpr int RailPoints = 41;
+// The rail: an arc over the centre, from its left end to its right end; the
+// star it carries is StarSize square.
+inline constexpr float RailCentreX = 1070;
+inline constexpr float RailCentreY = 560;
+inline constexpr float RailRadius = 160;
+inline constexpr int RailPoints = 121;
+inline constexpr int32_t StarSize = 12 * MotionZoom;
 
 // The click scripts.
 inline const QString SpinScript = QStringLiteral("Wheel.AngleIncrease := 0 - Wheel.AngleIncrease");
-inline const QString BugScript = QStringLiteral("Balloon.YPos := 50");
+inline const QString BugScript = QStringLiteral("Balloon.YPos := 310");
 
 void BuildMotionPage(TVXScene& scene);
 

@@ -1,7 +1,5 @@
 #include "sample_scene/sample_scene.h"
 
-#include "sample_scene/motion_page.h"
-
 #include "engine/vx_obj_events.h"
 #include "engine/vx_sound_entry.h"
 #include "graphics/vx_dib_obj.h"
@@ -11,8 +9,6 @@
 #include "platform/bitmap.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -216,78 +212,6 @@ void BuildSampleScene(TVXScene& scene)
     tone->SetBuffer(ToneWav(200, 440));
     tone->LoadWhenUsed = false;
     scene.AppendSoundEntry(std::move(tone));
-
-    // A door to every page.
-    float x = DoorX;
-    for (const TSamplePage& page : SamplePages()) {
-        TVXObjDraw* door = AddPictureObject(scene, DoorName(page), DoorPicture(page.DoorColor),
-            DoorName(page).toLower(), x, DoorY);
-        door->SetIgnoreClick(false);
-        door->SetEventMacro(EventSlotOfCode(ecClick), door->CompileMacroText(LoadSceneScript(page.FileName)));
-        x += DoorPitch;
-    }
-}
-
-// ---- Pages ----
-
-const std::vector<TSamplePage>& SamplePages()
-{
-    // One line per page.
-    static const std::vector<TSamplePage> pages = {
-        {MotionPageFile, 0xFF7A3FC8u, BuildMotionPage},
-    };
-    return pages;
-}
-
-QString DoorName(const TSamplePage& page)
-{
-    return QStringLiteral("Door") + QFileInfo(page.FileName).completeBaseName();
-}
-
-std::unique_ptr<TDibObject> DoorPicture(uint32_t color)
-{
-    // A frame of wood round a panel of the page's colour, with a knob.
-    return PaintPicture(24, 24, [color](int32_t x, int32_t y) {
-        if (x < 2 || y < 2 || x > 21 || y > 21)
-            return WoodColor;
-        if (x >= 16 && x <= 18 && y >= 11 && y <= 13)
-            return SunColor;
-        return color;
-    });
-}
-
-QString LoadSceneScript(const QString& fileName)
-{
-    return QStringLiteral("LoadScene \"%1\"").arg(fileName);
-}
-
-TVXObjDraw* AddBackDoor(TVXScene& scene, float x, float y)
-{
-    TVXObjDraw* door = AddPictureObject(scene, QStringLiteral("DoorBack"), DoorPicture(BackDoorColor),
-        QStringLiteral("doorback"), x, y);
-    door->SetIgnoreClick(false);
-    door->SetEventMacro(EventSlotOfCode(ecClick), door->CompileMacroText(LoadSceneScript(MainSceneFile)));
-    return door;
-}
-
-QString WriteSampleScenes(const QString& folder, TScriptRunner* runner)
-{
-    const QDir dir(folder);
-    {
-        TVXScene scene;
-        scene.SetScriptRunner(runner);
-        sample::BuildSampleScene(scene);
-        if (!scene.SaveToFile(dir.filePath(MainSceneFile)))
-            return {};
-    }
-    for (const TSamplePage& page : SamplePages()) {
-        TVXScene scene;
-        scene.SetScriptRunner(runner);
-        page.Build(scene);
-        if (!scene.SaveToFile(dir.filePath(page.FileName)))
-            return {};
-    }
-    return dir.filePath(MainSceneFile);
 }
 
 } // namespace mirelo::sample

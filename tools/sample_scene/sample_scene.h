@@ -12,13 +12,6 @@
 // To add something: draw its picture with a TSamplePainter function (or a new
 // one), add it with AddPicture, and place an object with one of the Add...
 // helpers in BuildSampleScene.
-//
-// Pages: further scenes written beside the first one (WriteSampleScenes).
-// Each page has a link on the first scene, a door in the grass row whose click
-// script loads the page, and a way back to the first scene (AddBackDoor) that
-// the page places. A page is one line of SamplePages(): its file name, the
-// colour of its door and the function (in a source file of its own) that
-// fills an empty scene.
 
 #include "engine/vx_scene.h"
 
@@ -27,12 +20,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace mirelo {
 
 class TDibObject;
-class TScriptRunner;
 class TVXObjDraw;
 class TVXObjExternal;
 
@@ -52,8 +43,6 @@ inline constexpr uint32_t CloudColor = 0xFFFFFFFFu;
 inline constexpr uint32_t BallColor = 0xFF2050E0u;
 inline constexpr uint32_t ButtonColor = 0xFFE02020u;
 inline constexpr uint32_t KiteColor = 0xFFE040C0u;
-// The panel of the way back from a page: the sky's colour.
-inline constexpr uint32_t BackDoorColor = 0xFF90C8F0u;
 // The background's colour, $00BBGGRR: a light sky blue.
 inline constexpr uint32_t SkyColor = 0x00F0C890u;
 
@@ -124,38 +113,6 @@ TVXObjExternal* AddHostArea(TVXScene& scene, const QString& name, int16_t nameID
 // Fills an empty scene with the sample. The object kinds must be registered
 // (RegisterObjectKinds) before the scene is saved and loaded again.
 void BuildSampleScene(TVXScene& scene);
-
-// ---- Pages ----
-
-struct TSamplePage {
-    QString FileName; // beside the first scene, e.g. "motion.gmf"
-    uint32_t DoorColor; // framework colour of its door on the first scene
-    std::function<void(TVXScene&)> Build; // fills an empty scene
-};
-
-// The first scene's file name, which the pages' way back loads.
-inline const QString MainSceneFile = QStringLiteral("sample.gmf");
-
-// Every page, in the order of their doors.
-const std::vector<TSamplePage>& SamplePages();
-
-// The doors: 24 x 24, side by side in the grass row from the left.
-inline constexpr float DoorY = 210;
-inline constexpr float DoorX = 8;
-inline constexpr float DoorPitch = 30;
-// A door's object name: "Door" and the page's file name without ".gmf".
-QString DoorName(const TSamplePage& page);
-std::unique_ptr<TDibObject> DoorPicture(uint32_t color);
-// The way back from a page: a door at (x, y) whose click script loads the
-// first scene.
-TVXObjDraw* AddBackDoor(TVXScene& scene, float x, float y);
-// The click script that loads a scene file.
-QString LoadSceneScript(const QString& fileName);
-
-// Writes the first scene as MainSceneFile into folder and every page beside
-// it, each compiled with the runner (none: scripts kept as text); answers the
-// first scene's path, or an empty text when a file cannot be written.
-QString WriteSampleScenes(const QString& folder, TScriptRunner* runner);
 
 } // namespace sample
 

@@ -1,0 +1,17 @@
+#include "sample_scene/sample_pages.h"
+
+#include "sample_scene/motion_page.h"
+#include "sample_scene/sample_scene.h"
+
+namespace mirelo::sample {
+
+const std::vector<TSamplePage>& SamplePages()
+{
+    static const std::vector<TSamplePage> pages = {
+        { QStringLiteral("sample.gmf"), &BuildSampleScene, 0xFF3C9A3Cu },
+        { MotionPageFile, &BuildMotionPage, 0xFF7A3FC8u },
+    };
+    return pages;
+}
+
+} // namespace mirelo::sample
