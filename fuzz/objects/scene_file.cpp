@@ -18,11 +18,15 @@
 #include "objects/vx_background.h"
 #include "objects/vx_button.h"
 #include "objects/vx_draw.h"
+#include "objects/vx_dib_font.h"
 #include "objects/vx_external.h"
+#include "objects/vx_label.h"
 #include "objects/vx_path_mover.h"
+#include "objects/vx_scrollbar.h"
 #include "objects/vx_sprite.h"
-#include "sample_scene/motion_page.h"
+#include "objects/vx_track_bar.h"
 #include "platform/bitmap.h"
+#include "sample_scene/motion_page.h"
 #include "sample_scene/sample_scene.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
@@ -239,5 +243,9 @@ std::vector<QByteArray> MireloFuzzSeeds()
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjSprite>(s, SF::All); });
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjButton>(s, SF::Objects | SF::Groups | SF::EagerPicture); });
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjPathMover>(s, SF::Objects | SF::Groups); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjScrollbar>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjTrackBar>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjLabel>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjDibFont>(s, SF::Objects); });
     return seeds;
 }

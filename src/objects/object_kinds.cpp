@@ -5,16 +5,20 @@
 #include "objects/vx_bright.h"
 #include "objects/vx_button.h"
 #include "objects/vx_button_ex.h"
+#include "objects/vx_dib_font.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
 #include "objects/vx_float.h"
+#include "objects/vx_label.h"
 #include "objects/vx_merge.h"
 #include "objects/vx_path_mover.h"
 #include "objects/vx_rotate.h"
 #include "objects/vx_run_scale.h"
 #include "objects/vx_scale.h"
 #include "objects/vx_scale_rotate.h"
+#include "objects/vx_scrollbar.h"
 #include "objects/vx_sprite.h"
+#include "objects/vx_track_bar.h"
 
 namespace mirelo {
 
@@ -36,6 +40,10 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjButton::KindInfo());
     VXKinds::Register(TVXObjButtonEx::KindInfo());
     VXKinds::Register(TVXObjPathMover::KindInfo());
+    VXKinds::Register(TVXObjScrollbar::KindInfo());
+    VXKinds::Register(TVXObjTrackBar::KindInfo());
+    VXKinds::Register(TVXObjDibFont::KindInfo());
+    VXKinds::Register(TVXObjLabel::KindInfo());
 }
 
 } // namespace mirelo
