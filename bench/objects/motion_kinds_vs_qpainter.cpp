@@ -25,6 +25,7 @@
 #include "objects/vx_sprite.h"
 #include "platform/bitmap.h"
 #include "platform/files.h"
+#include "platform/paint_threads.h"
 #include "platform/qt/qt_access.h"
 
 #include <benchmark/benchmark.h>
@@ -347,14 +348,23 @@ struct TAffine {
         return {c, s, -s, c, 0, 0};
     }
     QTransform Qt() const { return QTransform(m11, m12, m21, m22, m31, m32); }
+    bool AxisAligned() const { return m12 == 0 && m21 == 0; }
 };
+
+// Turned pictures are drawn smooth inside with their edges not antialiased,
+// as the context draws them; pictures that are only moved and scaled keep
+// antialiasing.
+void SetMatrix(QPainter& p, const TAffine& m)
+{
+    p.setRenderHint(QPainter::Antialiasing, m.AxisAligned());
+    p.setTransform(m.Qt());
+}
 
 void QPainterFrame(TStates& s, QImage& target)
 {
     target.fill(Qt::transparent);
     Advance(s);
     QPainter p(&target);
-    p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     const QImage& sheet = Shared().SheetImage;
     const QImage& turn = Shared().TurnImage;
@@ -368,7 +378,7 @@ void QPainterFrame(TStates& s, QImage& target)
                                   .Then(TAffine::Scale(m.Scale, m.Scale))
                                   .Then(TAffine::Move(m.X + half, m.Y + half));
         p.setOpacity(float(m.Opacity) / 100);
-        p.setTransform(frame.Qt());
+        SetMatrix(p, frame);
         p.drawImage(QRectF(0, 0, kCell, kCell), sheet, QRectF((m.Frame - 1) * kCell, 0, kCell - 1, kCell - 1));
 
         const TTurnState& t = s.Turns[i];
@@ -376,14 +386,14 @@ void QPainterFrame(TStates& s, QImage& target)
         const double angle = t.Angle < 0 ? double(t.Angle) + 360 : double(t.Angle);
         const TAffine turned = TAffine::Move(-c, -c).Then(TAffine::Turn(angle)).Then(TAffine::Move(t.X + c, t.Y + c));
         p.setOpacity(float(t.Opacity) / 100);
-        p.setTransform(turned.Qt());
+        SetMatrix(p, turned);
         p.drawImage(QRectF(0, 0, kTurn, kTurn), turn, QRectF(0, 0, kTurn - 1, kTurn - 1));
 
         const TPulseState& q = s.Pulses[i];
         const float e = float(kPulse * double(q.Scale));
         const TAffine scaled = TAffine::Turn(0).Then(TAffine::Move(q.X + kPulse / 2.0f, q.Y + kPulse / 2.0f));
         p.setOpacity(float(q.Opacity) / 100);
-        p.setTransform(scaled.Qt());
+        SetMatrix(p, scaled);
         p.drawImage(QRectF(-0.5f * e, -0.5f * e, e, e), pulse, QRectF(0, 0, kPulse, kPulse));
     }
     p.end();
@@ -445,6 +455,8 @@ bool ComparePixels()
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    // the program's painting threads (a window makes the same call)
+    platform::KeepPaintingOnOneCore();
     benchmark::Initialize(&argc, argv);
     if (!ComparePixels()) {
         std::printf("error: the scene and raw QPainter drew different pictures\n");
@@ -455,8 +467,8 @@ int main(int argc, char** argv)
     bench::TRoundsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const bool ok = reporter.PrintComparison(
+    const bool ok = reporter.PrintComparison("motion_kinds",
         "one scene frame of 300 sprites, rotating and scaling pictures (action and draw passes) vs raw QPainter",
-        "Scene", "QPainter", "target <= 1.3");
+        "Scene", "QPainter");
     return ok ? 0 : 1;
 }
