@@ -429,5 +429,26 @@ TEST_F(ExerciseObjectTest, ACopyHasItsOwnModelAndTheSettingsButNotTheLinks)
     EXPECT_EQ(c->FID, -1);
 }
 
+TEST_F(ExerciseObjectTest, ATapOnTheSceneScoresTheExerciseAndAScriptShowsTheMark)
+{
+    TFakeExercise* ex = AddExercise();
+    ex->FName = QStringLiteral("Quiz");
+    auto owned = std::make_unique<TVXObjLabel>();
+    owned->FName = QStringLiteral("Score");
+    owned->FUseValue = true;
+    owned->SetSize(60, 30);
+    auto* score = static_cast<TVXObjLabel*>(Scene.AddObject(std::move(owned)));
+    ex->SetEventMacro(EventSlotOfCode(ecClick),
+        ex->CompileMacroText(QStringLiteral("Quiz.Status := \"Done\"\nScore.Value := Quiz.ResultMark * 100")));
+    ex->AnalyzeMacros();
+    Scene.SetPlaying(true);
+    ASSERT_TRUE(Scene.MouseDown(100, 60));
+    TMouseGestureInfo tap;
+    tap.JustTapped = true;
+    Scene.MouseUp(100, 60, &tap);
+    EXPECT_EQ(Text(*ex, pcStatus), QStringLiteral("Done"));
+    EXPECT_EQ(score->FValue, 75);
+}
+
 } // namespace
 } // namespace mirelo
