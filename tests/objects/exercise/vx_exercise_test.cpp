@@ -10,6 +10,7 @@
 #include "engine/testing/test_kind.h"
 #include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
+#include "property_access.h"
 #include "fake_exercise.h"
 #include "graphics/vx_context.h"
 #include "graphics/vx_dib_obj.h"
@@ -54,25 +55,11 @@ protected:
         return ex;
     }
 
-    static double Number(TVXObjBase& obj, uint16_t code)
-    {
-        double number = 0;
-        QString text;
-        TVXObjBase* object = nullptr;
-        obj.GetValue(code, number, text, object);
-        return number;
-    }
-    static QString Text(TVXObjBase& obj, uint16_t code)
-    {
-        double number = 0;
-        QString text;
-        TVXObjBase* object = nullptr;
-        obj.GetValue(code, number, text, object);
-        return text;
-    }
+    static double Number(TVXObjBase& obj, uint16_t code) { return testing::Number(obj, code); }
+    static QString Text(TVXObjBase& obj, uint16_t code) { return testing::Text(obj, code); }
     static void Write(TVXObjBase& obj, uint16_t code, double number, const QString& text = {})
     {
-        obj.SetValue(code, number, text, nullptr);
+        testing::Write(obj, code, number, text);
     }
 
     testing::TScopedKind Kind {TFakeExercise::KindInfo()};
