@@ -635,6 +635,9 @@ bool TVXObjExercise::MouseDown(float x, float y)
     if (FParent) {
         FParent->CaptureMouseObj = this;
         FParent->SetFocus(this);
+        // An exercise takes keys but shows no text caret of its own.
+        if (FParent->CaretOwner() == this)
+            HideCaret();
     }
     return true;
 }

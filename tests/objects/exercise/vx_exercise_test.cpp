@@ -245,6 +245,7 @@ TEST_F(ExerciseObjectTest, DraggingPansOnlyContentThatDoesNotFitButTapsAlwaysArr
     ASSERT_TRUE(ex->MouseDown(100, 60));
     EXPECT_EQ(Scene.CaptureMouseObj.Get(), ex);
     EXPECT_EQ(Scene.FocusedObj(), ex);
+    EXPECT_EQ(Scene.CaretOwner(), nullptr);
     EXPECT_FALSE(ex->MouseMove(100, 20));
     TMouseGestureInfo tap;
     tap.JustTapped = true;
