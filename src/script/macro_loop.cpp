@@ -71,11 +71,21 @@ using namespace formula_ops;
     X(DivV, DivV, Fold)                                                                    \
     X(ModK, ModK, Fold) /* by 2 <= |d| < 2^31 */                                             \
     X(CompareK, CompareK, Fold)                                                            \
-    X(CompareTest, CompareTest, Fold) /* the last CompareK of a condition, then Test */    \
+    /* The last CompareK of a condition, one step for each comparison: true  \
+       goes on past the Test that follows, false at it with 0. */             \
+    X(TestGreaterK, TestGreaterK, Fold)                                                    \
+    X(TestLessK, TestLessK, Fold)                                                          \
+    X(TestEqualK, TestEqualK, Fold)                                                        \
+    X(TestNotEqualK, TestNotEqualK, Fold)                                                  \
+    X(TestGreaterEqualK, TestGreaterEqualK, Fold)                                          \
+    X(TestLessEqualK, TestLessEqualK, Fold)                                                \
     X(ApplyK, ApplyK, Fold) /* any other operator */                                       \
     X(ApplyV, ApplyV, Fold)                                                                \
     X(Open, Open, Fold)                                                                    \
     X(Close, Close, Fold)                                                                  \
+    X(CloseAdd, CloseAdd, Fold) /* a Close that adds, subtracts or multiplies */          \
+    X(CloseSub, CloseSub, Fold)                                                            \
+    X(CloseMul, CloseMul, Fold)                                                            \
     /* What a line does with its formula. */                                              \
     X(StoreV, StoreV, Fold) /* a Set line: the variable := the accumulator */             \
     X(Test, Test, Test)     /* If, While: 0 passes Count lines from Line, on at Jump */   \
@@ -274,6 +284,14 @@ private:
                 if (--level < 0)
                     return false;
                 op.Code = kClose;
+                if (!step.First) {
+                    if (step.Operator == fop::kAdd)
+                        op.Code = kCloseAdd;
+                    else if (step.Operator == fop::kSubtract)
+                        op.Code = kCloseSub;
+                    else if (step.Operator == fop::kMultiply)
+                        op.Code = kCloseMul;
+                }
                 ops.push_back(op);
                 continue;
             }
@@ -359,8 +377,12 @@ private:
             const int32_t test = Next();
             // A condition that ends comparing with a literal tests at once:
             // true goes on past the test, false at the test with 0.
-            if (FProgram->Ops.back().Code == kCompareK)
-                FProgram->Ops.back().Code = kCompareTest;
+            if (TLoopOp& last = FProgram->Ops.back(); last.Code == kCompareK) {
+                static_assert(fop::kLess == fop::kGreater + 1 && fop::kEqual == fop::kGreater + 2 &&
+                              fop::kNotEqual == fop::kGreater + 3 && fop::kGreaterEqual == fop::kGreater + 4 &&
+                              fop::kLessEqual == fop::kGreater + 5);
+                last.Code = uint8_t(kTestGreaterK + (last.Operator - fop::kGreater));
+            }
             FFallbacks.push_back({from, test, slowCode, &item, test});
             Emit({.Code = kTest, .Item = &item});
             return test;
@@ -798,13 +820,28 @@ fold_CompareK:
     acc = CompareNumbersAt(op->Operator, acc, op->Value) ? 1 : 0;
     kind = vk::kBoolean;
     MIRELO_FOLD_NEXT();
-fold_CompareTest:
     // The last step of a condition: true goes on past the test, false at
     // the test with 0.
-    if (CompareNumbersAt(op->Operator, acc, op->Value))
-        MIRELO_GO(op + 2);
-    acc = 0;
-    MIRELO_GO(op + 1);
+#define MIRELO_TEST_K(comparison)                                \
+    do {                                                         \
+        if (CompareNumbers(fop::comparison, acc, op->Value))     \
+            MIRELO_GO(op + 2);                                   \
+        acc = 0;                                                 \
+        MIRELO_GO(op + 1);                                       \
+    } while (false)
+fold_TestGreaterK:
+    MIRELO_TEST_K(kGreater);
+fold_TestLessK:
+    MIRELO_TEST_K(kLess);
+fold_TestEqualK:
+    MIRELO_TEST_K(kEqual);
+fold_TestNotEqualK:
+    MIRELO_TEST_K(kNotEqual);
+fold_TestGreaterEqualK:
+    MIRELO_TEST_K(kGreaterEqual);
+fold_TestLessEqualK:
+    MIRELO_TEST_K(kLessEqual);
+#undef MIRELO_TEST_K
 fold_ApplyK:
     ApplyNumberOperator(op->Operator, op->Value, acc, kind);
     MIRELO_FOLD_NEXT();
@@ -850,6 +887,26 @@ fold_Close: {
     }
     MIRELO_FOLD_NEXT();
 }
+    // A group of numbers closed by +, - or *: the group's value applied to
+    // the one around it; any other kind of group as Close.
+#define MIRELO_CLOSE_NUMBER(apply)                  \
+    do {                                            \
+        if (kind != vk::kNumber) [[unlikely]]       \
+            goto fold_Close;                        \
+        const double inner = acc;                   \
+        --level;                                    \
+        acc = open[level].Acc;                      \
+        kind = open[level].Kind;                    \
+        apply;                                      \
+        MIRELO_FOLD_NEXT();                         \
+    } while (false)
+fold_CloseAdd:
+    MIRELO_CLOSE_NUMBER(acc += inner);
+fold_CloseSub:
+    MIRELO_CLOSE_NUMBER(acc -= inner);
+fold_CloseMul:
+    MIRELO_CLOSE_NUMBER(acc *= inner);
+#undef MIRELO_CLOSE_NUMBER
 fold_StoreV: {
     TVariableItem* const var = vars[op->Slot];
     if (!var || var->VarType != vk::kNumber) [[unlikely]]
