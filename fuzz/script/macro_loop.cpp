@@ -6,66 +6,18 @@
 
 #include "fuzz_support.h"
 
-#include "engine/vx_obj_base.h"
-#include "engine/vx_scene.h"
-#include "script/macro_list.h"
-#include "script/macro_runner.h"
-#include "script/scene_script_state.h"
-#include "script/script_variables.h"
-
-#include <QStringList>
+#include "script/testing/script_trace.h"
 
 #include <cstdlib>
-#include <memory>
 
 using namespace mirelo;
-
-namespace {
-
-QString RunOnce(const QString& text, bool compiled)
-{
-    TVXScene scene;
-    scene.EnableExecuteCode = true;
-    scene.Debugging = true;
-    scene.SetScriptRunner(&DefaultMacroRunner());
-    QStringList log;
-    scene.OnLog = [&log](TObject*, const QString& line) { log << line; };
-    auto ball = std::make_unique<TVXObjBase>();
-    ball->SetObjName(QStringLiteral("Ball"));
-    TVXObjBase* obj = scene.AddObject(std::move(ball));
-    std::unique_ptr<TMacroList> list = DefaultMacroRunner().ParseMacroText(text, false);
-    if (!dynamic_cast<TMacroItemList*>(list.get()))
-        return {};
-    DefaultMacroRunner().AnalyzeMacroList(&scene, obj, *list);
-    TSceneScriptState& state = TSceneScriptState::Of(scene);
-    state.StepBudget = 2000;
-    TVariableList locals;
-    SetLoopPlansEnabled(compiled);
-    ExecuteCustom(*list, obj, locals);
-    SetLoopPlansEnabled(true);
-    QString out = log.join(u'\n') + QStringLiteral("\nleft %1\n").arg(state.StepsLeft) + obj->PropertiesToText();
-    const TVariableList* const lists[] = {&locals, &state.GlobalVarList};
-    for (const TVariableList* vars : lists) {
-        for (int i = 0; i < vars->Count(); ++i) {
-            const TVariableItem* v = vars->GetItem(i);
-            out += QStringLiteral("\n%1 %2 %3 %4")
-                       .arg(v->Name)
-                       .arg(v->VarType)
-                       .arg(v->Value, 0, 'g', 17)
-                       .arg(v->StValue);
-        }
-    }
-    return out;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 4096)
         return 0;
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    if (RunOnce(text, false) != RunOnce(text, true))
+    if (testing::TraceScript(text, 2000, false) != testing::TraceScript(text, 2000, true))
         std::abort();
     return 0;
 }

@@ -238,14 +238,7 @@ bool FoldPlan(const TFormulaPlanStep* step, const TFormulaPlanStep* const end, d
             --level;
             value = open[level].Acc;
             k = open[level].Kind;
-            if (step->First) {
-                value = inner;
-                k = innerKind;
-            } else if (innerKind == vk::kNumber) {
-                ApplyNumberOperator(step->Operator, inner, value, k);
-            } else {
-                ApplyBooleanOperand(step->Operator, inner, value, k);
-            }
+            ApplyGroup(step->Operator, step->First, inner, innerKind, value, k);
             break;
         }
         default: __builtin_unreachable();

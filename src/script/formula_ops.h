@@ -160,4 +160,19 @@ inline void ApplyBooleanOperand(uint8_t op, double r, double& acc, uint8_t& kind
         kind = vk::kBoolean;
 }
 
+// The value of a group of kind innerKind applied to the accumulator around
+// it by the operator before the group; a group that starts its formula
+// (first) takes the accumulator's place.
+inline void ApplyGroup(uint8_t op, bool first, double inner, uint8_t innerKind, double& acc, uint8_t& kind)
+{
+    if (first) {
+        acc = inner;
+        kind = innerKind;
+    } else if (innerKind == vk::kNumber) {
+        ApplyNumberOperator(op, inner, acc, kind);
+    } else {
+        ApplyBooleanOperand(op, inner, acc, kind);
+    }
+}
+
 } // namespace mirelo::formula_ops

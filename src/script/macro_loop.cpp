@@ -416,6 +416,16 @@ private:
         return true;
     }
 
+    // A false test of the block passes over the lines after its head up to
+    // `line` and goes on at step `target`.
+    void AimTest(const TBlock& block, int32_t line, int32_t target)
+    {
+        TLoopOp& test = FProgram->Ops[size_t(block.Test)];
+        test.Line = block.Line + 1;
+        test.Count = line - block.Line - 1;
+        test.Jump = target;
+    }
+
     void CloseWhile(TMacroItem& item, int32_t line)
     {
         const TBlock block = FOpen.back();
@@ -423,10 +433,7 @@ private:
         Emit({.Code = kLoopBack, .Jump = block.Head + 1, .Item = &item});
         const int32_t exit = Next();
         Emit({.Code = kStep, .Item = &item});
-        TLoopOp& test = FProgram->Ops[size_t(block.Test)];
-        test.Line = block.Line + 1;
-        test.Count = line - block.Line - 1;
-        test.Jump = exit;
+        AimTest(block, line, exit);
     }
 
     bool OpenIf(TMacroItem& item, int32_t line)
@@ -449,10 +456,7 @@ private:
         Emit({.Code = kSkip, .Line = line + 1, .Item = &item});
         const int32_t elseStep = Next();
         Emit({.Code = kStep, .Item = &item});
-        TLoopOp& test = FProgram->Ops[size_t(block.Test)];
-        test.Line = block.Line + 1;
-        test.Count = line - block.Line - 1;
-        test.Jump = elseStep;
+        AimTest(block, line, elseStep);
     }
 
     void CloseIf(TMacroItem& item, int32_t line)
@@ -466,10 +470,7 @@ private:
             skip.Count = line - block.Else - 1;
             skip.Jump = endIf;
         } else {
-            TLoopOp& test = FProgram->Ops[size_t(block.Test)];
-            test.Line = block.Line + 1;
-            test.Count = line - block.Line - 1;
-            test.Jump = endIf;
+            AimTest(block, line, endIf);
         }
     }
 
@@ -877,14 +878,7 @@ fold_Close: {
     --level;
     acc = open[level].Acc;
     kind = open[level].Kind;
-    if (op->First) {
-        acc = inner;
-        kind = innerKind;
-    } else if (innerKind == vk::kNumber) {
-        ApplyNumberOperator(op->Operator, inner, acc, kind);
-    } else {
-        ApplyBooleanOperand(op->Operator, inner, acc, kind);
-    }
+    ApplyGroup(op->Operator, op->First, inner, innerKind, acc, kind);
     MIRELO_FOLD_NEXT();
 }
     // A group of numbers closed by +, - or *: the group's value applied to

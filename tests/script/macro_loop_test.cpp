@@ -1,52 +1,24 @@
 // Compiled While loops against the line walk: every script runs both ways in
 // a fresh scene and must leave the same variables, log lines, object
-// properties, scene values and budget behind.
+// properties, scene values and budget behind (testing::TraceScript).
 
-#include "engine/vx_obj_base.h"
 #include "engine/vx_procedures.h"
 #include "engine/vx_scene.h"
-#include "script/macro_list.h"
 #include "script/macro_runner.h"
 #include "script/scene_script_state.h"
-#include "script/script_variables.h"
-
-#include <QStringList>
+#include "script/testing/script_trace.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <random>
 
 namespace mirelo {
 namespace {
 
-QString Dump(const TVariableList& list)
+// The scene of the runs: a global number and text, and a few procedures
+// the scripts call.
+void Prepare(TVXScene& scene)
 {
-    QString out;
-    for (int i = 0; i < list.Count(); ++i) {
-        const TVariableItem* v = list.GetItem(i);
-        out += QStringLiteral("%1:%2=%3|%4|%5\n")
-                   .arg(v->Name)
-                   .arg(v->VarType)
-                   .arg(QString::number(v->Value, 'g', 17), v->StValue,
-                        v->ObjValue.Get() ? v->ObjValue->ObjName() : QString());
-    }
-    return out;
-}
-
-// One run of a script in a scene of its own: a ball, a global number and
-// text, and a few procedures the script may call.
-QString RunOnce(const QString& text, int64_t budget, bool compiled)
-{
-    TVXScene scene;
-    scene.EnableExecuteCode = true;
-    scene.Debugging = true;
-    scene.SetScriptRunner(&DefaultMacroRunner());
-    QStringList log;
-    scene.OnLog = [&log](TObject*, const QString& line) { log << line; };
-    auto ball = std::make_unique<TVXObjBase>();
-    ball->SetObjName(QStringLiteral("Ball"));
-    TVXObjBase* obj = scene.AddObject(std::move(ball));
     TSceneScriptState& state = TSceneScriptState::Of(scene);
     state.GlobalVarList.AddVar(QStringLiteral("$g"), 2, 5);
     state.GlobalVarList.AddVar(QStringLiteral("$gt"), 3, 0, QStringLiteral("x"));
@@ -62,40 +34,18 @@ QString RunOnce(const QString& text, int64_t budget, bool compiled)
     };
     for (const auto& p : procs) {
         TProcedureInfo* proc = scene.ProcList().AddProcedure(QString::fromLatin1(p.Declaration));
-        if (!proc)
-            return QStringLiteral("<no procedure>");
+        ASSERT_NE(proc, nullptr);
         proc->piMacro = DefaultMacroRunner().ParseMacroText(QString::fromLatin1(p.Body), false);
         DefaultMacroRunner().AnalyzeMacroList(&scene, nullptr, *proc->piMacro);
     }
-    std::unique_ptr<TMacroList> list = DefaultMacroRunner().ParseMacroText(text, false);
-    if (!list)
-        return QStringLiteral("<no list>");
-    DefaultMacroRunner().AnalyzeMacroList(&scene, obj, *list);
-    state.StepBudget = budget;
-    TVariableList locals;
-    locals.AddVar(QStringLiteral("$t"), 3);
-    locals.AddVar(QStringLiteral("$n"), 2);
-    SetLoopPlansEnabled(compiled);
-    ExecuteCustom(*list, obj, locals);
-    SetLoopPlansEnabled(true);
-    return QStringLiteral("locals\n%1globals\n%2log\n%3\nscene %4 %5 %6 %7 %8 %9\nleft %10\nball %11")
-        .arg(Dump(locals), Dump(state.GlobalVarList), log.join(u'\n'))
-        .arg(scene.GlobalValue1)
-        .arg(scene.GlobalValue2)
-        .arg(scene.GlobalValue3)
-        .arg(scene.FEventValue1)
-        .arg(scene.FEventValue2)
-        .arg(scene.FEventString)
-        .arg(state.StepsLeft)
-        .arg(obj->PropertiesToText());
 }
 
 void ExpectSame(const QString& text, int64_t budget = 100000)
 {
     SCOPED_TRACE(text.toStdString());
     SCOPED_TRACE(budget);
-    const QString walked = RunOnce(text, budget, false);
-    const QString compiled = RunOnce(text, budget, true);
+    const QString walked = testing::TraceScript(text, budget, false, Prepare);
+    const QString compiled = testing::TraceScript(text, budget, true, Prepare);
     EXPECT_EQ(walked.toStdString(), compiled.toStdString());
 }
 
