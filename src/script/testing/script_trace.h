@@ -6,6 +6,7 @@
 // line budget left, the scene's values and its object's properties), so that
 // two runs can be compared.
 
+#include "engine/testing/object_serials.h"
 #include "engine/vx_obj_base.h"
 #include "engine/vx_scene.h"
 #include "script/macro_list.h"
@@ -39,10 +40,12 @@ inline QString DescribeVariables(const TVariableList& list)
 // Runs the text on a line budget in a new scene with debugging on, one object
 // "Ball" that runs it, and the local variables "$t" (a text) and "$n" (a
 // number); `prepare` may add to the scene first (variables, procedures). A
-// text that does not compile gives "<no list>".
+// text that does not compile gives "<no list>". The scene's objects are
+// numbered alike in every run.
 inline QString TraceScript(const QString& text, int64_t budget, bool compiledLoops,
                            const std::function<void(TVXScene&)>& prepare = {})
 {
+    SetNextObjectSerial(1u << 30);
     TVXScene scene;
     scene.EnableExecuteCode = true;
     scene.Debugging = true;
