@@ -97,6 +97,8 @@ TEST(MacroLoop, CompiledLoopsLeaveWhatTheLineWalkLeaves)
         "Var $i Number\nWhile $i < 5\n$i := $i + 1\nBall.Tag := $i * 10\n@Value1 := $i\n@EventValue2 := $i + 1\n"
         "@EventString := UPPER(MID(\"abcdef\", $i, 1))\nIf Ball.Tag > 20\n$t := $t + \"big\"\nEndIf\nEndWhile",
         "Var $i Number\nWhile Ball.Tag < 3\nBall.Tag := Ball.Tag + 1\n$i := $i + 1\nEndWhile",
+        // An object's number in arithmetic (the fuzz input object_number_in_arithmetic).
+        "Var $i Number\nWhile $i < 3\n$i := $i + 1\n$o := $o + Ball + Ball.Tle\nEndWhile",
         "Var $i Number\nWhile $i < 3\n$i := $i + 1\nExecute THIS \"$n := $n + 1\"\nProcessLoop\n// a note\n\n"
         "EndWhile",
         // Loops the compiler refuses or that are not closed.
