@@ -2,6 +2,7 @@
 
 #include "engine/vx_factory.h"
 #include "objects/vx_background.h"
+#include "objects/vx_downloader.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
 
@@ -14,6 +15,7 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjBackground::KindInfo());
     VXKinds::Register(TVXObjDraw::KindInfo());
     VXKinds::Register(TVXObjExternal::KindInfo());
+    VXKinds::Register(TVXObjDownloader::KindInfo());
 }
 
 } // namespace mirelo
