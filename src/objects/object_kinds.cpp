@@ -5,6 +5,7 @@
 #include "objects/vx_downloader.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
+#include "objects/vx_speech.h"
 
 namespace mirelo {
 
@@ -16,6 +17,7 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjDraw::KindInfo());
     VXKinds::Register(TVXObjExternal::KindInfo());
     VXKinds::Register(TVXObjDownloader::KindInfo());
+    VXKinds::Register(TVXObjSpeech::KindInfo());
 }
 
 } // namespace mirelo
