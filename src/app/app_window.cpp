@@ -61,11 +61,8 @@ void TAppWindow::FitToScene(int32_t maxWidth, int32_t maxHeight)
 
 QString WriteSampleScene(const QString& folder)
 {
-    TVXScene scene;
-    scene.SetScriptRunner(&DefaultMacroRunner());
-    BuildSampleScene(scene);
-    const QString path = QDir(folder).filePath(QStringLiteral("sample.gmf"));
-    return scene.SaveToFile(path) ? path : QString();
+    const QString path = QDir(folder).filePath(sample::SampleFileName);
+    return sample::WriteSampleScenes(path, &DefaultMacroRunner()) ? path : QString();
 }
 
 } // namespace mirelo

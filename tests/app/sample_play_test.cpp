@@ -132,6 +132,29 @@ TEST_F(SamplePlayTest, TheSampleCarriesAToneAsAWavSoundEntry)
     EXPECT_EQ(wav.mid(8, 8), QByteArray("WAVEfmt "));
 }
 
+TEST_F(SamplePlayTest, ALinkOpensItsPageAndTheArrowLeadsBack)
+{
+    platform::TManualTimers timers(1000);
+    TAppWindow window(2 * sample::SceneWidth, 2 * sample::SceneHeight);
+    ASSERT_TRUE(window.Play(Scene));
+    TControlHost& host = window.Host();
+    TVXScene& scene = window.Player().MainScene();
+    // A click in the middle of a link, then the frame whose end loads the scene.
+    const auto click = [&](float x, float y) {
+        const TPointF at {2 * (x + sample::LinkSize / 2), 2 * (y + sample::LinkSize / 2)};
+        host.SendMouseDown(TMouseButton::Left, ssLeft, at);
+        host.SendMouseUp(TMouseButton::Left, 0, at);
+        timers.Advance(TVXPlayer::FrameMilliseconds);
+        timers.Advance(TVXPlayer::FrameMilliseconds);
+    };
+    click(sample::FirstLinkX, sample::LinkY);
+    EXPECT_NE(scene.GetObjectName(sample::SpeakerName), nullptr);
+    EXPECT_EQ(At(host, sample::SpeakerX + 1, sample::SpeakerY + 1), sample::SpeakerColor);
+    click(sample::BackLinkX, sample::BackLinkY);
+    EXPECT_NE(scene.GetObjectName(sample::CloudName), nullptr);
+    EXPECT_EQ(At(host, 276, 32), sample::SunColor);
+}
+
 // The real program in a real (virtual) window: it plays 30 frames, saves the
 // window and quits.
 TEST_F(SamplePlayTest, ProgramUnderXvfbShowsTheSampleInItsWindow)

@@ -1,14 +1,22 @@
 // The sample scene: written with SaveToFile, it loads back with its kinds and
-// settings and draws its pictures where the builder placed them.
+// settings and draws its pictures where the builder placed them. Its pages
+// are written beside it and linked both ways; the speech page says its two
+// sentences when its speaker is clicked.
 
 #include "sample_scene/sample_scene.h"
 
+#include "engine/testing/recording_sound_manager.h"
+#include "engine/vx_obj_events.h"
 #include "graphics/vx_context.h"
 #include "objects/object_kinds.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
+#include "objects/vx_speech.h"
 #include "platform/bitmap.h"
 #include "platform/files.h"
+#include "script/macro_runner.h"
+#include "support/fake_speech_engine.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +44,10 @@ TEST(SampleScene, WrittenSceneLoadsBackAndDraws)
     std::vector<int32_t> kinds;
     for (const auto& obj : scene.Objects())
         kinds.push_back(obj->Style());
-    EXPECT_EQ(kinds, (std::vector<int32_t> {0, 1, 1, 1, 1, 1, 255, 1, 1, 1, 1}));
+    // The scene's own objects, then a link per page.
+    std::vector<int32_t> expected {0, 1, 1, 1, 1, 1, 255, 1, 1, 1, 1};
+    expected.insert(expected.end(), sample::SamplePages().size(), 1);
+    EXPECT_EQ(kinds, expected);
 
     auto* wall = dynamic_cast<TVXObjDraw*>(scene.GetObjectName(sample::WallName));
     ASSERT_NE(wall, nullptr);
@@ -75,6 +86,98 @@ TEST(SampleScene, WrittenSceneLoadsBackAndDraws)
     };
     for (const auto& p : probes)
         EXPECT_EQ(context.Bitmap()->Pixel(p.X, p.Y), p.Color) << p.What;
+}
+
+// The draw of every object of the scene.
+std::unique_ptr<TVXDibContext> Drawn(TVXScene& scene)
+{
+    auto context = std::make_unique<TVXDibContext>(scene.Width(), scene.Height());
+    if (context->BeginScene()) {
+        for (const auto& obj : scene.Objects())
+            obj->Draw(*context);
+        context->EndScene();
+    }
+    return context;
+}
+
+QString ClickScript(TVXObjBase* obj)
+{
+    const TMacroList* list = obj ? obj->EventMacro(EventSlotOfCode(ecClick)) : nullptr;
+    return list ? list->Decode() : QString();
+}
+
+TEST(SampleScene, PagesAreWrittenBesideTheFirstSceneAndLinkedBothWays)
+{
+    RegisterObjectKinds();
+    platform::TTempFolder folder;
+    const QString first = folder.FilePath(QStringLiteral("first.gmf"));
+    ASSERT_TRUE(sample::WriteSampleScenes(first, &DefaultMacroRunner()));
+    TVXScene scene;
+    ASSERT_TRUE(scene.LoadFromFile(first));
+    const std::vector<sample::TSamplePage>& pages = sample::SamplePages();
+    ASSERT_FALSE(pages.empty());
+    for (size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(pages[i].FileName.toStdString());
+        TVXObjBase* link = scene.GetObjectName(pages[i].LinkName);
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->XPos(), sample::FirstLinkX - sample::LinkStep * float(i));
+        EXPECT_EQ(link->YPos(), sample::LinkY);
+        EXPECT_EQ(ClickScript(link), QStringLiteral("LoadScene \"%1\"").arg(pages[i].FileName));
+        TVXScene page;
+        ASSERT_TRUE(page.LoadFromFile(folder.FilePath(pages[i].FileName)));
+        TVXObjBase* back = page.GetObjectName(sample::BackLinkName);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(ClickScript(back), QStringLiteral("LoadScene \"first.gmf\""));
+        const auto context = Drawn(page);
+        EXPECT_EQ(context->Bitmap()->Pixel(int32_t(sample::BackLinkX) + 1, int32_t(sample::BackLinkY) + 1),
+                  sample::BackLinkColor);
+        EXPECT_EQ(context->Bitmap()->Pixel(int32_t(sample::BackLinkX) + 14, int32_t(sample::BackLinkY) + 10),
+                  sample::ArrowColor);
+    }
+}
+
+TEST(SampleScene, TheSpeakerSaysAVietnameseAndThenAnEnglishSentence)
+{
+    RegisterObjectKinds();
+    platform::TTempFolder folder;
+    ASSERT_TRUE(sample::WriteSampleScenes(folder.FilePath(sample::SampleFileName), &DefaultMacroRunner()));
+    TVXScene page;
+    page.SetScriptRunner(&DefaultMacroRunner());
+    page.EnableExecuteCode = true;
+    ASSERT_TRUE(page.LoadFromFile(folder.FilePath(sample::SpeechPageFile)));
+    auto* vi = dynamic_cast<TVXObjSpeech*>(page.GetObjectName(sample::SpeechViName));
+    auto* en = dynamic_cast<TVXObjSpeech*>(page.GetObjectName(sample::SpeechEnName));
+    TVXObjBase* speaker = page.GetObjectName(sample::SpeakerName);
+    ASSERT_TRUE(vi && en && speaker);
+    EXPECT_EQ(vi->VoiceLanguage(), QStringLiteral("vi-VN"));
+    EXPECT_EQ(en->VoiceLanguage(), QStringLiteral("en-US"));
+
+    const auto context = Drawn(page);
+    const auto at = [&](float x, float y) { return context->Bitmap()->Pixel(int32_t(x), int32_t(y)); };
+    EXPECT_EQ(at(300, 200), 0xFFFFF0C8u) << "the page's pale yellow";
+    EXPECT_EQ(at(sample::SpeakerX + 1, sample::SpeakerY + 1), sample::SpeakerColor);
+    EXPECT_EQ(at(sample::SpeakerX + 0.27f * sample::SpeakerSize, sample::SpeakerY + sample::SpeakerSize / 2),
+              sample::SpeakerInkColor) << "the speaker's box";
+
+    auto engine = std::make_shared<test::TFakeSpeechEngine>();
+    test::TScopedSpeechEngine scopedEngine(engine);
+    auto manager = std::make_unique<testing::TRecordingSoundManager>();
+    testing::TRecordingSoundManager* sounds = manager.get();
+    page.SetSoundManager(std::move(manager));
+    page.BeforePlay();
+    speaker->DoOnClick();
+    EXPECT_TRUE(vi->Active());
+    ASSERT_TRUE(test::PumpEventsUntil([&] { return sounds->Playing.size() == 1; }));
+    EXPECT_EQ(sounds->Playing[0].Obj, vi);
+    sounds->Finish(0);
+    EXPECT_FALSE(vi->Active());
+    EXPECT_TRUE(en->Active());
+    ASSERT_TRUE(test::PumpEventsUntil([&] { return sounds->Playing.size() == 1; }));
+    EXPECT_EQ(sounds->Playing[0].Obj, en);
+    sounds->Finish(0);
+    EXPECT_FALSE(en->Active());
+    EXPECT_EQ(engine->Said(), (QStringList {sample::SpeechViText + QStringLiteral("|vi-VN"),
+                                            sample::SpeechEnText + QStringLiteral("|en-US")}));
 }
 
 } // namespace

@@ -18,15 +18,13 @@
 #include "platform/speech.h"
 #include "platform/stream.h"
 #include "script/macro_runner.h"
+#include "support/fake_speech_engine.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 namespace mirelo {
 namespace {
@@ -59,39 +57,7 @@ TEST(CleanSpeechText, QuotesTitlesAndBlanksAsTheVoiceWantsThem)
     }
 }
 
-// Says every text as 0.1 s of a flat tone, noting the text and the language;
-// while Hold is set it waits (until cancelled). Languages starting with "xx"
-// have no voice.
-class TFakeSpeechEngine final : public platform::TSpeechEngine {
-public:
-    bool Available(const QString& language) override { return !language.startsWith(u"xx"); }
-    bool Synthesize(const QString& text, const QString& language, platform::TSpeechPcm& out,
-                    const std::atomic<bool>* cancel) override
-    {
-        out = {};
-        {
-            std::lock_guard lock(FLock);
-            FSaid.push_back(text + u'|' + language);
-        }
-        while (Hold.load() && !(cancel && cancel->load()))
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (cancel && cancel->load())
-            return false;
-        out.Rate = 16000;
-        out.Samples.assign(1600, 4000);
-        return true;
-    }
-    QStringList Said() const
-    {
-        std::lock_guard lock(FLock);
-        return FSaid;
-    }
-    std::atomic<bool> Hold {false};
-
-private:
-    mutable std::mutex FLock;
-    QStringList FSaid;
-};
+using test::TFakeSpeechEngine;
 
 // OnSoundEnd of the object named %1 counts in Tag and keeps $SoundID in TagFloat.
 QString CountEnds(const QString& name)
