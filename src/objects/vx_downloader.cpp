@@ -158,6 +158,7 @@ void TVXObjDownloader::StartTransfer()
         }
     }
     FSuccess = false;
+    FCancelAsked = false;
     ++FRun;
     FMemoryTarget = !FToFile;
     // A transfer still running was superseded: it ends without events, and
@@ -184,7 +185,7 @@ void TVXObjDownloader::TransferProgress(int64_t received, int64_t length)
     vars.SetMemory(&TSceneScriptState::Of(scene).Memory);
     vars.AddVar(QStringLiteral("$Pos"), vk::kNumber, double(received));
     vars.AddVar(QStringLiteral("$Max"), vk::kNumber, double(length));
-    TVariableItem* cancel = vars.AddVar(QStringLiteral("$Cancel"), vk::kNumber, 0);
+    TVariableItem* cancel = vars.AddVar(QStringLiteral("$Cancel"), vk::kNumber, FCancelAsked ? 1 : 0);
     const uint64_t run = FRun;
     {
         // Objects the script removes are freed only after it.
@@ -195,8 +196,10 @@ void TVXObjDownloader::TransferProgress(int64_t received, int64_t length)
             FRetiredMacros.clear();
     }
     // The script may have started another transfer meanwhile; that one goes on.
-    if (run == FRun && cancel && cancel->Value != 0 && FTransfer)
+    if (run == FRun && cancel && cancel->Value != 0 && FTransfer) {
+        FCancelAsked = true;
         FTransfer->Cancel();
+    }
 }
 
 void TVXObjDownloader::TransferDone()

@@ -11,10 +11,14 @@
 // as failures, bodies in memory within the transfer's cap. Its progress and
 // its end reach the object on the user-interface thread as posted messages;
 // the object then runs the custom event "OnProgress($Pos, $Max, $Cancel)"
-// (stored under event code 101; a script that sets $Cancel to anything but 0
-// cancels the transfer) and, once the transfer is over, OnEnd (whether or not
-// end events are enabled) with Success telling how it went. Each script runs
-// under the scene's monitor.
+// (stored under event code 101) with the bytes received and the length the
+// answer announced (-1 when it gives none), whole byte counts; a script that
+// sets $Cancel to anything but 0 cancels the transfer, and $Cancel reads 1
+// in the reports that still follow. Progress reports that come faster than
+// the user-interface thread takes them are merged; the first comes with the
+// answer's head, at 0 bytes. Once the transfer is over, OnEnd runs (whether
+// or not end events are enabled) with Success telling how it went. Each
+// script runs under the scene's monitor.
 //
 // A file target is the file name taken against the scene folder (backslashes
 // read as '/'), resolved by the content file-name resolver; it must stay
@@ -102,6 +106,8 @@ private:
     int32_t FDataID = 0;
     // The running (or last) transfer goes into memory, not to a file.
     bool FMemoryTarget = false;
+    // A progress script asked to cancel the running transfer ($Cancel).
+    bool FCancelAsked = false;
     std::unique_ptr<TMacroList> macroOnProgress;
     // Runs of OnProgress in progress, and lists replaced meanwhile.
     int32_t FProgressRuns = 0;
