@@ -184,15 +184,17 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark((side.first + suffix).c_str(), side.second)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(3)
-                ->UseRealTime();
+                ->UseRealTime()
+                ->MeasureProcessCPUTime();
     }
     bench::TRoundsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    bool ok = reporter.PrintComparison("download of a 50 MB file from a loopback server by the downloader object vs "
-                                       "libcurl into a temporary file, synced and renamed",
-        "Downloader", "CurlSafe", "target <= 1.2", true);
-    ok &= reporter.PrintComparison("the same vs libcurl writing the file in place, unsynced", "Downloader", "Curl",
-        "printed only", true);
+    bool ok = reporter.PrintComparison("downloader_file",
+        "download of a 50 MB file from a loopback server by the downloader object vs libcurl into a temporary file, "
+        "synced and renamed",
+        "Downloader", "CurlSafe");
+    ok &= reporter.PrintComparison("downloader_file_unsynced",
+        "the same vs libcurl writing the file in place, unsynced", "Downloader", "Curl");
     benchmark::Shutdown();
     server.stop();
     listener.join();

@@ -23,6 +23,7 @@
 #include "objects/vx_speech.h"
 #include "platform/bitmap.h"
 #include "sample_scene/sample_scene.h"
+#include "sample_scene/speech_page.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
 #include "platform/http.h"

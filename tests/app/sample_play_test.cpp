@@ -1,5 +1,5 @@
-// The program's window playing the sample scene: offscreen on a stepped clock
-// (frames by hand), and the real program under a virtual X server.
+// A window playing the sample scene, offscreen on a stepped clock (frames by
+// hand).
 
 #include "app/app_window.h"
 #include "engine/vx_obj_base.h"
@@ -14,10 +14,6 @@
 #include "platform/ui_timer.h"
 #include "sample_scene/sample_scene.h"
 
-#include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -130,74 +126,6 @@ TEST_F(SamplePlayTest, TheSampleCarriesAToneAsAWavSoundEntry)
     EXPECT_EQ(wav.size(), 44 + 2 * 4410);
     EXPECT_TRUE(wav.startsWith("RIFF"));
     EXPECT_EQ(wav.mid(8, 8), QByteArray("WAVEfmt "));
-}
-
-TEST_F(SamplePlayTest, ALinkOpensItsPageAndTheArrowLeadsBack)
-{
-    platform::TManualTimers timers(1000);
-    TAppWindow window(2 * sample::SceneWidth, 2 * sample::SceneHeight);
-    ASSERT_TRUE(window.Play(Scene));
-    TControlHost& host = window.Host();
-    TVXScene& scene = window.Player().MainScene();
-    // A click in the middle of a link, then the frame whose end loads the scene.
-    const auto click = [&](float x, float y) {
-        const TPointF at {2 * (x + sample::LinkSize / 2), 2 * (y + sample::LinkSize / 2)};
-        host.SendMouseDown(TMouseButton::Left, ssLeft, at);
-        host.SendMouseUp(TMouseButton::Left, 0, at);
-        timers.Advance(TVXPlayer::FrameMilliseconds);
-        timers.Advance(TVXPlayer::FrameMilliseconds);
-    };
-    click(sample::FirstLinkX, sample::LinkY);
-    EXPECT_NE(scene.GetObjectName(sample::SpeakerName), nullptr);
-    EXPECT_EQ(At(host, sample::SpeakerX + 1, sample::SpeakerY + 1), sample::SpeakerColor);
-    click(sample::BackLinkX, sample::BackLinkY);
-    EXPECT_NE(scene.GetObjectName(sample::CloudName), nullptr);
-    EXPECT_EQ(At(host, 276, 32), sample::SunColor);
-}
-
-// The real program in a real (virtual) window: it plays 30 frames, saves the
-// window and quits.
-TEST_F(SamplePlayTest, ProgramUnderXvfbShowsTheSampleInItsWindow)
-{
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfb.isEmpty())
-        GTEST_SKIP() << "xvfb-run is not installed";
-    const QString shot = Folder.FilePath(QStringLiteral("shot.png"));
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
-    program.setProcessEnvironment(env);
-    program.start(xvfb,
-        { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"), QStringLiteral(MIRELO_PROGRAM),
-            QStringLiteral("--frames"), QStringLiteral("30"), QStringLiteral("--screenshot"), shot });
-    ASSERT_TRUE(program.waitForStarted(10000));
-    if (!program.waitForFinished(60000)) {
-        program.kill();
-        program.waitForFinished(5000);
-        FAIL() << "the program did not end";
-    }
-    ASSERT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
-    ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-    QImage image;
-    ASSERT_TRUE(image.load(shot, "PNG"));
-    // 320 x 240 fitted into 960 x 600 with its proportions: 800 x 600, 2.5
-    // window pixels per scene unit on both axes.
-    ASSERT_EQ(image.size(), QSize(800, 600));
-    auto at = [&](float x, float y) { return image.pixel(int(2.5f * x + 1), int(2.5f * y + 1)) | 0xFF000000u; };
-    EXPECT_EQ(at(5, 5), Sky);
-    EXPECT_EQ(at(5, 232), sample::GrassColor);
-    EXPECT_EQ(at(276, 32), sample::SunColor);
-    EXPECT_EQ(at(sample::ButtonX + 12, sample::ButtonY + 12), sample::ButtonColor);
-    // The sun is round: as wide as it is high through its middle.
-    auto run = [&](int x, int y, int dx, int dy) {
-        int n = 0;
-        for (int i = -100; i <= 100; ++i)
-            n += (image.pixel(x + i * dx, y + i * dy) | 0xFF000000u) == sample::SunColor ? 1 : 0;
-        return n;
-    };
-    const int cx = int(2.5f * 276), cy = int(2.5f * 32);
-    EXPECT_NEAR(run(cx, cy, 1, 0), run(cx, cy, 0, 1), 2);
 }
 
 } // namespace

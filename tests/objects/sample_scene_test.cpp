@@ -1,12 +1,10 @@
 // The sample scene: written with SaveToFile, it loads back with its kinds and
-// settings and draws its pictures where the builder placed them. Its pages
-// are written beside it and linked both ways; the speech page says its two
-// sentences when its speaker is clicked.
+// settings and draws its pictures where the builder placed them. The speech
+// page says its two sentences when its speaker is clicked.
 
 #include "sample_scene/sample_scene.h"
 
 #include "engine/testing/recording_sound_manager.h"
-#include "engine/vx_obj_events.h"
 #include "graphics/vx_context.h"
 #include "objects/object_kinds.h"
 #include "objects/vx_draw.h"
@@ -14,6 +12,7 @@
 #include "objects/vx_speech.h"
 #include "platform/bitmap.h"
 #include "platform/files.h"
+#include "sample_scene/speech_page.h"
 #include "script/macro_runner.h"
 #include "support/fake_speech_engine.h"
 #include "support/test_support.h"
@@ -44,10 +43,7 @@ TEST(SampleScene, WrittenSceneLoadsBackAndDraws)
     std::vector<int32_t> kinds;
     for (const auto& obj : scene.Objects())
         kinds.push_back(obj->Style());
-    // The scene's own objects, then a link per page.
-    std::vector<int32_t> expected {0, 1, 1, 1, 1, 1, 255, 1, 1, 1, 1};
-    expected.insert(expected.end(), sample::SamplePages().size(), 1);
-    EXPECT_EQ(kinds, expected);
+    EXPECT_EQ(kinds, (std::vector<int32_t> {0, 1, 1, 1, 1, 1, 255, 1, 1, 1, 1}));
 
     auto* wall = dynamic_cast<TVXObjDraw*>(scene.GetObjectName(sample::WallName));
     ASSERT_NE(wall, nullptr);
@@ -88,63 +84,21 @@ TEST(SampleScene, WrittenSceneLoadsBackAndDraws)
         EXPECT_EQ(context.Bitmap()->Pixel(p.X, p.Y), p.Color) << p.What;
 }
 
-// The draw of every object of the scene.
-std::unique_ptr<TVXDibContext> Drawn(TVXScene& scene)
-{
-    auto context = std::make_unique<TVXDibContext>(scene.Width(), scene.Height());
-    if (context->BeginScene()) {
-        for (const auto& obj : scene.Objects())
-            obj->Draw(*context);
-        context->EndScene();
-    }
-    return context;
-}
-
-QString ClickScript(TVXObjBase* obj)
-{
-    const TMacroList* list = obj ? obj->EventMacro(EventSlotOfCode(ecClick)) : nullptr;
-    return list ? list->Decode() : QString();
-}
-
-TEST(SampleScene, PagesAreWrittenBesideTheFirstSceneAndLinkedBothWays)
-{
-    RegisterObjectKinds();
-    platform::TTempFolder folder;
-    const QString first = folder.FilePath(QStringLiteral("first.gmf"));
-    ASSERT_TRUE(sample::WriteSampleScenes(first, &DefaultMacroRunner()));
-    TVXScene scene;
-    ASSERT_TRUE(scene.LoadFromFile(first));
-    const std::vector<sample::TSamplePage>& pages = sample::SamplePages();
-    ASSERT_FALSE(pages.empty());
-    for (size_t i = 0; i < pages.size(); ++i) {
-        SCOPED_TRACE(pages[i].FileName.toStdString());
-        TVXObjBase* link = scene.GetObjectName(pages[i].LinkName);
-        ASSERT_NE(link, nullptr);
-        EXPECT_EQ(link->XPos(), sample::FirstLinkX - sample::LinkStep * float(i));
-        EXPECT_EQ(link->YPos(), sample::LinkY);
-        EXPECT_EQ(ClickScript(link), QStringLiteral("LoadScene \"%1\"").arg(pages[i].FileName));
-        TVXScene page;
-        ASSERT_TRUE(page.LoadFromFile(folder.FilePath(pages[i].FileName)));
-        TVXObjBase* back = page.GetObjectName(sample::BackLinkName);
-        ASSERT_NE(back, nullptr);
-        EXPECT_EQ(ClickScript(back), QStringLiteral("LoadScene \"first.gmf\""));
-        const auto context = Drawn(page);
-        EXPECT_EQ(context->Bitmap()->Pixel(int32_t(sample::BackLinkX) + 1, int32_t(sample::BackLinkY) + 1),
-                  sample::BackLinkColor);
-        EXPECT_EQ(context->Bitmap()->Pixel(int32_t(sample::BackLinkX) + 14, int32_t(sample::BackLinkY) + 10),
-                  sample::ArrowColor);
-    }
-}
-
 TEST(SampleScene, TheSpeakerSaysAVietnameseAndThenAnEnglishSentence)
 {
     RegisterObjectKinds();
     platform::TTempFolder folder;
-    ASSERT_TRUE(sample::WriteSampleScenes(folder.FilePath(sample::SampleFileName), &DefaultMacroRunner()));
+    const QString path = folder.FilePath(sample::SpeechPageFile);
+    {
+        TVXScene source;
+        source.SetScriptRunner(&DefaultMacroRunner());
+        sample::BuildSpeechPage(source);
+        ASSERT_TRUE(source.SaveToFile(path));
+    }
     TVXScene page;
     page.SetScriptRunner(&DefaultMacroRunner());
     page.EnableExecuteCode = true;
-    ASSERT_TRUE(page.LoadFromFile(folder.FilePath(sample::SpeechPageFile)));
+    ASSERT_TRUE(page.LoadFromFile(path));
     auto* vi = dynamic_cast<TVXObjSpeech*>(page.GetObjectName(sample::SpeechViName));
     auto* en = dynamic_cast<TVXObjSpeech*>(page.GetObjectName(sample::SpeechEnName));
     TVXObjBase* speaker = page.GetObjectName(sample::SpeakerName);
@@ -152,9 +106,13 @@ TEST(SampleScene, TheSpeakerSaysAVietnameseAndThenAnEnglishSentence)
     EXPECT_EQ(vi->VoiceLanguage(), QStringLiteral("vi-VN"));
     EXPECT_EQ(en->VoiceLanguage(), QStringLiteral("en-US"));
 
-    const auto context = Drawn(page);
-    const auto at = [&](float x, float y) { return context->Bitmap()->Pixel(int32_t(x), int32_t(y)); };
-    EXPECT_EQ(at(300, 200), 0xFFFFF0C8u) << "the page's pale yellow";
+    TVXDibContext context(page.Width(), page.Height());
+    ASSERT_TRUE(context.BeginScene());
+    for (const auto& obj : page.Objects())
+        obj->Draw(context);
+    context.EndScene();
+    const auto at = [&](float x, float y) { return context.Bitmap()->Pixel(int32_t(x), int32_t(y)); };
+    EXPECT_EQ(at(1200, 600), 0xFFFFF0C8u) << "the page's pale yellow";
     EXPECT_EQ(at(sample::SpeakerX + 1, sample::SpeakerY + 1), sample::SpeakerColor);
     EXPECT_EQ(at(sample::SpeakerX + 0.27f * sample::SpeakerSize, sample::SpeakerY + sample::SpeakerSize / 2),
               sample::SpeakerInkColor) << "the speaker's box";

@@ -9,8 +9,6 @@
 #include "platform/bitmap.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -214,65 +212,6 @@ void BuildSampleScene(TVXScene& scene)
     tone->SetBuffer(ToneWav(200, 440));
     tone->LoadWhenUsed = false;
     scene.AppendSoundEntry(std::move(tone));
-
-    // A link to each page, in a row on the grass from the right.
-    const std::vector<TSamplePage>& pages = SamplePages();
-    for (size_t i = 0; i < pages.size(); ++i)
-        AddSceneLink(scene, pages[i].LinkName, pages[i].LinkPicture(), pages[i].FileName,
-                     FirstLinkX - LinkStep * float(i), LinkY);
-}
-
-const std::vector<TSamplePage>& SamplePages()
-{
-    static const std::vector<TSamplePage> pages = {
-        // One line per page.
-        {SpeechPageFile, SpeechLinkName, [] { return SpeakerPicture(LinkSize); }, BuildSpeechPage},
-    };
-    return pages;
-}
-
-QString LoadSceneScript(const QString& file)
-{
-    return QStringLiteral("LoadScene \"%1\"").arg(file);
-}
-
-TVXObjDraw* AddSceneLink(TVXScene& scene, const QString& name, std::unique_ptr<TDibObject> picture,
-    const QString& file, float x, float y)
-{
-    TVXObjDraw* link = AddPictureObject(scene, name, std::move(picture), name, x, y);
-    link->SetIgnoreClick(false);
-    link->SetEventMacro(EventSlotOfCode(ecClick), link->CompileMacroText(LoadSceneScript(file)));
-    return link;
-}
-
-std::unique_ptr<TDibObject> BackArrowPicture()
-{
-    return PaintPicture(LinkSize, LinkSize, [](int32_t x, int32_t y) {
-        // A head from the left edge to the middle, a shaft to the right.
-        const int32_t dy = std::abs(2 * y + 1 - LinkSize);
-        const bool head = x >= 3 && x < LinkSize / 2 && dy <= 2 * (x - 3) + 1;
-        const bool shaft = x >= LinkSize / 2 && x < LinkSize - 3 && dy <= 5;
-        return head || shaft ? ArrowColor : BackLinkColor;
-    });
-}
-
-bool WriteSampleScenes(const QString& firstScenePath, TScriptRunner* runner)
-{
-    TVXScene first;
-    first.SetScriptRunner(runner);
-    sample::BuildSampleScene(first);
-    if (!first.SaveToFile(firstScenePath))
-        return false;
-    const QFileInfo info(firstScenePath);
-    for (const TSamplePage& page : SamplePages()) {
-        TVXScene scene;
-        scene.SetScriptRunner(runner);
-        page.Build(scene);
-        AddSceneLink(scene, BackLinkName, BackArrowPicture(), info.fileName(), BackLinkX, BackLinkY);
-        if (!scene.SaveToFile(info.dir().filePath(page.FileName)))
-            return false;
-    }
-    return true;
 }
 
 } // namespace mirelo::sample

@@ -12,13 +12,6 @@
 // To add something: draw its picture with a TSamplePainter function (or a new
 // one), add it with AddPicture, and place an object with one of the Add...
 // helpers in BuildSampleScene.
-//
-// Pages: kinds of their own get a scene of their own, a page written beside
-// the first scene ("speech.gmf" beside "sample.gmf"). The first scene has a
-// link to each page, a small picture in a row on the grass whose click script
-// loads the page, and every page a link back in its top-left corner. A page
-// is one line of SamplePages (its file, its link and its builder) and a
-// builder in a source file of its own (speech_page.cpp).
 
 #include "engine/vx_scene.h"
 
@@ -27,12 +20,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace mirelo {
 
 class TDibObject;
-class TScriptRunner;
 class TVXObjDraw;
 class TVXObjExternal;
 
@@ -119,74 +110,9 @@ TVXObjDraw* AddPictureObject(TVXScene& scene, const QString& name, std::unique_p
     const QString& pictureName, float x, float y);
 TVXObjExternal* AddHostArea(TVXScene& scene, const QString& name, int16_t nameID, float x, float y, int32_t w, int32_t h);
 
-// Fills an empty scene with the sample, links to the pages included. The
-// object kinds must be registered (RegisterObjectKinds) before the scene is
-// saved and loaded again.
+// Fills an empty scene with the sample. The object kinds must be registered
+// (RegisterObjectKinds) before the scene is saved and loaded again.
 void BuildSampleScene(TVXScene& scene);
-
-// ---- Pages ----
-
-// The first scene's file name, which the pages' links back load.
-inline const QString SampleFileName = QStringLiteral("sample.gmf");
-// Links are LinkSize x LinkSize pictures: in the first scene from FirstLinkX
-// leftwards, LinkStep apart, at LinkY; on a page at (BackLinkX, BackLinkY).
-inline constexpr int32_t LinkSize = 20;
-inline constexpr float FirstLinkX = 296;
-inline constexpr float LinkStep = 24;
-inline constexpr float LinkY = 212;
-inline constexpr float BackLinkX = 4;
-inline constexpr float BackLinkY = 4;
-inline const QString BackLinkName = QStringLiteral("Back");
-inline constexpr uint32_t BackLinkColor = 0xFF3060C0u;
-inline constexpr uint32_t ArrowColor = 0xFFFFFFFFu;
-
-struct TSamplePage {
-    QString FileName;    // written beside the first scene
-    QString LinkName;    // the link's object name in the first scene
-    std::function<std::unique_ptr<TDibObject>()> LinkPicture; // LinkSize x LinkSize
-    std::function<void(TVXScene&)> Build;
-};
-
-// The pages, in the order of their links.
-const std::vector<TSamplePage>& SamplePages();
-
-// The click script of a link: LoadScene of the file.
-QString LoadSceneScript(const QString& file);
-// A picture object whose click loads another scene file of the same folder.
-TVXObjDraw* AddSceneLink(TVXScene& scene, const QString& name, std::unique_ptr<TDibObject> picture,
-    const QString& file, float x, float y);
-// A LinkSize x LinkSize arrow pointing left, the picture of the way back.
-std::unique_ptr<TDibObject> BackArrowPicture();
-
-// Writes the first scene to firstScenePath and every page beside it, each
-// page with its link back to the first scene's file. Scripts are compiled by
-// runner (kept as text without one). False when a file could not be written.
-bool WriteSampleScenes(const QString& firstScenePath, TScriptRunner* runner);
-
-// The speech page (speech_page.cpp): a big speaker button; a click says a
-// Vietnamese sentence, and when that one ends, an English one. Each sentence
-// is a speech object of its own, since an object's voice is the language it
-// was made with.
-inline const QString SpeechPageFile = QStringLiteral("speech.gmf");
-inline const QString SpeechLinkName = QStringLiteral("SpeechLink");
-inline const QString SpeakerName = QStringLiteral("Speaker");
-inline const QString SpeechViName = QStringLiteral("SayVi");
-inline const QString SpeechEnName = QStringLiteral("SayEn");
-inline const QString SpeechViText = QStringLiteral("Xin chào các em! Hôm nay chúng ta học tiếng Anh.");
-inline const QString SpeechEnText = QStringLiteral("Hello children! Today we learn English.");
-// The page's colours: its background ($00BBGGRR, a pale yellow), the button.
-inline constexpr uint32_t SpeechPageColor = 0x00C8F0FFu;
-inline constexpr uint32_t SpeakerColor = 0xFFF08020u;
-inline constexpr uint32_t SpeakerInkColor = 0xFFFFFFFFu;
-// The speaker button: SpeakerSize x SpeakerSize at (SpeakerX, SpeakerY).
-inline constexpr int32_t SpeakerSize = 64;
-inline constexpr float SpeakerX = 128;
-inline constexpr float SpeakerY = 88;
-inline const QString SpeakerClickScript = SpeechViName + QStringLiteral(".Active := 1");
-inline const QString SpeechViEndScript = SpeechEnName + QStringLiteral(".Active := 1");
-// A size x size speaker with sound waves on an orange square.
-std::unique_ptr<TDibObject> SpeakerPicture(int32_t size);
-void BuildSpeechPage(TVXScene& scene);
 
 } // namespace sample
 

@@ -1,13 +1,17 @@
 // The speech page of the sample: a speaker button that says a Vietnamese and
 // then an English sentence.
 
-#include "sample_scene/sample_scene.h"
+#include "sample_scene/speech_page.h"
 
 #include "engine/vx_obj_events.h"
 #include "graphics/vx_dib_obj.h"
 #include "objects/vx_background.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_speech.h"
+#include "sample_scene/sample_pages.h"
+#include "sample_scene/sample_scene.h"
+
+#include <cmath>
 
 namespace mirelo::sample {
 
@@ -29,12 +33,12 @@ std::unique_ptr<TDibObject> SpeakerPicture(int32_t size)
 
 void BuildSpeechPage(TVXScene& scene)
 {
-    scene.SetDibAttr(SceneWidth, SceneHeight);
-    scene.SetViewTo(SceneWidth, SceneHeight);
+    scene.SetDibAttr(PageWidth, PageHeight);
+    scene.SetViewTo(PageWidth, PageHeight);
 
     auto background = std::make_unique<TVXObjBackground>();
     background->FName = QStringLiteral("Page");
-    background->SetSize(SceneWidth, SceneHeight);
+    background->SetSize(PageWidth, PageHeight);
     background->SetColor(SpeechPageColor);
     scene.AddObject(std::move(background));
 

@@ -1,0 +1,17 @@
+#include "sample_scene/sample_pages.h"
+
+#include "sample_scene/sample_scene.h"
+#include "sample_scene/speech_page.h"
+
+namespace mirelo::sample {
+
+const std::vector<TSamplePage>& SamplePages()
+{
+    static const std::vector<TSamplePage> pages = {
+        { QStringLiteral("sample.gmf"), &BuildSampleScene, 0xFF3C9A3Cu },
+        { SpeechPageFile, &BuildSpeechPage, SpeakerColor },
+    };
+    return pages;
+}
+
+} // namespace mirelo::sample

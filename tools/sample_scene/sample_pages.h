@@ -1,0 +1,44 @@
+#pragma once
+
+// The pages of the sample: the sample scene first, then one scene per group
+// of object kinds, each built by a function in a file of its own. The sample
+// course shows every page as a lesson of volume 1: the volume's entry scene
+// has a button per page, and each page gets a button back (course/
+// sample_course.cpp adds both, so the builders here know nothing of the
+// course).
+//
+// To add a page: write its builder (void BuildXxxPage(TVXScene&)) in a file
+// of its own in this folder, add the file to CMakeLists.txt, and add one line
+// to the list in sample_pages.cpp. A new page is best made at the course's
+// scene size, PageWidth x PageHeight (the stage's 1300 : 640), so it is shown
+// without stretching; the course's button back takes the top-left corner
+// (PageCorner square).
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace mirelo {
+
+class TVXScene;
+
+namespace sample {
+
+inline constexpr int32_t PageWidth = 1300;
+inline constexpr int32_t PageHeight = 640;
+inline constexpr int32_t PageCorner = 100;
+
+struct TSamplePage
+{
+    QString FileName;           // the scene's file name in the volume, e.g. "motion.gmf"
+    void (*Build)(TVXScene&);   // fills an empty scene (with its script runner set)
+    uint32_t Color;             // the colour of its button in the course ($AARRGGBB, opaque)
+};
+
+// The sample scene ("sample.gmf") first, then the pages in the order they
+// were added.
+const std::vector<TSamplePage>& SamplePages();
+
+} // namespace sample
+} // namespace mirelo
