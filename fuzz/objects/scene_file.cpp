@@ -19,8 +19,12 @@
 #include "objects/vx_background.h"
 #include "objects/vx_downloader.h"
 #include "objects/vx_draw.h"
+#include "objects/vx_dib_font.h"
 #include "objects/vx_external.h"
+#include "objects/vx_label.h"
+#include "objects/vx_scrollbar.h"
 #include "objects/vx_speech.h"
+#include "objects/vx_track_bar.h"
 #include "platform/bitmap.h"
 #include "sample_scene/sample_scene.h"
 #include "sample_scene/speech_page.h"
@@ -261,5 +265,9 @@ std::vector<QByteArray> MireloFuzzSeeds()
         s.SetSceneMacro(mirelo::SceneMacro::OnInit,
                         s.ScriptRunner()->ParseMacroText(QStringLiteral("M.Active := 1\nF.Active := 1\nSay.Active := 1\n$on := M.CheckOnline"), false));
     });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjScrollbar>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjTrackBar>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjLabel>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjDibFont>(s, SF::Objects); });
     return seeds;
 }
