@@ -12,6 +12,7 @@
 #include "objects/vx_speech.h"
 #include "platform/bitmap.h"
 #include "platform/files.h"
+#include "sample_scene/sample_pages.h"
 #include "sample_scene/speech_page.h"
 #include "script/macro_runner.h"
 #include "support/fake_speech_engine.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace mirelo {
@@ -88,6 +90,10 @@ TEST(SampleScene, TheSpeakerSaysAVietnameseAndThenAnEnglishSentence)
 {
     RegisterObjectKinds();
     platform::TTempFolder folder;
+    const auto& pages = sample::SamplePages();
+    EXPECT_TRUE(std::any_of(pages.begin(), pages.end(), [](const sample::TSamplePage& p) {
+        return p.FileName == sample::SpeechPageFile && p.Build == &sample::BuildSpeechPage;
+    })) << "the course shows the page as a lesson";
     const QString path = folder.FilePath(sample::SpeechPageFile);
     {
         TVXScene source;
