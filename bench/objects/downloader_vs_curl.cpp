@@ -8,6 +8,7 @@
 // round's file is checked by its CRC-32, outside the timed part.
 
 #include "bench_support.h"
+#include "loopback_body.h"
 
 #include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
@@ -21,12 +22,10 @@
 #include <QTemporaryDir>
 
 #include <curl/curl.h>
-#include <httplib.h>
 #include <zlib.h>
 
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -156,24 +155,9 @@ int main(int argc, char** argv)
         return 1;
     gFolder = folder.path() + u'/';
 
-    gBody.resize(kBodyBytes);
-    uint32_t seed = 12345;
-    for (char& c : gBody) {
-        seed = seed * 1664525u + 1013904223u;
-        c = char(seed >> 24);
-    }
-    httplib::Server server;
-    server.Get("/lesson.bin", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content_provider(gBody.size(), "application/octet-stream",
-            [](size_t offset, size_t length, httplib::DataSink& sink) {
-                return sink.write(gBody.data() + offset, std::min<size_t>(length, size_t(1) << 20));
-            });
-    });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    std::thread listener([&] { server.listen_after_bind(); });
-    while (!server.is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    gUrl = "http://127.0.0.1:" + std::to_string(port) + "/lesson.bin";
+    gBody = bench::PatternBody(kBodyBytes);
+    bench::TLoopbackBody server(gBody, "/lesson.bin");
+    gUrl = server.Url();
 
     // The three sides in turn, round after round.
     for (int round = 0; round < 7; ++round) {
@@ -196,8 +180,6 @@ int main(int argc, char** argv)
     ok &= reporter.PrintComparison("downloader_file_unsynced",
         "the same vs libcurl writing the file in place, unsynced", "Downloader", "Curl");
     benchmark::Shutdown();
-    server.stop();
-    listener.join();
     curl_global_cleanup();
     return ok ? 0 : 1;
 }
