@@ -20,14 +20,25 @@
 #include "objects/vx_downloader.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_dib_font.h"
+#include "objects/vx_distort.h"
 #include "objects/vx_external.h"
 #include "objects/vx_label.h"
+#include "objects/vx_run.h"
 #include "objects/vx_scrollbar.h"
-#include "objects/vx_speech.h"
+#include "objects/vx_squares.h"
+#include "objects/vx_stars.h"
 #include "objects/vx_track_bar.h"
 #include "platform/bitmap.h"
+#include "sample_scene/effects_page.h"
+#include "sample_scene/rich_page.h"
 #include "sample_scene/sample_scene.h"
 #include "sample_scene/speech_page.h"
+#include "objects/vx_animation.h"
+#include "objects/vx_particle.h"
+#include "objects/vx_scrollbox.h"
+#include "objects/vx_skew.h"
+#include "objects/vx_speech.h"
+#include "objects/vx_sprite_ex.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
 #include "platform/http.h"
@@ -269,5 +280,24 @@ std::vector<QByteArray> MireloFuzzSeeds()
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjTrackBar>(s, SF::All); });
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjLabel>(s, SF::All); });
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjDibFont>(s, SF::Objects); });
+    // The effect kinds: the effects page (distortions with their wave tables,
+    // runs, a star field, squares), and scenes of each kind with every feature.
+    addFilled([](mirelo::TVXScene& s) { mirelo::sample::BuildEffectsPage(s); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjDistortX>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjDistortY>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjRunHorz>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjRunVert>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjStars>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjSquares>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjSpriteEx>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjSkew>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjParticle>(s, SF::Objects | SF::Groups); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjAnimation>(s, SF::Objects | SF::Groups); });
+    // The page of the richer kinds: a walking sprite, a scroll box with its
+    // member records and its bar, particles, a skew and an animation.
+    addFilled([](mirelo::TVXScene& s) {
+        s.SetScriptRunner(&mirelo::DefaultMacroRunner());
+        mirelo::sample::BuildRichPage(s);
+    });
     return seeds;
 }

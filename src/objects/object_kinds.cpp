@@ -1,14 +1,23 @@
 #include "objects/object_kinds.h"
 
 #include "engine/vx_factory.h"
+#include "objects/vx_animation.h"
 #include "objects/vx_background.h"
 #include "objects/vx_dib_font.h"
+#include "objects/vx_distort.h"
 #include "objects/vx_downloader.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
 #include "objects/vx_label.h"
+#include "objects/vx_particle.h"
+#include "objects/vx_run.h"
 #include "objects/vx_scrollbar.h"
+#include "objects/vx_scrollbox.h"
+#include "objects/vx_skew.h"
 #include "objects/vx_speech.h"
+#include "objects/vx_sprite_ex.h"
+#include "objects/vx_squares.h"
+#include "objects/vx_stars.h"
 #include "objects/vx_track_bar.h"
 
 namespace mirelo {
@@ -26,6 +35,17 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjLabel::KindInfo());
     VXKinds::Register(TVXObjDownloader::KindInfo());
     VXKinds::Register(TVXObjSpeech::KindInfo());
+    VXKinds::Register(TVXObjDistortX::KindInfo());
+    VXKinds::Register(TVXObjDistortY::KindInfo());
+    VXKinds::Register(TVXObjRunHorz::KindInfo());
+    VXKinds::Register(TVXObjRunVert::KindInfo());
+    VXKinds::Register(TVXObjStars::KindInfo());
+    VXKinds::Register(TVXObjSquares::KindInfo());
+    VXKinds::Register(TVXObjSpriteEx::KindInfo());
+    VXKinds::Register(TVXObjScrollbox::KindInfo());
+    VXKinds::Register(TVXObjAnimation::KindInfo());
+    VXKinds::Register(TVXObjParticle::KindInfo());
+    VXKinds::Register(TVXObjSkew::KindInfo());
 }
 
 } // namespace mirelo

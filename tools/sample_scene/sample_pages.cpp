@@ -1,5 +1,7 @@
 #include "sample_scene/sample_pages.h"
 
+#include "sample_scene/effects_page.h"
+#include "sample_scene/rich_page.h"
 #include "sample_scene/sample_scene.h"
 #include "sample_scene/speech_page.h"
 #include "sample_scene/text_page.h"
@@ -11,6 +13,8 @@ const std::vector<TSamplePage>& SamplePages()
     static const std::vector<TSamplePage> pages = {
         { QStringLiteral("sample.gmf"), &BuildSampleScene, 0xFF3C9A3Cu },
         { QStringLiteral("text.gmf"), &BuildTextPage, 0xFFC08040u },
+        { QStringLiteral("effects.gmf"), &BuildEffectsPage, 0xFF5060C0u },
+        { QStringLiteral("rich.gmf"), &BuildRichPage, 0xFF8050C0u },
         { SpeechPageFile, &BuildSpeechPage, SpeakerColor },
     };
     return pages;
