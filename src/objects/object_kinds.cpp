@@ -3,6 +3,7 @@
 #include "engine/vx_factory.h"
 #include "objects/vx_animation.h"
 #include "objects/vx_background.h"
+#include "objects/vx_character.h"
 #include "objects/vx_dib_font.h"
 #include "objects/vx_distort.h"
 #include "objects/vx_downloader.h"
@@ -29,6 +30,7 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjBackground::KindInfo());
     VXKinds::Register(TVXObjDraw::KindInfo());
     VXKinds::Register(TVXObjExternal::KindInfo());
+    VXKinds::Register(TVXObjCharacter::KindInfo());
     VXKinds::Register(TVXObjScrollbar::KindInfo());
     VXKinds::Register(TVXObjTrackBar::KindInfo());
     VXKinds::Register(TVXObjDibFont::KindInfo());

@@ -1,5 +1,6 @@
 #include "sample_scene/sample_pages.h"
 
+#include "sample_scene/character_page.h"
 #include "sample_scene/effects_page.h"
 #include "sample_scene/rich_page.h"
 #include "sample_scene/sample_scene.h"
@@ -12,6 +13,7 @@ const std::vector<TSamplePage>& SamplePages()
 {
     static const std::vector<TSamplePage> pages = {
         { QStringLiteral("sample.gmf"), &BuildSampleScene, 0xFF3C9A3Cu },
+        { CharacterPageFile, &BuildCharacterPage, CharacterPageColor, &CharacterPageFiles },
         { QStringLiteral("text.gmf"), &BuildTextPage, 0xFFC08040u },
         { QStringLiteral("effects.gmf"), &BuildEffectsPage, 0xFF5060C0u },
         { QStringLiteral("rich.gmf"), &BuildRichPage, 0xFF8050C0u },
