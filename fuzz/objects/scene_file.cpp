@@ -18,6 +18,7 @@
 #include "graphics/vx_context.h"
 #include "objects/object_kinds.h"
 #include "objects/vx_background.h"
+#include "objects/vx_button.h"
 #include "objects/vx_character.h"
 #include "objects/vx_downloader.h"
 #include "objects/vx_draw.h"
@@ -25,8 +26,10 @@
 #include "objects/vx_distort.h"
 #include "objects/vx_external.h"
 #include "objects/vx_label.h"
+#include "objects/vx_path_mover.h"
 #include "objects/vx_run.h"
 #include "objects/vx_scrollbar.h"
+#include "objects/vx_sprite.h"
 #include "objects/vx_squares.h"
 #include "objects/vx_stars.h"
 #include "objects/vx_track_bar.h"
@@ -37,6 +40,7 @@
 #include "sample_scene/effects_page.h"
 #include "sample_scene/rich_page.h"
 #include "sample_scene/sample_pages.h"
+#include "sample_scene/motion_page.h"
 #include "sample_scene/sample_scene.h"
 #include "sample_scene/speech_page.h"
 #include "objects/vx_animation.h"
@@ -358,6 +362,21 @@ std::vector<QByteArray> MireloFuzzSeeds()
         FillCharacters(s);
     });
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjCharacter>(s, SF::All); });
+    // The kinds that move and animate: the sample's page of them (every kind,
+    // with click scripts, strips, a path and the brightness record), once
+    // with pictures read when used; sprites, buttons in groups and path
+    // movers with every feature.
+    for (bool lazy : {false, true}) {
+        addFilled([lazy](mirelo::TVXScene& s) {
+            s.SetScriptRunner(&mirelo::DefaultMacroRunner());
+            mirelo::sample::BuildMotionPage(s);
+            for (int32_t i = 0; lazy && i < s.DibCount(); ++i)
+                s.GetDibEntry(i)->LoadWhenUsed = true;
+        });
+    }
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjSprite>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjButton>(s, SF::Objects | SF::Groups | SF::EagerPicture); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjPathMover>(s, SF::Objects | SF::Groups); });
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjScrollbar>(s, SF::All); });
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjTrackBar>(s, SF::All); });
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjLabel>(s, SF::All); });
