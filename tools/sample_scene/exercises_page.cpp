@@ -9,6 +9,7 @@
 #include "objects/vx_button.h"
 #include "objects/vx_label.h"
 #include "platform/bitmap.h"
+#include "sample_scene/choice_question.h"
 #include "sample_scene/sample_pages.h"
 #include "sample_scene/sample_scene.h"
 
@@ -24,6 +25,8 @@ constexpr uint32_t PageColor = 0xFFE8F6E8u;
 constexpr uint32_t InkColor = 0x00403020;
 constexpr uint32_t RightColor = 0x00208020;
 constexpr uint32_t WrongColor = 0x000020C0;
+
+} // namespace
 
 TVXObjLabel* AddLabel(TVXScene& scene, const QString& name, const QString& text, float x, float y, int32_t w,
     int32_t h, int16_t size, uint32_t color)
@@ -44,6 +47,8 @@ TVXObjLabel* AddLabel(TVXScene& scene, const QString& name, const QString& text,
     label->UpdateLocalRect();
     return static_cast<TVXObjLabel*>(scene.AddObject(std::move(label)));
 }
+
+namespace {
 
 // Three frames (normal, hot, pressed) of a rounded green key.
 std::unique_ptr<TDibObject> CheckStrip()
@@ -144,6 +149,8 @@ void BuildExercisesPage(TVXScene& scene)
     AddLabel(scene, QStringLiteral("MarkCaption"), QString::fromUtf8("Điểm:"), 130, 330, 80, 36, 18, InkColor);
     TVXObjLabel* mark = AddLabel(scene, ExercisesMarkName, QString(), 215, 330, 60, 36, 18, InkColor);
     mark->FUseValue = true;
+
+    AddChoiceQuestion(scene, button->FID);
 }
 
 } // namespace mirelo::sample

@@ -16,6 +16,7 @@
 
 namespace mirelo {
 
+class TVXObjLabel;
 class TVXScene;
 
 namespace sample {
@@ -41,6 +42,10 @@ inline const QString ExercisesAnswer = QStringLiteral("am");
 
 // The Check button's script: the mark, and the right or the wrong note.
 QString ExercisesCheckScript();
+
+// A label of the page: one line of bold text in the colour given ($00BBGGRR).
+TVXObjLabel* AddLabel(TVXScene& scene, const QString& name, const QString& text, float x, float y, int32_t w,
+    int32_t h, int16_t size, uint32_t color);
 
 // Fills an empty scene (with its script runner set) with the exercise page.
 void BuildExercisesPage(TVXScene& scene);
