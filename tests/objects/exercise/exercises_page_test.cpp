@@ -13,6 +13,8 @@
 
 #include "engine/krv_keyboard.h"
 #include "engine/property_codes.h"
+#include "engine/vx_viewer.h"
+#include "graphics/dex_ctrls.h"
 #include "engine/vx_player.h"
 #include "engine/vx_scene.h"
 #include "exercise/exer_qas.h"
@@ -74,6 +76,36 @@ TEST(ExercisesPage, IsAPageOfTheSampleAndLoadsBack)
     auto* choice = dynamic_cast<TVXObjExerQA*>(scene.GetObjectName(sample::ChoiceName));
     ASSERT_NE(choice, nullptr);
     EXPECT_EQ(choice->FOrgText, sample::ChoiceText);
+}
+
+// Mark pictures the host gives the viewer reach both scenes and the
+// multiple-choice question's boxes; without them it draws its own.
+TEST(ExercisesPage, TheHostsMarkPicturesReachTheScenesAndTheQuestion)
+{
+    RegisterObjectKinds();
+    platform::TManualTimers timers;
+    platform::TTempFolder folder;
+    const QString path = WritePage(folder);
+    ASSERT_FALSE(path.isEmpty());
+    const auto choiceBoxes = [](const sample::TPageViewer& viewer) {
+        auto* choice = dynamic_cast<TVXObjExerQA*>(viewer.Scene().GetObjectName(sample::ChoiceName));
+        return choice ? choice->QA().CheckBitmap() : nullptr;
+    };
+    TDEXImage boxes;
+    boxes.SetCount(3);
+    {
+        sample::TPageViewer viewer(sample::PageWidth, sample::PageHeight);
+        viewer.Viewer().BitmapQA = &boxes;
+        ASSERT_TRUE(viewer.Play(path));
+        EXPECT_EQ(viewer.Player().MainScene().BitmapQA, &boxes);
+        EXPECT_EQ(viewer.Player().SubScene().BitmapQA, &boxes);
+        EXPECT_EQ(viewer.Player().MainScene().BitmapCheck, nullptr);
+        EXPECT_EQ(choiceBoxes(viewer), &boxes);
+    }
+    sample::TPageViewer viewer(sample::PageWidth, sample::PageHeight);
+    ASSERT_TRUE(viewer.Play(path));
+    EXPECT_NE(choiceBoxes(viewer), nullptr);
+    EXPECT_NE(choiceBoxes(viewer), &boxes);
 }
 
 class ExercisesPagePlay : public ::testing::Test {
