@@ -3,11 +3,10 @@
 // (53). Each round-trips through its record byte for byte; the codes, the
 // read defaults and the behaviour tables of each kind follow.
 
+#include "exercise_kinds_fixture.h"
+
 #include "document/wave_items.h"
 #include "engine/property_codes.h"
-#include "engine/testing/test_kind.h"
-#include "engine/vx_obj_events.h"
-#include "engine/vx_scene.h"
 #include "exercise/exer_arranger.h"
 #include "exercise/exer_checker.h"
 #include "exercise/exer_list.h"
@@ -23,14 +22,9 @@
 #include "objects/exercise/vx_listbox.h"
 #include "objects/exercise/vx_multi_checker.h"
 #include "objects/exercise/vx_tracker.h"
-#include "objects/object_kinds.h"
 #include "platform/control.h"
-#include "platform/stream.h"
 #include "script/handle_table.h"
-#include "script/macro_runner.h"
 #include "script/scene_script_state.h"
-
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -40,60 +34,10 @@ namespace {
 
 const QString kEsc = QString(QChar(27));
 
-class ExerciseKindsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        RegisterObjectKinds();
-        Scene.SetScriptRunner(&DefaultMacroRunner());
-        Scene.EnableExecuteCode = true;
-    }
-
-    template<typename T> T* Add(int32_t w = 300, int32_t h = 300)
-    {
-        auto owned = std::make_unique<T>();
-        owned->FName = QStringLiteral("Ex");
-        auto* obj = static_cast<T*>(Scene.AddObject(std::move(owned)));
-        obj->SetSize(w, h);
-        obj->BeforePlay();
-        return obj;
-    }
-
-    std::unique_ptr<TVXObjBase> ReadBack(const QByteArray& record)
-    {
-        TMemoryStream stream(record);
-        return Scene.ReadAnObject(stream, SceneFile::Version);
-    }
-
-    static double Number(TVXObjBase& obj, uint16_t code)
-    {
-        double number = 0;
-        QString text;
-        TVXObjBase* object = nullptr;
-        obj.GetValue(code, number, text, object);
-        return number;
-    }
-    static QString Text(TVXObjBase& obj, uint16_t code)
-    {
-        double number = 0;
-        QString text;
-        TVXObjBase* object = nullptr;
-        obj.GetValue(code, number, text, object);
-        return text;
-    }
-    static void Write(TVXObjBase& obj, uint16_t code, double number, const QString& text = {})
-    {
-        obj.SetValue(code, number, text, nullptr);
-    }
-    // The object's click script counts its runs in its Tag.
-    void CountClicks(TVXObjBase& obj)
-    {
-        obj.SetEventMacro(EventSlotOfCode(ecClick), obj.CompileMacroText(QStringLiteral("Ex.Tag := Ex.Tag + 1")));
-        obj.AnalyzeMacros();
-    }
-
-    TVXScene Scene;
-};
+using testing::ExerciseKindsTest;
+using testing::Number;
+using testing::Text;
+using testing::Write;
 
 // ---- Records ----
 
