@@ -272,7 +272,7 @@ QString TVXObjParticle::ParticleName(const QString& sourceName)
             return true;
         // Particles still waiting in the add queue are not found by the scene.
         for (const TParticle& p : FObjs) {
-            if (const TVXObjBase* obj = p.Obj.Get(); obj && obj->FName.compare(name, Qt::CaseInsensitive) == 0)
+            if (const TVXObjBase* obj = p.Obj.Get(); obj && SameObjectName(obj->FName, name))
                 return true;
         }
         return false;
