@@ -9,7 +9,7 @@
 // flung: every frame moves it on and lays its members out again.
 //
 // Every round builds the scene, plays it to the cap (2,100 frames of action
-// passes, untimed) with the random source pinned, flings the box and times 30
+// passes, untimed) with the random source pinned, flings the box and times 60
 // frames. The reference keeps the same states in plain arrays (the same
 // births from the same random numbers, ages and fades, the same fling) and
 // draws them with QPainter at the same places and opacities, the cards
@@ -74,7 +74,7 @@ constexpr int kBoxHeight = 180;
 // A fling to the left: 24 units the first frame, 0.2 less every frame.
 constexpr float kFling = -2400;
 
-constexpr int kFramesPerRound = 30;
+constexpr int kFramesPerRound = 60;
 
 // A star with a soft edge (premultiplied).
 QImage StarImage()
