@@ -31,8 +31,6 @@ namespace {
 constexpr float kDegToRad = float(std::numbers::pi / 180.0);
 constexpr char16_t kCR = 13;
 constexpr char16_t kLF = 10;
-// The event style that hands the script the key as $Key and takes it back.
-constexpr int32_t kKeyStyle = 18;
 
 bool BreakAt(const QString& s, qsizetype i)
 {
@@ -615,7 +613,8 @@ QChar TVXObjTextfield::RunKeyScript(QChar key)
     if (!EventMacro(EventSlotOfCode(ecUser)) || !FParent)
         return key;
     FParent->FEventString = QString(key);
-    DoOnUser(kKeyStyle);
+    // The key style hands the script the key as $Key and takes it back.
+    DoOnUser(rsKey);
     return FParent->FEventString.isEmpty() ? QChar() : FParent->FEventString.at(0);
 }
 

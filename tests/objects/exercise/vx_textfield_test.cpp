@@ -8,6 +8,7 @@
 
 #include "engine/property_codes.h"
 #include "engine/testing/test_kind.h"
+#include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
 #include "property_access.h"
 #include "graphics/dib_font.h"
@@ -246,6 +247,16 @@ TEST_F(TextfieldTest, TypingFilters)
     Type(*field, QStringLiteral("z"));
     EXPECT_EQ(field->FBuffer, QString::fromUtf8("Qă7"));
     EXPECT_FALSE(field->GetKeyNeeded());
+
+    // The OnKeyPress script sees the key as $Key and may change or drop it.
+    field->FReadOnly = false;
+    field->FOnKeyPressed = nullptr;
+    field->SetEventMacro(EventSlotOfCode(ecUser),
+        field->CompileMacroText(QStringLiteral("If $Key = \"x\"\n$Key := \"\"\nEndIf\n$Key := UPPER($Key)")));
+    field->AnalyzeMacros();
+    field->SetText(QString());
+    Type(*field, QStringLiteral("axb"));
+    EXPECT_EQ(field->FBuffer, QStringLiteral("AB"));
 
     // At most 255 typed characters.
     TVXObjTextfield* big = AddField(4000, 4000);
