@@ -7,6 +7,7 @@
 #include "exercise/exer_multi_checks.h"
 #include "objects/exercise/exercise_marks.h"
 #include "objects/exercise/exercise_props.h"
+#include "objects/exercise/item_handlers.h"
 #include "objects/exercise/exercise_text_rows.h"
 #include "objects/vx_scrollbar.h"
 #include "platform/arith.h"
@@ -142,24 +143,13 @@ void TVXObjMultiChecker::SetHeaderFontBold(bool value)
 void TVXObjMultiChecker::SetOnMeasureItem(TExerciseMeasureItem handler)
 {
     FOnMeasureItem = std::move(handler);
-    if (FOnMeasureItem)
-        Grid().OnMeasureItem = [this](TObject*, const TRectF& r, const QString& content, float& height) {
-            FOnMeasureItem(this, r, content, height);
-        };
-    else
-        Grid().OnMeasureItem = nullptr;
+    Grid().OnMeasureItem = ForwardMeasureItem(this, FOnMeasureItem);
 }
 
 void TVXObjMultiChecker::SetOnDrawItem(TExerciseDrawItem handler)
 {
     FOnDrawItem = std::move(handler);
-    if (FOnDrawItem)
-        Grid().OnDrawItem
-            = [this](TObject*, TDibCanvas& canvas, const TRectF& r, const QString& content, float& height) {
-                  FOnDrawItem(this, canvas, r, content, height);
-              };
-    else
-        Grid().OnDrawItem = nullptr;
+    Grid().OnDrawItem = ForwardDrawItem(this, FOnDrawItem);
 }
 
 void TVXObjMultiChecker::ReadFromStream(TStream& stream, uint32_t version)

@@ -219,6 +219,26 @@ TEST_F(ExerciseKindsDrawing, ChoiceBoxesFillWhenPicked)
     EXPECT_EQ(boxGreen(*other, bm), ringOnly);
 }
 
+TEST_F(ExerciseKindsDrawing, AnOutsideDrawerTakesOverTheTextsUntilItIsTakenAway)
+{
+    TVXObjExerQA* qa = Add<TVXObjExerQA>(300, 200);
+    int32_t calls = 0;
+    TObject* heard = nullptr;
+    qa->SetOnDrawItem([&](TObject* sender, TDibCanvas&, const TRectF&, const QString&, float&) {
+        ++calls;
+        heard = sender;
+    });
+    qa->SetDataText(QStringLiteral("Where do fish live?\\2\\in trees\r\nin water\\"));
+    qa->QA().FlushLayout();
+    const int32_t inkWithout = CountIn(Content(*qa), 0, 0, 300, 200, Ink);
+    EXPECT_GT(calls, 0);
+    EXPECT_EQ(heard, qa);
+    qa->SetOnDrawItem(nullptr);
+    qa->QA().SetDataText(qa->FOrgText);
+    qa->QA().FlushLayout();
+    EXPECT_GT(CountIn(Content(*qa), 0, 0, 300, 200, Ink), inkWithout + 200);
+}
+
 TEST_F(ExerciseKindsDrawing, CheckerBoxesStandAtTheRightAndTakeATickWhenPressed)
 {
     TVXObjChecker* ch = Add<TVXObjChecker>(300, 200);
