@@ -128,6 +128,9 @@ TEST_F(ExerciseKindsTest, ListBoxTextLineAndCodes)
     Write(*lb, pcItemIcon, 5);
     EXPECT_EQ(Number(*lb, pcItemIcon), 5);
     EXPECT_EQ(lb->GetItemIconIndex(2), 5);
+    EXPECT_EQ(Number(*lb, pcItemTrailIcon), -1);
+    Write(*lb, pcItemTrailIcon, 3);
+    EXPECT_EQ(Scene.GetItemTrailIcon(lb, 2), 3);
     // A new item is the current one, and Index names its place at once.
     Write(*lb, pcNewItem, 0, QStringLiteral("d"));
     EXPECT_EQ(Number(*lb, pcIndex), 3);
