@@ -19,18 +19,6 @@ namespace {
 using K = TVXObjMultiChecker;
 using M = TExerMultiCheckModel;
 
-// A fingerprint of every box, to tell whether a tap changed one.
-uint64_t BoxesFingerprint(const TExerMultiCheckModel& grid)
-{
-    uint64_t h = 1469598103934665603ull;
-    for (int32_t i = 0; i < grid.Count(); ++i) {
-        const TExerMultiCheckItem* row = grid.GetItem(i);
-        for (int32_t c = 0; c < row->FMaxAnswer && c < TExerMultiCheckItem::kMaxCells; ++c)
-            h = (h ^ row->Status[size_t(c)]) * 1099511628211ull;
-    }
-    return h;
-}
-
 } // namespace
 
 TVXObjMultiChecker::TVXObjMultiChecker()
@@ -194,12 +182,9 @@ void TVXObjMultiChecker::RefreshContent()
 
 void TVXObjMultiChecker::ClickAt(float x, float y)
 {
-    TExerMultiCheckModel& grid = Grid();
-    const uint64_t before = BoxesFingerprint(grid);
-    grid.MouseDown(TShiftState {}, x, y);
-    // The grid model tells nobody; scripts and the holder hear of every change.
-    if (BoxesFingerprint(grid) != before)
-        DoChanged();
+    // The grid model raises its OnChanged on every box it changes, which runs
+    // this object's OnChanged.
+    Grid().MouseDown(TShiftState {}, x, y);
 }
 
 bool TVXObjMultiChecker::MouseWheel(int32_t delta, float x, float y)

@@ -344,6 +344,25 @@ TEST_F(ExerciseKindsTest, MultiCheckerModeAndCopies)
     EXPECT_EQ(copy.Grid().Style(), TExerciseMultiCheckStyle::mcThreeStates);
 }
 
+TEST_F(ExerciseKindsTest, MultiCheckerTapsThatChangeABoxRunOnChanged)
+{
+    TVXObjMultiChecker* grid = Add<TVXObjMultiChecker>(300, 200);
+    ASSERT_TRUE(grid->SetCustomMacro(1, grid->CompileMacroText(QStringLiteral("Ex.Tag := Ex.Tag + 1"))));
+    grid->AnalyzeMacros();
+    Write(*grid, pcDataText, 0, QStringLiteral("Sentence\tTrue\tFalse\r\n10\\The sun is hot.\r\n01\\Fish fly."));
+    grid->UpdateControl();
+    const TExerMultiCheckItem* row = grid->Grid().GetItem(0);
+    ASSERT_NE(row, nullptr);
+    const float y = (row->Region.Top + row->Region.Bottom) / 2 - grid->Grid().Origin().Y;
+    // On the sentence: the row becomes the current one, no box changes.
+    grid->ClickAt(5, y);
+    EXPECT_EQ(grid->FTag, 0);
+    // On the first box column.
+    grid->ClickAt(300 - 2.0f * float(grid->Grid().ColumnWidth()) + 5, y);
+    EXPECT_EQ(row->Status[0], 1);
+    EXPECT_EQ(grid->FTag, 1);
+}
+
 TEST_F(ExerciseKindsTest, StatusCommandsScoreACheckerAndRedoClearsTheMark)
 {
     TVXObjChecker* ch = Add<TVXObjChecker>();
