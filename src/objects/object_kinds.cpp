@@ -2,8 +2,17 @@
 
 #include "engine/vx_factory.h"
 #include "objects/vx_background.h"
+#include "objects/vx_data_table.h"
+#include "objects/vx_dialog.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
+#include "objects/vx_key_control.h"
+#include "objects/vx_marker.h"
+#include "objects/vx_odf.h"
+#include "objects/vx_sound_player.h"
+#include "objects/vx_string_list.h"
+#include "objects/vx_timer.h"
+#include "objects/vx_zoomer.h"
 
 namespace mirelo {
 
@@ -14,6 +23,15 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjBackground::KindInfo());
     VXKinds::Register(TVXObjDraw::KindInfo());
     VXKinds::Register(TVXObjExternal::KindInfo());
+    VXKinds::Register(TVXObjMarker::KindInfo());
+    VXKinds::Register(TVXObjDialog::KindInfo());
+    VXKinds::Register(TVXObjTimer::KindInfo());
+    VXKinds::Register(TVXObjODF::KindInfo());
+    VXKinds::Register(TVXObjDataTable::KindInfo());
+    VXKinds::Register(TVXObjSoundPlayer::KindInfo());
+    VXKinds::Register(TVXObjZoomer::KindInfo());
+    VXKinds::Register(TVXObjKeyControl::KindInfo());
+    VXKinds::Register(TVXStringList::KindInfo());
 }
 
 } // namespace mirelo
