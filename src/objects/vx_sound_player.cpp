@@ -5,6 +5,7 @@
 #include "engine/vx_properties.h"
 #include "engine/vx_scene.h"
 #include "engine/vx_sound_entry.h"
+#include "engine/vx_types.h"
 #include "objects/kind_scripts.h"
 #include "objects/object_files.h"
 #include "odf/odf_comps.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 
 namespace mirelo {
 
@@ -205,6 +207,12 @@ int64_t TVXObjSoundPlayer::BytesToMs(int64_t bytes) const
     return Trunc64(platform::AudioBytesToSeconds(bytes) * 1000);
 }
 
+void TVXObjSoundPlayer::TakeLength()
+{
+    FBytesLength = std::max<int64_t>(0, FStreamBackend->Length(sndStream));
+    FLength = uint32_t(std::clamp<int64_t>(BytesToMs(FBytesLength), 0, UINT32_MAX));
+}
+
 bool TVXObjSoundPlayer::OpenStream(const QByteArray& bytes)
 {
     platform::TAudioBackend* backend = Backend();
@@ -216,8 +224,7 @@ bool TVXObjSoundPlayer::OpenStream(const QByteArray& bytes)
     FStreamBackend = backend;
     sndStream = stream;
     FReady = true;
-    FBytesLength = std::max<int64_t>(0, backend->Length(stream));
-    FLength = uint32_t(std::clamp<int64_t>(BytesToMs(FBytesLength), 0, UINT32_MAX));
+    TakeLength();
     FStartPos = 0;
     FEndPos = 0;
     SetPosition(0);
@@ -302,7 +309,12 @@ void TVXObjSoundPlayer::SetPosition(double milliseconds)
 {
     if (!FReady || !FStreamBackend)
         return;
-    const int64_t bytes = platform::AudioSecondsToBytes(double(Round64(milliseconds)) / 1000.0);
+    // The first whole frame at or after the millisecond, so that the
+    // position reads back as the millisecond set.
+    const int64_t ms = std::max<int64_t>(0, Round64(milliseconds));
+    const double frames = std::ceil(double(ms) * platform::kAudioRate / 1000.0);
+    const int64_t bytes = frames >= 4e18 / platform::kAudioBytesPerFrame ? INT64_MAX
+                                                                         : int64_t(frames) * platform::kAudioBytesPerFrame;
     if (!FStreamBackend->SetPosition(sndStream, bytes))
         MacroLog(FParent, QStringLiteral("Cannot set position for ") + FName + QStringLiteral(" sound player."), 0);
 }
@@ -317,6 +329,32 @@ void TVXObjSoundPlayer::SetEndPos(double milliseconds)
 {
     if (FReady)
         FEndPos = std::min(uint32_t(Round(milliseconds)), FLength);
+}
+
+// "label:FROM-TO" (the label is free text) plays FROM..TO ms: the player is
+// switched off and on again with that range. The same range while it plays is
+// not restarted; a text without ":" or "-" changes nothing.
+void TVXObjSoundPlayer::SetRangeText(const QString& text)
+{
+    if (!FReady)
+        return;
+    const QString value = text.trimmed();
+    const qsizetype colon = value.indexOf(u':');
+    if (value.isEmpty() || colon < 0)
+        return;
+    const QString range = value.mid(colon + 1);
+    if (Playing() && range.compare(FCurrentText, Qt::CaseInsensitive) == 0)
+        return;
+    FCurrentText = range;
+    const qsizetype dash = range.indexOf(u'-');
+    if (dash < 0)
+        return;
+    const int32_t from = PropStrToInt(range.left(dash), 0);
+    const int32_t to = PropStrToInt(range.mid(dash + 1), 0);
+    SetActive(false);
+    SetStartPos(from);
+    SetEndPos(to);
+    SetActive(true);
 }
 
 void TVXObjSoundPlayer::SetFilename(const QString& name)
@@ -433,6 +471,8 @@ void TVXObjSoundPlayer::Action(TVXDibContext& context)
     if (++FCount < kCheckEvery)
         return;
     FCount = 0;
+    // A sound still being decoded gave an estimate of its length at first.
+    TakeLength();
     const int64_t bytes = FStreamBackend->Position(sndStream);
     if (bytes >= 0 && bytes < FBytesLength - 1) {
         const int64_t position = BytesToMs(bytes);

@@ -124,6 +124,8 @@ private:
     platform::TAudioBackend* Backend() const;
     // Frees the stream (no events); the ready flag is left to the caller.
     void FreeStream();
+    // The stream's length as the output gives it now.
+    void TakeLength();
     // Opens a stream over bytes and takes its length; answers success.
     bool OpenStream(const QByteArray& bytes);
     void FireCustom(int32_t index);
