@@ -17,15 +17,12 @@ QStringList ObjectContentFolders(const TVXScene* scene)
     return roots;
 }
 
-std::optional<QString> ResolveObjectFile(const TVXScene* scene, const QString& folder, const QString& name)
+std::optional<QString> ResolveObjectFile(const TVXScene* scene, const QString& base, const QString& name)
 {
     const QStringList roots = ObjectContentFolders(scene);
-    if (roots.isEmpty() || name.isEmpty())
+    if (roots.isEmpty() || base.isEmpty() || name.isEmpty())
         return std::nullopt;
-    const QString base = !scene->ScenePath.isEmpty() ? scene->ScenePath : roots.front();
-    QString dir = folder;
-    dir.replace(u'\\', platform::kPathDelim);
-    return platform::ResolveContentPath(dir.isEmpty() ? name : platform::CombinePath(dir, name), base, roots);
+    return platform::ResolveContentPath(name, base, roots);
 }
 
 } // namespace mirelo

@@ -17,10 +17,10 @@ class TVXScene;
 // The folders a scene's objects may reach; empty without a scene or folders.
 QStringList ObjectContentFolders(const TVXScene* scene);
 
-// A content name resolved against folder (relative to the scene folder,
-// else the data folder, when folder itself is relative) and kept inside the
-// content folders; nothing when refused (one log line) or when the scene
-// gives no folders.
-std::optional<QString> ResolveObjectFile(const TVXScene* scene, const QString& folder, const QString& name);
+// A content name (backslashes and any letter case allowed) resolved against
+// base, an absolute folder (the scene or the data folder), and kept inside
+// the content folders; nothing when refused (one log line), when base is
+// empty or when the scene gives no folders.
+std::optional<QString> ResolveObjectFile(const TVXScene* scene, const QString& base, const QString& name);
 
 } // namespace mirelo

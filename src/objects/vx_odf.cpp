@@ -8,6 +8,7 @@
 #include "odf/odf_comps.h"
 #include "odf/odf_field.h"
 #include "odf/odf_file.h"
+#include "odf/odf_format.h"
 #include "platform/arith.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
@@ -15,17 +16,10 @@
 
 #include <QFileInfo>
 
+#include <utility>
+#include <vector>
+
 namespace mirelo {
-
-namespace {
-
-// Field types of the table database.
-enum : uint8_t {
-    ftString = 0, ftChar = 1, ftByte = 2, ftWord = 3, ftSmallInt = 4, ftLongInt = 5, ftReal48 = 6,
-    ftLogical = 7, ftDate = 8, ftMemo = 9, ftDouble = 10, ftWideString = 11,
-};
-
-} // namespace
 
 TVXObjODF::TVXObjODF()
 {
@@ -80,10 +74,18 @@ std::optional<QString> TVXObjODF::Search(const QString& folder, const QString& n
     const QString file = platform::ExtractFileName(QString(name).replace(u'\\', platform::kPathDelim));
     if (file.isEmpty() || file == u"." || file == u".." || !FParent)
         return std::nullopt;
-    for (const QString& dir : {folder, FParent->ScenePath, FParent->DataPath}) {
-        if (dir.isEmpty())
-            continue;
-        const std::optional<QString> path = ResolveObjectFile(FParent, dir, file);
+    // The object's own folder (a relative one taken in the scene folder, then
+    // in the data folder), then the scene folder, then the data folder.
+    std::vector<std::pair<QString, QString>> candidates;
+    if (!folder.isEmpty()) {
+        const QString inFolder = platform::CombinePath(folder, file);
+        candidates.emplace_back(FParent->ScenePath, inFolder);
+        candidates.emplace_back(FParent->DataPath, inFolder);
+    }
+    candidates.emplace_back(FParent->ScenePath, file);
+    candidates.emplace_back(FParent->DataPath, file);
+    for (const auto& [base, candidate] : candidates) {
+        const std::optional<QString> path = ResolveObjectFile(FParent, base, candidate);
         if (path && QFileInfo(*path).isFile())
             return path;
     }
@@ -206,22 +208,22 @@ uint8_t TVXObjODF::GetField(const QString& name, double& number, QString& text)
     if (!item)
         return uint8_t(TValueKind::None);
     switch (item->FieldType()) {
-    case ftString:
+    case odfString:
         // Windows-1252, the code page the field is written in.
         text = platform::Cp1252ToString(item->fsBytes());
         return uint8_t(TValueKind::Text);
-    case ftChar:
+    case odfChar:
         text = QString(QChar(platform::Cp1252ToUnicode(item->fc())));
         return uint8_t(TValueKind::Text);
-    case ftByte: number = item->fb(); return uint8_t(TValueKind::Number);
-    case ftWord: number = item->fw(); return uint8_t(TValueKind::Number);
-    case ftSmallInt: number = item->fi(); return uint8_t(TValueKind::Number);
-    case ftLongInt: number = item->fl(); return uint8_t(TValueKind::Number);
-    case ftReal48: number = item->GetDataValue(); return uint8_t(TValueKind::Number);
-    case ftLogical: number = item->flog() ? 1 : 0; return uint8_t(TValueKind::Boolean);
-    case ftMemo: number = item->fm().mfSize; return uint8_t(TValueKind::Number);
-    case ftDouble: number = item->fe(); return uint8_t(TValueKind::Number);
-    case ftWideString: text = item->fu(); return uint8_t(TValueKind::Text);
+    case odfByte: number = item->fb(); return uint8_t(TValueKind::Number);
+    case odfWord: number = item->fw(); return uint8_t(TValueKind::Number);
+    case odfSmallInt: number = item->fi(); return uint8_t(TValueKind::Number);
+    case odfLongInt: number = item->fl(); return uint8_t(TValueKind::Number);
+    case odfReal: number = item->GetDataValue(); return uint8_t(TValueKind::Number);
+    case odfLogical: number = item->flog() ? 1 : 0; return uint8_t(TValueKind::Boolean);
+    case odfMemo: number = item->fm().mfSize; return uint8_t(TValueKind::Number);
+    case odfDouble: number = item->fe(); return uint8_t(TValueKind::Number);
+    case odfWideString: text = item->fu(); return uint8_t(TValueKind::Text);
     default: return uint8_t(TValueKind::None); // dates and unknown types
     }
 }
@@ -234,22 +236,22 @@ void TVXObjODF::SetField(const QString& name, double number, const QString& text
     if (!item)
         return;
     const uint8_t type = item->FieldType();
-    if (type == ftDate || type == ftMemo || type > ftWideString)
+    if (type == odfDate || type == odfMemo || type > odfLastFieldType)
         return;
     if (RefuseReadOnly("field", name))
         return;
     const int32_t n = Round(number);
     switch (type) {
-    case ftString: item->SetDataString(text); break; // Windows-1252, cut at a zero and at 255
-    case ftChar: item->Setfc(text.isEmpty() ? 0 : platform::UnicodeToCp1252(text[0].unicode())); break;
-    case ftByte: item->Setfb(uint8_t(n)); break;
-    case ftWord: item->Setfw(uint16_t(n)); break;
-    case ftSmallInt: item->Setfi(int16_t(n)); break;
-    case ftLongInt: item->Setfl(n); break;
-    case ftReal48: item->Setfr(double(n)); break;
-    case ftLogical: item->Setflog(n != 0); break;
-    case ftDouble: item->Setfe(double(n)); break;
-    case ftWideString: item->Setfu(text); break;
+    case odfString: item->SetDataString(text); break; // Windows-1252, cut at a zero and at 255
+    case odfChar: item->Setfc(text.isEmpty() ? 0 : platform::UnicodeToCp1252(text[0].unicode())); break;
+    case odfByte: item->Setfb(uint8_t(n)); break;
+    case odfWord: item->Setfw(uint16_t(n)); break;
+    case odfSmallInt: item->Setfi(int16_t(n)); break;
+    case odfLongInt: item->Setfl(n); break;
+    case odfReal: item->Setfr(double(n)); break;
+    case odfLogical: item->Setflog(n != 0); break;
+    case odfDouble: item->Setfe(double(n)); break;
+    case odfWideString: item->Setfu(text); break;
     default: return;
     }
     Commit(QStringLiteral("field ") + name);
@@ -259,7 +261,8 @@ bool TVXObjODF::CreateNewODF(const QString& fileName)
 {
     if (!IsOpen() || fileName.isEmpty())
         return false;
-    const std::optional<QString> path = ResolveObjectFile(FParent, {}, fileName);
+    // New tables go where scripts keep their files: the data folder.
+    const std::optional<QString> path = ResolveObjectFile(FParent, FParent->DataPath, fileName);
     if (!path) {
         MacroLog(FParent, QStringLiteral("Table name refused: ") + fileName, 0);
         return false;

@@ -275,7 +275,7 @@ void TVXObjSoundPlayer::OpenSound()
         if (FFilename.isEmpty())
             return;
         // A name from the scene file: beside the scene, inside the content folders.
-        const std::optional<QString> path = ResolveObjectFile(FParent, {}, FFilename);
+        const std::optional<QString> path = ResolveObjectFile(FParent, FParent->ScenePath, FFilename);
         if (path && QFileInfo(*path).isFile())
             OpenFromFile(*path);
         return;
