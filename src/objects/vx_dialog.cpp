@@ -240,7 +240,17 @@ void TVXObjDialog::Play(int32_t from, int32_t to)
 void TVXObjDialog::Action(TVXDibContext& context)
 {
     (void)context;
-    if (!FActive || !FEnabled || Speaking || FPausing)
+    if (!FActive || !FEnabled)
+        return;
+    // A queued sound that never started (no audio output, bytes the output
+    // cannot read) would keep the item speaking for ever: once the queue has
+    // been played, such an item finishes as one without sound does.
+    if (Speaking && FStartCheck > 0 && --FStartCheck == 0 && !FSounding) {
+        if (TDialogItem* item = Item(FCurrentItem); item && FinishItem(*item))
+            NextSteps();
+        return;
+    }
+    if (Speaking || FPausing)
         return;
     if (--CountTime <= 0)
         NextSteps();
@@ -277,6 +287,8 @@ bool TVXObjDialog::StartItem(int32_t i)
         return false;
     if (item->SoundID >= 0 && FParent && FParent->QueueSoundItem(item->SoundID, this, i)) {
         Speaking = true;
+        // Checked in the second frame from now, after the queue was played.
+        FStartCheck = 2;
         return false;
     }
     // No sound, or one the scene does not have: the item finishes now.

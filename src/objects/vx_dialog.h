@@ -16,7 +16,8 @@
 // ESC). No bytes follow the base record. A dialogue always loads idle.
 //
 // All counting is in action passes (frames). An item whose sound number names
-// no sound entry finishes at once, as an item without sound does.
+// no sound entry finishes at once, as an item without sound does; one whose
+// sound did not start (no audio output) finishes in the second frame.
 
 #include "engine/kind_services.h"
 #include "engine/vx_factory.h"
@@ -107,6 +108,8 @@ private:
     int32_t CountTime = 0;
     int32_t FFrom = 0;
     int32_t FTo = 0;
+    // Frames until a queued sound must have started.
+    int32_t FStartCheck = 0;
 };
 
 } // namespace mirelo

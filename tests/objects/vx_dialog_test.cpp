@@ -187,6 +187,23 @@ TEST_F(Dialog, ItemsWithoutSoundAndIntervalZeroRunInOneFrame)
     EXPECT_TRUE(world.sounds->CallsOf(TCallKind::Play).empty());
 }
 
+TEST_F(Dialog, ASoundThatNeverStartsFinishesItsItem)
+{
+    // No audio output: the sound is queued and played, but never starts.
+    world.sounds->PlayResult = false;
+    TVXObjDialog* d = MakeDialog({2, 3}, 0);
+    Set(d, pcActive, 1);
+    world.Frame();
+    EXPECT_EQ(world.TakeSaid(), QStringList {"play 0"});
+    EXPECT_EQ(world.sounds->CallsOf(TCallKind::Play).size(), 1u);
+    world.Frame();
+    EXPECT_TRUE(world.TakeSaid().isEmpty());
+    world.Frame();
+    EXPECT_EQ(world.TakeSaid(), (QStringList {"finish 0", "play 1"}));
+    world.Frame(2);
+    EXPECT_EQ(world.TakeSaid(), (QStringList {"finish 1", "end"}));
+}
+
 TEST_F(Dialog, PlayRunsARangeKeptWithinTheList)
 {
     TVXObjDialog* d = MakeDialog({-1, -1, -1, -1, -1}, 0);
