@@ -4,7 +4,7 @@
 #include "engine/vx_sound_manager.h"
 #include "engine/vx_viewer.h"
 #include "platform/control_host.h"
-#include "sample_scene/sample_scene.h"
+#include "sample_scene/sample_pages.h"
 #include "script/macro_runner.h"
 #include "script/player_hooks.h"
 
@@ -61,11 +61,8 @@ void TAppWindow::FitToScene(int32_t maxWidth, int32_t maxHeight)
 
 QString WriteSampleScene(const QString& folder)
 {
-    TVXScene scene;
-    scene.SetScriptRunner(&DefaultMacroRunner());
-    BuildSampleScene(scene);
-    const QString path = QDir(folder).filePath(QStringLiteral("sample.gmf"));
-    return scene.SaveToFile(path) ? path : QString();
+    const QString path = QDir(folder).filePath(sample::MainSceneFile);
+    return sample::WriteSampleScenes(path, &DefaultMacroRunner()) ? path : QString();
 }
 
 } // namespace mirelo

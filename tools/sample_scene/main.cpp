@@ -1,7 +1,8 @@
-// mirelo_sample_scene <out.gmf>: writes the sample scene to a scene file.
+// mirelo_sample_scene <out.gmf>: writes the sample scene to a scene file, and
+// the sample's pages (and the files they read) beside it.
 
 #include "objects/object_kinds.h"
-#include "sample_scene/sample_scene.h"
+#include "sample_scene/sample_pages.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -17,9 +18,7 @@ int main(int argc, char** argv)
         return 2;
     }
     mirelo::RegisterObjectKinds();
-    mirelo::TVXScene scene;
-    mirelo::BuildSampleScene(scene);
-    if (!scene.SaveToFile(args[1])) {
+    if (!mirelo::sample::WriteSampleScenes(args[1], nullptr)) {
         std::fprintf(stderr, "mirelo_sample_scene: could not write %s\n", qPrintable(args[1]));
         return 1;
     }

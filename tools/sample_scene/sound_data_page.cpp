@@ -1,0 +1,122 @@
+#include "sample_scene/sound_data_page.h"
+
+#include "engine/vx_obj_events.h"
+#include "engine/vx_scene.h"
+#include "engine/vx_sound_entry.h"
+#include "graphics/vx_dib_obj.h"
+#include "objects/vx_background.h"
+#include "objects/vx_dialog.h"
+#include "objects/vx_draw.h"
+#include "objects/vx_odf.h"
+#include "odf/odf_field.h"
+#include "odf/odf_file.h"
+#include "odf/odf_format.h"
+#include "sample_scene/sample_pages.h"
+#include "sample_scene/sample_scene.h"
+
+#include <QDir>
+
+#include <cstdlib>
+
+namespace mirelo::sample {
+
+namespace {
+
+std::unique_ptr<TDibObject> DiscPicture(int32_t size, uint32_t color)
+{
+    return PaintPicture(size, size, [size, color](int32_t x, int32_t y) {
+        const int32_t dx = 2 * x + 1 - size;
+        const int32_t dy = 2 * y + 1 - size;
+        return dx * dx + dy * dy <= (size - 2) * (size - 2) ? color : 0u;
+    });
+}
+
+// A four-pointed star.
+std::unique_ptr<TDibObject> StarPicture()
+{
+    return PaintPicture(StarSize, StarSize, [](int32_t x, int32_t y) {
+        const int32_t dx = std::abs(2 * x + 1 - StarSize);
+        const int32_t dy = std::abs(2 * y + 1 - StarSize);
+        return dx * dy <= 2 * StarSize && dx + dy <= 2 * StarSize - 4 ? StarColor : 0u;
+    });
+}
+
+// A triangle pointing right: the play button.
+std::unique_ptr<TDibObject> PlayPicture()
+{
+    return PaintPicture(24, 24, [](int32_t x, int32_t y) {
+        const int32_t dy = std::abs(2 * y + 1 - 24);
+        return x >= 4 && dy <= 2 * (20 - x) ? PlayColor : 0u;
+    });
+}
+
+} // namespace
+
+bool WriteScoresTable(const QString& path)
+{
+    auto fields = std::make_unique<TODFStructure>();
+    fields->Add(odfString, QStringLiteral("NAME"), 20, 0);
+    fields->Add(odfByte, QStringLiteral("SCORE"), 0, 0);
+    fields->UpdatePosition();
+    std::unique_ptr<TODFFile> table = TODFFile::CreateNew(path, std::move(fields));
+    if (table->State() != 0 || !table->AppendBlank())
+        return false;
+    table->GetStructOfName(u"NAME")->SetDataString(ScoreName);
+    table->GetStructOfName(u"SCORE")->Setfb(uint8_t(ScoreValue));
+    return table->Flush();
+}
+
+bool BuildSoundDataPage(TVXScene& scene, const QString& folder)
+{
+    if (!WriteScoresTable(QDir(folder).filePath(ScoresTable)))
+        return false;
+    scene.SetDibAttr(SceneWidth, SceneHeight);
+    scene.SetViewTo(SceneWidth, SceneHeight);
+
+    auto sky = std::make_unique<TVXObjBackground>();
+    sky->FName = QStringLiteral("PageSky");
+    sky->SetSize(SceneWidth, SceneHeight);
+    sky->SetColor(PageSky);
+    scene.AddObject(std::move(sky));
+    AddBackLink(scene);
+
+    // The two tones, and a lamp for each with a glow that its item's scripts
+    // show while the tone sounds.
+    scene.AddSound(ToneWav(500, 330))->SoundName = QStringLiteral("low");
+    scene.AddSound(ToneWav(500, 660))->SoundName = QStringLiteral("high");
+    AddPictureObject(scene, LowLampName, DiscPicture(LampSize, LowColor), QStringLiteral("low lamp"), LowLampX, LampY);
+    AddPictureObject(scene, HighLampName, DiscPicture(LampSize, HighColor), QStringLiteral("high lamp"), HighLampX,
+                     LampY);
+    for (const auto& [name, x] : {std::pair {LowGlowName, LowLampX}, std::pair {HighGlowName, HighLampX}}) {
+        TVXObjDraw* glow = AddPictureObject(scene, name, DiscPicture(LampSize / 2, GlowColor), name.toLower(),
+                                            x + LampSize / 4, LampY + LampSize / 4);
+        glow->FEnabled = false;
+    }
+
+    // The dialogue: sound 0 then sound 1, half a second apart.
+    auto talk = std::make_unique<TVXObjDialog>();
+    talk->FName = DialogueName;
+    talk->FInterval = 15;
+    talk->AddItem(QStringLiteral("0\t%1.Visible := 1\t%1.Visible := 0").arg(LowGlowName));
+    talk->AddItem(QStringLiteral("1\t%1.Visible := 1\t%1.Visible := 0").arg(HighGlowName));
+    scene.AddObject(std::move(talk));
+
+    TVXObjDraw* play = AddPictureObject(scene, PlayName, PlayPicture(), QStringLiteral("play"), PlayX, PlayY);
+    play->SetIgnoreClick(false);
+    play->SetEventMacro(EventSlotOfCode(ecClick), play->CompileMacroText(QStringLiteral("PlayFrames %1 0, 1").arg(DialogueName)));
+
+    // The score: a table object over the table beside the page, shown as stars.
+    auto scores = std::make_unique<TVXObjODF>();
+    scores->FName = ScoresName;
+    scores->FFileName = ScoresTable;
+    scene.AddObject(std::move(scores));
+    TVXObjDraw* stars = AddPictureObject(scene, StarsName, StarPicture(), QStringLiteral("star"), StarsX, StarsY);
+    stars->SetSpacing(4);
+
+    SetSceneScript(scene, SceneMacro::OnInit,
+                   QStringLiteral("%1.Active := 1\n%2.Repeat := %1.$SCORE\n%3.Active := 1")
+                       .arg(ScoresName, StarsName, DialogueName));
+    return true;
+}
+
+} // namespace mirelo::sample
