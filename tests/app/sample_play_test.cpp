@@ -12,7 +12,9 @@
 #include "platform/control_host.h"
 #include "platform/files.h"
 #include "platform/ui_timer.h"
+#include "sample_scene/sample_pages.h"
 #include "sample_scene/sample_scene.h"
+#include "sample_scene/sound_data_page.h"
 
 #include <QImage>
 #include <QProcess>
@@ -119,6 +121,36 @@ TEST_F(SamplePlayTest, HundredFramesMoveTheSampleAndAClickIsAnswered)
         return call.Kind == testing::TRecordingSoundManager::TCallKind::Play && call.ID == 1 && call.Size > 0;
     });
     EXPECT_EQ(played, 1) << "the click plays the tone once";
+}
+
+// The link in the grass loads the sound and data page, whose start script
+// shows the score from its table as stars; its back link returns.
+TEST_F(SamplePlayTest, ThePageLinkLoadsTheSoundAndDataPageAndBack)
+{
+    platform::TManualTimers timers(1000);
+    TAppWindow window(2 * sample::SceneWidth, 2 * sample::SceneHeight);
+    window.Player().SetDataPath(Folder.Path());
+    ASSERT_TRUE(window.Play(Scene));
+    TVXPlayer& player = window.Player();
+    TControlHost& host = window.Host();
+    const auto click = [&](float x, float y) {
+        const TPointF at {2 * x, 2 * y};
+        host.SendMouseDown(TMouseButton::Left, ssLeft, at);
+        host.SendMouseUp(TMouseButton::Left, 0, at);
+        for (int i = 0; i < 3; ++i)
+            timers.Advance(TVXPlayer::FrameMilliseconds);
+    };
+    const float middle = sample::LinkSize / 2.0f;
+    click(sample::LinkX + middle, sample::LinkY + middle);
+    TVXScene& page = player.MainScene();
+    ASSERT_NE(page.GetObjectName(sample::DialogueName), nullptr) << "the page is playing";
+    const float starMiddle = sample::StarSize / 2.0f;
+    for (int32_t i = 0; i < sample::ScoreValue; ++i)
+        EXPECT_EQ(At(host, sample::StarsX + float(i * (sample::StarSize + 4)) + starMiddle, sample::StarsY + starMiddle),
+                  sample::StarColor) << i;
+    EXPECT_EQ(At(host, sample::LowLampX + 3, sample::LampY + sample::LampSize / 2.0f), sample::LowColor);
+    click(4 + middle, 4 + middle);
+    EXPECT_NE(player.MainScene().GetObjectName(sample::CloudName), nullptr) << "back on the first scene";
 }
 
 TEST_F(SamplePlayTest, TheSampleCarriesAToneAsAWavSoundEntry)
