@@ -17,9 +17,19 @@
 #include "objects/object_kinds.h"
 #include "objects/vx_background.h"
 #include "objects/vx_draw.h"
+#include "objects/vx_data_table.h"
+#include "objects/vx_dialog.h"
 #include "objects/vx_external.h"
+#include "objects/vx_key_control.h"
+#include "objects/vx_marker.h"
+#include "objects/vx_odf.h"
+#include "objects/vx_sound_player.h"
+#include "objects/vx_string_list.h"
+#include "objects/vx_timer.h"
+#include "objects/vx_zoomer.h"
 #include "platform/bitmap.h"
 #include "sample_scene/sample_scene.h"
+#include "sample_scene/sound_data_page.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
 #include "script/macro_runner.h"
@@ -52,8 +62,73 @@ void RegisterKinds()
 
 mirelo::platform::TTempFolder& Folder()
 {
+    // It holds the table the table objects of the seeds open.
     static mirelo::platform::TTempFolder folder(QStringLiteral("mirelo-fuzz-scene"));
+    static const bool table = folder.Valid()
+        && mirelo::sample::WriteScoresTable(folder.FilePath(mirelo::sample::ScoresTable));
+    (void)table;
     return folder;
+}
+
+// One object of each sound and data kind, with settings of their own and
+// scripts that drive them.
+void FillDataKinds(mirelo::TVXScene& scene)
+{
+    using namespace mirelo;
+    scene.SetDibAttr(320, 240);
+    scene.SetViewTo(320, 240);
+    scene.AddSound(sample::ToneWav(100, 440))->SoundName = QStringLiteral("tone");
+    scene.AddSound(QByteArray("not a sound"))->SoundName = QStringLiteral("bad");
+    auto player = std::make_unique<TVXObjSoundPlayer>();
+    player->FName = QStringLiteral("Player");
+    player->FSoundName = QStringLiteral("tone");
+    player->AddCue(QStringLiteral("-5\tPlayer.Text := \"a:0-50\""));
+    player->AddCue(QStringLiteral("20\tPlayer.Position := 90\x1bTalk.Active := 1"));
+    scene.AddObject(std::move(player));
+    auto talk = std::make_unique<TVXObjDialog>();
+    talk->FName = QStringLiteral("Talk");
+    talk->FInterval = 0;
+    talk->AddItem(QStringLiteral("0\tList.Expression := \"2x+3/4=y\"\tTimer.Active := 1"));
+    talk->AddItem(QStringLiteral("1\t\tPlayFrames Talk 0, 1"));
+    talk->AddItem(QStringLiteral("-1\tTab.Row := 1"));
+    scene.AddObject(std::move(talk));
+    auto timer = std::make_unique<TVXObjTimer>();
+    timer->FName = QStringLiteral("Timer");
+    timer->FInterval = 1;
+    timer->FAutoDie = false;
+    scene.AddObject(std::move(timer));
+    auto marker = std::make_unique<TVXObjMarker>();
+    marker->FName = QStringLiteral("Mark");
+    marker->FNameID = 3;
+    marker->SetCollideObjName(QStringLiteral("Pad"));
+    marker->FCollide = true;
+    scene.AddObject(std::move(marker));
+    auto table = std::make_unique<TVXObjODF>();
+    table->FName = QStringLiteral("Scores");
+    table->FFileName = sample::ScoresTable;
+    scene.AddObject(std::move(table));
+    auto data = std::make_unique<TVXObjDataTable>();
+    data->FName = QStringLiteral("Tab");
+    data->SetTable(QStringLiteral("\\1=0:Score\\2=1:Word\n\\1=2.5\\2=apple"));
+    scene.AddObject(std::move(data));
+    auto pad = std::make_unique<TVXObjKeyControl>();
+    pad->FName = QStringLiteral("Pad");
+    pad->SetSize(40, 20);
+    pad->AddRegion(QStringLiteral("0,0,20,20\t1"));
+    pad->AddRegion(QStringLiteral("20,0,40,20\t5"));
+    scene.AddObject(std::move(pad));
+    auto zoom = std::make_unique<TVXObjZoomer>();
+    zoom->FName = QStringLiteral("Zoom");
+    zoom->FZoom = 2;
+    scene.AddObject(std::move(zoom));
+    auto list = std::make_unique<TVXStringList>();
+    list->FName = QStringLiteral("List");
+    list->FSepChar = QStringLiteral("|");
+    scene.AddObject(std::move(list));
+    scene.SetSceneMacro(SceneMacro::OnInit,
+                        std::make_unique<TMacroList>(QStringLiteral(
+                            "Player.Active := 1\nScores.Active := 1\nTab.Data := Scores.$SCORE\n"
+                            "Zoom.Active := 1\nList.DataText := \"a|b\"\nTalk.Active := 1")));
 }
 
 bool WriteFile(const QString& path, const QByteArray& bytes)
@@ -220,5 +295,8 @@ std::vector<QByteArray> MireloFuzzSeeds()
             seeds.push_back(ReadFile(path));
     }
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjExternal>(s, SF::Objects | SF::Groups); });
+    // The sound and data kinds: the sample's page and a scene of every kind.
+    addFilled([&](mirelo::TVXScene& s) { mirelo::sample::BuildSoundDataPage(s, folder.Path()); });
+    addFilled([](mirelo::TVXScene& s) { FillDataKinds(s); });
     return seeds;
 }

@@ -210,6 +210,11 @@ bool TVXObjDataTable::SetTable(const QString& text)
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (lines[i].trimmed().isEmpty())
             continue;
+        if (FColumns.empty()) {
+            // Rows of no column: the header did not read.
+            qCWarning(lcObjects).noquote() << "data table" << FName << "refused: its text has rows but no column";
+            return false;
+        }
         if (RowCount() >= kMaxRows || (RowCount() + 1) * width > kMaxCells) {
             qCWarning(lcObjects).noquote() << "data table" << FName << "refused: more than" << RowCount()
                                            << "rows of" << ColCount() << "columns";

@@ -14,8 +14,9 @@
 // texts; number cells are read as numbers and written with two decimals.
 //
 // The text is read within bounds: at most kMaxColumns columns, kMaxRows rows
-// and kMaxCells cells in all. A text beyond them leaves the table empty, with
-// a log line; rows are not added past kMaxRows.
+// and kMaxCells cells in all. A text beyond them, or one with rows but a
+// header that gives no column, leaves the table empty, with a log line; rows
+// are not added past kMaxRows.
 
 #include "engine/kind_services.h"
 #include "engine/vx_factory.h"
@@ -51,7 +52,7 @@ public:
     QString GetText() const;
     // Replaces columns and rows by those of a text form (lines split at CR
     // LF, CR or LF). False, with the table left empty and a log line, when
-    // the text exceeds the bounds.
+    // the text exceeds the bounds or has rows without a column.
     bool SetTable(const QString& text);
 
     // IVXDataTableKind (rows and columns from 1; IndexOf's column from 0).

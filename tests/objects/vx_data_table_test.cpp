@@ -83,6 +83,7 @@ TEST(DataTable, ReadingTextsGivesTheseTables)
         {"\\1=0:A\\2=1:B\n\\2=x\\7=y\\z\\0=w", {"A#", "B$"}, {"0|x"}},  // 7 is beyond, z has no '=', 0 names no cell
         {"\\1=1:A\r\\1=a\x01_b", {"A$"}, {"a\r\nb"}},
         {"\\1=0:\\2=1:Name", {"#", "Name$"}, {}},
+        {"1=0:A\n\\1=5", {}, {}},                        // rows without a column: nothing read
     };
     for (const auto& c : cases) {
         TVXObjDataTable t;
