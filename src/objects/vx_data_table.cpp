@@ -1,6 +1,7 @@
 #include "objects/vx_data_table.h"
 
 #include "engine/property_codes.h"
+#include "engine/vx_procedures.h"
 #include "engine/vx_properties.h"
 #include "engine/vx_types.h"
 #include "objects/objects_log.h"
@@ -17,29 +18,6 @@ constexpr char16_t kEsc = 27;
 constexpr char16_t kMark = 1; // starts an escape inside a cell
 constexpr uint8_t kNumber = 2;
 constexpr uint8_t kText = 3;
-
-bool IsAsciiLetter(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-// Equal ignoring the case of the ASCII letters only.
-bool SameAsciiText(const QString& a, const QString& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char16_t x = a[i].unicode();
-        char16_t y = b[i].unicode();
-        if (IsAsciiLetter(x))
-            x |= 0x20;
-        if (IsAsciiLetter(y))
-            y |= 0x20;
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 QString EscapeCell(const QString& cell)
 {

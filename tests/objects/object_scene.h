@@ -23,6 +23,24 @@
 
 namespace mirelo::testing {
 
+// A property read by code: its number, and its text when asked for.
+inline double GetProp(TVXObjBase* obj, uint16_t code, QString* text = nullptr)
+{
+    double number = 0;
+    QString t;
+    TVXObjBase* object = nullptr;
+    obj->GetValue(code, number, t, object);
+    if (text)
+        *text = t;
+    return number;
+}
+
+// A property set by code, as a script line sets it.
+inline void SetProp(TVXObjBase* obj, uint16_t code, double number, const QString& text = {})
+{
+    obj->SetValue(code, number, text, nullptr);
+}
+
 class TObjectScene {
 public:
     // build may add sound and picture entries before the scene is saved.

@@ -18,18 +18,17 @@
 namespace mirelo {
 namespace {
 
-const QString kEsc(QChar(27));
+using testing::GetProp;
 
-QString Got(TVXObjBase* obj, uint16_t code, double* number = nullptr)
+QString TextOf(TVXObjBase* obj, uint16_t code)
 {
-    double n = 0;
     QString text;
-    TVXObjBase* object = nullptr;
-    obj->GetValue(code, n, text, object);
-    if (number)
-        *number = n;
+    GetProp(obj, code, &text);
     return text;
 }
+
+const QString kEsc(QChar(27));
+
 
 // Rows as "cell|cell" texts.
 QStringList Rows(const TVXObjDataTable& t)
@@ -170,15 +169,15 @@ TEST(DataTable, ScriptPropertiesPropertyTextAndRecord)
     EXPECT_EQ(Rows(*t), (QStringList {"6.13|x", "0|new"}));
     EXPECT_EQ(world.scene.FEventString, QStringLiteral("new"));
     double number = 0;
-    Got(t, pcColCount, &number);
+    number = GetProp(t, pcColCount);
     EXPECT_EQ(number, 2);
-    Got(t, pcRowCount, &number);
+    number = GetProp(t, pcRowCount);
     EXPECT_EQ(number, 2);
     t->FRow = 9;
     QString cell;
     TVXObjBase* object = nullptr;
     EXPECT_EQ(t->GetValue(pcData, number, cell, object), TValueKind::None);
-    EXPECT_EQ(Got(t, pcText), t->GetText());
+    EXPECT_EQ(TextOf(t, pcText), t->GetText());
     t->SetValue(pcText, 0, QStringLiteral("\\1=1:Only") + kEsc + QStringLiteral("\\1=z"), nullptr);
     EXPECT_EQ(Rows(*t), QStringList {"z"});
 
@@ -222,7 +221,7 @@ TEST(StringList, DataTextSplitsAtTheSeparatorOrAtLineBreaks)
     TVXStringList list;
     list.FSepChar = QStringLiteral("|");
     list.SetDataText(QStringLiteral("a|b|c"));
-    EXPECT_EQ(Got(&list, pcDataText), QStringLiteral("a\r\nb\r\nc\r\n"));
+    EXPECT_EQ(TextOf(&list, pcDataText), QStringLiteral("a\r\nb\r\nc\r\n"));
     EXPECT_EQ(list.FSelIndex, -1); // left as it was
 }
 
@@ -268,17 +267,17 @@ TEST(StringList, ItemsSelectionPropertiesAndRecord)
     EXPECT_EQ(world.scene.FEventString, QStringLiteral("one"));
     EXPECT_EQ(world.scene.FEventValue1, 7);
     double number = 0;
-    EXPECT_EQ(Got(list, pcText), QStringLiteral("two"));
-    Got(list, pcItemIndex, &number);
+    EXPECT_EQ(TextOf(list, pcText), QStringLiteral("two"));
+    number = GetProp(list, pcItemIndex);
     EXPECT_EQ(number, 1);
-    Got(list, pcCount, &number);
+    number = GetProp(list, pcCount);
     EXPECT_EQ(number, 2);
     list->SetValue(pcText, 0, QStringLiteral("deux"), nullptr);
     EXPECT_EQ(list->GetItemText(1), QStringLiteral("deux"));
     // Deleting clears the selection; Text then reads empty and writes nothing.
     world.scene.executeDeleteItem(list, 1);
     EXPECT_EQ(list->FSelIndex, -1);
-    EXPECT_EQ(Got(list, pcText), QString());
+    EXPECT_EQ(TextOf(list, pcText), QString());
     list->SetValue(pcText, 0, QStringLiteral("lost"), nullptr);
     EXPECT_EQ(list->Items(), QStringList {"one"});
     world.scene.executeDeleteItem(list, 4);
@@ -289,7 +288,7 @@ TEST(StringList, ItemsSelectionPropertiesAndRecord)
     EXPECT_EQ(list->InsertItem(QStringLiteral("zero"), 3, 0), 0);
     EXPECT_EQ(list->InsertItem(QStringLiteral("far"), 3, 5), -1);
     EXPECT_EQ(list->Items(), (QStringList {"zero", "one"}));
-    EXPECT_EQ(Got(list, pcSepChar), QStringLiteral(";"));
+    EXPECT_EQ(TextOf(list, pcSepChar), QStringLiteral(";"));
 
     EXPECT_TRUE(list->PropertiesToText().endsWith(QStringLiteral("\rSepChar:;\r")));
     const QByteArray record = testing::RecordOf(*list);

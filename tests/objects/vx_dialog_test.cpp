@@ -16,23 +16,12 @@
 namespace mirelo {
 namespace {
 
+using testing::GetProp;
+using testing::SetProp;
+
 using TCallKind = testing::TRecordingSoundManager::TCallKind;
 
-double Get(TVXObjBase* obj, uint16_t code, QString* text = nullptr)
-{
-    double number = 0;
-    QString t;
-    TVXObjBase* object = nullptr;
-    obj->GetValue(code, number, t, object);
-    if (text)
-        *text = t;
-    return number;
-}
 
-void Set(TVXObjBase* obj, uint16_t code, double number, const QString& text = {})
-{
-    obj->SetValue(code, number, text, nullptr);
-}
 
 // Five sound entries s0..s4.
 class Dialog : public ::testing::Test {
@@ -104,14 +93,14 @@ TEST_F(Dialog, ItemPropertiesAddressTheSelectedItem)
     TVXObjDialog* d = MakeDialog({1, -1});
     QString text;
     // No item selected at first.
-    EXPECT_EQ(Get(d, pcItemIndex), -1);
-    EXPECT_EQ(Get(d, pcText, &text), 0);
+    EXPECT_EQ(GetProp(d, pcItemIndex), -1);
+    EXPECT_EQ(GetProp(d, pcText, &text), 0);
     EXPECT_EQ(text, QString());
-    EXPECT_EQ(Get(d, pcItemData), -1);
-    EXPECT_EQ(Get(d, pcItemTag), 0);
-    Set(d, pcItemData, 3); // ignored
-    Set(d, pcItemIndex, 0);
-    Get(d, pcText, &text);
+    EXPECT_EQ(GetProp(d, pcItemData), -1);
+    EXPECT_EQ(GetProp(d, pcItemTag), 0);
+    SetProp(d, pcItemData, 3); // ignored
+    SetProp(d, pcItemIndex, 0);
+    GetProp(d, pcText, &text);
     EXPECT_EQ(text, QStringLiteral("s1"));
     const struct {
         uint16_t Code;
@@ -127,18 +116,18 @@ TEST_F(Dialog, ItemPropertiesAddressTheSelectedItem)
         {pcItemData, 2.5, "", 2},  // rounded, halves to even
     };
     for (const auto& s : steps) {
-        Set(d, s.Code, s.Value, QString::fromLatin1(s.Text));
-        EXPECT_EQ(Get(d, pcItemData), s.ReadData) << s.Text << s.Value;
+        SetProp(d, s.Code, s.Value, QString::fromLatin1(s.Text));
+        EXPECT_EQ(GetProp(d, pcItemData), s.ReadData) << s.Text << s.Value;
     }
-    Set(d, pcItemTag, 41.6);
-    EXPECT_EQ(Get(d, pcItemTag), 42);
-    EXPECT_EQ(Get(d, pcCount), 2);
-    Set(d, pcInterval, -5);
-    EXPECT_EQ(Get(d, pcInterval), 0);
-    Set(d, pcInterval, 70000); // kept as a signed 16-bit number first
-    EXPECT_EQ(Get(d, pcInterval), 4464);
-    Set(d, pcPausing, 2);
-    EXPECT_EQ(Get(d, pcPausing), 1);
+    SetProp(d, pcItemTag, 41.6);
+    EXPECT_EQ(GetProp(d, pcItemTag), 42);
+    EXPECT_EQ(GetProp(d, pcCount), 2);
+    SetProp(d, pcInterval, -5);
+    EXPECT_EQ(GetProp(d, pcInterval), 0);
+    SetProp(d, pcInterval, 70000); // kept as a signed 16-bit number first
+    EXPECT_EQ(GetProp(d, pcInterval), 4464);
+    SetProp(d, pcPausing, 2);
+    EXPECT_EQ(GetProp(d, pcPausing), 1);
     // The formula functions' view.
     EXPECT_EQ(world.scene.GetItemText(d, 0), QStringLiteral("s2"));
     EXPECT_EQ(world.scene.GetItemData(d, 1), -1);
@@ -149,7 +138,7 @@ TEST_F(Dialog, ItemPropertiesAddressTheSelectedItem)
 TEST_F(Dialog, ItemsPlayOneAfterAnotherWithTheIntervalBetween)
 {
     TVXObjDialog* d = MakeDialog({0, 3}, 3);
-    Set(d, pcActive, 1);
+    SetProp(d, pcActive, 1);
     world.Frame();
     EXPECT_EQ(world.TakeSaid(), QStringList {"play 0"});
     ASSERT_EQ(world.sounds->Playing.size(), 1u);
@@ -164,7 +153,7 @@ TEST_F(Dialog, ItemsPlayOneAfterAnotherWithTheIntervalBetween)
     EXPECT_TRUE(world.TakeSaid().isEmpty());
     world.Frame();
     EXPECT_EQ(world.TakeSaid(), QStringList {"play 1"});
-    EXPECT_EQ(Get(d, pcItemIndex), 1);
+    EXPECT_EQ(GetProp(d, pcItemIndex), 1);
     ASSERT_EQ(world.sounds->Playing.size(), 1u);
     EXPECT_EQ(world.sounds->Playing[0].Bytes, QByteArray("sound 3"));
     EXPECT_EQ(world.sounds->Playing[0].ID, 1);
@@ -179,7 +168,7 @@ TEST_F(Dialog, ItemsWithoutSoundAndIntervalZeroRunInOneFrame)
 {
     // -1 has no sound; 9 names no entry and finishes as if it had none.
     TVXObjDialog* d = MakeDialog({-1, 9, -1}, 0);
-    Set(d, pcActive, 1);
+    SetProp(d, pcActive, 1);
     world.Frame();
     EXPECT_EQ(world.TakeSaid(),
               (QStringList {"play 0", "finish 0", "play 1", "finish 1", "play 2", "finish 2", "end"}));
@@ -192,7 +181,7 @@ TEST_F(Dialog, ASoundThatNeverStartsFinishesItsItem)
     // No audio output: the sound is queued and played, but never starts.
     world.sounds->PlayResult = false;
     TVXObjDialog* d = MakeDialog({2, 3}, 0);
-    Set(d, pcActive, 1);
+    SetProp(d, pcActive, 1);
     world.Frame();
     EXPECT_EQ(world.TakeSaid(), QStringList {"play 0"});
     EXPECT_EQ(world.sounds->CallsOf(TCallKind::Play).size(), 1u);
@@ -227,7 +216,7 @@ TEST_F(Dialog, PlayRunsARangeKeptWithinTheList)
 TEST_F(Dialog, StoppingAllSoundsSwitchesItOffWithoutOnEnd)
 {
     TVXObjDialog* d = MakeDialog({1, 2});
-    Set(d, pcActive, 1);
+    SetProp(d, pcActive, 1);
     world.Frame();
     EXPECT_TRUE(d->IsSpeaking());
     world.TakeSaid();
@@ -241,25 +230,25 @@ TEST_F(Dialog, StoppingAllSoundsSwitchesItOffWithoutOnEnd)
 TEST_F(Dialog, SwitchingWithoutItemsOrTwiceChangesNothing)
 {
     TVXObjDialog* empty = MakeDialog({});
-    Set(empty, pcActive, 1);
+    SetProp(empty, pcActive, 1);
     EXPECT_FALSE(empty->Active());
     // Its sounds were stopped.
     ASSERT_FALSE(world.sounds->CallsOf(TCallKind::StopObject).empty());
     EXPECT_EQ(world.sounds->CallsOf(TCallKind::StopObject).back().Obj, empty);
 
     TVXObjDialog* d = MakeDialog({-1, -1}, 5);
-    Set(d, pcActive, 1);
+    SetProp(d, pcActive, 1);
     world.Frame();
     EXPECT_EQ(world.TakeSaid(), (QStringList {"play 0", "finish 0"}));
     world.Frame(2);
-    Set(d, pcActive, 1); // already on: the count goes on
+    SetProp(d, pcActive, 1); // already on: the count goes on
     world.Frame(3);
     EXPECT_EQ(world.TakeSaid(), (QStringList {"play 1", "finish 1"}));
     // Pausing holds the countdown only.
-    Set(d, pcPausing, 1);
+    SetProp(d, pcPausing, 1);
     world.Frame(10);
     EXPECT_TRUE(world.TakeSaid().isEmpty());
-    Set(d, pcPausing, 0);
+    SetProp(d, pcPausing, 0);
     world.Frame(5);
     EXPECT_EQ(world.TakeSaid(), QStringList {"end"});
 }
@@ -267,7 +256,7 @@ TEST_F(Dialog, SwitchingWithoutItemsOrTwiceChangesNothing)
 TEST_F(Dialog, APlayThatInterruptsLetsTheSoundEndFinishTheCurrentItem)
 {
     TVXObjDialog* d = MakeDialog({1, -1, 2}, 0);
-    Set(d, pcActive, 1);
+    SetProp(d, pcActive, 1);
     world.Frame();
     EXPECT_EQ(world.TakeSaid(), QStringList {"play 0"});
     d->Play(2, 2);
@@ -292,7 +281,7 @@ TEST_F(Dialog, ACloneCopiesTheItemsIdle)
 {
     TVXObjDialog* d = MakeDialog({1, -1}, 4);
     d->List()[0]->Tag = 5;
-    Set(d, pcActive, 1);
+    SetProp(d, pcActive, 1);
     auto* copy = dynamic_cast<TVXObjDialog*>(world.scene.NewFrom(d));
     ASSERT_NE(copy, nullptr);
     EXPECT_FALSE(copy->Active());

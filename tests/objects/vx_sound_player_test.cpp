@@ -26,6 +26,9 @@
 namespace mirelo {
 namespace {
 
+using testing::GetProp;
+using testing::SetProp;
+
 using platform::TAudioHandle;
 using platform::TAudioState;
 
@@ -119,19 +122,7 @@ private:
     TAudioHandle FNext = 0;
 };
 
-double Get(TVXObjBase* obj, uint16_t code)
-{
-    double number = 0;
-    QString text;
-    TVXObjBase* object = nullptr;
-    obj->GetValue(code, number, text, object);
-    return number;
-}
 
-void Set(TVXObjBase* obj, uint16_t code, double number, const QString& text = {})
-{
-    obj->SetValue(code, number, text, nullptr);
-}
 
 // A scene holding the sound entry "tone" of 10 s, with the fake output.
 class SoundPlayer : public ::testing::Test {
@@ -234,18 +225,18 @@ TEST_F(SoundPlayer, ScriptPropertiesClampAndReadTheirDefaults)
 {
     TVXObjSoundPlayer* p = MakePlayer({}, false);
     // Closed: range settings are ignored; everything reads 0.
-    Set(p, pcPlayFrom, 2500);
-    Set(p, pcPlayTo, 4000);
+    SetProp(p, pcPlayFrom, 2500);
+    SetProp(p, pcPlayTo, 4000);
     for (uint16_t code : {pcPlayFrom, pcPlayTo, pcPosition, pcLength, pcPlaying, pcReady, pcPausing})
-        EXPECT_EQ(Get(p, code), 0) << code;
+        EXPECT_EQ(GetProp(p, code), 0) << code;
     // Pausing while nothing plays does nothing.
-    Set(p, pcPausing, 1);
-    EXPECT_EQ(Get(p, pcPausing), 0);
+    SetProp(p, pcPausing, 1);
+    EXPECT_EQ(GetProp(p, pcPausing), 0);
 
     p->OpenSound();
     ASSERT_TRUE(p->Ready());
-    EXPECT_EQ(Get(p, pcReady), 1);
-    EXPECT_EQ(Get(p, pcLength), 10000);
+    EXPECT_EQ(GetProp(p, pcReady), 1);
+    EXPECT_EQ(GetProp(p, pcLength), 10000);
     const struct {
         uint16_t Code;
         double Value;
@@ -260,8 +251,8 @@ TEST_F(SoundPlayer, ScriptPropertiesClampAndReadTheirDefaults)
         {pcPosition, 1234.4, 1234},
     };
     for (const auto& c : cases) {
-        Set(p, c.Code, c.Value);
-        EXPECT_EQ(Get(p, c.Code), c.Read) << c.Code << " := " << c.Value;
+        SetProp(p, c.Code, c.Value);
+        EXPECT_EQ(GetProp(p, c.Code), c.Read) << c.Code << " := " << c.Value;
     }
     // Filename: a script keeps the file-name part only.
     p->SetValue(pcFilename, 0, QStringLiteral("dir\\sub/x.wav"), nullptr);
@@ -290,7 +281,7 @@ TEST_F(SoundPlayer, ARefusedPositionIsLogged)
     TVXObjSoundPlayer* p = MakePlayer({}, false);
     p->OpenSound();
     audio.RefuseSeek = true;
-    Set(p, pcPosition, 500);
+    SetProp(p, pcPosition, 500);
     ASSERT_EQ(world.TakeSaid(), QStringList {QStringLiteral("Cannot set position for P sound player.")});
 }
 
@@ -303,7 +294,7 @@ TEST_F(SoundPlayer, OneCuePerCheckThenOnPosChangedWithThePosition)
                            sorted->CompileMacroText(QStringLiteral("Log \"at \" + STR($Position)")));
     sorted->AnalyzeMacros();
 
-    Set(sorted, pcActive, 1);
+    SetProp(sorted, pcActive, 1);
     EXPECT_EQ(world.TakeSaid(), QStringList {QStringLiteral("play")});
     EXPECT_EQ(sorted->CurrentCue(), 0);
     // Nine frames are no check.
@@ -326,22 +317,22 @@ TEST_F(SoundPlayer, RangeTextPlaysTheRangeOnceAndStopsAtItsEnd)
 {
     TVXObjSoundPlayer* p = MakePlayer();
     // Before the sound is open the text does nothing.
-    Set(p, pcText, 0, QStringLiteral("a:1000-2000"));
+    SetProp(p, pcText, 0, QStringLiteral("a:1000-2000"));
     EXPECT_FALSE(p->Active());
-    Set(p, pcActive, 1);
+    SetProp(p, pcActive, 1);
     EXPECT_EQ(world.TakeSaid(), QStringList {"play"});
     for (const char* ignored : {"no colon 1500-4200", "label:1500", "   "}) {
-        Set(p, pcText, 0, QString::fromLatin1(ignored));
+        SetProp(p, pcText, 0, QString::fromLatin1(ignored));
         EXPECT_EQ(p->StartPos(), 0u) << ignored;
         EXPECT_TRUE(world.TakeSaid().isEmpty()) << ignored;
     }
-    Set(p, pcText, 0, QStringLiteral("  Sentence 2:1500-4200 "));
+    SetProp(p, pcText, 0, QStringLiteral("  Sentence 2:1500-4200 "));
     EXPECT_EQ(world.TakeSaid(), (QStringList {"stopped", "play"}));
     EXPECT_EQ(p->StartPos(), 1500u);
     EXPECT_EQ(p->EndPos(), 4200u);
     EXPECT_EQ(Stream().Pos, platform::AudioSecondsToBytes(1.5));
     // The same range again while it plays does not restart it (case ignored).
-    Set(p, pcText, 0, QStringLiteral("other label:1500-4200"));
+    SetProp(p, pcText, 0, QStringLiteral("other label:1500-4200"));
     EXPECT_TRUE(world.TakeSaid().isEmpty());
     Check(2000); // at 3500
     EXPECT_TRUE(p->Active());
@@ -358,7 +349,7 @@ TEST_F(SoundPlayer, OnStoppedFiresOncePerStop)
 {
     TVXObjSoundPlayer* p = MakePlayer();
     // The end of the sound.
-    Set(p, pcActive, 1);
+    SetProp(p, pcActive, 1);
     Check(9000);
     EXPECT_TRUE(p->Active());
     Check(2000);
@@ -368,8 +359,8 @@ TEST_F(SoundPlayer, OnStoppedFiresOncePerStop)
     EXPECT_TRUE(world.TakeSaid().isEmpty());
 
     // A stop command, then the stream found at its end: one report.
-    Set(p, pcPosition, 0);
-    Set(p, pcActive, 1);
+    SetProp(p, pcPosition, 0);
+    SetProp(p, pcActive, 1);
     world.scene.StopSoundOf(p);
     EXPECT_EQ(world.TakeSaid(), (QStringList {"play", "stopped"}));
     EXPECT_TRUE(p->Active()); // a stop leaves the flag
@@ -379,7 +370,7 @@ TEST_F(SoundPlayer, OnStoppedFiresOncePerStop)
     EXPECT_FALSE(p->Active());
 
     // Close while playing reports once and closes; closing again reports nothing.
-    Set(p, pcActive, 1);
+    SetProp(p, pcActive, 1);
     world.scene.executeClear(p);
     world.scene.executeClear(p);
     EXPECT_EQ(world.TakeSaid(), (QStringList {"play", "stopped"}));
@@ -388,7 +379,7 @@ TEST_F(SoundPlayer, OnStoppedFiresOncePerStop)
     EXPECT_TRUE(audio.Streams.empty());
 
     // Destroying a playing player reports nothing and frees its stream.
-    Set(p, pcActive, 1);
+    SetProp(p, pcActive, 1);
     world.TakeSaid();
     world.scene.DeleteThis(p);
     world.Frame();
@@ -399,23 +390,23 @@ TEST_F(SoundPlayer, OnStoppedFiresOncePerStop)
 TEST_F(SoundPlayer, PlayingReadsOneWhilePausedAndThePauseHoldsThePosition)
 {
     TVXObjSoundPlayer* p = MakePlayer({}, false);
-    Set(p, pcActive, 1);
+    SetProp(p, pcActive, 1);
     audio.Advance(1000);
-    Set(p, pcPausing, 1);
-    EXPECT_EQ(Get(p, pcPausing), 1);
-    EXPECT_EQ(Get(p, pcPlaying), 1);
+    SetProp(p, pcPausing, 1);
+    EXPECT_EQ(GetProp(p, pcPausing), 1);
+    EXPECT_EQ(GetProp(p, pcPlaying), 1);
     audio.Advance(1000);
-    EXPECT_EQ(Get(p, pcPosition), 1000);
+    EXPECT_EQ(GetProp(p, pcPosition), 1000);
     // The application going to the background and back.
     world.scene.Resume();
-    EXPECT_EQ(Get(p, pcPausing), 0);
+    EXPECT_EQ(GetProp(p, pcPausing), 0);
     world.scene.Pause();
-    EXPECT_EQ(Get(p, pcPausing), 1);
-    Set(p, pcPausing, 0);
+    EXPECT_EQ(GetProp(p, pcPausing), 1);
+    SetProp(p, pcPausing, 0);
     audio.Advance(500);
-    EXPECT_EQ(Get(p, pcPosition), 1500);
+    EXPECT_EQ(GetProp(p, pcPosition), 1500);
     // Resume while not paused does nothing.
-    Set(p, pcPausing, 0);
+    SetProp(p, pcPausing, 0);
     EXPECT_EQ(Stream().State, TAudioState::Playing);
 }
 
@@ -428,13 +419,13 @@ TEST_F(SoundPlayer, AStoredActiveFlagOpensNothingUntilSwitchedOn)
     EXPECT_FALSE(p->Ready());
     EXPECT_TRUE(audio.Streams.empty());
     // Switching on, although the flag reads true already, opens and plays.
-    Set(p, pcActive, 1);
+    SetProp(p, pcActive, 1);
     EXPECT_TRUE(p->MediaPlaying());
     EXPECT_EQ(world.TakeSaid(), QStringList {"play"});
     // An unknown sound name leaves it closed and off.
     TVXObjSoundPlayer* q = MakePlayer({}, false);
     q->FSoundName = QStringLiteral("nothing");
-    Set(q, pcActive, 1);
+    SetProp(q, pcActive, 1);
     EXPECT_FALSE(q->Active());
     EXPECT_FALSE(q->Ready());
 }
@@ -443,7 +434,7 @@ TEST_F(SoundPlayer, WithoutAnOutputThePlayerNeverBecomesReady)
 {
     world.sounds->Backend = nullptr;
     TVXObjSoundPlayer* p = MakePlayer();
-    Set(p, pcActive, 1);
+    SetProp(p, pcActive, 1);
     EXPECT_FALSE(p->Active());
     EXPECT_TRUE(world.TakeSaid().isEmpty());
 }
@@ -451,7 +442,7 @@ TEST_F(SoundPlayer, WithoutAnOutputThePlayerNeverBecomesReady)
 TEST_F(SoundPlayer, ACloneStartsClosedWithCopiedCues)
 {
     TVXObjSoundPlayer* p = MakePlayer({QStringLiteral("50\tLog \"c\"")});
-    Set(p, pcActive, 1);
+    SetProp(p, pcActive, 1);
     auto* copy = dynamic_cast<TVXObjSoundPlayer*>(world.scene.NewFrom(p));
     ASSERT_NE(copy, nullptr);
     EXPECT_FALSE(copy->Ready());

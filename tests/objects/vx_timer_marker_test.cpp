@@ -18,19 +18,10 @@
 namespace mirelo {
 namespace {
 
-void Set(TVXObjBase* obj, uint16_t code, double number)
-{
-    obj->SetValue(code, number, QString(), nullptr);
-}
+using testing::GetProp;
+using testing::SetProp;
 
-double Get(TVXObjBase* obj, uint16_t code)
-{
-    double number = 0;
-    QString text;
-    TVXObjBase* object = nullptr;
-    obj->GetValue(code, number, text, object);
-    return number;
-}
+
 
 class Timer : public ::testing::Test {
 protected:
@@ -77,19 +68,19 @@ TEST_F(Timer, FiresEveryIntervalFramesOrOnceWithAutoDie)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Interval);
         TVXObjTimer* t = MakeTimer(c.Interval, c.AutoDie);
-        Set(t, pcActive, 1);
+        SetProp(t, pcActive, 1);
         EXPECT_EQ(Firings(c.Frames), c.Expected);
         EXPECT_EQ(t->Active(), !c.AutoDie);
-        Set(t, pcActive, 0);
+        SetProp(t, pcActive, 0);
     }
 }
 
 TEST_F(Timer, ActivatingAgainKeepsTheCountAndAClonedActiveTimerFiresAtOnce)
 {
     TVXObjTimer* t = MakeTimer(5, false);
-    Set(t, pcActive, 1);
+    SetProp(t, pcActive, 1);
     EXPECT_TRUE(Firings(3).empty());
-    Set(t, pcActive, 1); // already active: the count goes on
+    SetProp(t, pcActive, 1); // already active: the count goes on
     EXPECT_EQ(Firings(2), std::vector<int> {2});
     // Hidden timers do not count.
     t->SetVisible(false);
@@ -99,7 +90,7 @@ TEST_F(Timer, ActivatingAgainKeepsTheCountAndAClonedActiveTimerFiresAtOnce)
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(copy->Active());
     EXPECT_EQ(copy->Countdown(), 0);
-    Set(t, pcActive, 0);
+    SetProp(t, pcActive, 0);
     world.scene.SetPlaying(true);
     // The clone fires in its first frame, then every five.
     EXPECT_EQ(Firings(6), (std::vector<int> {1, 6}));
@@ -110,12 +101,12 @@ TEST_F(Timer, PropertiesAndRecord)
     TVXObjTimer t;
     EXPECT_FALSE(t.Active());
     EXPECT_EQ(t.Countdown(), 100);
-    Set(&t, pcInterval, 0);
-    EXPECT_EQ(Get(&t, pcInterval), 1);
-    Set(&t, pcInterval, 7.5);
-    EXPECT_EQ(Get(&t, pcInterval), 8);
-    Set(&t, pcAutoDie, 0);
-    EXPECT_EQ(Get(&t, pcAutoDie), 0);
+    SetProp(&t, pcInterval, 0);
+    EXPECT_EQ(GetProp(&t, pcInterval), 1);
+    SetProp(&t, pcInterval, 7.5);
+    EXPECT_EQ(GetProp(&t, pcInterval), 8);
+    SetProp(&t, pcAutoDie, 0);
+    EXPECT_EQ(GetProp(&t, pcAutoDie), 0);
     t.SetPropertyFromText(QStringLiteral("Interval"), QStringLiteral("many"));
     EXPECT_EQ(t.FInterval, 10);
     t.SetPropertyFromText(QStringLiteral("Active"), QStringLiteral("1"));
