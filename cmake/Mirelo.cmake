@@ -65,12 +65,15 @@ set(MIRELO_TEST_ENV
   QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime)
 
 # mirelo_tests(<layer> LINKS ...): one test program per layer made of every .cpp
-# file in the current folder. Each GoogleTest suite of it is one CTest test,
-# "<layer>.<Suite>", whose cases run in one process (cmake/MireloTestSuites.cmake);
-# a single case runs with the program's --gtest_filter.
+# file in the current folder but for programs/. Each GoogleTest suite of it is
+# one CTest test, "<layer>.<Suite>", whose cases run in one process
+# (cmake/MireloTestSuites.cmake); a single case runs with the program's
+# --gtest_filter.
 function(mirelo_tests layer)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  # programs/ holds helper programs that tests start, each with its own main
+  list(FILTER sources EXCLUDE REGEX "/programs/")
   if(NOT sources AND NOT ARG_SOURCES)
     return()
   endif()

@@ -271,9 +271,9 @@ int main(int argc, char** argv)
             ->Repetitions(3);
     bench::TRoundsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const bool ok = reporter.PrintComparison(
+    const bool ok = reporter.PrintComparison("document_layout",
         "document layout and drawing (100 pages of 1,000 pixels at 600) vs the same content in QTextDocument",
-        "FormattedDocument", "QTextDocument", "target <= 1.5");
+        "FormattedDocument", "QTextDocument");
     std::printf("layout alone, time per page:");
     for (int pages : { 10, 100, 1000 }) {
         const auto t = reporter.Times("Layout" + std::to_string(pages) + "Pages");

@@ -205,9 +205,9 @@ int main(int argc, char** argv)
         [](auto* b) { b->Unit(benchmark::kMillisecond)->MinTime(0.2); });
     bench::TRoundsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const bool ok = reporter.PrintComparison(
+    const bool ok = reporter.PrintComparison("document_load",
         "document load and save (1,000 paragraphs, 100 pictures) vs the same content as HTML in QTextDocument",
-        "StoredDocument", "QTextDocument", "target <= 1.0");
+        "StoredDocument", "QTextDocument");
     benchmark::Shutdown();
     return ok ? 0 : 1;
 }

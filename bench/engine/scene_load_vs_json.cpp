@@ -11,8 +11,10 @@
 // scripts as JSON strings, every picture as a base64 string of the same DEX
 // bytes (decoded into a picture, as the scene does), every sound as base64. A
 // round reads the file, parses it with QJsonDocument and walks every object's
-// properties, every picture and every sound. Both sides fold the same facts of
-// what they read into a checksum, compared at the end.
+// properties, every picture and every sound. Both sides fold everything they
+// read (every property and script of every object, every picture's pixels,
+// every sound's bytes) into a checksum, outside the timing, compared at the
+// end.
 
 #include "bench_support.h"
 
@@ -36,7 +38,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -65,13 +69,46 @@ TFiles& Files()
     return files;
 }
 
-void AddFacts(bench::TChecksum& sum, int64_t objects, int64_t nameChars, int64_t pixels, int64_t soundBytes)
-{
-    sum.AddValue(objects);
-    sum.AddValue(nameChars);
-    sum.AddValue(pixels);
-    sum.AddValue(soundBytes);
-}
+// What a side loaded, folded the same way on both: per object its kind, its
+// picture, every property (sorted by name) and every script (by slot); per
+// picture its pixels; per sound its bytes.
+class TLoaded {
+public:
+    void Object(int kind, int picture, const std::map<QString, QString>& properties,
+        const std::map<int32_t, QString>& scripts)
+    {
+        FSum.AddValue(kind);
+        FSum.AddValue(picture);
+        for (const auto& [name, value] : properties) {
+            AddText(name);
+            AddText(value);
+        }
+        for (const auto& [slot, text] : scripts) {
+            FSum.AddValue(slot);
+            AddText(text);
+        }
+        ++FObjects;
+    }
+    void Picture(const TBitmap& image)
+    {
+        FSum.AddValue(image.Width());
+        FSum.AddValue(image.Height());
+        for (int y = 0; y < image.Height(); ++y)
+            FSum.Add(image.ScanLine(y), size_t(image.Width()) * 4);
+    }
+    void Sound(const QByteArray& bytes) { FSum.Add(bytes.constData(), size_t(bytes.size())); }
+    uint64_t Value() const
+    {
+        bench::TChecksum sum = FSum;
+        sum.AddValue(FObjects);
+        return sum.Value;
+    }
+
+private:
+    void AddText(const QString& text) { FSum.Add(text.constData(), size_t(text.size()) * sizeof(QChar)); }
+    bench::TChecksum FSum;
+    int64_t FObjects = 0;
+};
 
 // Writes the scene file and the JSON document of the same content.
 bool Prepare()
@@ -133,7 +170,10 @@ bool Prepare()
         }
         json.insert(QStringLiteral("properties"), props);
         QJsonObject scripts;
-        scripts.insert(QStringLiteral("OnClick"), obj->EventMacro(int32_t(TVXEventSlot::Click))->Decode());
+        for (int32_t slot = 0; slot < EventSlotCount; ++slot) {
+            if (const TMacroList* list = obj->EventMacro(slot))
+                scripts.insert(QString::number(slot), list->Decode());
+        }
         json.insert(QStringLiteral("scripts"), scripts);
         objects.append(json);
         scene.AddObject(std::move(obj));
@@ -154,74 +194,100 @@ bool Prepare()
     return json.write(text) == text.size();
 }
 
-uint64_t LoadScene()
+// The loaded scene's content (outside the timing).
+uint64_t SceneContent(const TVXScene& scene)
 {
-    TVXScene scene;
-    if (!scene.LoadFromFile(Files().Scene))
-        std::abort();
-    int64_t names = 0;
-    int64_t pixels = 0;
-    int64_t soundBytes = 0;
-    for (const auto& obj : scene.Objects())
-        names += obj->FName.size();
+    TLoaded loaded;
+    for (const auto& obj : scene.Objects()) {
+        std::map<QString, QString> properties;
+        for (const QString& line : obj->PropertiesToText().split(QLatin1Char('\r'), Qt::SkipEmptyParts)) {
+            const qsizetype colon = line.indexOf(QLatin1Char(':'));
+            if (colon > 0)
+                properties[line.left(colon)] = line.mid(colon + 1);
+        }
+        std::map<int32_t, QString> scripts;
+        for (int32_t slot = 0; slot < EventSlotCount; ++slot) {
+            if (const TMacroList* list = obj->EventMacro(slot))
+                scripts[slot] = list->Decode();
+        }
+        loaded.Object(obj->Style(), obj->ID(), properties, scripts);
+    }
     for (int32_t i = 0; i < scene.DibCount(); ++i) {
         if (TDibObject* dib = scene.GetDibEntry(i)->Dib())
-            pixels += int64_t(dib->Image()->Width()) * dib->Image()->Height();
+            loaded.Picture(*dib->Image());
     }
     for (int32_t i = 0; i < scene.SoundCount(); ++i)
-        soundBytes += scene.GetSoundEntry(i)->Buffer().size();
-    bench::TChecksum sum;
-    AddFacts(sum, scene.ObjectCount(), names, pixels, soundBytes);
-    return sum.Value;
-}
-
-uint64_t LoadJson()
-{
-    QFile file(Files().Json);
-    if (!file.open(QIODevice::ReadOnly))
-        std::abort();
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-    const QJsonObject root = doc.object();
-    int64_t names = 0;
-    int64_t pixels = 0;
-    int64_t soundBytes = 0;
-    int64_t walked = 0;
-    const QJsonArray objects = root.value(QLatin1String("objects")).toArray();
-    for (const QJsonValue& value : objects) {
-        const QJsonObject obj = value.toObject();
-        const QJsonObject props = obj.value(QLatin1String("properties")).toObject();
-        for (auto it = props.begin(); it != props.end(); ++it)
-            walked += it.key().size() + it.value().toString().size();
-        names += props.value(QLatin1String("Name")).toString().size();
-        const QJsonObject scripts = obj.value(QLatin1String("scripts")).toObject();
-        for (auto it = scripts.begin(); it != scripts.end(); ++it)
-            walked += it.value().toString().size();
-        walked += obj.value(QLatin1String("kind")).toInt() + obj.value(QLatin1String("picture")).toInt();
-    }
-    for (const QJsonValue& value : root.value(QLatin1String("pictures")).toArray()) {
-        TMemoryStream dex(QByteArray::fromBase64(value.toString().toLatin1()));
-        TDibObject dib(true);
-        if (dib.LoadFromStream(dex))
-            pixels += int64_t(dib.Image()->Width()) * dib.Image()->Height();
-    }
-    for (const QJsonValue& value : root.value(QLatin1String("sounds")).toArray())
-        soundBytes += QByteArray::fromBase64(value.toObject().value(QLatin1String("data")).toString().toLatin1()).size();
-    benchmark::DoNotOptimize(walked);
-    bench::TChecksum sum;
-    AddFacts(sum, objects.size(), names, pixels, soundBytes);
-    return sum.Value;
+        loaded.Sound(scene.GetSoundEntry(i)->Buffer());
+    return loaded.Value();
 }
 
 void BM_SceneFile(benchmark::State& state)
 {
-    for (auto _ : state)
-        bench::RecordResult("SceneFile", LoadScene());
+    for (auto _ : state) {
+        auto scene = std::make_unique<TVXScene>();
+        if (!scene->LoadFromFile(Files().Scene)) {
+            state.SkipWithError("the scene does not load");
+            return;
+        }
+        state.PauseTiming();
+        bench::RecordResult("SceneFile", SceneContent(*scene));
+        scene.reset();
+        state.ResumeTiming();
+    }
 }
 
+// Reads the JSON document and walks everything in it, as a loader would;
+// the content is folded into the checksum outside the timing.
 void BM_Json(benchmark::State& state)
 {
-    for (auto _ : state)
-        bench::RecordResult("QJsonDocument", LoadJson());
+    for (auto _ : state) {
+        QFile file(Files().Json);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("the JSON file does not open");
+            return;
+        }
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+        const QJsonObject root = doc.object();
+        TLoaded loaded;
+        std::vector<std::unique_ptr<TDibObject>> pictures;
+        std::vector<QByteArray> sounds;
+        const QJsonArray objects = root.value(QLatin1String("objects")).toArray();
+        struct TObject {
+            int Kind, Picture;
+            std::map<QString, QString> Properties;
+            std::map<int32_t, QString> Scripts;
+        };
+        std::vector<TObject> read;
+        read.reserve(size_t(objects.size()));
+        for (const QJsonValue& value : objects) {
+            const QJsonObject obj = value.toObject();
+            TObject o { obj.value(QLatin1String("kind")).toInt(), obj.value(QLatin1String("picture")).toInt(), {}, {} };
+            const QJsonObject props = obj.value(QLatin1String("properties")).toObject();
+            for (auto it = props.begin(); it != props.end(); ++it)
+                o.Properties.emplace(it.key(), it.value().toString());
+            const QJsonObject scripts = obj.value(QLatin1String("scripts")).toObject();
+            for (auto it = scripts.begin(); it != scripts.end(); ++it)
+                o.Scripts.emplace(it.key().toInt(), it.value().toString());
+            read.push_back(std::move(o));
+        }
+        for (const QJsonValue& value : root.value(QLatin1String("pictures")).toArray()) {
+            TMemoryStream dex(QByteArray::fromBase64(value.toString().toLatin1()));
+            auto dib = std::make_unique<TDibObject>(true);
+            if (dib->LoadFromStream(dex))
+                pictures.push_back(std::move(dib));
+        }
+        for (const QJsonValue& value : root.value(QLatin1String("sounds")).toArray())
+            sounds.push_back(QByteArray::fromBase64(value.toObject().value(QLatin1String("data")).toString().toLatin1()));
+        state.PauseTiming();
+        for (const TObject& o : read)
+            loaded.Object(o.Kind, o.Picture, o.Properties, o.Scripts);
+        for (const auto& dib : pictures)
+            loaded.Picture(*dib->Image());
+        for (const QByteArray& sound : sounds)
+            loaded.Sound(sound);
+        bench::RecordResult("QJsonDocument", loaded.Value());
+        state.ResumeTiming();
+    }
 }
 
 } // namespace
@@ -240,9 +306,8 @@ int main(int argc, char** argv)
         [](auto* b) { b->Unit(benchmark::kMillisecond)->MinTime(0.2); });
     bench::TRoundsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const bool ok = reporter.PrintComparison(
-        "scene load (2,000 objects, 200 pictures, 50 sounds) vs the same content as JSON", "SceneFile", "QJsonDocument",
-        "target <= 1.0");
+    const bool ok = reporter.PrintComparison("scene_load",
+        "scene load (2,000 objects, 200 pictures, 50 sounds) vs the same content as JSON", "SceneFile", "QJsonDocument");
     benchmark::Shutdown();
     return ok ? 0 : 1;
 }

@@ -8,8 +8,8 @@
 // outlines of the symbol table are; against QPainter::drawText of the same equations' plain display
 // texts (their runs' texts in reading order) in the same font on a QImage of
 // the same size. Both sides clear the surface first. The sides alternate in
-// rounds; the comparison prints the ratio of medians and of minimums (target:
-// at most 5 times the plain text) and checks that both drew every equation.
+// rounds; the comparison prints the ratio of medians and of minimums and
+// checks the equations' ink: every equation's cell holds ink on both sides.
 
 #include "bench_support.h"
 
@@ -17,7 +17,10 @@
 #include "equation/equation.h"
 #include "equation/symbol_object.h"
 #include "graphics/dib_canvas.h"
+#include "platform/bitmap.h"
 #include "platform/font.h"
+
+#include "platform/paint_threads.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +29,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -208,6 +212,26 @@ std::unique_ptr<TDibCanvas> MakeCanvas()
     return canvas;
 }
 
+// The equations' ink: for every equation, whether its cell of the surface
+// holds ink. An equation left out leaves its cell empty.
+template<typename Alpha>
+uint64_t InkChecksum(Alpha alphaAt)
+{
+    bench::TChecksum sum;
+    for (int i = 0; i < kEquations; ++i) {
+        const int left = int(float(i % kColumns) * kCellWidth);
+        const int top = int(float(i / kColumns) * kCellHeight);
+        const int right = std::min(kWidth, int(float(i % kColumns + 1) * kCellWidth));
+        const int bottom = std::min(kHeight, int(float(i / kColumns + 1) * kCellHeight));
+        bool inked = false;
+        for (int y = top; y < bottom && !inked; ++y)
+            for (int x = left; x < right && !inked; ++x)
+                inked = alphaAt(x, y) != 0;
+        sum.AddValue(inked);
+    }
+    return sum.Value;
+}
+
 void BM_Equations(benchmark::State& state)
 {
     TFixture& f = Fixture();
@@ -217,7 +241,10 @@ void BM_Equations(benchmark::State& state)
         drawn = DrawEquations(*canvas, f);
         benchmark::DoNotOptimize(canvas->Bitmap());
     }
-    RecordResult("Equations", uint64_t(drawn));
+    const TBitmap& surface = *canvas->Bitmap();
+    RecordResult("Equations", drawn == kEquations ? InkChecksum([&](int x, int y) {
+        return surface.ScanLine(y)[x] >> 24;
+    }) : 0);
 }
 
 void BM_PlainText(benchmark::State& state)
@@ -229,7 +256,9 @@ void BM_PlainText(benchmark::State& state)
         drawn = DrawPlainTexts(target, f);
         benchmark::DoNotOptimize(target.constBits());
     }
-    RecordResult("PlainText", uint64_t(drawn));
+    RecordResult("PlainText", drawn == kEquations ? InkChecksum([&](int x, int y) {
+        return qAlpha(reinterpret_cast<const QRgb*>(target.constScanLine(y))[x]);
+    }) : 0);
 }
 
 constexpr int kRounds = 7;
@@ -239,6 +268,8 @@ constexpr int kRounds = 7;
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    // the program's painting threads (a window makes the same call)
+    platform::KeepPaintingOnOneCore();
     benchmark::Initialize(&argc, argv);
     TScopedSymbolSource symbols(test::TableSizeSymbols());
     {
@@ -254,7 +285,7 @@ int main(int argc, char** argv)
     mirelo::bench::TRoundsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const bool ok = reporter.PrintComparison("1,000 equations laid out and drawn", "Equations", "PlainText",
-        "target <= 5");
+    const bool ok
+        = reporter.PrintComparison("equation_draw", "1,000 equations laid out and drawn", "Equations", "PlainText");
     return ok ? 0 : 1;
 }

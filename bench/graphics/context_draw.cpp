@@ -4,8 +4,8 @@
 // several opacities. The reference makes the same draws (same matrices,
 // rectangles, opacities and render hints) directly with QPainter on a QImage,
 // which it fills transparent first. The two sides alternate in rounds; the
-// comparison prints the ratio of medians and of minimums (target: at most
-// 1.15) and checks that both left the same pixels.
+// comparison prints the ratio of medians and of minimums and checks that both
+// left the same pixels in every round.
 
 #include "graphics/vx_context.h"
 #include "graphics/vx_dib_obj.h"
@@ -13,6 +13,8 @@
 #include "platform/qt/qt_access.h"
 
 #include "bench_support.h"
+
+#include "platform/paint_threads.h"
 
 #include <benchmark/benchmark.h>
 
@@ -177,6 +179,8 @@ void DrawWithQPainter(QImage& target, const TScene& s)
     const float half = kSize / 2.0f;
     for (const TDraw& d : s.Draws) {
         p.setOpacity(float(d.Opacity) / 100);
+        // turned pictures are drawn with edges that are not antialiased
+        p.setRenderHint(QPainter::Antialiasing, d.Kind == TKind::Dib || d.Kind == TKind::Frame || d.Angle == 0);
         switch (d.Kind) {
         case TKind::Dib: {
             // mirrored in place about the centre
@@ -273,6 +277,8 @@ constexpr int kRounds = 7;
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    // the program's painting threads (a window makes the same call)
+    platform::KeepPaintingOnOneCore();
     benchmark::Initialize(&argc, argv);
     {
         TVXDibContext ctx(kWidth, kHeight);
@@ -296,6 +302,6 @@ int main(int argc, char** argv)
     mirelo::bench::TRoundsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const bool ok = reporter.PrintComparison("context draw (one cleared frame)", "Context", "QPainter", "target <= 1.15");
+    const bool ok = reporter.PrintComparison("context_draw", "context draw (one cleared frame)", "Context", "QPainter");
     return ok ? 0 : 1;
 }

@@ -4,10 +4,10 @@
 // host. Ours: hit-test the pointer positions of one frame (8) through the
 // tree, then invalidate everything and paint it. The reference: the same positions tested
 // against the same rectangles, and the same pictures drawn at the same places
-// with QPainter onto a QImage of the same size (the same source rectangles,
-// clips and render hints). The two sides alternate in rounds; the comparison
-// prints the ratio of medians and of minimums (target: at most 1.3) and checks
-// that both hit the same controls and left the same pixels.
+// with QPainter onto a QImage of the same size (the same source rectangles
+// and render hints; a panel is one fill with a texture brush). The two sides alternate in rounds; the comparison
+// prints the ratio of medians and of minimums and checks that both hit the
+// same controls and left the same pixels.
 
 #include "graphics/dex_button.h"
 #include "graphics/dex_ctrls.h"
@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QBrush>
 #include <QImage>
 #include <QPainter>
 
@@ -84,6 +85,7 @@ struct TScene {
     QImage TwoStatesImage = Sprite(2, 32, 0);
     QImage TileImage = Tile();
     TBitmap TileBitmap = qt::ToBitmap(TileImage);
+    QBrush TileBrush { TileImage };
     std::vector<TItem> Items;
     std::vector<QImage> Looks; // the cached looks of the look buttons, as the reference draws them
     std::vector<QPointF> Points;
@@ -225,17 +227,11 @@ void PaintReference(QImage& target, const TScene& s)
         case TKind::Look:
             p.drawImage(item.Bounds, *item.Picture, item.Source);
             break;
-        case TKind::Panel: {
-            p.save();
-            p.setClipRect(item.Bounds);
-            const int columns = qRound(item.Bounds.width() / kTile) + 1;
-            const int rows = qRound(item.Bounds.height() / kTile) + 1;
-            for (int r = 0; r < rows; ++r)
-                for (int c = 0; c < columns; ++c)
-                    p.drawImage(QPointF(item.Bounds.left() + c * kTile, item.Bounds.top() + r * kTile), *item.Picture);
-            p.restore();
+        case TKind::Panel:
+            // one fill with a texture brush whose tiles start at the panel's corner
+            p.setBrushOrigin(item.Bounds.topLeft());
+            p.fillRect(item.Bounds, s.TileBrush);
             break;
-        }
         }
     }
 }
@@ -276,8 +272,8 @@ int main(int argc, char** argv)
         [](auto* b) { b->Unit(benchmark::kMillisecond)->MinTime(0.3); });
     bench::TRoundsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const bool ok = reporter.PrintComparison(
-        "500 controls: hit test and repaint", "ControlTree", "QPainter", "target <= 1.3");
+    const bool ok
+        = reporter.PrintComparison("control_tree", "500 controls: hit test and repaint", "ControlTree", "QPainter");
     benchmark::Shutdown();
     return ok ? 0 : 1;
 }

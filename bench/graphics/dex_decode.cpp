@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 using namespace mirelo;
 using mirelo::bench::RecordResult;
@@ -118,20 +119,20 @@ uint64_t OpaqueColourChecksum(const QImage& decoded)
 
 void DecodeDex(benchmark::State& state, const QByteArray& bytes, const char* side, uint64_t (*checksum)(const QImage&))
 {
+    std::unique_ptr<TDibObject> last;
     for (auto _ : state) {
-        TDibObject dib(false);
+        auto dib = std::make_unique<TDibObject>(false);
         TByteReader r(bytes);
-        if (!dib.LoadFromBuffer(r) || dib.Width() != kWidth) {
+        if (!dib->LoadFromBuffer(r) || dib->Width() != kWidth) {
             state.SkipWithError("DEX block did not decode");
             return;
         }
-        benchmark::DoNotOptimize(dib.Image());
+        benchmark::DoNotOptimize(dib->Image());
+        last = std::move(dib);
     }
-    // the result, decoded once more outside the timing
-    TDibObject dib(false);
-    TByteReader r(bytes);
-    if (dib.LoadFromBuffer(r) && dib.Image())
-        RecordResult(side, checksum(ToImage(*dib.Image())));
+    // the pixels the last timed decode gave
+    if (last && last->Image())
+        RecordResult(side, checksum(ToImage(*last->Image())));
 }
 
 void DecodePlain(benchmark::State& state, const QByteArray& bytes, const char* format, const char* side,
@@ -179,8 +180,7 @@ int main(int argc, char** argv)
     mirelo::bench::TRoundsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    bool ok = reporter.PrintComparison("DEX decode, PNG form", "DexPng", "QImagePng", "target <= 1.2");
-    ok &= reporter.PrintComparison("DEX decode, JPEG+plane form", "DexJpegPlane", "QImageJpeg",
-        "no target: the plane's inflate and merge come on top");
+    bool ok = reporter.PrintComparison("dex_decode_png", "DEX decode, PNG form", "DexPng", "QImagePng");
+    ok &= reporter.PrintComparison("dex_decode_jpeg_plane", "DEX decode, JPEG+plane form", "DexJpegPlane", "QImageJpeg");
     return ok ? 0 : 1;
 }

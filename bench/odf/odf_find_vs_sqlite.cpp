@@ -176,7 +176,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%d records, %lld found; table time / SQLite time (below 1: the table is faster)\n", kRecords,
         static_cast<long long>(ExpectedMatches()));
-    const bool ok = reporter.PrintComparison("two-condition search", "Find_Odf", "Find_Sqlite", "no target", true);
+    const std::string size = kRecords == 100000 ? "" : "@" + std::to_string(kRecords);
+    const bool ok = reporter.PrintComparison("odf_find" + size, "two-condition search", "Find_Odf", "Find_Sqlite");
     benchmark::Shutdown();
     return ok ? 0 : 1;
 }

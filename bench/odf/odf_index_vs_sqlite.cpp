@@ -9,8 +9,11 @@
 // - Seek: the table opened with its index read in place, 10,000 random keys
 //   sought (Seek) and the number of each record read, closed. SQLite: the
 //   database opened, one prepared SELECT of the number WHERE the key equals
-//   the bound text (COLLATE NOCASE, so the index is used), stepped for each
-//   key, inside one transaction, closed.
+//   the bound text (COLLATE NOCASE), answered from a covering index of the
+//   key and the number, stepped for each key, inside one transaction, closed.
+//
+// The index builds record the keys in the order of the index each built (read
+// through it outside the timing); the seeks checksum the numbers they found.
 //
 // Both sides hand their writes to the system without syncing the disk and
 // keep a page cache of 64 MiB. Both checksum the numbers they found, and the
@@ -155,7 +158,8 @@ const std::string& SqliteData()
         const std::string p = SqlitePath("data.db");
         WriteSqlite(p);
         sqlite3* db = OpenSqlite(p);
-        Exec(db, "CREATE INDEX t_name ON t(name COLLATE NOCASE)");
+        // a covering index: the lookups read the number from the index itself
+        Exec(db, "CREATE INDEX t_name ON t(name COLLATE NOCASE, amount)");
         sqlite3_close(db);
         return p;
     }();
@@ -164,21 +168,63 @@ const std::string& SqliteData()
 
 // Benchmarks
 
+// The keys in the order of the table's index file, read through it.
+uint64_t OdfKeyOrder(const QString& table, const QString& index)
+{
+    auto t = TODFFile::Create(table, fmOpenRead);
+    if (!t->SetIndex(index, false))
+        return 0;
+    const TStructItem* name = t->GetStructOfName(u"NAME");
+    TChecksum sum;
+    const uint32_t count = t->Reccount();
+    for (uint32_t i = 1; i <= count; ++i) {
+        t->Go(i);
+        const char* key = reinterpret_cast<const char*>(name->fs());
+        sum.Add(key, strnlen(key, name->FieldSize()));
+    }
+    sum.AddValue(count);
+    return sum.Value;
+}
+
+// The keys in the order of SQLite's index (named, so that a missing index
+// fails the query).
+uint64_t SqliteKeyOrder(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM t INDEXED BY t_name ORDER BY name COLLATE NOCASE", -1, &st, nullptr)
+        != SQLITE_OK)
+        return 0;
+    TChecksum sum;
+    uint32_t count = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        sum.Add(sqlite3_column_text(st, 0), size_t(sqlite3_column_bytes(st, 0)));
+        ++count;
+    }
+    sqlite3_finalize(st);
+    sum.AddValue(count);
+    return sum.Value;
+}
+
 void Build_Odf(benchmark::State& state)
 {
     static const bool made = (WriteOdf(OdfPath("build.odf")), true);
     (void)made;
     for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(OdfPath("build.idx"));
+        state.ResumeTiming();
         auto t = TODFFile::Create(OdfPath("build.odf"), fmOpenReadWrite);
         if (t->IndexOn(QStringLiteral("NAME"), OdfPath("build.idx")) != 0)
             state.SkipWithError("IndexOn failed");
     }
+    RecordResult("Build_Odf", OdfKeyOrder(OdfPath("build.odf"), OdfPath("build.idx")));
 }
 
 void Build_Sqlite(benchmark::State& state)
 {
     static const bool made = (WriteSqlite(SqlitePath("build.db")), true);
     (void)made;
+    uint64_t order = 0;
     for (auto _ : state) {
         sqlite3* db = OpenSqlite(SqlitePath("build.db"));
         if (sqlite3_exec(db, "CREATE INDEX t_name ON t(name COLLATE NOCASE)", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -186,10 +232,12 @@ void Build_Sqlite(benchmark::State& state)
         sqlite3_close(db);
         state.PauseTiming();
         db = OpenSqlite(SqlitePath("build.db"));
+        order = SqliteKeyOrder(db);
         Exec(db, "DROP INDEX t_name");
         sqlite3_close(db);
         state.ResumeTiming();
     }
+    RecordResult("Build_Sqlite", order);
 }
 
 void Seek_Odf(benchmark::State& state)
@@ -258,7 +306,7 @@ bool SqliteUsesIndex()
     bool uses = false;
     while (sqlite3_step(st) == SQLITE_ROW) {
         const char* detail = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
-        uses = uses || (detail && std::strstr(detail, "USING INDEX t_name"));
+        uses = uses || (detail && std::strstr(detail, "USING COVERING INDEX t_name"));
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
@@ -272,7 +320,7 @@ int main(int argc, char** argv)
     kRecords = mirelo::bench::TakeRecordCount(argc, argv, kRecords);
     benchmark::Initialize(&argc, argv);
     if (!SqliteUsesIndex())
-        std::printf("warning: SQLite does not use its index for the lookups\n");
+        std::printf("warning: SQLite does not answer the lookups from its covering index\n");
     using mirelo::bench::RegisterAlternating;
     const auto configure = [](benchmark::internal::Benchmark* b) {
         b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
@@ -282,9 +330,10 @@ int main(int argc, char** argv)
     mirelo::bench::TRoundsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%d records; table time / SQLite time (below 1: the table is faster)\n", kRecords);
+    const std::string size = kRecords == 100000 ? "" : "@" + std::to_string(kRecords);
     bool ok = true;
-    ok &= reporter.PrintComparison("index build", "Build_Odf", "Build_Sqlite", "no target", true);
-    ok &= reporter.PrintComparison("key seeks", "Seek_Odf", "Seek_Sqlite", "target <= 1.0", true);
+    ok &= reporter.PrintComparison("odf_index_build" + size, "index build", "Build_Odf", "Build_Sqlite");
+    ok &= reporter.PrintComparison("odf_key_seek" + size, "key seeks", "Seek_Odf", "Seek_Sqlite");
     benchmark::Shutdown();
     return ok ? 0 : 1;
 }

@@ -6,7 +6,9 @@
 //   added and filled, closed. Both sides put every record into the file
 //   before the call that adds it returns: the table writes each record
 //   through; SQLite runs in autocommit mode (one transaction per INSERT)
-//   with a write-ahead log and synchronous=OFF. Neither syncs the disk.
+//   with a write-ahead log and synchronous=OFF. Neither syncs the disk. The
+//   same appends against SQLite in one transaction are printed beside (the
+//   tables have no transactions, so the target is against autocommit).
 // - Scan: the file opened, every field of every record read, closed. SQLite
 //   steps one prepared SELECT.
 // - Random: the file opened, 10,000 records read by number (the same
@@ -156,7 +158,7 @@ sqlite3* OpenSqliteReader(const std::string& path)
     return db;
 }
 
-void WriteSqlite(const std::string& path)
+void WriteSqlite(const std::string& path, bool oneTransaction = false)
 {
     for (const char* suffix : { "", "-wal", "-shm" })
         std::remove((path + suffix).c_str());
@@ -166,6 +168,8 @@ void WriteSqlite(const std::string& path)
     Exec(db, "PRAGMA journal_mode = WAL");
     Exec(db, "PRAGMA synchronous = OFF");
     Exec(db, "CREATE TABLE t(name TEXT, amount REAL, day INTEGER, done INTEGER)");
+    if (oneTransaction)
+        Exec(db, "BEGIN");
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?, ?, ?, ?)", -1, &insert, nullptr);
     char text[21];
@@ -179,6 +183,8 @@ void WriteSqlite(const std::string& path)
         sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
+    if (oneTransaction)
+        Exec(db, "COMMIT");
     sqlite3_close(db);
 }
 
@@ -216,20 +222,26 @@ const std::string& SqliteData()
 
 // Benchmarks
 
-void Append_Odf(benchmark::State& state)
+void AppendOdf(benchmark::State& state, const char* side)
 {
     for (auto _ : state)
         WriteOdf(OdfPath("append.odf"));
     TOdfReader r(OdfPath("append.odf"));
-    RecordResult("Append_Odf", r.ScanAll());
+    RecordResult(side, r.ScanAll());
 }
 
-void Append_Sqlite(benchmark::State& state)
+void AppendSqlite(benchmark::State& state, const char* side, bool oneTransaction)
 {
     for (auto _ : state)
-        WriteSqlite(SqlitePath("append.db"));
-    RecordResult("Append_Sqlite", ScanSqlite(SqlitePath("append.db")));
+        WriteSqlite(SqlitePath("append.db"), oneTransaction);
+    RecordResult(side, ScanSqlite(SqlitePath("append.db")));
 }
+
+void Append_Odf(benchmark::State& state) { AppendOdf(state, "Append_Odf"); }
+void Append_Sqlite(benchmark::State& state) { AppendSqlite(state, "Append_Sqlite", false); }
+// The same appends against SQLite in one transaction (printed beside).
+void AppendTx_Odf(benchmark::State& state) { AppendOdf(state, "AppendTx_Odf"); }
+void Append_SqliteTx(benchmark::State& state) { AppendSqlite(state, "Append_SqliteTx", true); }
 
 void Scan_Odf(benchmark::State& state)
 {
@@ -306,15 +318,19 @@ int main(int argc, char** argv)
         b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
     };
     RegisterAlternating("Append_Odf", Append_Odf, "Append_Sqlite", Append_Sqlite, rounds, heavy);
+    RegisterAlternating("AppendTx_Odf", AppendTx_Odf, "Append_SqliteTx", Append_SqliteTx, rounds, heavy);
     RegisterAlternating("Scan_Odf", Scan_Odf, "Scan_Sqlite", Scan_Sqlite, rounds, heavy);
     RegisterAlternating("Random_Odf", Random_Odf, "Random_Sqlite", Random_Sqlite, rounds, light);
     mirelo::bench::TRoundsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%d records; table time / SQLite time (below 1: the table is faster)\n", gRecords);
+    const std::string size = gRecords == 100000 ? "" : "@" + std::to_string(gRecords);
     bool ok = true;
-    ok &= reporter.PrintComparison("append", "Append_Odf", "Append_Sqlite", "target <= 1.0", true);
-    ok &= reporter.PrintComparison("scan", "Scan_Odf", "Scan_Sqlite", "target <= 1.0", true);
-    ok &= reporter.PrintComparison("random reads", "Random_Odf", "Random_Sqlite", "target <= 1.0", true);
+    ok &= reporter.PrintComparison("odf_append" + size, "append", "Append_Odf", "Append_Sqlite");
+    ok &= reporter.PrintComparison("odf_append_transaction" + size, "append vs one transaction", "AppendTx_Odf",
+        "Append_SqliteTx");
+    ok &= reporter.PrintComparison("odf_scan" + size, "scan", "Scan_Odf", "Scan_Sqlite");
+    ok &= reporter.PrintComparison("odf_random" + size, "random reads", "Random_Odf", "Random_Sqlite");
     benchmark::Shutdown();
     return ok ? 0 : 1;
 }

@@ -105,9 +105,8 @@ int main(int argc, char** argv)
         [](auto* b) { b->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime(); });
     bench::TRoundsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const bool ok = reporter.PrintComparison(
-        "download of 50 MB from a loopback server into memory vs the libcurl easy API", "Transfer", "Curl",
-        "target <= 1.2", true);
+    const bool ok = reporter.PrintComparison("http_download",
+        "download of 50 MB from a loopback server into memory vs the libcurl easy API", "Transfer", "Curl");
     benchmark::Shutdown();
     server.stop();
     listener.join();

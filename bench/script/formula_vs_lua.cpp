@@ -5,8 +5,8 @@
 //
 // One round evaluates three pre-scanned formulas (arithmetic, text, comparison)
 // for i = 1 .. kIterations, with the loop variable and a text held in local
-// variables; the Lua side runs the same three expressions as precompiled
-// functions of a Lua for-loop. Both sides fold their results into a checksum,
+// variables; the Lua side runs the same three expressions in a numeric for
+// loop, written as a Lua programmer would (library functions in locals). Both sides fold their results into a checksum,
 // compared at the end, so that neither side can skip work.
 
 #include "bench_support.h"
@@ -37,12 +37,14 @@ constexpr const char* kArithmetic = "($i*3+7)/2-$i/4";
 constexpr const char* kText = "LEFT($s+\"abc\",4)+UPPER(\"xy\")";
 constexpr const char* kCompare = "($i*2)>=($i+10)";
 
+// Idiomatic Lua: library functions held in locals, a numeric for.
 constexpr const char* kLuaLoop = R"(
+local sub, upper = string.sub, string.upper
 local s = "text"
 local n, sum, len, yes = ...
 for i = 1, n do
   sum = sum + ((i*3+7)/2 - i/4)
-  local t = string.sub(s .. "abc", 1, 4) .. string.upper("xy")
+  local t = sub(s .. "abc", 1, 4) .. upper("xy")
   len = len + #t
   if i*2 >= i+10 then yes = yes + 1 end
 end
@@ -127,8 +129,8 @@ int main(int argc, char** argv)
         const TLoopResult a = RunFormulas(), b = RunLua();
         std::printf("formulas %.3f %.0f %.0f  lua %.3f %.0f %.0f\n", a.Sum, a.Length, a.Yes, b.Sum, b.Length, b.Yes);
     }
-    const bool ok = reporter.PrintComparison("formula loop (1,000,000 x arithmetic, text, comparison)", "Formulas", "Lua",
-        "target <= 3");
+    const bool ok = reporter.PrintComparison("formula_loop", "formula loop (1,000,000 x arithmetic, text, comparison)",
+        "Formulas", "Lua");
     benchmark::Shutdown();
     return ok ? 0 : 1;
 }

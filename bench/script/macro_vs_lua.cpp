@@ -2,7 +2,8 @@
 //
 // One round runs a compiled macro list: a While loop of 1,000,000 passes over
 // local variables with arithmetic, an If and a text function; the Lua side
-// runs the same loop as a precompiled function. Both sides hand back their
+// runs the same loop as a Lua programmer would write it (a numeric for, the
+// library function in a local). Both sides hand back their
 // results, compared at the end, so that neither side can skip work.
 
 #include "bench_support.h"
@@ -40,14 +41,14 @@ While $i < 1000000
   EndIf
 EndWhile)";
 
+// Idiomatic Lua: the library function held in a local, a numeric for.
 constexpr const char* kLuaLoop = R"(
+local sub = string.sub
 local n, sum, len = ...
-local i = 0
-while i < n do
-  i = i + 1
+for i = 1, n do
   sum = sum + (i*3+7)/2
   if i % 7 == 0 then
-    len = len + #(string.sub("abcdef", 1, 3) .. "x")
+    len = len + #(sub("abcdef", 1, 3) .. "x")
   end
 end
 return sum, len
@@ -126,8 +127,8 @@ int main(int argc, char** argv)
         const TLoopResult a = RunMacro(), b = RunLua();
         std::printf("macro %.3f %.0f  lua %.3f %.0f\n", a.Sum, a.Length, b.Sum, b.Length);
     }
-    const bool ok = reporter.PrintComparison("macro loop (1,000,000 x variables, arithmetic, If, text function)",
-        "Macro", "Lua", "target <= 3");
+    const bool ok = reporter.PrintComparison("macro_loop",
+        "macro loop (1,000,000 x variables, arithmetic, If, text function)", "Macro", "Lua");
     benchmark::Shutdown();
     return ok ? 0 : 1;
 }

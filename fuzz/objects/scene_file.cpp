@@ -296,7 +296,7 @@ std::vector<QByteArray> MireloFuzzSeeds()
     }
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjExternal>(s, SF::Objects | SF::Groups); });
     // The sound and data kinds: the sample's page and a scene of every kind.
-    addFilled([&](mirelo::TVXScene& s) { mirelo::sample::BuildSoundDataPage(s, folder.Path()); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::sample::BuildSoundDataPage(s); });
     addFilled([](mirelo::TVXScene& s) { FillDataKinds(s); });
     return seeds;
 }

@@ -1,12 +1,11 @@
 #include "app/app_window.h"
 
+#include "app/scene_wiring.h"
 #include "engine/vx_scene.h"
-#include "engine/vx_sound_manager.h"
 #include "engine/vx_viewer.h"
 #include "platform/control_host.h"
-#include "sample_scene/sample_pages.h"
+#include "sample_scene/sample_scene.h"
 #include "script/macro_runner.h"
-#include "script/player_hooks.h"
 
 #include <QDir>
 
@@ -25,13 +24,8 @@ TAppWindow::TAppWindow(int32_t width, int32_t height)
     viewer->SetBounds(0, 0, float(width), float(height));
     FViewer = viewer;
     FViewer->CreatePlayer();
-    TVXPlayer& player = Player();
-    for (TVXScene* scene : {&player.MainScene(), &player.SubScene()}) {
-        scene->SetScriptRunner(&DefaultMacroRunner());
-        // Plays through the sound device when it runs, else silently.
-        scene->SetSoundManager(MakeSoundManager(QString()));
-    }
-    player.SetScriptHooks(std::make_unique<TScriptPlayerHooks>());
+    // Plays through the sound device when it runs, else silently.
+    WireScenePlayer(Player(), QString());
     FHost->Root().OnResize = [this](TObject*) { FViewer->SetSize(FHost->Root().Width(), FHost->Root().Height()); };
     FViewer->SetFocus();
 }
@@ -61,8 +55,11 @@ void TAppWindow::FitToScene(int32_t maxWidth, int32_t maxHeight)
 
 QString WriteSampleScene(const QString& folder)
 {
-    const QString path = QDir(folder).filePath(sample::MainSceneFile);
-    return sample::WriteSampleScenes(path, &DefaultMacroRunner()) ? path : QString();
+    TVXScene scene;
+    scene.SetScriptRunner(&DefaultMacroRunner());
+    BuildSampleScene(scene);
+    const QString path = QDir(folder).filePath(QStringLiteral("sample.gmf"));
+    return scene.SaveToFile(path) ? path : QString();
 }
 
 } // namespace mirelo

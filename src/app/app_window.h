@@ -1,8 +1,9 @@
 #pragma once
 
-// TAppWindow: the program's main window: a control host whose whole client
-// area is a viewer playing scenes, with the program's script runner given to
-// both scenes and its script hooks to the player.
+// TAppWindow: a window that plays one scene: a control host whose whole
+// client area is a viewer, its player wired as the program wires its own
+// (scene_wiring.h). The tests play single scenes in it; the program's own
+// window is TMainFrm (main_window.h).
 
 #include <QString>
 
@@ -43,8 +44,8 @@ private:
     TVXViewer* FViewer = nullptr; // owned by the host's root
 };
 
-// Writes the sample scene into folder as "sample.gmf", with its pages beside
-// it; answers its path, or an empty text when it cannot be written.
+// Writes the sample scene into folder as "sample.gmf"; answers its path, or
+// an empty text when it cannot be written.
 QString WriteSampleScene(const QString& folder);
 
 } // namespace mirelo

@@ -22,18 +22,35 @@ TProgramOptions ReadProgramOptions(const QStringList& arguments, const QString& 
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Mirelo: the English course, playing its sample scene in a window."));
+        QStringLiteral("Mirelo: the English course for young learners, in its main window."));
     const QCommandLineOption help({ QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Show this help."));
     const QCommandLineOption versionOption({ QStringLiteral("v"), QStringLiteral("version") },
                                            QStringLiteral("Show the version."));
-    const QCommandLineOption frames(QStringLiteral("frames"), QStringLiteral("Quit after N frames (N from 1)."),
+    const QCommandLineOption frames(QStringLiteral("frames"), QStringLiteral("Quit after the menu played N frames (N from 1)."),
                                     QStringLiteral("N"));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("With --frames: save the window as PNG before quitting."),
                                         QStringLiteral("FILE"));
+    const QCommandLineOption data(QStringLiteral("data"),
+                                  QStringLiteral("Keep the course in DIR (default: mirelo in the user's data folder)."),
+                                  QStringLiteral("DIR"));
+    const QCommandLineOption course(QStringLiteral("course"),
+                                    QStringLiteral("On a first start, install the course of DIR."), QStringLiteral("DIR"));
+    const QCommandLineOption contentUrl(QStringLiteral("content-url"),
+                                        QStringLiteral("Download volume archives from URL (http or https)."),
+                                        QStringLiteral("URL"));
+    const QCommandLineOption windowed(QStringLiteral("windowed"),
+                                      QStringLiteral("Show a window instead of the whole screen."));
     parser.addOption(help);
+    parser.addOption(data);
+    parser.addOption(course);
+    parser.addOption(contentUrl);
+    parser.addOption(windowed);
     parser.addOption(versionOption);
+    const QCommandLineOption firstFrame(QStringLiteral("first-frame"),
+                                        QStringLiteral("Quit once the first frame is painted, printing when."));
     parser.addOption(frames);
+    parser.addOption(firstFrame);
     parser.addOption(screenshot);
     // Qt's own options: QApplication takes them later.
     for (const char* qt : { "platform", "display", "geometry", "style", "stylesheet", "qwindowgeometry",
@@ -70,6 +87,19 @@ TProgramOptions ReadProgramOptions(const QStringList& arguments, const QString& 
             return Refuse(QStringLiteral("--frames needs a whole number from 1, not '%1'").arg(parser.value(frames)));
         options.Frames = n;
     }
+    options.Data = parser.value(data);
+    options.Course = parser.value(course);
+    options.Windowed = parser.isSet(windowed);
+    if (parser.isSet(contentUrl)) {
+        options.ContentUrlSet = true;
+        options.ContentUrl = parser.value(contentUrl);
+        const QString scheme = options.ContentUrl.section(u':', 0, 0).toLower();
+        if (!options.ContentUrl.isEmpty() && scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+            return Refuse(QStringLiteral("--content-url needs an http or https address, not '%1'").arg(options.ContentUrl));
+    }
+    options.FirstFrame = parser.isSet(firstFrame);
+    if (options.FirstFrame && options.Frames > 0)
+        return Refuse(QStringLiteral("--first-frame and --frames do not go together"));
     if (parser.isSet(screenshot)) {
         options.Screenshot = parser.value(screenshot);
         if (options.Screenshot.isEmpty())

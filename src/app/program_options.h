@@ -3,12 +3,20 @@
 // The program's command line, read before anything of the user interface
 // starts (so --help and --version work without a display):
 //
-//   mirelo [--frames N] [--screenshot FILE]
+//   mirelo [--data DIR] [--course DIR] [--content-url URL] [--windowed]
+//          [--frames N | --first-frame] [--screenshot FILE]
 //   mirelo --help | --version
 //
-// --frames N ends the program after N frames (N a whole number from 1);
-// --screenshot FILE, which needs --frames, then saves the window to FILE as
-// PNG. Qt's own options (-platform, -display, ...) pass through to Qt.
+// --data DIR keeps the course in DIR instead of the user's data folder;
+// --course DIR names the course to install there on a first start;
+// --content-url URL is the address volume archives are downloaded from (an
+// http or https address); --windowed shows a window instead of the whole
+// screen. --frames N ends the program after the menu played N frames (N a
+// whole number from 1); --screenshot FILE, which needs --frames, then saves
+// the window to FILE as PNG. --first-frame ends it as soon as the window has
+// painted the menu's first frame, printing the monotonic clock's time of it
+// in nanoseconds ("first frame <ns>", for timing the start-up). Qt's own
+// options (-platform, -display, ...) pass through to Qt.
 
 #include <QString>
 #include <QStringList>
@@ -24,7 +32,14 @@ struct TProgramOptions {
     int ExitStatus = 0;
     QString Text;
     int64_t Frames = 0;
+    bool FirstFrame = false;
     QString Screenshot;
+    QString Data;
+    QString Course;
+    // Set only when the option was given (an empty value included).
+    bool ContentUrlSet = false;
+    QString ContentUrl;
+    bool Windowed = false;
 };
 
 // Bad values and unknown options give exit status 2 with a message.

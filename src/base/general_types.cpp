@@ -315,6 +315,24 @@ QString GetAppVersion()
     return QStringLiteral("%1.%2").arg(platform::AppVersionMajor()).arg(platform::AppVersionMinor());
 }
 
+QString TrimLeftControls(const QString& s)
+{
+    qsizetype begin = 0;
+    while (begin < s.size() && s.at(begin).unicode() <= 32)
+        ++begin;
+    return s.mid(begin);
+}
+
+QString TrimRightControls(const QString& s)
+{
+    qsizetype end = s.size();
+    while (end > 0 && s.at(end - 1).unicode() <= 32)
+        --end;
+    return s.left(end);
+}
+
+QString TrimControls(const QString& s) { return TrimLeftControls(TrimRightControls(s)); }
+
 // Picture encoding
 
 namespace {

@@ -93,6 +93,12 @@ TRectF ScaleRectF(const TRectF& rect, float factor);
 // "major.minor" of the program.
 QString GetAppVersion();
 
+// The text without its leading (TrimLeftControls), trailing
+// (TrimRightControls) or both (TrimControls) characters of code 0 to 32.
+QString TrimLeftControls(const QString& s);
+QString TrimRightControls(const QString& s);
+QString TrimControls(const QString& s);
+
 // Picture encoding. The sizes are 0 and the streams null for a null or empty
 // bitmap or a codec failure. A stream stands after its last byte.
 uint32_t BitmapJPEGSize(const TBitmap* bitmap, uint16_t quality);

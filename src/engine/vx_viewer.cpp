@@ -108,6 +108,14 @@ TVXViewerPlayer::TVXViewerPlayer(TVXViewer& viewer)
         if (OnFocusedObjMoved)
             OnFocusedObjMoved(this);
     };
+    FPlayer->OnQueryValue = [this](TObject* sender, const QString& id, double& value) {
+        if (OnQueryValue)
+            OnQueryValue(sender, id, value);
+    };
+    FPlayer->OnQueryString = [this](TObject* sender, const QString& id, QString& value) {
+        if (OnQueryString)
+            OnQueryString(sender, id, value);
+    };
 }
 
 TVXViewerPlayer::~TVXViewerPlayer()
@@ -131,6 +139,24 @@ void TVXViewerPlayer::Close()
 const TBitmap* TVXViewerPlayer::SceneBitmap() const
 {
     return FPlayer->Context() ? FPlayer->Context()->Bitmap() : nullptr;
+}
+
+void TVXViewerPlayer::SetAppData(int32_t id, int32_t value)
+{
+    FPlayer->SceneCalls().SetAppData(FPlayer->MainScene(), id, value);
+}
+
+int32_t TVXViewerPlayer::SetAppDataEx(int32_t id, int32_t value) { return FPlayer->MainScene().SetAppDataEx(id, value); }
+
+void TVXViewerPlayer::SetAppString(int32_t id, const QString& text)
+{
+    FPlayer->SceneCalls().SetAppString(FPlayer->MainScene(), id, text);
+}
+
+void TVXViewerPlayer::Loading(bool finished)
+{
+    if (OnLoading)
+        OnLoading(this, finished);
 }
 
 void TVXViewerPlayer::GestureUp(TPointF p, const TMouseGestureInfo& info)
@@ -330,6 +356,10 @@ void TVXViewer::CreatePlayer()
         if (OnError)
             OnError(this, code, msg);
     };
+    FPlayer->OnLoading = [this](TObject*, bool finished) {
+        if (OnLoading)
+            OnLoading(this, finished);
+    };
 }
 
 bool TVXViewer::OpenFile()
@@ -380,6 +410,8 @@ void TVXViewer::Play()
         if (OnStringEvent)
             OnStringEvent(sender, obj, a, text);
     };
+    FPlayer->OnQueryValue = OnQueryValue;
+    FPlayer->OnQueryString = OnQueryString;
     BindControlButtons();
     FPlayer->SetActive(true);
 }
@@ -422,6 +454,38 @@ void TVXViewer::Close()
     FPlayer->OnUserEvent = nullptr;
     FPlayer->OnStringEvent = nullptr;
     FPlayer->Close();
+}
+
+void TVXViewer::SetAppData(int32_t id, int32_t value)
+{
+    if (FPlayer)
+        FPlayer->SetAppData(id, value);
+}
+
+int32_t TVXViewer::SetAppDataEx(int32_t id, int32_t value) { return FPlayer ? FPlayer->SetAppDataEx(id, value) : 0; }
+
+void TVXViewer::SetAppString(int32_t id, const QString& text)
+{
+    if (FPlayer)
+        FPlayer->SetAppString(id, text);
+}
+
+void TVXViewer::SetDataPath(const QString& path)
+{
+    if (FPlayer)
+        FPlayer->SetDataPath(path);
+}
+
+void TVXViewer::SetScenePath(const QString& path)
+{
+    if (FPlayer)
+        FPlayer->SetScenePath(path);
+}
+
+void TVXViewer::SetCharacterPath(const QString& path)
+{
+    if (FPlayer)
+        FPlayer->SetCharacterPath(path);
 }
 
 void TVXViewer::CheckResize()
@@ -794,6 +858,23 @@ void TVXViewer::KeyboardShown(const TRect& keyboardBounds)
         && keyboardBounds.Top < r.Bottom;
     if (overlap)
         SetVKScroll(float(keyboardBounds.Top - r.Bottom));
+}
+
+void TVXViewer::CustomKeyboardShown(const TControl& keyboard)
+{
+    TVXScene* scene = FPlayer ? FPlayer->MainScene() : nullptr;
+    if (!scene || Height() <= 0 || scene->ViewHeight() <= 0)
+        return;
+    const float keyboardTop = keyboard.LocalToAbsolute({ 0, 0 }).Y;
+    const float viewerTop = LocalToAbsolute({ 0, 0 }).Y;
+    if (viewerTop + Height() > keyboardTop)
+        scene->CustomKeyboardShown((keyboardTop - viewerTop) / (Height() / float(scene->ViewHeight())));
+}
+
+void TVXViewer::CustomKeyboardHidden()
+{
+    if (TVXScene* scene = FPlayer ? FPlayer->MainScene() : nullptr)
+        scene->CustomKeyboardHidden();
 }
 
 std::unique_lock<TSceneMonitor> TVXViewer::LockScenes() const

@@ -109,6 +109,15 @@ public:
     virtual void PerformKeyEvent(int32_t keyId, bool down) = 0;
     virtual void GoBack() = 0;
     virtual bool CanGoBack() const = 0;
+    // Application data for the main scene's OnApp script, at once;
+    // SetAppDataEx answers what the script left.
+    virtual void SetAppData(int32_t id, int32_t value) {}
+    virtual int32_t SetAppDataEx(int32_t id, int32_t value) { return 0; }
+    virtual void SetAppString(int32_t id, const QString& text) {}
+    // Folders of the player's scenes.
+    virtual void SetDataPath(const QString& path) {}
+    virtual void SetScenePath(const QString& path) {}
+    virtual void SetCharacterPath(const QString& path) {}
 
     // Events the viewer binds (Sender: the player unless said otherwise).
     std::function<void(TObject* Sender, TVXObjBase* focusedObj)> OnFocusChanged;
@@ -122,6 +131,10 @@ public:
     // Sender: the raising scene.
     TVXUserEvent OnUserEvent;
     TVXStringEvent OnStringEvent;
+    std::function<void(TObject* Sender, const QString& ID, double& Value)> OnQueryValue;
+    std::function<void(TObject* Sender, const QString& ID, QString& Value)> OnQueryString;
+    // A main-scene load started (finished false) or ended.
+    std::function<void(TObject* Sender, bool finished)> OnLoading;
 };
 
 class TVXViewer;
@@ -166,6 +179,12 @@ public:
     void PerformKeyEvent(int32_t keyId, bool down) override { FPlayer->PerformKeyEvent(keyId, down); }
     void GoBack() override { FPlayer->GoBack(); }
     bool CanGoBack() const override { return FPlayer->CanGoBack(); }
+    void SetAppData(int32_t id, int32_t value) override;
+    int32_t SetAppDataEx(int32_t id, int32_t value) override;
+    void SetAppString(int32_t id, const QString& text) override;
+    void SetDataPath(const QString& path) override { FPlayer->SetDataPath(path); }
+    void SetScenePath(const QString& path) override { FPlayer->SetScenePath(path); }
+    void SetCharacterPath(const QString& path) override { FPlayer->SetCharacterPath(path); }
 
     // IVXPlayerView
     double ViewWidth() const override;
@@ -174,6 +193,7 @@ public:
     TRectF ParentRect() const override;
     void RequestRepaint() override;
     void SetSystemCursor(TPlayerSystemCursor cursor) override;
+    void Loading(bool finished) override;
 
 private:
     TVXViewer& FViewer;
@@ -252,6 +272,21 @@ public:
     // A keyboard covers the screen rectangle (absolute window coordinates here).
     void KeyboardShown(const TRect& keyboardBounds);
     void KeyboardHidden() { SetVKScroll(0); }
+    // The host's own keyboard (UseCustomKeyboard) has arrived on the screen /
+    // is gone: when it covers the viewer's lower part, the main scene learns
+    // how much of the viewer stays visible above it, in scene units.
+    void CustomKeyboardShown(const TControl& keyboard);
+    void CustomKeyboardHidden();
+
+    // Application data and texts for the main scene, at once; SetAppDataEx
+    // answers 0 without a player.
+    void SetAppData(int32_t id, int32_t value);
+    int32_t SetAppDataEx(int32_t id, int32_t value);
+    void SetAppString(int32_t id, const QString& text);
+    // Folders of the player's scenes (nothing without a player).
+    void SetDataPath(const QString& path);
+    void SetScenePath(const QString& path);
+    void SetCharacterPath(const QString& path);
     // Makes each assigned control button visible exactly when the main scene
     // has a key macro for its key(s).
     void UpdateControlButtons();
@@ -276,6 +311,11 @@ public:
     // A script's user and string events; Sender: the raising scene.
     TVXUserEvent OnUserEvent;
     TVXStringEvent OnStringEvent;
+    // A scene asks the host for a number or a text by name.
+    std::function<void(TObject* Sender, const QString& ID, double& Value)> OnQueryValue;
+    std::function<void(TObject* Sender, const QString& ID, QString& Value)> OnQueryString;
+    // A main-scene load started (finished false) or ended.
+    std::function<void(TObject* Sender, bool finished)> OnLoading;
     std::function<void(TObject* Sender, bool isNumber)> OnCustomKeyboardShow;
     std::function<void(TObject* Sender)> OnCustomKeyboardHide;
     TVeltoErrorEvent OnError;

@@ -71,17 +71,6 @@ bool IsDropped(char16_t c)
 
 std::span<const TContraction> ContractionTable() { return kContractions; }
 
-QString TrimControls(const QString& AText)
-{
-    qsizetype first = 0;
-    qsizetype last = AText.size();
-    while (first < last && AText.at(first).unicode() <= 32)
-        ++first;
-    while (last > first && AText.at(last - 1).unicode() <= 32)
-        --last;
-    return AText.mid(first, last - first);
-}
-
 QString LowerCaseAscii(const QString& AText)
 {
     QString out = AText;

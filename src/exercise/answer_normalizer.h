@@ -12,6 +12,7 @@
 // Trimming here removes every character of code 32 or below at both ends.
 // Stateless: any thread may call these.
 
+#include "base/general_types.h"
 #include <QString>
 
 #include <cstdint>
@@ -52,7 +53,7 @@ bool SameAnswer(const QString& A, const QString& B);
 // The text with only the letters A to Z made lower case.
 QString LowerCaseAscii(const QString& AText);
 
-// Removes every character of code 32 or below at both ends.
-QString TrimControls(const QString& AText);
+// TrimControls (every character of code 32 or below removed at both ends)
+// is the base layer's (base/general_types.h).
 
 } // namespace mirelo

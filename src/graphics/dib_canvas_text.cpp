@@ -68,25 +68,20 @@ int32_t TDibCanvas::ScriptShift() const
 float TDibCanvas::LayoutTextWidth(const char16_t* AText, int32_t ACount)
 {
     const int32_t kept = TrimmedLength(AText, ACount);
-    const QString text = Text(AText, kept);
-    const QString key = FLayoutFont >= 0 ? TDibCanvasLayoutCache::WidthKey(FLayoutFont, text) : QString();
+    const std::u16string_view view = AText && kept > 0 ? std::u16string_view(AText, size_t(kept)) : std::u16string_view();
     if (FLayoutFont >= 0) {
-        auto known = FLayoutCache->Widths.constFind(key);
-        if (known != FLayoutCache->Widths.constEnd())
-            return known.value() + FSpaceWidth * float(ACount - kept);
+        if (const float* known = FLayoutCache->FindWidth(FLayoutFont, view))
+            return *known + FSpaceWidth * float(ACount - kept);
     }
     FTextLayout->BeginUpdate();
     FTextLayout->SetMaxSize(kUnbounded);
     FTextLayout->SetWordWrap(false);
     FTextLayout->SetVerticalAlign(TTextAlign::Leading);
-    FTextLayout->SetText(text);
+    FTextLayout->SetText(Text(AText, kept));
     FTextLayout->EndUpdate();
     const float width = FTextLayout->TextWidth();
-    if (FLayoutFont >= 0) {
-        if (FLayoutCache->Widths.size() >= TDibCanvasLayoutCache::kMaxWidths)
-            FLayoutCache->Widths.clear();
-        FLayoutCache->Widths.insert(key, width);
-    }
+    if (FLayoutFont >= 0)
+        FLayoutCache->AddWidth(FLayoutFont, view, width);
     return width + FSpaceWidth * float(ACount - kept);
 }
 

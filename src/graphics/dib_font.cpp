@@ -4,6 +4,7 @@
 #include "graphics/dib_font.h"
 
 #include "base/general_types.h"
+#include "graphics/dib_font_kept.h"
 #include "graphics/graphics_log.h"
 #include "graphics/picture_budget.h"
 #include "platform/bitmap.h"
@@ -243,6 +244,7 @@ bool TDibFont::GpuCanvas()
 
 void TDibFont::ClearImages()
 {
+    ForgetDrawnTexts();
     FFontImg = nullptr;
     FOImg.reset();
     FSImg.reset();
@@ -266,8 +268,10 @@ TBitmap* TDibFont::AddColorItem(TColor AColor, std::unique_ptr<TBitmap> ABitmap)
         }
         return FColorItems.front()->Bitmap();
     }
-    if (int32_t(FColorItems.size()) > kMaxColorItems - 1)
+    if (int32_t(FColorItems.size()) > kMaxColorItems - 1) {
+        ForgetDrawnTexts();
         FColorItems.erase(FColorItems.begin());
+    }
     FColorItems.push_back(std::make_unique<TDibFontColorItem>(AColor, std::move(ABitmap)));
     FColorItems.back()->SpecName = NewSpecName();
     return FColorItems.back()->Bitmap();
@@ -290,8 +294,10 @@ TBitmap* TDibFont::CreateColorImage(TColor AColor)
         return nullptr;
     // The copies keep within the font's budget: the oldest copies (never the
     // first item, which the copies are made from) make room.
-    while (FColorItems.size() > 1 && !HeldPictures().Take(first->Width(), first->Height()))
+    while (FColorItems.size() > 1 && !HeldPictures().Take(first->Width(), first->Height())) {
+        ForgetDrawnTexts();
         FColorItems.erase(FColorItems.begin() + 1);
+    }
     if (!HeldPictures().Take(first->Width(), first->Height())) {
         LogGraphicsRefusal(QStringLiteral("font: colour copy of %1 x %2 passes the font's budget")
                                .arg(first->Width())
@@ -316,6 +322,7 @@ void TDibFont::SetFontColor(TColor Value)
     if (SpecialFontWithAlpha || GpuCanvas())
         return;
     if (FFirstTime) {
+        ForgetDrawnTexts();
         if (FFontImg)
             TintInPlace(*FFontImg, Value);
         if (!FColorItems.empty())
@@ -336,6 +343,7 @@ void TDibFont::SetOutlineColor(TColor Value)
 {
     if (Value == FOutlineColor)
         return;
+    ForgetDrawnTexts();
     FOutlineColor = Value;
     if (FOImg && !GpuCanvas())
         TintInPlace(*FOImg, Value);
@@ -345,6 +353,7 @@ void TDibFont::SetShadowColor(TColor Value)
 {
     if (Value == FShadowColor)
         return;
+    ForgetDrawnTexts();
     FShadowColor = Value;
     if (FSImg && !GpuCanvas())
         TintInPlace(*FSImg, Value);
@@ -360,6 +369,7 @@ void TDibFont::ChangeColor(TColor AColor)
 {
     if (AColor == FColor)
         return;
+    ForgetDrawnTexts();
     FColor = AColor;
     // A colour atlas keeps its colours, and the white atlas of the GPU canvas
     // is coloured while drawing.
@@ -371,6 +381,7 @@ void TDibFont::Clean()
 {
     if (FColorItems.empty())
         return;
+    ForgetDrawnTexts();
     FColorItems.erase(FColorItems.begin() + 1, FColorItems.end());
     FColor = FColorItems.front()->Color();
     FFontImg = FColorItems.front()->Bitmap();
@@ -380,6 +391,7 @@ void TDibFont::ClearCaches() { ClearImages(); }
 
 void TDibFont::SaveCaches(const QString& APath)
 {
+    ForgetDrawnTexts();
     for (auto& item : FColorItems)
         item->SaveCache(APath);
     // An atlas whose item saved it is gone; one whose write failed stays.
@@ -391,6 +403,7 @@ void TDibFont::SaveCaches(const QString& APath)
 
 void TDibFont::LoadCaches(const QString& APath)
 {
+    ForgetDrawnTexts();
     for (auto& item : FColorItems)
         item->LoadCache(APath);
     if (!FColorItems.empty())
@@ -399,14 +412,23 @@ void TDibFont::LoadCaches(const QString& APath)
 
 void TDibFont::SetFontImage(std::unique_ptr<TBitmap> bm)
 {
+    ForgetDrawnTexts();
     FColorItems.clear();
     FFontImg = nullptr;
     FFontImg = AddColorItem(0, std::move(bm));
 }
 
-void TDibFont::SetOutlineBitmap(std::unique_ptr<TBitmap> bm) { FOImg = std::move(bm); }
+void TDibFont::SetOutlineBitmap(std::unique_ptr<TBitmap> bm)
+{
+    ForgetDrawnTexts();
+    FOImg = std::move(bm);
+}
 
-void TDibFont::SetShadowBitmap(std::unique_ptr<TBitmap> bm) { FSImg = std::move(bm); }
+void TDibFont::SetShadowBitmap(std::unique_ptr<TBitmap> bm)
+{
+    ForgetDrawnTexts();
+    FSImg = std::move(bm);
+}
 
 void TDibFont::UpdateChannels()
 {
@@ -420,6 +442,7 @@ void TDibFont::UpdateChannels()
 
 void TDibFont::LoadFontImage(const QString& AName)
 {
+    ForgetDrawnTexts();
     FColorItems.clear();
     FFontImg = nullptr;
     TPictureBudget budget = HeldPictures();
@@ -441,6 +464,7 @@ TPictureBudget TDibFont::HeldPictures() const
 
 void TDibFont::LoadOutlineImage(const QString& AName)
 {
+    ForgetDrawnTexts();
     FOImg.reset();
     TPictureBudget budget = HeldPictures();
     FOImg = LoadMaskBitmap(AName, budget);
@@ -449,6 +473,7 @@ void TDibFont::LoadOutlineImage(const QString& AName)
 
 void TDibFont::LoadShadowImage(const QString& AName)
 {
+    ForgetDrawnTexts();
     FSImg.reset();
     TPictureBudget budget = HeldPictures();
     FSImg = LoadMaskBitmap(AName, budget);

@@ -44,6 +44,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -51,6 +52,7 @@ namespace mirelo {
 
 class TBitmap;
 class TCanvas;
+class TKeptTexts;
 class TPictureBudget;
 class TStream;
 
@@ -305,7 +307,11 @@ public:
 
     const TDibFontFileHeader& Header() const { return FHeader; }
     // For font editing and builders: the header as it will be written.
-    TDibFontFileHeader& Header() { return FHeader; }
+    TDibFontFileHeader& Header()
+    {
+        ForgetDrawnTexts();
+        return FHeader;
+    }
     bool OldVersion() const { return FOldVersion; }
     int32_t TextHeight() const { return FHeader.dfHeight + FHeader.dfExternalLeading; }
     int32_t Baseline() const { return FHeader.dfBaseline + FHeader.dfExternalLeading; }
@@ -329,8 +335,17 @@ public:
     // the advance. Nothing without a canvas.
     float WriteText(float X, float Y, const char16_t* wst, int32_t Count, TCanvas* ACanvas);
     float WriteText(float X, float Y, const QString& st, TCanvas* ACanvas);
-    // Draws Len characters inside a rectangle; answers the height used.
+    // Draws Len characters inside a rectangle; answers the height used. A
+    // text drawn again with the same arguments and settings onto a picture
+    // canvas (under a whole-pixel translation, without underline or
+    // strikeout) is kept as a picture of what its glyphs drew, and from its
+    // third draw on that picture is copied instead (a few recent texts per
+    // font, within a budget of bytes per font and in all).
     float DrawText(TCanvas* ACanvas, const TRectF& Rt, const char16_t* st, int32_t Len, TDibFontDrawTextOptions Flag);
+    // Forgets the kept texts. Changes of the atlases and the header through
+    // the font do that themselves; a caller that changes an atlas's pixels
+    // through FontBitmap(), OutlineBitmap() or ShadowBitmap() calls it.
+    void ForgetDrawnTexts();
     // The height word-wrapped text needs in Rt (lines with characters only).
     int32_t CalcText(const TRectF& Rt, const char16_t* st, int32_t Len);
     // The word DrawText with the same arguments draws under AtPos, or empty.
@@ -389,6 +404,12 @@ private:
     float DrawGlyph(TCanvas& canvas, float X, float Y, uint8_t g, const TBitmap& atlas, uint16_t opacity, bool accent);
     float DrawChar(TCanvas& canvas, float X, float Y, char16_t ch, const TBitmap& atlas, uint16_t opacity);
     float LinePlacement(const TRectF& Rt, const char16_t* st, int32_t len, TDibFontDrawTextOptions Flag);
+    // DrawText's glyph by glyph drawing (measuring only without a canvas).
+    float DrawGlyphRuns(TCanvas* ACanvas, const TRectF& Rt, const char16_t* st, int32_t Len, TDibFontDrawTextOptions Flag);
+    // DrawText from a kept text (dib_font_kept.cpp); nothing when the text is
+    // not kept (yet) or cannot be.
+    std::optional<float> DrawKeptText(
+        TCanvas& canvas, const TRectF& Rt, const char16_t* st, int32_t Len, TDibFontDrawTextOptions Flag);
     QString WordAtX(int32_t X, const char16_t* st, int32_t len, float x0);
 
     bool FFirstTime = true;
@@ -407,6 +428,7 @@ private:
     int32_t FScripMode = 0;
     float FScriptScale = 1.0f;
     TDibFontFileHeader FHeader;
+    std::unique_ptr<TKeptTexts> FKeptTexts;
 };
 
 } // namespace mirelo

@@ -247,6 +247,16 @@ float TDibFont::DrawText(TCanvas* ACanvas, const TRectF& Rt, const char16_t* st,
     Len = ClampCount(Len);
     if (Len < 1 || !ACanvas || !st)
         return 0;
+    if (!(Flag & dtoCalculate)) {
+        if (const std::optional<float> height = DrawKeptText(*ACanvas, Rt, st, Len, Flag))
+            return *height;
+    }
+    return DrawGlyphRuns(ACanvas, Rt, st, Len, Flag);
+}
+
+float TDibFont::DrawGlyphRuns(
+    TCanvas* ACanvas, const TRectF& Rt, const char16_t* st, int32_t Len, TDibFontDrawTextOptions Flag)
+{
     const float lineHeight = float(TextHeight());
     if (Flag & dtoWordBreak) {
         float y = Rt.Top;

@@ -417,6 +417,7 @@ bool TDibFont::ReadFont(TStream& f, bool reload)
         return false;
     }
 
+    ForgetDrawnTexts(); // a reload keeps the images it does not replace
     FHeader = header;
     FOldVersion = version < 4;
     SpecialFontWithAlpha = colourFont;

@@ -7,6 +7,7 @@
 #include "odf/odf_formula.h"
 #include "odf/odf_log.h"
 #include "odf/odf_memo.h"
+#include "odf/odf_seek_nodes.h"
 #include "odf/odf_types.h"
 #include "platform/cached_file_stream.h"
 #include "platform/exceptions.h"
@@ -18,6 +19,8 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+
+#include <unistd.h>
 
 namespace mirelo {
 
@@ -99,6 +102,7 @@ TODFFile::~TODFFile()
             qCWarning(lcOdf, "table: closing \"%s\" could not write the last changes",
                 qUtf8Printable(odfFileName));
     }
+    ReleaseCount();
     odfHandle.reset();
     UnregisterArea(this);
     std::lock_guard lock(LiveTablesLock());
@@ -133,7 +137,20 @@ void TODFFile::Register()
 {
     const int32_t slot = RegisterArea(this);
     odfAlias = QStringLiteral("A%1").arg(slot);
+    FOpenedBy = ::getpid();
+    if (!ReadOnly() && odfHandle) {
+        // Writers hold their presence, so that a lone writer can tell it is alone.
+        odfHandle->Handle().HoldPresence();
+        FCanonicalName = CanonicalPath(odfFileName);
+    }
     std::lock_guard lock(LiveTablesLock());
+    // A handle of this process that keeps the count's lock between appends
+    // lets it go now; it would not see this one before its next append. (The
+    // tables a forked child inherits belong to its parent, locks included.)
+    for (TODFFile* table : LiveTables()) {
+        if (!FCanonicalName.isEmpty() && table->FCanonicalName == FCanonicalName && table->FOpenedBy == FOpenedBy)
+            table->ReleaseCount();
+    }
     LiveTables().insert(this);
 }
 
@@ -407,8 +424,9 @@ bool TODFFile::UpdateSharedHeader(const std::function<void()>& change)
 {
     if (ReadOnly() || !odfHandle)
         return false;
+    ReleaseCount();
     platform::TFileLockGuard lock(odfHandle->Handle());
-    if (!ReadCountsFromFile())
+    if (!lock.Locked() || !ReadCountsFromFile())
         return false;
     if (change)
         change();

@@ -27,7 +27,16 @@
 // applied, read and written under the table file's advisory lock: several
 // handles (in one process or several) can append to one table without losing
 // records, and a handle that moves past the end it knows reads the count
-// again. Flush, FlushAll and closing also ask the system to make the data
+// again. A writer that finds itself the only handle open on the table (every
+// writer holds a shared presence lock) keeps the count's lock from one append
+// to the next as a short lease (platform::TLockLease) and skips reading the
+// count again: an append in a burst then costs one write (the changed last
+// record and the blank one together), the header's, and a presence check. It
+// lets the lock go as soon as another handle opens the table (it sees it
+// after its next append, or at once when that handle is of this process), at
+// every other operation, and once it has appended nothing for a few tens of
+// milliseconds; a handle of another process waits for no longer than that.
+// Flush, FlushAll and closing also ask the system to make the data
 // durable. A failed write leaves the header counting only records that are
 // in the file.
 
@@ -35,6 +44,7 @@
 #include "odf/odf_format.h"
 #include "odf/odf_index_types.h"
 #include "platform/component.h"
+#include "platform/lock_lease.h"
 #include "platform/stream.h" // the open modes
 #include "platform/types.h"
 
@@ -45,6 +55,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace mirelo {
@@ -73,6 +84,11 @@ public:
     virtual QString FieldName() const { return {}; }
     virtual bool CaseSensitive() const { return false; }
     virtual bool Advanced() const { return false; }
+    // For searches that keep the keys they read: a number no other order of
+    // the process has (0: none, and nothing is kept), and one that changes
+    // whenever the positions may have changed.
+    virtual uint64_t Serial() const { return 0; }
+    virtual uint64_t Changes() const { return 0; }
 };
 
 // The tables related to this one (table maintenance sets them): pArea the
@@ -455,8 +471,16 @@ private:
 
     // Record I/O (record numbers are 1-based)
     int64_t RecordOffset(uint32_t record) const;
+    // Writes the current record back (see the class comment); lets the
+    // count's lock go first when this handle keeps it.
     bool WriteBack();
+    // The write-back itself.
+    bool WriteBackRecord();
+    // True when the current record differs from what the file holds.
+    bool WriteBackPending() const;
     bool WriteHeader();
+    // Lets the count's lock go when this handle keeps it between appends.
+    void ReleaseCount();
     // Takes the record count (and the deleted count) from the file's header;
     // called with the table file's lock held, or to see others' appends.
     // False when the header cannot be read.
@@ -490,6 +514,16 @@ private:
     // last position probed.
     uint32_t BinarySearch(const std::function<int32_t()>& compare, uint32_t& last);
     uint32_t ExactSeek(const std::function<int32_t()>& compare);
+    // The exact seek over an 8-bit key field with compare(key, sought): the
+    // keys at the top of the search tree are compared as kept (TSeekNodes).
+    uint32_t KeptExactSeek(
+        const TStructItem* field, std::string_view sought, int32_t (*compare)(std::string_view, std::string_view));
+    // The 8-bit key of the record at position, read without moving the table
+    // (an archive moves); the view lasts until the next probe or move.
+    std::string_view ProbeKey8(const TStructItem* field, uint32_t position);
+    // SearchOrder, kept while the same index is active.
+    bool KeptSearchOrder(TSearchOrder& order);
+    struct TSeekNodes;
     uint32_t ValueSeek(const std::function<int32_t()>& compare);
     int64_t PrefixSeek(const std::function<int32_t()>& search, const std::function<int32_t()>& walk);
     // Moves the related table along with this one; while searches of this
@@ -549,10 +583,18 @@ private:
     int32_t odfState = -1;
     bool FHeaderChanged = false; // a header field other than the counts changed here
     bool FNoFollow = false;      // table and memo file are opened without following a final link
+    // The count's lock, kept between appends while no other handle has the
+    // table open (AppendBlank); its mutex guards it against the lease thread
+    // and against a handle of the same file opened on another thread, which
+    // makes the table let it go.
+    platform::TLockLease FCountLease;
+    QString FCanonicalName; // the table file's canonical path, for handles of the same file
+    int64_t FOpenedBy = 0;  // the process that opened it (a forked child inherits the object, not its lock)
     bool FIdxRemoveBlank = false;
     int32_t FFollowDefer = 0;
     bool FFollowPending = false;
     bool FFollowing = false;
+    std::unique_ptr<TSeekNodes> FSeekNodes; // made by the first exact seek
 };
 
 // True when path names the table file or the memo file of a table that is

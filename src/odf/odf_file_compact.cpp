@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <vector>
@@ -70,8 +71,9 @@ int32_t TODFFile::Compact(const TODFProcessingViewProc& viewProcessing)
     bool written = false;
     {
         // No append through another handle slips in between reading and renaming.
+        ReleaseCount();
         platform::TFileLockGuard lock(odfHandle->Handle());
-        if (!ReadCountsFromFile())
+        if (!lock.Locked() || !ReadCountsFromFile())
             return -4;
         const platform::TFileHandle& in = odfHandle->Handle();
         const uint32_t records = odfHeader.hdfRecNum;
@@ -174,6 +176,7 @@ int32_t TODFFile::Compact(const TODFProcessingViewProc& viewProcessing)
     try {
         const uint16_t access = fmOpenReadWrite | fmShareDenyNone;
         odfHandle = std::make_unique<TCachedFileStream>(odfFileName, access, FNoFollow);
+        odfHandle->Handle().HoldPresence();
     } catch (const EStreamError& e) {
         qCWarning(lcOdf, "table: compacted \"%s\" cannot be opened again: %s", qUtf8Printable(odfFileName),
             qUtf8Printable(e.Message()));
@@ -183,8 +186,13 @@ int32_t TODFFile::Compact(const TODFProcessingViewProc& viewProcessing)
 
     // The removed records' memo chains, unless a kept record uses one too.
     if (!freed.empty()) {
-        if (auto memo = OpenMemo(true)) {
-            platform::TFileLockGuard lock(memo->Handle());
+        auto memo = OpenMemo(true);
+        std::optional<platform::TFileLockGuard> lock;
+        if (memo)
+            lock.emplace(memo->Handle());
+        // Without the memo file's lock the removed records' chains stay taken
+        // (space lost, nothing wrong).
+        if (lock && lock->Locked()) {
             memo->Refresh();
             for (uint32_t position : freed) {
                 if (kept.count(position))

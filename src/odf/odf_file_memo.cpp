@@ -45,6 +45,10 @@ int32_t TODFFile::SaveToMemo(QStringView AName, const void* p, uint32_t Size, ui
         return -1;
     // One writer of the memo file at a time, in this process and in others.
     platform::TFileLockGuard lock(memo->Handle());
+    if (!lock.Locked()) {
+        qCWarning(lcOdf, "memo file: \"%s\" cannot be locked", qUtf8Printable(odfMemoFile));
+        return -1;
+    }
     memo->Refresh();
     const TMemoField old = field->fm();
     TMemoField updated = old;
@@ -89,6 +93,10 @@ bool TODFFile::DeleteMemo(QStringView AName)
     if (!memo)
         return false;
     platform::TFileLockGuard lock(memo->Handle());
+    if (!lock.Locked()) {
+        qCWarning(lcOdf, "memo file: \"%s\" cannot be locked", qUtf8Printable(odfMemoFile));
+        return false;
+    }
     memo->Refresh();
     const TMemoField old = field->fm();
     field->Setfm(TMemoField {});

@@ -43,11 +43,23 @@ uint32_t TODFFile::MapPosition(uint32_t position)
     return record <= odfHeader.hdfRecNum ? record : 0;
 }
 
+bool TODFFile::WriteBackPending() const
+{
+    return !ReadOnly() && odfState == 0 && CurrentRecord != 0 && CurrentRecord <= odfHeader.hdfRecNum
+        && odfBuffer != odfTempBuffer;
+}
+
 bool TODFFile::WriteBack()
 {
-    if (ReadOnly() || odfState != 0 || CurrentRecord == 0 || CurrentRecord > odfHeader.hdfRecNum)
-        return true;
-    if (odfBuffer == odfTempBuffer)
+    ReleaseCount();
+    return WriteBackRecord();
+}
+
+void TODFFile::ReleaseCount() { FCountLease.Release(); }
+
+bool TODFFile::WriteBackRecord()
+{
+    if (!WriteBackPending())
         return true;
     try {
         odfHandle->SetPosition(RecordOffset(CurrentRecord));
@@ -212,6 +224,7 @@ void TODFFile::MoveTo(uint32_t Num, bool update, bool follow)
 {
     if (odfState != 0 || Num == 0)
         return;
+    ReleaseCount();
     // Past the end this handle knows: others may have appended since.
     if (Num > Reccount() && !FArchived && !(odfFilter && FUseFilter) && !odfIndexer)
         ReadCountsFromFile();
@@ -258,38 +271,78 @@ bool TODFFile::AppendBlank()
 {
     if (ReadOnly() || odfState != 0)
         return false;
-    if (!WriteBack())
+    // A record whose delete flag changed is written back on its own: its
+    // deleted count is changed under the lock, which is let go afterwards.
+    if (WriteBackPending() && (odfBuffer[0] != 0) != (odfTempBuffer[0] != 0) && !WriteBack())
         return false;
-    // The count is taken from the file under its lock, so that an append
-    // through another handle is never overwritten.
-    platform::TFileLockGuard lock(odfHandle->Handle());
-    if (!ReadCountsFromFile())
+    // The lease's mutex is held for the whole append, so that the kept lock
+    // is not let go halfway; but not while waiting for the lock.
+    std::unique_lock guard(FCountLease);
+    bool taken = false;
+    while (!FCountLease.Held()) {
+        guard.unlock();
+        // The changed record first, as it stands; then the count is taken
+        // from the file under its lock, so that an append through another
+        // handle is never overwritten.
+        if (!WriteBackRecord())
+            return false;
+        if (!FCountLease.Take(odfHandle->Handle())) {
+            qCWarning(lcOdf, "table: \"%s\" cannot be locked; no record appended", qUtf8Printable(odfFileName));
+            return false;
+        }
+        guard.lock(); // the lease may have run out meanwhile: then again
+        taken = true;
+    }
+    if (taken && !ReadCountsFromFile()) {
+        ReleaseCount();
         return false;
+    }
     const uint32_t record = odfHeader.hdfRecNum + 1;
-    if (record == 0)
+    if (record == 0) {
+        ReleaseCount();
         return false; // 2^32 records
+    }
+    // While the lock stays between appends, a changed last record goes out
+    // with the blank one in one write.
+    const bool joined = WriteBackPending() && CurrentRecord == odfHeader.hdfRecNum;
+    if (!joined && !WriteBackRecord()) {
+        ReleaseCount();
+        return false;
+    }
+    const size_t recordSize = odfHeader.hdfRecSize;
+    std::vector<uint8_t> bytes(joined ? 2 * recordSize : recordSize, 0);
+    if (joined)
+        std::copy(odfBuffer.begin(), odfBuffer.end(), bytes.begin());
     try {
         // At the place every reader computes, not at the end of the file:
         // bytes after the last record (a cut-off write) are overwritten.
-        const std::vector<uint8_t> blank(odfHeader.hdfRecSize, 0);
-        odfHandle->SetPosition(RecordOffset(record));
-        odfHandle->WriteBuffer(blank.data(), int64_t(blank.size()));
+        odfHandle->SetPosition(RecordOffset(joined ? CurrentRecord : record));
+        odfHandle->WriteBuffer(bytes.data(), int64_t(bytes.size()));
     } catch (const EStreamError&) {
         qCWarning(lcOdf, "table: cannot append record %u to \"%s\"", record, qUtf8Printable(odfFileName));
         CutAfterRecords();
+        ReleaseCount();
         return false;
     }
+    if (joined)
+        odfTempBuffer = odfBuffer;
     // The record is in the file; only now does the header count it.
     odfHeader.hdfRecNum = record;
     if (!WriteHeader()) {
         odfHeader.hdfRecNum = record - 1;
         CutAfterRecords();
+        ReleaseCount();
         return false;
     }
     std::fill(odfBuffer.begin(), odfBuffer.end(), 0);
     odfTempBuffer = odfBuffer;
     CurrentRecord = record;
     FPosition = record;
+    // The lock stays only while no other handle has the table open.
+    if (odfHandle->Handle().OthersPresent())
+        ReleaseCount();
+    else
+        FCountLease.Renew();
     return true;
 }
 
@@ -300,7 +353,7 @@ bool TODFFile::InsertBlank()
     if (!WriteBack())
         return false;
     platform::TFileLockGuard lock(odfHandle->Handle());
-    if (!ReadCountsFromFile())
+    if (!lock.Locked() || !ReadCountsFromFile())
         return false;
     // Without a current record the blank record goes first; the gap never
     // opens inside the header or the descriptors.

@@ -14,6 +14,7 @@
 #include "platform/stream.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace mirelo {
@@ -134,7 +135,9 @@ std::unique_ptr<TODFIndex> TODFIndex::OpenSub(const QString& AName, int64_t AtPo
     index->FStart = std::max<int64_t>(0, AtPosition);
     index->FFileName = AName;
     try {
-        index->idxHandle = std::make_unique<TCachedFileStream>(AName, fmOpenRead | fmShareDenyNone);
+        auto file = std::make_unique<TCachedFileStream>(AName, fmOpenRead | fmShareDenyNone);
+        index->FFileStream = file.get();
+        index->idxHandle = std::move(file);
     } catch (const EStreamError&) {
         index->idxHandle.reset();
     }
@@ -181,6 +184,14 @@ uint32_t TODFIndex::RecordAt(uint32_t Pos)
     }
 }
 
+uint64_t TODFIndex::NextSerial()
+{
+    static std::atomic<uint64_t> serial { 0 };
+    return ++serial;
+}
+
+uint64_t TODFIndex::Changes() const { return FChanges + (FFileStream ? FFileStream->Changes() : 0); }
+
 uint32_t TODFIndex::Skip(uint32_t Num)
 {
     if (FInfo.idxCount == 0)
@@ -198,6 +209,7 @@ void TODFIndex::InsertAt(uint32_t APosition, uint32_t ARecNo)
     if (gap > int64_t(UINT32_MAX))
         return;
     try {
+        ++FChanges;
         StreamOpenGap(*idxHandle, uint32_t(gap), 4);
         idxHandle->SetPosition(gap);
         idxHandle->WriteU32(ARecNo);
@@ -216,6 +228,7 @@ void TODFIndex::RemoveAt(uint32_t APosition)
     if (gap > int64_t(UINT32_MAX))
         return;
     try {
+        ++FChanges;
         StreamCloseGap(*idxHandle, uint32_t(gap), 4);
         --FInfo.idxCount;
         WriteHeader();

@@ -31,6 +31,7 @@
 
 namespace mirelo {
 
+class TCachedFileStream;
 class TStream;
 
 inline constexpr uint32_t idxVersion3 = 0x00030000;
@@ -90,6 +91,11 @@ public:
     bool MemoryIndex() const { return FMemoryIndex; }
     // The open index data (null for an index whose file could not be opened).
     TStream* Handle() const { return idxHandle.get(); }
+    // A number that changes whenever the entries may have changed (through
+    // this index, or another stream of this process on its file).
+    uint64_t Changes() const override;
+    // A number no other index of this process has (nor had).
+    uint64_t Serial() const override { return FSerial; }
 
     // idxFieldName as text (at most 10 characters).
     QString FieldName() const override;
@@ -143,6 +149,10 @@ private:
     bool FOldForm = false;
     uint32_t idxIndex = 0;
     std::unique_ptr<TStream> idxHandle;
+    TCachedFileStream* FFileStream = nullptr; // idxHandle when it is a file's
+    uint64_t FChanges = 0; // InsertAt and RemoveAt
+    const uint64_t FSerial = NextSerial();
+    static uint64_t NextSerial();
     bool FMemoryIndex = false;
 };
 

@@ -289,6 +289,7 @@ std::unique_ptr<TODFIndex> TODFIndex::Create(const QString& AField, const QStrin
     out->WriteBuffer(block.data(), int64_t(block.size()));
     if (!out->Flush())
         throw EWriteError(QStringLiteral("index: cannot write \"%1\"").arg(AName));
+    index->FFileStream = out.get();
     index->idxHandle = std::move(out);
     return index;
 }

@@ -9,9 +9,14 @@
 
 #include "base/general_types.h"
 #include "base/viet_codes.h"
+#include "odf/odf_index.h"
 #include "odf/odf_index_keys.h"
+#include "odf/odf_seek_nodes.h"
 #include "platform/arith.h"
+#include "platform/cached_file_stream.h"
+#include "platform/exceptions.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -248,6 +253,112 @@ uint32_t TODFFile::ExactSeek(const std::function<int32_t()>& compare)
     return first;
 }
 
+bool TODFFile::KeptSearchOrder(TSearchOrder& order)
+{
+    if (!FSeekNodes)
+        FSeekNodes = std::make_unique<TSeekNodes>();
+    TSeekNodes& nodes = *FSeekNodes;
+    // An archive's stored order stays what it is while the table is open.
+    const uint64_t serial = odfIndexer ? odfIndexer->Serial() : (FArchived ? UINT64_MAX : 0);
+    if (serial == 0 || nodes.OrderSerial != serial || nodes.OrderIndex != odfIndexer.get()) {
+        if (!SearchOrder(order))
+            return false;
+        nodes.Order = order;
+        nodes.OrderSerial = serial;
+        nodes.OrderIndex = odfIndexer.get();
+    }
+    order = nodes.Order;
+    return true;
+}
+
+std::string_view TODFFile::ProbeKey8(const TStructItem* field, uint32_t position)
+{
+    if (FArchived) {
+        // A packed record has no fixed place: the table moves there.
+        MoveTo(position, true, true);
+        return Key8(field);
+    }
+    // The record as ReadCurrent reads it (blank when it is no record of the
+    // file, or cut short), without moving the table there.
+    std::vector<uint8_t>& record = FSeekNodes->Record;
+    record.resize(odfHeader.hdfRecSize);
+    const uint32_t number = MapPosition(position);
+    bool read = false;
+    if (number != 0) {
+        try {
+            odfHandle->SetPosition(RecordOffset(number));
+            odfHandle->ReadBuffer(record.data(), int64_t(record.size()));
+            read = true;
+        } catch (const EStreamError&) {
+        }
+    }
+    const uint32_t at = field->FieldInfo().fiField.ofPosition;
+    if (!read || at >= record.size())
+        return {};
+    const char* bytes = reinterpret_cast<const char*>(record.data() + at);
+    const size_t size = std::min<size_t>(field->FieldSize(), record.size() - at);
+    if (field->FieldType() == odfChar)
+        return std::string_view(bytes, bytes[0] ? 1 : 0);
+    return BoundedBytes(bytes, size);
+}
+
+uint32_t TODFFile::KeptExactSeek(
+    const TStructItem* field, std::string_view sought, int32_t (*compare)(std::string_view, std::string_view))
+{
+    TFollowLater follow(*this);
+    // A changed current record reaches the file before any key is read, as
+    // the first probe's move would write it.
+    WriteBack();
+    const uint32_t count = Reccount();
+    TSeekNodes& nodes = *FSeekNodes; // made by KeptSearchOrder
+    // With a filter in use the positions run through it, and an order that
+    // cannot tell its changes keeps nothing either.
+    const bool keep = !(odfFilter && FUseFilter) && (!odfIndexer || odfIndexer->Serial() != 0);
+    if (keep) {
+        nodes.Check({ odfIndexer.get(), odfIndexer ? odfIndexer->Serial() : 0,
+            odfIndexer ? odfIndexer->Changes() : 0, odfHandle->Changes(), count, odfHeader.hdfRecNum, field });
+    }
+
+    // The binary search of BinarySearch, node by node of its tree; the table
+    // moves only to the position found (or to the last one).
+    int64_t lo = 1;
+    int64_t hi = count;
+    int32_t c = -1;
+    uint32_t p = 0;
+    uint32_t below = 0; // the last position whose key compared below
+    size_t node = 1;
+    while (lo <= hi && c != 0) {
+        p = uint32_t((lo + hi) / 2);
+        if (keep && nodes.Has(node)) {
+            c = compare(nodes.Key(node), sought);
+        } else {
+            const std::string_view key = ProbeKey8(field, p);
+            if (keep)
+                nodes.Keep(node, key);
+            c = compare(key, sought);
+        }
+        if (c < 0) {
+            lo = int64_t(p) + 1;
+            below = p;
+            node = 2 * node + 1;
+        } else {
+            hi = int64_t(p) - 1;
+            node = 2 * node;
+        }
+    }
+    if (c != 0) {
+        MoveTo(count, true, true);
+        return 0;
+    }
+    // The first of a run of equal keys (a position the search saw below the
+    // sought key ends the run at once).
+    uint32_t first = p;
+    while (first > 1 && first - 1 != below && compare(ProbeKey8(field, first - 1), sought) == 0)
+        --first;
+    MoveTo(first, true, true);
+    return first;
+}
+
 uint32_t TODFFile::ValueSeek(const std::function<int32_t()>& compare)
 {
     TFollowLater follow(*this);
@@ -280,29 +391,28 @@ int64_t TODFFile::PrefixSeek(const std::function<int32_t()>& search, const std::
 uint32_t TODFFile::Seek(const char* ASt)
 {
     TSearchOrder order;
-    if (odfState != 0 || !ASt || !*ASt || !SearchOrder(order) || !order.Field
+    if (odfState != 0 || !ASt || !*ASt || !KeptSearchOrder(order) || !order.Field
         || (order.Field->FieldType() != odfString && order.Field->FieldType() != odfChar))
         return 0;
     const std::string_view sought(ASt);
     const TStructItem* field = order.Field;
+    // An outside comparison sees every probe.
     if (OnStrComp)
         return ExactSeek(EventCompare(this, field, Latin1(sought)));
-    if (order.CaseSensitive)
-        return ExactSeek([field, sought] { return CompareBytes(Key8(field), sought); });
-    return ExactSeek([field, sought] { return CompareBytesI(Key8(field), sought); });
+    return KeptExactSeek(field, sought, order.CaseSensitive ? CompareBytes : CompareBytesI);
 }
 
 uint32_t TODFFile::ISeek(const char* ASt)
 {
     TSearchOrder order;
-    if (odfState != 0 || !ASt || !*ASt || !SearchOrder(order) || !order.Field
+    if (odfState != 0 || !ASt || !*ASt || !KeptSearchOrder(order) || !order.Field
         || order.Field->FieldType() != odfString)
         return 0;
     const std::string_view sought(ASt);
     const TStructItem* field = order.Field;
     if (OnStrComp)
         return ExactSeek(EventCompare(this, field, Latin1(sought)));
-    return ExactSeek([field, sought] { return CompareBytesI(Key8(field), sought); });
+    return KeptExactSeek(field, sought, CompareBytesI);
 }
 
 uint32_t TODFFile::Seek(const char16_t* ASt)

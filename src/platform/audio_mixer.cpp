@@ -1,6 +1,7 @@
 #include "platform/audio_mixer.h"
 
 #include "platform/audio_decoder.h"
+#include "platform/paint_threads.h"
 
 #include <algorithm>
 #include <atomic>
@@ -66,6 +67,7 @@ TAudioHandle TAudioMixer::CreateStream(const QByteArray& bytes, bool loop)
 
 void TAudioMixer::DecodeLoop()
 {
+    UseEveryCore();
     std::unique_lock lock(FMutex);
     for (;;) {
         FWake.wait(lock, [this] { return FQuit || !FJobs.empty(); });

@@ -3,6 +3,7 @@
 #include "platform/exceptions.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -37,6 +38,9 @@ public:
     }
 
     std::mutex Lock;
+    // Counts the changes of the cached bytes (writes, a new length, bytes read
+    // through from the file), for readers that keep what they read.
+    std::atomic<uint64_t> Changes { 0 };
     const dev_t Dev;
     const ino_t Ino;
     int64_t Size; // the file's length as this process knows it
@@ -70,6 +74,7 @@ public:
     // Copies bytes that reached the file into the cached pages they cover.
     void Update(int64_t offset, const uint8_t* data, int64_t count)
     {
+        ++Changes;
         while (count > 0) {
             const int64_t index = offset / kPageSize;
             const int64_t inPage = offset - index * kPageSize;
@@ -86,6 +91,7 @@ public:
     // Forgets the pages from byte offset on.
     void DropFrom(int64_t offset)
     {
+        ++Changes;
         const int64_t first = offset / kPageSize;
         for (size_t i = 0; i < FSlots.size(); ++i) {
             TSlot& slot = FSlots[i];
@@ -329,6 +335,8 @@ bool TCachedFileStream::ReadThrough(void* buffer, int64_t count, int64_t offset)
     }
     return got == count;
 }
+
+uint64_t TCachedFileStream::Changes() const { return FCache->Changes.load(std::memory_order_acquire); }
 
 bool TCachedFileStream::Flush() { return !FWritable || FHandle.Sync(); }
 

@@ -65,6 +65,11 @@ public:
     // and puts them into the cached copy; false when fewer were there.
     bool ReadThrough(void* buffer, int64_t count, int64_t offset);
 
+    // A number that changes whenever the bytes this process knows of the
+    // file change (through any of its streams), so that a reader keeping
+    // what it read can tell when to read again.
+    uint64_t Changes() const;
+
     // The exclusive advisory lock of the file (see TFileHandle::Lock); needs a
     // writable stream. Hold it with platform::TFileLockGuard(stream.Handle()).
     const platform::TFileHandle& Handle() const { return FHandle; }

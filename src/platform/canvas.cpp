@@ -199,6 +199,8 @@ namespace {
 
 bool IsFinite(const TRectF& r) { return std::isfinite(r.Left) && std::isfinite(r.Top) && std::isfinite(r.Right) && std::isfinite(r.Bottom); }
 
+bool AxisAligned(const TMatrix& m) { return m.m12 == 0 && m.m21 == 0 && m.m13 == 0 && m.m23 == 0; }
+
 } // namespace
 
 // Draws whose geometry is infinite or NaN (scales and angles from scripts can
@@ -210,10 +212,21 @@ void TBitmapCanvas::DrawBitmap(const TBitmap& bitmap, const TRectF& src, const T
     QPainter* p = PreparedPainter(opacity, highSpeed);
     if (!p)
         return;
+    // A turned or sheared picture is drawn as a textured quadrilateral, as a
+    // graphics card draws it: smooth inside, its edges not antialiased. The
+    // antialiased edge of a turned picture costs more than twice the picture
+    // (the raster engine cuts it into a span per partly covered pixel and
+    // hands batches of them to helper threads), and pictures that turn are
+    // sprites whose edges are transparent anyway.
+    const bool turned = !AxisAligned(FMatrix) && p->testRenderHint(QPainter::Antialiasing);
+    if (turned)
+        p->setRenderHint(QPainter::Antialiasing, false);
     if (FModulateColor == platform::kModulateNone)
         p->drawImage(dst.ToQt(), qt::Image(bitmap), src.ToQt());
     else
         p->drawImage(dst.ToQt(), platform::ModulatedImage(qt::Image(bitmap), FModulateColor), src.ToQt());
+    if (turned)
+        p->setRenderHint(QPainter::Antialiasing, true);
 }
 
 void TBitmapCanvas::FillRect(const TRectF& r, float xRadius, float yRadius, uint8_t corners, float opacity)
@@ -226,12 +239,6 @@ void TBitmapCanvas::FillRect(const TRectF& r, float xRadius, float yRadius, uint
     else
         FPainter.fillPath(RoundedRectPath(r, xRadius, yRadius, corners), c);
 }
-
-namespace {
-
-bool AxisAligned(const TMatrix& m) { return m.m12 == 0 && m.m21 == 0 && m.m13 == 0 && m.m23 == 0; }
-
-} // namespace
 
 // Strokes along the pixel grid are drawn without antialiasing: Qt's antialiased
 // stroker leaves square corners of one-pixel outlines partly covered.

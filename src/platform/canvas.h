@@ -174,6 +174,7 @@ public:
     void IntersectClipRect(const TRectF& r) override;
 
     TBitmap& Target() { return FBitmap; }
+    TCanvasQuality Quality() const { return FQuality; }
 
 protected:
     void SaveClip() override;

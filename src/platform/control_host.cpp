@@ -4,6 +4,7 @@
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/log.h"
+#include "platform/paint_threads.h"
 #include "platform/qt/control_widget.h"
 #include "platform/qt/qt_access.h"
 
@@ -100,6 +101,8 @@ void TControlHost::TWatch::Reset(TControl* control) { FControl = control && cont
 TControlHost::TControlHost(int32_t width, int32_t height)
     : FImpl(std::make_unique<TImpl>())
 {
+    // before the window's first painting starts Qt's painting helpers
+    platform::KeepPaintingOnOneCore();
     FImpl->Widget = std::make_unique<platform::TControlWidget>(*this);
     FRoot = std::make_unique<TControl>();
     FRoot->FHost = this;
@@ -157,6 +160,21 @@ void TControlHost::Show()
 void TControlHost::Hide() { FImpl->Widget->hide(); }
 
 bool TControlHost::IsShown() const { return FImpl->Widget->isVisible(); }
+
+void TControlHost::SetFullScreen(bool fullScreen)
+{
+    QWidget& w = *FImpl->Widget;
+    const Qt::WindowStates states = w.windowState() & ~(Qt::WindowMinimized | Qt::WindowFullScreen);
+    w.setWindowState(fullScreen ? states | Qt::WindowFullScreen : states);
+}
+
+bool TControlHost::FullScreen() const { return FImpl->Widget->windowState() & Qt::WindowFullScreen; }
+
+void TControlHost::Minimize() { FImpl->Widget->setWindowState(FImpl->Widget->windowState() | Qt::WindowMinimized); }
+
+bool TControlHost::Minimized() const { return FImpl->Widget->windowState() & Qt::WindowMinimized; }
+
+void TControlHost::Close() { FImpl->Widget->close(); }
 
 void TControlHost::SetPixelScale(float scale)
 {

@@ -52,6 +52,25 @@ public:
     void Hide();
     bool IsShown() const;
 
+    // The window's state: full screen (over the whole screen it is on, at its
+    // top-left), minimised, or a normal window.
+    void SetFullScreen(bool fullScreen);
+    bool FullScreen() const;
+    void Minimize();
+    bool Minimized() const;
+    // Asks the window to close: OnCloseQuery may keep it open; otherwise it
+    // hides and OnClose runs (the program ends there when it is its last
+    // window).
+    void Close();
+    // The window became the active one (it takes the keyboard) or stopped
+    // being it.
+    std::function<void()> OnActivate;
+    std::function<void()> OnDeactivate;
+    // Before the window closes (by Close or by the window manager); setting
+    // canClose to false keeps it open.
+    std::function<void(bool& canClose)> OnCloseQuery;
+    std::function<void()> OnClose;
+
     // Backing pixels per window unit (the screen's pixel ratio; 1 offscreen
     // unless set). A change repaints everything.
     float PixelScale() const { return FPixelScale; }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -175,22 +176,48 @@ bool TFileHandle::Sync() const
     return RetryOnInterrupt([&] { return ::fsync(FFd); }) == 0;
 }
 
-bool TFileHandle::Lock() const
+namespace {
+
+// The presence byte: the last byte a lock can name. Lock covers every byte
+// before it.
+constexpr off_t kPresenceByte = std::numeric_limits<off_t>::max() - 1;
+
+struct flock Range(short type, off_t start, off_t length)
 {
     struct flock lock {};
-    lock.l_type = F_WRLCK;
+    lock.l_type = type;
     lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0; // the whole file
+    lock.l_start = start;
+    lock.l_len = length;
+    return lock;
+}
+
+} // namespace
+
+bool TFileHandle::Lock() const
+{
+    struct flock lock = Range(F_WRLCK, 0, kPresenceByte);
     return RetryOnInterrupt([&] { return ::fcntl(FFd, F_OFD_SETLKW, &lock); }) == 0;
 }
 
 void TFileHandle::Unlock() const
 {
-    struct flock lock {};
-    lock.l_type = F_UNLCK;
-    lock.l_whence = SEEK_SET;
+    struct flock lock = Range(F_UNLCK, 0, kPresenceByte);
     ::fcntl(FFd, F_OFD_SETLK, &lock);
+}
+
+bool TFileHandle::HoldPresence() const
+{
+    struct flock lock = Range(F_RDLCK, kPresenceByte, 1);
+    return RetryOnInterrupt([&] { return ::fcntl(FFd, F_OFD_SETLK, &lock); }) == 0;
+}
+
+bool TFileHandle::OthersPresent() const
+{
+    struct flock lock = Range(F_WRLCK, kPresenceByte, 1);
+    if (::fcntl(FFd, F_OFD_GETLK, &lock) != 0)
+        return true;
+    return lock.l_type != F_UNLCK;
 }
 
 } // namespace mirelo::platform

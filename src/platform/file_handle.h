@@ -3,7 +3,8 @@
 // TFileHandle: one open operating-system file, closed when the object goes.
 // It holds the open-by-mode rules of the file streams (read, write-only,
 // read-write, create), retries calls interrupted by a signal, and offers the
-// positional transfers, fsync and the short advisory lock the table files use.
+// positional transfers, fsync, and the advisory locks the table files use (a
+// short exclusive lock, and a shared presence lock).
 
 #include <QString>
 
@@ -58,12 +59,22 @@ public:
     bool Truncate(int64_t size) const;
     bool Sync() const;
 
-    // An exclusive advisory lock on the whole file, shared by no other open
-    // of it (in this process or another); waits until it is free. Each lock
-    // belongs to this handle's open file, so two handles of one process
-    // exclude each other as two processes do.
+    // An exclusive advisory lock on the file's bytes, shared by no other open
+    // of it (in this process or another); waits until it is free and answers
+    // false only when the system refuses it. Each lock belongs to this
+    // handle's open file, so two handles of one process exclude each other as
+    // two processes do. Holders keep it for one operation, or for a short
+    // lease (TLockLease), never indefinitely.
     bool Lock() const;
     void Unlock() const;
+
+    // Presence: a shared advisory lock every writer of a table holds while
+    // it has the file open, on a byte far past any data (apart from Lock's
+    // bytes), so that a handle can tell whether it is the only one open.
+    bool HoldPresence() const;
+    // True when another open of the file (in this process or another) holds
+    // its presence; also true when the system cannot tell.
+    bool OthersPresent() const;
 
 private:
     int FFd = -1;

@@ -2,6 +2,7 @@
 
 #include <QCollator>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -9,8 +10,15 @@ namespace mirelo::platform {
 
 namespace {
 
+// Languages whose case mapping changes ASCII letters (the dotted and dotless i).
+bool MapsAsciiCase(const QLocale& locale)
+{
+    return locale.language() == QLocale::Turkish || locale.language() == QLocale::Azerbaijani;
+}
+
 struct LocaleState {
     QLocale Locale = QLocale::system();
+    std::atomic<bool> AsciiCaseIsPlain { !MapsAsciiCase(Locale) };
     std::unique_ptr<QCollator> Sensitive;
     std::unique_ptr<QCollator> Insensitive;
 };
@@ -48,6 +56,7 @@ void SetLocaleForTesting(const QLocale& locale)
 {
     std::lock_guard lock(gLocaleLock);
     State().Locale = locale;
+    State().AsciiCaseIsPlain = !MapsAsciiCase(locale);
     State().Sensitive.reset();
     State().Insensitive.reset();
 }
@@ -61,9 +70,48 @@ int CompareStrings(const QString& a, const QString& b, bool caseSensitive)
     return r;
 }
 
-QString LocaleUpper(const QString& s) { return CurrentLocale().toUpper(s); }
+namespace {
 
-QString LocaleLower(const QString& s) { return CurrentLocale().toLower(s); }
+// ASCII text maps its letters alone in every locale but the Turkic ones; the
+// locale's own mapping (a copy of the locale and a call into ICU) is kept
+// for the rest.
+template<char16_t From, char16_t To>
+bool MapAsciiCase(const QString& s, QString& out)
+{
+    if (!State().AsciiCaseIsPlain)
+        return false;
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+    const qsizetype n = s.size();
+    bool changes = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] >= 0x80)
+            return false;
+        changes = changes || (p[i] >= From && p[i] <= From + 25);
+    }
+    if (!changes) {
+        out = s;
+        return true;
+    }
+    out = QString(n, Qt::Uninitialized);
+    char16_t* q = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < n; ++i)
+        q[i] = p[i] >= From && p[i] <= From + 25 ? char16_t(p[i] - From + To) : p[i];
+    return true;
+}
+
+} // namespace
+
+QString LocaleUpper(const QString& s)
+{
+    QString out;
+    return MapAsciiCase<u'a', u'A'>(s, out) ? out : CurrentLocale().toUpper(s);
+}
+
+QString LocaleLower(const QString& s)
+{
+    QString out;
+    return MapAsciiCase<u'A', u'a'>(s, out) ? out : CurrentLocale().toLower(s);
+}
 
 QChar DecimalSeparator()
 {

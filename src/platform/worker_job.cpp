@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 #include "platform/messages.h"
+#include "platform/paint_threads.h"
 
 #include <exception>
 #include <memory>
@@ -98,6 +99,7 @@ bool TWorkerJob::Start(std::function<void(TWorkerContext&)> body)
 
 void TWorkerJob::RunBody(uint64_t run, std::function<void(TWorkerContext&)> body)
 {
+    UseEveryCore(); // a worker does not paint (the threads it starts inherit every core too)
     TWorkerContext context(FCancel, *this);
     try {
         body(context);

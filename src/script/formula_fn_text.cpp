@@ -31,11 +31,6 @@ void RefuseOversizedText(const char* function, int64_t size)
                      QString(), 0, size);
 }
 
-bool IsControlOrBlank(QChar ch)
-{
-    return ch.unicode() <= 32;
-}
-
 QString SpecialNumberText(double value)
 {
     if (std::isnan(value))
@@ -83,17 +78,20 @@ uint8_t FnLeft(TFormulaCall& call, TFormulaValue& out)
 {
     if (!ArgsExactly(call, 2))
         return vk::kText;
-    TFormulaValue text;
-    if (call.Evaluate(0, text) != vk::kText)
-        return vk::kText;
-    TFormulaValue count;
-    if (!IsNumberKind(call.Evaluate(1, count))) {
-        out.FText = text.FText;
+    // the text is evaluated into the output and cut there
+    if (call.Evaluate(0, out) != vk::kText) {
+        out.Clear();
         return vk::kText;
     }
+    TFormulaValue count;
+    if (!IsNumberKind(call.Evaluate(1, count)))
+        return vk::kText;
     const int32_t n = Round(count.FNumber);
-    if (n > 0)
-        out.FText = n >= text.FText.size() ? text.FText : text.FText.left(n);
+    if (n <= 0)
+        out.FText.clear();
+    else if (n < out.FText.size())
+        out.FText.truncate(n);
+    out.FNumber = 0;
     return vk::kText;
 }
 
@@ -355,9 +353,11 @@ uint8_t FnOrd(TFormulaCall& call, TFormulaValue& out)
 template<QString (*Map)(const QString&)>
 uint8_t MapText(TFormulaCall& call, TFormulaValue& out)
 {
-    TFormulaValue v;
-    if (call.EvaluateAll(v) == vk::kText)
-        out.FText = Map(v.FText);
+    // the argument is evaluated into the output and mapped there
+    if (call.EvaluateAll(out) == vk::kText)
+        out.FText = Map(out.FText);
+    else
+        out.Clear();
     return vk::kText;
 }
 
@@ -574,27 +574,6 @@ QString FormatTruncatedNumber(double value)
     if (std::fabs(t) < 9.0e18)
         return QString::number(int64_t(t));
     return QString::number(t, 'f', 0);
-}
-
-QString TrimLeftControls(const QString& s)
-{
-    qsizetype begin = 0;
-    while (begin < s.size() && IsControlOrBlank(s.at(begin)))
-        ++begin;
-    return s.mid(begin);
-}
-
-QString TrimRightControls(const QString& s)
-{
-    qsizetype end = s.size();
-    while (end > 0 && IsControlOrBlank(s.at(end - 1)))
-        --end;
-    return s.left(end);
-}
-
-QString TrimControls(const QString& s)
-{
-    return TrimLeftControls(TrimRightControls(s));
 }
 
 void RegisterTextFunctions(TFormulaFunctionTable& table)

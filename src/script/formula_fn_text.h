@@ -7,6 +7,7 @@
 // the few operations with an algorithm of their own are also reachable here so
 // that they can be used and tested without a formula.
 
+#include "base/general_types.h"
 #include <QString>
 
 #include <cstdint>
@@ -45,10 +46,7 @@ QString FormatFixedNumber(double value, int32_t decimals);
 // toward zero, in decimal, whatever its size.
 QString FormatTruncatedNumber(double value);
 
-// The text without its leading (TrimLeftControls), trailing
-// (TrimRightControls) or both (TrimControls) characters of code 0 to 32.
-QString TrimLeftControls(const QString& s);
-QString TrimRightControls(const QString& s);
-QString TrimControls(const QString& s);
+// TrimLeftControls, TrimRightControls and TrimControls are the base layer's
+// (base/general_types.h).
 
 } // namespace mirelo

@@ -1,6 +1,7 @@
 #include "script/scene_threads.h"
 
 #include "engine/vx_scene.h"
+#include "platform/paint_threads.h"
 #include "script/script_caps.h"
 #include "script/script_log.h"
 
@@ -131,6 +132,7 @@ bool TSceneThreads::Start(TBody body, TVXObjBase* runningObject)
     TTask* raw = task.get();
     try {
         task->FThread = std::thread([raw, body = std::move(body), scene = &FScene]() {
+            platform::UseEveryCore();
             // What would reach the host or the player from here is posted
             // to the scene's request queue instead.
             TBackgroundThreadScope background(*scene);

@@ -28,11 +28,16 @@ TEST(ProgramOptions, ValuesAreCheckedAndBadOnesEndWithStatusTwo)
         { { "--frames", "-3" }, false, 2, 0, "", "--frames needs a whole number" },
         { { "--frames" }, false, 2, 0, "", "Missing value" },
         { { "--screenshot", "a.png" }, false, 2, 0, "", "--screenshot needs --frames" },
+        { { "--first-frame", "--frames", "2" }, false, 2, 0, "", "do not go together" },
         { { "--bogus" }, false, 2, 0, "", "Unknown option 'bogus'" },
         { { "scene.gmf" }, false, 2, 0, "", "unexpected argument" },
         { { "--help" }, false, 0, 0, "", "Usage: mirelo [options]" },
         { { "-h" }, false, 0, 0, "", "--screenshot <FILE>" },
         { { "--version" }, false, 0, 0, "", "mirelo 9.8.7" },
+        { { "--data", "/tmp/c", "--course", "/opt/c", "--windowed" }, true, 0, 0, "", "" },
+        { { "--content-url", "https://host/KRVApps/Mirelo/" }, true, 0, 0, "", "" },
+        { { "--content-url", "file:///etc/" }, false, 2, 0, "", "--content-url needs an http or https address" },
+        { { "-h" }, false, 0, 0, "", "--content-url <URL>" },
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Args.join(u' ').toStdString());
@@ -46,6 +51,14 @@ TEST(ProgramOptions, ValuesAreCheckedAndBadOnesEndWithStatusTwo)
         if (c.Status == 2)
             EXPECT_TRUE(o.Text.contains(QStringLiteral("mirelo --help")));
     }
+    const TProgramOptions o = ReadProgramOptions({ QStringLiteral("mirelo"), QStringLiteral("--data"),
+        QStringLiteral("d"), QStringLiteral("--course"), QStringLiteral("c"), QStringLiteral("--windowed"),
+        QStringLiteral("--content-url"), QStringLiteral("http://h/") }, QString());
+    EXPECT_EQ(o.Data, QStringLiteral("d"));
+    EXPECT_EQ(o.Course, QStringLiteral("c"));
+    EXPECT_TRUE(o.Windowed);
+    EXPECT_TRUE(o.ContentUrlSet);
+    EXPECT_EQ(o.ContentUrl, QStringLiteral("http://h/"));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The real program as a user starts and stops it: its options are read before
 // any display is needed, and stopped from outside (SIGTERM, Ctrl+C, its
 // window destroyed by another X client) it ends as on a close of its window,
-// with status 0 and without leaving its temporary folder behind.
+// with status 0.
 
 #include "platform/files.h"
 
@@ -82,11 +82,11 @@ protected:
         ASSERT_TRUE(QDir().mkpath(TmpDir()));
     }
     QString TmpDir() const { return Temp.FilePath(QStringLiteral("tmp")); }
-    // The program's own temporary folder is there.
-    bool LeftSomething() const
+    // The program has put its course into the data folder (its signal
+    // handlers are in place by then).
+    bool CourseInstalled() const
     {
-        return !QDir(TmpDir()).entryList({ QStringLiteral("mirelo-data*") }, QDir::AllEntries | QDir::NoDotAndDotDot)
-                    .isEmpty();
+        return QFile::exists(Temp.FilePath(QStringLiteral("data/mirelo/Data/Main.gmf")));
     }
 
     // Starts the program; then runs `then` (a shell command, may be empty).
@@ -98,6 +98,8 @@ protected:
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
         env.insert(QStringLiteral("TMPDIR"), TmpDir());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), Temp.FilePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), Temp.FilePath(QStringLiteral("config")));
         Program.setProcessEnvironment(env);
         const QString script = QStringLiteral("\"$1\" & pid=$!\necho $pid > \"$2\"\n%1\nwait $pid\necho $? > \"$3\"\n")
                                    .arg(then);
@@ -107,14 +109,13 @@ protected:
                               Temp.FilePath(QStringLiteral("status")) });
         ASSERT_TRUE(Program.waitForStarted(10000));
     }
-    // The program's process id, once it made its folder (its signal handlers
-    // are in place by then).
+    // The program's process id, once its course is in place.
     qint64 RunningProgram()
     {
         qint64 pid = 0;
         EXPECT_TRUE(WaitFor([&] {
             pid = ReadText(Temp.FilePath(QStringLiteral("pid"))).toLongLong();
-            return pid > 0 && LeftSomething();
+            return pid > 0 && CourseInstalled();
         }, 30));
         return pid;
     }
@@ -143,10 +144,9 @@ TEST_F(ProgramStopped, BySigtermOrCtrlCItEndsAsOnAClose)
         Start(QString());
         const qint64 pid = RunningProgram();
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // a few frames
+        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // into the start-up chain
         ASSERT_EQ(::kill(pid_t(pid), number), 0);
         EXPECT_EQ(Ended(), 0) << Program.readAllStandardError().toStdString();
-        EXPECT_FALSE(LeftSomething());
     }
 }
 
@@ -157,7 +157,6 @@ TEST_F(ProgramStopped, WithItsWindowDestroyedItEndsAsOnAClose)
 #else
     Start(QStringLiteral("\"%1\" destroy Mirelo").arg(QStringLiteral(MIRELO_X11_PROBE)));
     EXPECT_EQ(Ended(), 0) << Program.readAllStandardError().toStdString();
-    EXPECT_FALSE(LeftSomething());
 #endif
 }
 

@@ -1,5 +1,5 @@
-// The program's window playing the sample scene: offscreen on a stepped clock
-// (frames by hand), and the real program under a virtual X server.
+// A window playing the sample scene, offscreen on a stepped clock (frames by
+// hand).
 
 #include "app/app_window.h"
 #include "engine/vx_obj_base.h"
@@ -12,14 +12,8 @@
 #include "platform/control_host.h"
 #include "platform/files.h"
 #include "platform/ui_timer.h"
-#include "sample_scene/sample_pages.h"
 #include "sample_scene/sample_scene.h"
-#include "sample_scene/sound_data_page.h"
 
-#include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -123,36 +117,6 @@ TEST_F(SamplePlayTest, HundredFramesMoveTheSampleAndAClickIsAnswered)
     EXPECT_EQ(played, 1) << "the click plays the tone once";
 }
 
-// The link in the grass loads the sound and data page, whose start script
-// shows the score from its table as stars; its back link returns.
-TEST_F(SamplePlayTest, ThePageLinkLoadsTheSoundAndDataPageAndBack)
-{
-    platform::TManualTimers timers(1000);
-    TAppWindow window(2 * sample::SceneWidth, 2 * sample::SceneHeight);
-    window.Player().SetDataPath(Folder.Path());
-    ASSERT_TRUE(window.Play(Scene));
-    TVXPlayer& player = window.Player();
-    TControlHost& host = window.Host();
-    const auto click = [&](float x, float y) {
-        const TPointF at {2 * x, 2 * y};
-        host.SendMouseDown(TMouseButton::Left, ssLeft, at);
-        host.SendMouseUp(TMouseButton::Left, 0, at);
-        for (int i = 0; i < 3; ++i)
-            timers.Advance(TVXPlayer::FrameMilliseconds);
-    };
-    const float middle = sample::LinkSize / 2.0f;
-    click(sample::LinkX + middle, sample::LinkY + middle);
-    TVXScene& page = player.MainScene();
-    ASSERT_NE(page.GetObjectName(sample::DialogueName), nullptr) << "the page is playing";
-    const float starMiddle = sample::StarSize / 2.0f;
-    for (int32_t i = 0; i < sample::ScoreValue; ++i)
-        EXPECT_EQ(At(host, sample::StarsX + float(i * (sample::StarSize + 4)) + starMiddle, sample::StarsY + starMiddle),
-                  sample::StarColor) << i;
-    EXPECT_EQ(At(host, sample::LowLampX + 3, sample::LampY + sample::LampSize / 2.0f), sample::LowColor);
-    click(4 + middle, 4 + middle);
-    EXPECT_NE(player.MainScene().GetObjectName(sample::CloudName), nullptr) << "back on the first scene";
-}
-
 TEST_F(SamplePlayTest, TheSampleCarriesAToneAsAWavSoundEntry)
 {
     TVXScene scene;
@@ -162,51 +126,6 @@ TEST_F(SamplePlayTest, TheSampleCarriesAToneAsAWavSoundEntry)
     EXPECT_EQ(wav.size(), 44 + 2 * 4410);
     EXPECT_TRUE(wav.startsWith("RIFF"));
     EXPECT_EQ(wav.mid(8, 8), QByteArray("WAVEfmt "));
-}
-
-// The real program in a real (virtual) window: it plays 30 frames, saves the
-// window and quits.
-TEST_F(SamplePlayTest, ProgramUnderXvfbShowsTheSampleInItsWindow)
-{
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfb.isEmpty())
-        GTEST_SKIP() << "xvfb-run is not installed";
-    const QString shot = Folder.FilePath(QStringLiteral("shot.png"));
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
-    program.setProcessEnvironment(env);
-    program.start(xvfb,
-        { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"), QStringLiteral(MIRELO_PROGRAM),
-            QStringLiteral("--frames"), QStringLiteral("30"), QStringLiteral("--screenshot"), shot });
-    ASSERT_TRUE(program.waitForStarted(10000));
-    if (!program.waitForFinished(60000)) {
-        program.kill();
-        program.waitForFinished(5000);
-        FAIL() << "the program did not end";
-    }
-    ASSERT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
-    ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-    QImage image;
-    ASSERT_TRUE(image.load(shot, "PNG"));
-    // 320 x 240 fitted into 960 x 600 with its proportions: 800 x 600, 2.5
-    // window pixels per scene unit on both axes.
-    ASSERT_EQ(image.size(), QSize(800, 600));
-    auto at = [&](float x, float y) { return image.pixel(int(2.5f * x + 1), int(2.5f * y + 1)) | 0xFF000000u; };
-    EXPECT_EQ(at(5, 5), Sky);
-    EXPECT_EQ(at(5, 232), sample::GrassColor);
-    EXPECT_EQ(at(276, 32), sample::SunColor);
-    EXPECT_EQ(at(sample::ButtonX + 12, sample::ButtonY + 12), sample::ButtonColor);
-    // The sun is round: as wide as it is high through its middle.
-    auto run = [&](int x, int y, int dx, int dy) {
-        int n = 0;
-        for (int i = -100; i <= 100; ++i)
-            n += (image.pixel(x + i * dx, y + i * dy) | 0xFF000000u) == sample::SunColor ? 1 : 0;
-        return n;
-    };
-    const int cx = int(2.5f * 276), cy = int(2.5f * 32);
-    EXPECT_NEAR(run(cx, cy, 1, 0), run(cx, cy, 0, 1), 2);
 }
 
 } // namespace

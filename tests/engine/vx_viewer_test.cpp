@@ -2,6 +2,7 @@
 // offset, the on-screen control buttons, keyboard requests and snapshots, on a
 // player that records what the viewer asks of it.
 
+#include "engine/testing/recording_runner.h"
 #include "engine/vx_obj_base.h"
 #include "engine/vx_scene.h"
 #include "engine/vx_viewer.h"
@@ -588,6 +589,66 @@ TEST(ViewerOwnPlayer, WithoutAFactoryTheViewerPlaysThroughItsOwnPlayer)
     if (main.OnUserEvent)
         main.OnUserEvent(&main, nullptr, 1, 1);
     EXPECT_TRUE(heard.empty());
+}
+
+TEST(ViewerOwnPlayer, QueriesReachTheHostAndAppDataTheMainScene)
+{
+    TControlHost host(640, 400);
+    auto* viewer = new TVXViewer();
+    viewer->SetParent(&host.Root());
+    viewer->SetBounds(0, 0, 640, 400);
+    viewer->CreatePlayer();
+    auto* own = dynamic_cast<TVXViewerPlayer*>(viewer->Player());
+    ASSERT_NE(own, nullptr);
+    TVXScene& main = own->Player().MainScene();
+    testing::TRecordingRunner runner;
+    main.SetScriptRunner(&runner);
+    std::vector<bool> loading;
+    viewer->OnLoading = [&](TObject* sender, bool finished) {
+        EXPECT_EQ(sender, viewer);
+        loading.push_back(finished);
+    };
+    viewer->SetAppData(900, 1); // no scene yet: nothing runs
+    // An empty scene, loaded (a load reports its start and its end).
+    platform::TTempFolder folder;
+    const QString file = folder.FilePath(QStringLiteral("empty.gmf"));
+    {
+        TVXScene empty;
+        empty.SetDibAttr(640, 400);
+        empty.SetViewTo(640, 400);
+        ASSERT_TRUE(empty.SaveToFile(file));
+    }
+    ASSERT_TRUE(viewer->LoadFromFile(file));
+    EXPECT_EQ(loading, (std::vector<bool> { false, true }));
+    main.SetSceneMacro(SceneMacro::OnApp, runner.ParseMacroText(QStringLiteral("on app"), false));
+
+    viewer->OnQueryValue = [](TObject*, const QString& id, double& v) { v = id == QLatin1String("Level") ? 3 : v; };
+    viewer->OnQueryString = [](TObject*, const QString& id, QString& v) { v = id + QStringLiteral("!"); };
+    EXPECT_TRUE(runner.Runs.empty());
+    viewer->Play();
+    EXPECT_EQ(main.QueryValue(QStringLiteral("Level")), 3);
+    EXPECT_EQ(main.QueryString(QStringLiteral("Grade:1")), QStringLiteral("Grade:1!"));
+
+    // The scene's OnApp script runs at once with the values as its event values.
+    viewer->SetAppData(900, 2);
+    EXPECT_EQ(runner.Runs.size(), 1u);
+    EXPECT_EQ(main.FEventValue1, 900);
+    EXPECT_EQ(main.FEventValue2, 2);
+    viewer->SetAppString(10000, QStringLiteral("English3"));
+    EXPECT_EQ(runner.Runs.size(), 2u);
+    EXPECT_EQ(main.FEventValue1, 10000);
+    EXPECT_EQ(main.FEventString, QStringLiteral("English3"));
+    EXPECT_EQ(viewer->SetAppDataEx(1, 5), 5);
+
+    // The host's own keyboard over the lower half: the scene sees the top half.
+    TControl keyboard;
+    keyboard.SetParent(&host.Root());
+    keyboard.SetBounds(0, 200, 640, 200);
+    main.SetSceneMacro(SceneMacro::OnKeyboardShown, runner.ParseMacroText(QStringLiteral("shown"), false));
+    viewer->CustomKeyboardShown(keyboard);
+    EXPECT_EQ(runner.Runs.size(), 4u);
+    EXPECT_EQ(main.FEventValue1, 200);
+    keyboard.SetParent(nullptr);
 }
 
 } // namespace

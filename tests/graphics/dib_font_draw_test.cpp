@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace mirelo {
@@ -313,6 +315,117 @@ TEST(DibFontDraw, DrawTextPlacesLines)
     EXPECT_EQ(font->CalcText({ 0, 0, 100, 100 }, Chars(text), 0), 0);
     EXPECT_EQ(font->DrawText(&canvas, { 0, 0, 100, 100 }, Chars(text), 0, 0), 0.0f);
     EXPECT_EQ(font->DrawText(nullptr, { 0, 0, 100, 100 }, Chars(text), 6, 0), 0.0f);
+}
+
+// A text drawn again onto a picture is copied from a picture of what its
+// glyphs drew: every draw leaves the pixels the glyph draws leave, with
+// overlapping glyphs at fractional places, shadow and outline passes at their
+// opacities, under a translation, on a clear or a painted background; a
+// change of any setting draws the text anew.
+TEST(DibFontDraw, TextDrawnAgainLeavesThePixelsOfItsGlyphs)
+{
+    struct TCase {
+        const char* What;
+        bool Gpu;
+        bool Passes; // shadow and outline
+        uint16_t Opacity;
+        float Dx, Dy; // the canvas's translation
+        TRectF Rect;
+        TDibFontDrawTextOptions Flag;
+        TAlphaColor Background;
+    };
+    const TCase cases[] = {
+        { "plain, clear background", true, false, 100, 0, 0, { 0.25f, 1.5f, 90, 60 }, dtoWordBreak, 0 },
+        { "passes, opacity, translated", true, true, 70, 7, -3, { 3.7f, 2.2f, 80, 60 }, dtoWordBreak | dtoCenter, 0 },
+        { "painted background", true, true, 60, 0, 0, { 1.5f, 0.5f, 95, 60 }, dtoWordBreak | dtoRight, 0xFF336699u },
+        { "tinted atlases", false, true, 90, 2, 5, { 0.6f, 0.3f, 90, 60 }, dtoVCenter, 0x80402010u },
+    };
+    const QString text = QStringLiteral("Ab cde fgh ij klmno pq rst uv wx yz Tiếng Việt");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        test::TGpuCanvasScope scope(c.Gpu);
+        TSyntheticFont shape;
+        shape.Outline = c.Passes;
+        shape.Shadow = c.Passes;
+        shape.LeftOverhang = [](int slot) { return slot % 3 == 0 ? 0.75f : 0.0f; };
+        shape.RightOverhang = [](int slot) { return slot % 2 == 0 ? 1.5f : 0.25f; }; // glyphs overlap
+        auto font = Font(shape);
+        font->SetShadow(c.Passes);
+        font->SetOutline(c.Passes);
+        font->FShadX = 1;
+        font->FShadY = 2;
+        font->ShadowOpacity = 50;
+        font->SetFontColor(0x2040E0);
+        font->SetOutlineColor(0x20C040);
+        font->SetShadowColor(0x808080);
+        font->Opacity = c.Opacity;
+
+        auto draw = [&](bool fresh, float* height) {
+            if (fresh)
+                font->ForgetDrawnTexts();
+            TBitmap target(120, 80);
+            target.Clear(c.Background);
+            TBitmapCanvas canvas(target);
+            canvas.SetMatrix(TMatrix::CreateTranslation(c.Dx, c.Dy));
+            canvas.BeginScene();
+            *height = font->DrawText(&canvas, c.Rect, Chars(text), int32_t(text.size()), c.Flag);
+            canvas.EndScene();
+            return target;
+        };
+        float expectedHeight = 0;
+        const TBitmap expected = draw(true, &expectedHeight);
+        font->ForgetDrawnTexts();
+        for (int round = 1; round <= 3; ++round) { // seen, kept, copied
+            float height = 0;
+            const TBitmap drawn = draw(false, &height);
+            EXPECT_EQ(height, expectedHeight) << round;
+            int differing = 0, worst = 0;
+            for (int32_t y = 0; y < drawn.Height(); ++y)
+                for (int32_t x = 0; x < drawn.Width(); ++x) {
+                    const uint32_t a = drawn.Pixel(x, y), b = expected.Pixel(x, y);
+                    for (int shift = 0; shift < 32; shift += 8) {
+                        const int d = std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+                        worst = std::max(worst, d);
+                    }
+                    differing += a != b;
+                }
+            // Blending the kept picture rounds once where the passes and
+            // overlapping glyphs would round one after another: on a painted
+            // background the last bit of a channel may differ (two on a
+            // half-transparent one); on a clear one nothing does.
+            EXPECT_LE(worst, (c.Background >> 24) == 0 ? 0 : 2) << round << ": " << differing << " pixels differ";
+        }
+    }
+}
+
+// The kept picture is what the third draw copies: a change of the atlas's
+// pixels behind the font's back shows only once the font forgets its kept
+// texts, and a change of a setting draws anew.
+TEST(DibFontDraw, KeptTextIsCopiedUntilForgottenOrChanged)
+{
+    auto font = Font();
+    const QString text = QStringLiteral("kept");
+    auto ink = [&] {
+        TBitmap target(60, 20);
+        TBitmapCanvas canvas(target);
+        font->DrawText(&canvas, { 0, 0, 60, 20 }, Chars(text), int32_t(text.size()), 0);
+        int inked = 0;
+        for (int32_t y = 0; y < target.Height(); ++y)
+            for (int32_t x = 0; x < target.Width(); ++x)
+                inked += (target.Pixel(x, y) >> 24) != 0;
+        return inked;
+    };
+    const int full = ink();
+    ASSERT_GT(full, 0);
+    EXPECT_EQ(ink(), full); // kept now
+    font->FontBitmap()->Clear(0); // no ink left in the atlas
+    EXPECT_EQ(ink(), full) << "copied from the kept picture";
+    font->Opacity = 99;
+    EXPECT_EQ(ink(), 0) << "another opacity: drawn anew";
+    font->Opacity = 100;
+    EXPECT_EQ(ink(), full);
+    font->ForgetDrawnTexts();
+    EXPECT_EQ(ink(), 0);
 }
 
 TEST(DibFontDraw, WordUnderAPoint)

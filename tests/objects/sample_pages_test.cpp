@@ -1,7 +1,7 @@
-// The sample's pages: written beside the first scene with the files they read,
-// linked from it and back; the sound and data page plays its dialogue of two
-// tones (each item's scripts lighting its lamp) and shows the score its table
-// object reads from a table our writer made, as a row of stars.
+// The sound and data page of the sample: with the files it reads beside it,
+// it plays its dialogue of two tones (each item's scripts lighting its lamp)
+// and shows the score its table object reads from a table our writer made, as
+// a row of stars.
 
 #include "sample_scene/sample_pages.h"
 #include "sample_scene/sample_scene.h"
@@ -20,70 +20,47 @@
 #include "platform/paths.h"
 #include "script/macro_runner.h"
 
-#include <QFileInfo>
+#include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace mirelo {
 namespace {
 
-class SamplePages : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        RegisterObjectKinds();
-        platform::SetContentRoots({});
-        ASSERT_TRUE(folder.Valid());
-        ASSERT_TRUE(sample::WriteSampleScenes(folder.FilePath(sample::MainSceneFile), &DefaultMacroRunner()));
-    }
-
-    // A scene file of the sample loaded to play, with a recording sound manager.
-    void Load(TVXScene& scene, const QString& file, testing::TRecordingSoundManager*& sounds)
-    {
-        scene.SetScriptRunner(&DefaultMacroRunner());
-        ASSERT_TRUE(scene.LoadFromFile(folder.FilePath(file)));
-        scene.DataPath = folder.Path() + u'/';
-        auto manager = std::make_unique<testing::TRecordingSoundManager>();
-        sounds = manager.get();
-        scene.SetSoundManager(std::move(manager));
-        scene.BindSoundNotifications();
-    }
-
-    static QString ClickScript(TVXScene& scene, const QString& name)
-    {
-        TVXObjBase* obj = scene.GetObjectName(name);
-        const TMacroList* list = obj ? obj->EventMacro(EventSlotOfCode(ecClick)) : nullptr;
-        return list ? list->Decode() : QString();
-    }
-
+TEST(SoundDataPage, PlaysItsDialogueAndShowsTheScoreFromItsTable)
+{
+    RegisterObjectKinds();
+    platform::SetContentRoots({});
     platform::TTempFolder folder;
-};
-
-TEST_F(SamplePages, EveryPageIsLinkedFromTheFirstSceneAndLinksBack)
-{
-    TVXScene first;
-    testing::TRecordingSoundManager* sounds = nullptr;
-    Load(first, sample::MainSceneFile, sounds);
+    ASSERT_TRUE(folder.Valid());
     const auto& pages = sample::SamplePages();
-    ASSERT_FALSE(pages.empty());
-    for (size_t i = 0; i < pages.size(); ++i) {
-        SCOPED_TRACE(pages[i].File.toStdString());
-        EXPECT_TRUE(QFileInfo::exists(folder.FilePath(pages[i].File)));
-        EXPECT_EQ(ClickScript(first, sample::PageLinkName(int32_t(i))),
-                  QStringLiteral("LoadScene \"%1\"").arg(pages[i].File));
-        TVXScene page;
-        testing::TRecordingSoundManager* pageSounds = nullptr;
-        Load(page, pages[i].File, pageSounds);
-        EXPECT_EQ(ClickScript(page, sample::BackLinkName), QStringLiteral("LoadScene \"sample.gmf\""));
+    const auto page = std::find_if(pages.begin(), pages.end(),
+                                   [](const sample::TSamplePage& p) { return p.FileName == sample::SoundDataFile; });
+    ASSERT_NE(page, pages.end());
+    ASSERT_TRUE(page->Files);
+    for (const auto& [name, bytes] : page->Files()) {
+        ASSERT_FALSE(bytes.isEmpty()) << name.toStdString();
+        QFile file(folder.FilePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
     }
-}
+    const QString path = folder.FilePath(page->FileName);
+    {
+        TVXScene source;
+        source.SetScriptRunner(&DefaultMacroRunner());
+        page->Build(source);
+        ASSERT_TRUE(source.SaveToFile(path));
+    }
 
-TEST_F(SamplePages, SoundDataPagePlaysItsDialogueAndShowsTheScore)
-{
-    EXPECT_TRUE(QFileInfo::exists(folder.FilePath(sample::ScoresTable)));
     TVXScene scene;
-    testing::TRecordingSoundManager* sounds = nullptr;
-    Load(scene, sample::SoundDataFile, sounds);
+    scene.SetScriptRunner(&DefaultMacroRunner());
+    ASSERT_TRUE(scene.LoadFromFile(path));
+    scene.DataPath = folder.Path() + u'/';
+    auto manager = std::make_unique<testing::TRecordingSoundManager>();
+    testing::TRecordingSoundManager* sounds = manager.get();
+    scene.SetSoundManager(std::move(manager));
+    scene.BindSoundNotifications();
     TVXObjBase* lowGlow = scene.GetObjectName(sample::LowGlowName);
     TVXObjBase* highGlow = scene.GetObjectName(sample::HighGlowName);
     auto* talk = dynamic_cast<TVXObjDialog*>(scene.GetObjectName(sample::DialogueName));
@@ -99,7 +76,7 @@ TEST_F(SamplePages, SoundDataPagePlaysItsDialogueAndShowsTheScore)
     EXPECT_EQ(stars->RepeatTime(), sample::ScoreValue);
     EXPECT_TRUE(talk->Active());
 
-    TVXDibContext context(sample::SceneWidth, sample::SceneHeight);
+    TVXDibContext context(sample::PageWidth, sample::PageHeight);
     scene.DoAction(&context);
     EXPECT_TRUE(lowGlow->Visible());
     ASSERT_EQ(sounds->Playing.size(), 1u);
@@ -118,15 +95,17 @@ TEST_F(SamplePages, SoundDataPagePlaysItsDialogueAndShowsTheScore)
         scene.DoAction(&context);
     EXPECT_FALSE(talk->Active());
     // The play button runs it again.
-    EXPECT_EQ(ClickScript(scene, sample::PlayName), QStringLiteral("PlayFrames Talk 0, 1"));
+    const TMacroList* click = scene.GetObjectName(sample::PlayName)->EventMacro(EventSlotOfCode(ecClick));
+    ASSERT_NE(click, nullptr);
+    EXPECT_EQ(click->Decode(), QStringLiteral("PlayFrames Talk 0, 1"));
 
-    // Four stars, and sky after them.
+    // As many stars as the score, and sky after them.
     ASSERT_TRUE(context.BeginScene());
     scene.DoDraw(&context);
     context.EndScene();
-    const int32_t pitch = sample::StarSize + 4;
+    const int32_t pitch = sample::StarSize + sample::StarGap;
     const int32_t cy = int32_t(sample::StarsY) + sample::StarSize / 2;
-    for (int32_t i = 0; i < 5; ++i) {
+    for (int32_t i = 0; i < sample::ScoreValue + 1; ++i) {
         const int32_t cx = int32_t(sample::StarsX) + i * pitch + sample::StarSize / 2;
         EXPECT_EQ(context.Bitmap()->Pixel(cx, cy) == sample::StarColor, i < sample::ScoreValue) << i;
     }

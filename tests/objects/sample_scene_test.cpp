@@ -36,7 +36,7 @@ TEST(SampleScene, WrittenSceneLoadsBackAndDraws)
     std::vector<int32_t> kinds;
     for (const auto& obj : scene.Objects())
         kinds.push_back(obj->Style());
-    EXPECT_EQ(kinds, (std::vector<int32_t> {0, 1, 1, 1, 1, 1, 255, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(kinds, (std::vector<int32_t> {0, 1, 1, 1, 1, 1, 255, 1, 1, 1, 1}));
 
     auto* wall = dynamic_cast<TVXObjDraw*>(scene.GetObjectName(sample::WallName));
     ASSERT_NE(wall, nullptr);

@@ -8,20 +8,25 @@
 #include "odf/odf_types.h"
 
 #include "odf_test_support.h"
+#include "platform/file_handle.h"
 #include "platform/files.h"
 #include "platform/stream.h"
 #include "support/test_support.h"
 
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,12 +42,13 @@ namespace {
 
 // What a child reports: the id of a record and which call answered what.
 struct TReport {
-    int32_t Kind; // kAppend, kMemo
+    int32_t Kind; // kAppend, kMemo, kWaited
     int32_t Id;
     int32_t Ok;
 };
 constexpr int32_t kAppend = 1;
 constexpr int32_t kMemo = 2;
+constexpr int32_t kWaited = 3; // Id: milliseconds waited
 
 QByteArray MemoData(int32_t id) { return test::PatternBytes(40 + (id * 37) % 700, uint32_t(id)); }
 
@@ -493,6 +499,236 @@ TEST_F(TableDurability, TwoProcessesAppendingAtOnceLoseNothing)
                 EXPECT_TRUE(it->second) << "memo of " << base + k;
         }
     }
+}
+
+// The read and write calls this process has made so far (/proc/self/io).
+struct TIoCalls {
+    int64_t Reads = -1;
+    int64_t Writes = -1;
+};
+
+TIoCalls IoCalls()
+{
+    TIoCalls calls;
+    const QByteArray io = ReadFileBytes(QStringLiteral("/proc/self/io"));
+    for (const QByteArray& line : io.split('\n')) {
+        if (line.startsWith("syscr: "))
+            calls.Reads = line.mid(7).toLongLong();
+        else if (line.startsWith("syscw: "))
+            calls.Writes = line.mid(7).toLongLong();
+    }
+    return calls;
+}
+
+// A writer alone on its table keeps the count's lock between appends: each
+// append is one write (the filled last record with the blank one) and the
+// header's, and reads nothing back. A second handle, of this process or of
+// another, opened meanwhile appends without waiting for the first to close,
+// and nobody loses a record.
+TEST_F(TableDurability, LoneWriterAppendsWithTwoWritesAndLetsOthersIn)
+{
+    auto a = TODFFile::Create(FTable, fmOpenReadWrite);
+    ASSERT_EQ(a->State(), 0);
+    int32_t next = 1;
+    auto append = [&](TODFFile& t, int32_t id) {
+        if (!t.AppendBlank())
+            return false;
+        t.Setfs(u"NAME", "learner");
+        t.Setfl(u"QTY", id);
+        return true;
+    };
+    ASSERT_TRUE(append(*a, next++));
+    const TIoCalls before = IoCalls();
+    ASSERT_GE(before.Writes, 0) << "no /proc/self/io";
+    constexpr int32_t kAppends = 200;
+    for (int32_t i = 0; i < kAppends; ++i)
+        ASSERT_TRUE(append(*a, next++));
+    const TIoCalls after = IoCalls();
+    EXPECT_LE(after.Writes - before.Writes, 2 * kAppends);
+    // the page cache loads a page of the file now and then, nothing per record
+    EXPECT_LE(after.Reads - before.Reads, kAppends / 20);
+
+    // A handle of this process: the first lets the lock go when it opens.
+    {
+        auto b = TODFFile::Create(FTable, fmOpenReadWrite);
+        ASSERT_EQ(b->State(), 0);
+        ASSERT_TRUE(append(*b, 100000));
+        ASSERT_TRUE(append(*a, next++));
+        ASSERT_TRUE(append(*b, 100001));
+    }
+
+    // Another process: it waits for the lone writer's next append, which
+    // sees it and lets the lock go.
+    ASSERT_TRUE(append(*a, next++)); // alone again: keeps the lock
+    TChild child([&](int fd) {
+        auto t = TODFFile::Create(FTable, fmOpenReadWrite);
+        if (t->State() != 0)
+            ::_exit(3);
+        for (int32_t k = 1; k <= 3; ++k) {
+            if (!AddRecord(*t, 200000 + k, false))
+                ::_exit(4);
+            Report(fd, kAppend, 200000 + k, true);
+        }
+        ::_exit(0);
+    });
+    ASSERT_TRUE(child.Started());
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 20000 && done == 0; ++i) {
+        ASSERT_TRUE(append(*a, next++));
+        ::usleep(500);
+        done = ::waitpid(-1, &status, WNOHANG);
+    }
+    ASSERT_GT(done, 0) << "the other process never got to append";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(child.Reports().size(), 3u);
+    a.reset();
+
+    ExpectTableMatchesHeader(FTable, true);
+    auto t = TODFFile::Create(FTable, fmOpenRead);
+    const std::map<int32_t, bool> ids = ReadIds(*t);
+    for (int32_t id = 1; id < next; ++id)
+        EXPECT_EQ(ids.count(id), 1u) << id;
+    for (int32_t id : { 100000, 100001, 200001, 200002, 200003 })
+        EXPECT_EQ(ids.count(id), 1u) << id;
+    EXPECT_EQ(t->Reccount(), uint32_t(next - 1 + 5));
+}
+
+// A lone writer that stops appending (a child answered and went on to read)
+// lets the count's lock go within a few tens of milliseconds: another process
+// appends at once, and neither loses its record.
+TEST_F(TableDurability, IdleLoneWriterLetsAnotherProcessAppendAtOnce)
+{
+    auto a = TODFFile::Create(FTable, fmOpenReadWrite);
+    ASSERT_EQ(a->State(), 0);
+    for (int32_t id = 1; id <= 3; ++id) {
+        ASSERT_TRUE(a->AppendBlank()); // alone: keeps the lock
+        a->Setfl(u"QTY", id);
+    }
+    TChild child([&](int fd) {
+        auto t = TODFFile::Create(FTable, fmOpenReadWrite);
+        if (t->State() != 0)
+            ::_exit(3);
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = AddRecord(*t, 100, false);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        Report(fd, kWaited, int32_t(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()), ok);
+    });
+    ASSERT_TRUE(child.Started());
+    ASSERT_EQ(child.Wait(), 0);
+    const std::vector<TReport> reports = child.Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].Ok);
+    EXPECT_LT(reports[0].Id, 300) << "milliseconds the other process waited";
+
+    ASSERT_TRUE(AddRecord(*a, 4, false)); // writes back record 3, then appends after the child's
+    a.reset();
+    ExpectTableMatchesHeader(FTable, true);
+    auto t = TODFFile::Create(FTable, fmOpenRead);
+    const std::map<int32_t, bool> ids = ReadIds(*t);
+    for (int32_t id : { 1, 2, 3, 4, 100 })
+        EXPECT_EQ(ids.count(id), 1u) << id;
+    EXPECT_EQ(t->Reccount(), 5u);
+}
+
+// A lone writer's kept lock is let go by the lease thread while it pauses,
+// and by a handle of the same table that another thread opens meanwhile:
+// the two threads' appends all arrive.
+TEST_F(TableDurability, AppendsOfTwoThreadsWhileTheKeptLockComesAndGoes)
+{
+    constexpr int32_t kFirst = 300;
+    constexpr int32_t kSecond = 60;
+    std::thread first([&] {
+        auto t = TODFFile::Create(FTable, fmOpenReadWrite);
+        for (int32_t id = 1; id <= kFirst; ++id) {
+            EXPECT_TRUE(AddRecord(*t, id, false));
+            if (id % 50 == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(40)); // past the lease
+        }
+    });
+    std::thread second([&] {
+        for (int32_t id = 1; id <= kSecond; ++id) {
+            auto t = TODFFile::Create(FTable, fmOpenReadWrite);
+            EXPECT_TRUE(AddRecord(*t, 10000 + id, false));
+            t.reset();
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    });
+    first.join();
+    second.join();
+    ExpectTableMatchesHeader(FTable, true);
+    auto t = TODFFile::Create(FTable, fmOpenRead);
+    const std::map<int32_t, bool> ids = ReadIds(*t);
+    EXPECT_EQ(ids.size(), size_t(kFirst + kSecond));
+    EXPECT_EQ(t->Reccount(), uint32_t(kFirst + kSecond));
+}
+
+// A long operation of another process on the table (a compaction holds its
+// lock throughout) makes an append wait for it, however long, not fail.
+TEST_F(TableDurability, AppendWaitsForALongOperationOfAnotherProcess)
+{
+    auto a = TODFFile::Create(FTable, fmOpenReadWrite);
+    ASSERT_EQ(a->State(), 0);
+    constexpr int kHeldMs = 1500;
+    TChild child([&](int fd) {
+        platform::TFileHandle h;
+        if (!h.Open(FTable, { platform::TOpenAccess::ReadWrite }) || !h.Lock())
+            ::_exit(3);
+        Report(fd, kWaited, 0, true);
+        ::usleep(kHeldMs * 1000);
+        h.Unlock();
+    });
+    ASSERT_TRUE(child.Started());
+    ASSERT_TRUE(child.WaitForReport());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(AddRecord(*a, 1, true));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(kHeldMs - 300));
+    ASSERT_EQ(child.Wait(), 0);
+    a.reset();
+    auto t = TODFFile::Create(FTable, fmOpenRead);
+    const std::map<int32_t, bool> ids = ReadIds(*t);
+    ASSERT_EQ(ids.count(1), 1u);
+    EXPECT_TRUE(ids.at(1)) << "the memo too";
+}
+
+// A burst of appends by a lone writer costs three system calls a record
+// (the filled record written with the blank one, the header, the presence
+// check), counted by strace around a burst of a program of our own.
+TEST_F(TableDurability, LoneWriterBurstCostsThreeSystemCallsARecord)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        GTEST_SKIP() << "strace is not installed";
+    const QString trace = FFolder.File(QStringLiteral("trace.txt"));
+    constexpr int kAppends = 500;
+    QProcess run;
+    run.start(strace, { QStringLiteral("-o"), trace, QStringLiteral(ODF_APPEND_BURST),
+                          FFolder.File(QStringLiteral("burst.odf")), QString::number(kAppends) });
+    ASSERT_TRUE(run.waitForFinished(60000));
+    const QByteArray lines = ReadFileBytes(trace);
+    if (run.exitCode() != 0 && !lines.contains("mirelo-append-burst"))
+        GTEST_SKIP() << "strace cannot trace here: " << run.readAllStandardError().toStdString();
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+
+    std::map<QByteArray, int> calls;
+    int total = 0;
+    bool inBurst = false;
+    for (const QByteArray& line : lines.split('\n')) {
+        if (line.contains("/mirelo-append-burst/")) {
+            inBurst = line.contains("/begin");
+            continue;
+        }
+        if (!inBurst || line.isEmpty() || line.startsWith("---") || line.startsWith("+++"))
+            continue;
+        ++calls[line.left(line.indexOf('('))];
+        ++total;
+    }
+    std::string seen;
+    for (const auto& [name, count] : calls)
+        seen += name.toStdString() + " " + std::to_string(count) + "; ";
+    EXPECT_GE(total, 2 * kAppends) << seen;
+    EXPECT_LE(total, 3 * kAppends + 5) << seen;
 }
 
 // FlushAll writes back the record a table still holds in its buffer.

@@ -210,6 +210,75 @@ TEST_F(Seeking, OutsideComparisonsReplaceTheBuiltInOnes)
     EXPECT_EQ(t->SeekNear("C"), 1) << "by this comparison C lies below every key: the last position probed";
 }
 
+// Exact text seeks keep the keys at the top of their search tree between
+// searches: every answer and the position it leaves are those of a search
+// that reads every probe (an OnStrComp handler with the same comparison
+// forces one), across duplicate keys, absent keys, and keys changed through
+// this handle, through another handle of the file, and by an index entry put
+// in place, and across another index.
+TEST_F(Seeking, KeptKeysAnswerAsEveryProbeRead)
+{
+    std::vector<TODFValue> values;
+    for (int i = 0; i < 3000; ++i)
+        values.emplace_back(QStringLiteral("key %1").arg((i * 7919) % 2500, 5, 10, QLatin1Char('0'))); // some twice
+    auto t = Indexed("k.odf", odfString, values);
+    std::vector<QByteArray> sought;
+    for (int i = 0; i < 2600; i += 7)
+        sought.push_back(QStringLiteral("KEY %1").arg(i, 5, 10, QLatin1Char('0')).toLatin1()); // 2500.. are absent
+    sought.push_back("a");
+    sought.push_back("zz");
+
+    bool ordinal = false; // the index's comparison
+    auto form = [&](const QString& a) { return ordinal ? a.toLatin1() : a.toLatin1().toUpper(); }; // ASCII keys
+    auto compareBoth = [&](const char* stage) {
+        SCOPED_TRACE(stage);
+        for (const QByteArray& key : sought) {
+            t->OnStrComp = nullptr;
+            const uint32_t kept = t->Seek(key.constData());
+            const uint32_t keptAt = t->RecNo();
+            t->OnStrComp = [&](TObject*, const QString& probed, const QString& text, int32_t& result) {
+                const QByteArray a = form(probed), b = form(text);
+                result = a < b ? -1 : (a == b ? 0 : 1);
+            };
+            const uint32_t read = t->Seek(key.constData());
+            ASSERT_EQ(kept, read) << key.constData();
+            ASSERT_EQ(keptAt, t->RecNo()) << key.constData();
+        }
+        t->OnStrComp = nullptr;
+    };
+    compareBoth("as built");
+    compareBoth("again, from the kept keys");
+
+    // A key changed in the record buffer, not yet written: the seek writes it first.
+    t->Go(t->Reccount() / 2);
+    t->Setfs(u"K", "key 00700");
+    compareBoth("changed through this handle");
+
+    // Through another handle of the same file.
+    {
+        auto other = TODFFile::Create(Path("k.odf"), fmOpenReadWrite);
+        other->Go(1500);
+        other->Setfs(u"K", "key 00014");
+        other->Go(1);
+    }
+    compareBoth("changed through another handle");
+
+    // An appended record put in place by the index.
+    ASSERT_TRUE(t->AppendBlank());
+    t->Setfs(u"K", "key 00350");
+    t->UpdateStrIndex(QStringLiteral("key 00350"));
+    compareBoth("an entry put in place");
+
+    // Another index of the same field, case-sensitive this time, and the
+    // first one again, read in place.
+    ASSERT_EQ(t->IndexOn(QStringLiteral("K"), Path("k2.idx"), idxo_CaseSensitive), 0);
+    ordinal = true;
+    compareBoth("another index");
+    ASSERT_TRUE(t->SetIndex(Path("k.odf.idx"), false));
+    ordinal = false;
+    compareBoth("the first index again, read in place");
+}
+
 TEST_F(Seeking, UpdateStrIndexPutsTheAppendedRecordInPlace)
 {
     struct TCase {

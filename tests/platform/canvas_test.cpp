@@ -61,6 +61,50 @@ TEST(BitmapCanvas, NearestDrawsAreExactAndMirrorInPlace)
     }
 }
 
+// A turned picture is drawn as a textured quadrilateral whose edges are not
+// antialiased (every pixel it touches is whole); a fill drawn after it is
+// antialiased again.
+TEST(BitmapCanvas, TurnedPicturesHaveHardEdgesAndOtherDrawsKeepAntialiasing)
+{
+    TBitmap opaque(16, 16);
+    opaque.Clear(0xFF2040C0u);
+    auto partialPixels = [](const TBitmap& target) {
+        int partial = 0, whole = 0;
+        for (int y = 0; y < target.Height(); ++y)
+            for (int x = 0; x < target.Width(); ++x) {
+                const int a = qAlpha(target.ScanLine(y)[x]);
+                partial += a > 0 && a < 255;
+                whole += a == 255;
+            }
+        return std::pair { partial, whole };
+    };
+
+    TBitmap turned(40, 40);
+    TBitmap filled(40, 40);
+    {
+        TBitmapCanvas canvas(turned);
+        ASSERT_TRUE(canvas.BeginScene());
+        canvas.SetMatrix(TMatrix::CreateTranslation(-8, -8) * TMatrix::CreateRotation(float(std::numbers::pi / 6))
+            * TMatrix::CreateTranslation(20, 20));
+        canvas.DrawBitmap(opaque, { 0, 0, 16, 16 }, { 0, 0, 16, 16 }, 1, false);
+        canvas.EndScene();
+    }
+    {
+        TBitmapCanvas canvas(filled);
+        ASSERT_TRUE(canvas.BeginScene());
+        canvas.SetMatrix(TMatrix::CreateRotation(float(std::numbers::pi / 6)));
+        canvas.DrawBitmap(opaque, { 0, 0, 16, 16 }, { 0, 0, 16, 16 }, 1, false);
+        canvas.SetMatrix(TMatrix::CreateTranslation(0, 0));
+        canvas.Fill().Color = 0xFF000000u;
+        canvas.FillEllipse({ 20.25f, 20.25f, 35.75f, 35.75f }, 1);
+        canvas.EndScene();
+    }
+    const auto [turnedPartial, turnedWhole] = partialPixels(turned);
+    EXPECT_GT(turnedWhole, 200);
+    EXPECT_EQ(turnedPartial, 0);
+    EXPECT_GT(partialPixels(filled).first, 0) << "the ellipse after the turned picture is antialiased";
+}
+
 TEST(BitmapCanvas, OpacityFillAndOnePixelOutline)
 {
     TBitmap target(12, 12);

@@ -1,4 +1,5 @@
 #include "platform/file_handle.h"
+#include "platform/lock_lease.h"
 #include "platform/stream.h"
 
 #include "support/test_support.h"
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -72,6 +74,71 @@ TEST(FileHandle, TheLockOfOneHandleHoldsBackAnother)
     }
     other.join();
     EXPECT_TRUE(taken);
+}
+
+// A kept lock stays while its owner renews it or holds the lease's mutex
+// (an operation under way), and goes once the owner leaves it idle: a handle
+// waiting for it gets it within the idle time.
+TEST(LockLease, KeepsTheLockWhileUsedAndLetsItGoOnceIdle)
+{
+    using namespace std::chrono;
+    test::TempFolder folder;
+    const QString path = folder.File(QStringLiteral("l.bin"));
+    TFileHandle a, b;
+    ASSERT_TRUE(a.Open(path, { TOpenAccess::Create }));
+    ASSERT_TRUE(b.Open(path, { TOpenAccess::ReadWrite }));
+    constexpr milliseconds kIdle { 30 };
+    TLockLease lease(kIdle);
+    std::atomic<bool> taken { false };
+    steady_clock::time_point takenAt;
+    auto waitInOtherThread = [&] {
+        taken = false;
+        return std::thread([&] {
+            ASSERT_TRUE(b.Lock());
+            takenAt = steady_clock::now();
+            taken = true;
+        });
+    };
+
+    ASSERT_TRUE(lease.Take(a));
+    std::thread other = waitInOtherThread();
+    for (int i = 0; i < 20; ++i) {
+        {
+            std::lock_guard guard(lease);
+            lease.Renew();
+        }
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    EXPECT_FALSE(taken) << "renewed: kept";
+    {
+        std::lock_guard guard(lease);
+        std::this_thread::sleep_for(3 * kIdle);
+        EXPECT_FALSE(taken) << "its mutex held: kept past the idle time";
+        EXPECT_TRUE(lease.Held());
+    }
+    const auto idleFrom = steady_clock::now();
+    other.join();
+    EXPECT_LT(takenAt - idleFrom, milliseconds(500));
+    {
+        std::lock_guard guard(lease);
+        EXPECT_FALSE(lease.Held());
+    }
+    b.Unlock();
+
+    // Release lets it go at once; a lease that goes lets its lock go.
+    ASSERT_TRUE(lease.Take(a));
+    other = waitInOtherThread();
+    lease.Release();
+    other.join();
+    EXPECT_TRUE(taken);
+    b.Unlock();
+    {
+        TLockLease dropped(seconds(60));
+        ASSERT_TRUE(dropped.Take(a));
+    }
+    other = waitInOtherThread();
+    other.join();
+    b.Unlock();
 }
 
 } // namespace mirelo::platform

@@ -1,8 +1,7 @@
-// mirelo_sample_scene <out.gmf>: writes the sample scene to a scene file, and
-// the sample's pages (and the files they read) beside it.
+// mirelo_sample_scene <out.gmf>: writes the sample scene to a scene file.
 
 #include "objects/object_kinds.h"
-#include "sample_scene/sample_pages.h"
+#include "sample_scene/sample_scene.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -18,7 +17,9 @@ int main(int argc, char** argv)
         return 2;
     }
     mirelo::RegisterObjectKinds();
-    if (!mirelo::sample::WriteSampleScenes(args[1], nullptr)) {
+    mirelo::TVXScene scene;
+    mirelo::BuildSampleScene(scene);
+    if (!scene.SaveToFile(args[1])) {
         std::fprintf(stderr, "mirelo_sample_scene: could not write %s\n", qPrintable(args[1]));
         return 1;
     }

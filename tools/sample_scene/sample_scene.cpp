@@ -7,7 +7,6 @@
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
 #include "platform/bitmap.h"
-#include "sample_scene/sample_pages.h"
 
 #include <QByteArray>
 
@@ -213,9 +212,6 @@ void BuildSampleScene(TVXScene& scene)
     tone->SetBuffer(ToneWav(200, 440));
     tone->LoadWhenUsed = false;
     scene.AppendSoundEntry(std::move(tone));
-
-    // Links to the sample's other pages.
-    AddPageLinks(scene);
 }
 
 } // namespace mirelo::sample

@@ -9,8 +9,6 @@
 // runs its click script, which moves the half sun down to the button's row.
 // It carries one sound entry, a short tone made here as a WAV file.
 //
-// Its links to the sample's other pages (sample_pages.h) lie along the grass.
-//
 // To add something: draw its picture with a TSamplePainter function (or a new
 // one), add it with AddPicture, and place an object with one of the Add...
 // helpers in BuildSampleScene.

@@ -1,5 +1,6 @@
 #include "sample_scene/sound_data_page.h"
 
+#include "engine/script_runner.h"
 #include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
 #include "engine/vx_sound_entry.h"
@@ -11,10 +12,11 @@
 #include "odf/odf_field.h"
 #include "odf/odf_file.h"
 #include "odf/odf_format.h"
-#include "sample_scene/sample_pages.h"
 #include "sample_scene/sample_scene.h"
 
-#include <QDir>
+#include "platform/files.h"
+
+#include <QFile>
 
 #include <cstdlib>
 
@@ -37,17 +39,24 @@ std::unique_ptr<TDibObject> StarPicture()
     return PaintPicture(StarSize, StarSize, [](int32_t x, int32_t y) {
         const int32_t dx = std::abs(2 * x + 1 - StarSize);
         const int32_t dy = std::abs(2 * y + 1 - StarSize);
-        return dx * dy <= 2 * StarSize && dx + dy <= 2 * StarSize - 4 ? StarColor : 0u;
+        return dx * dy <= StarSize * StarSize / 8 && dx + dy <= 2 * StarSize - 4 ? StarColor : 0u;
     });
 }
 
 // A triangle pointing right: the play button.
 std::unique_ptr<TDibObject> PlayPicture()
 {
-    return PaintPicture(24, 24, [](int32_t x, int32_t y) {
-        const int32_t dy = std::abs(2 * y + 1 - 24);
-        return x >= 4 && dy <= 2 * (20 - x) ? PlayColor : 0u;
+    return PaintPicture(PlaySize, PlaySize, [](int32_t x, int32_t y) {
+        const int32_t dy = std::abs(2 * y + 1 - PlaySize);
+        return x >= PlaySize / 6 && dy <= 2 * (PlaySize * 5 / 6 - x) ? PlayColor : 0u;
     });
+}
+
+// A scene macro from its text (compiled when the scene has a script runner).
+void SetSceneScript(TVXScene& scene, uint8_t code, const QString& text)
+{
+    TScriptRunner* runner = scene.ScriptRunner();
+    scene.SetSceneMacro(code, runner ? runner->ParseMacroText(text, false) : std::make_unique<TMacroList>(text));
 }
 
 } // namespace
@@ -66,19 +75,26 @@ bool WriteScoresTable(const QString& path)
     return table->Flush();
 }
 
-bool BuildSoundDataPage(TVXScene& scene, const QString& folder)
+std::vector<std::pair<QString, QByteArray>> SoundDataFiles()
 {
-    if (!WriteScoresTable(QDir(folder).filePath(ScoresTable)))
-        return false;
-    scene.SetDibAttr(SceneWidth, SceneHeight);
-    scene.SetViewTo(SceneWidth, SceneHeight);
+    platform::TTempFolder folder(QStringLiteral("mirelo-scores"));
+    const QString path = folder.FilePath(ScoresTable);
+    QFile file(path);
+    if (!folder.Valid() || !WriteScoresTable(path) || !file.open(QIODevice::ReadOnly))
+        return {{ScoresTable, QByteArray()}};
+    return {{ScoresTable, file.readAll()}};
+}
+
+void BuildSoundDataPage(TVXScene& scene)
+{
+    scene.SetDibAttr(PageWidth, PageHeight);
+    scene.SetViewTo(PageWidth, PageHeight);
 
     auto sky = std::make_unique<TVXObjBackground>();
     sky->FName = QStringLiteral("PageSky");
-    sky->SetSize(SceneWidth, SceneHeight);
+    sky->SetSize(PageWidth, PageHeight);
     sky->SetColor(PageSky);
     scene.AddObject(std::move(sky));
-    AddBackLink(scene);
 
     // The two tones, and a lamp for each with a glow that its item's scripts
     // show while the tone sounds.
@@ -111,12 +127,11 @@ bool BuildSoundDataPage(TVXScene& scene, const QString& folder)
     scores->FFileName = ScoresTable;
     scene.AddObject(std::move(scores));
     TVXObjDraw* stars = AddPictureObject(scene, StarsName, StarPicture(), QStringLiteral("star"), StarsX, StarsY);
-    stars->SetSpacing(4);
+    stars->SetSpacing(StarGap);
 
     SetSceneScript(scene, SceneMacro::OnInit,
                    QStringLiteral("%1.Active := 1\n%2.Repeat := %1.$SCORE\n%3.Active := 1")
                        .arg(ScoresName, StarsName, DialogueName));
-    return true;
 }
 
 } // namespace mirelo::sample

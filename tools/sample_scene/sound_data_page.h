@@ -3,13 +3,18 @@
 // The sample page "sound-data.gmf": sound and data objects. A dialogue plays
 // two tones made here, a low one and a high one; each item's scripts light
 // the lamp of its tone while it sounds. A table object opens "scores.odf", a
-// table written here by our table writer, and the page's start script shows
-// the score it reads as a row of stars. A click on the play button runs the
-// dialogue again.
+// table our table writer makes (SoundDataFiles, put beside the page), and the
+// page's start script shows the score it reads as a row of stars. A click on
+// the play button runs the dialogue again.
 
+#include "sample_scene/sample_pages.h"
+
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace mirelo {
 
@@ -33,16 +38,18 @@ inline const QString ScoresName = QStringLiteral("Scores");
 inline const QString StarsName = QStringLiteral("Stars");
 inline const QString PlayName = QStringLiteral("PlayTalk");
 
-// Places (scene units).
-inline constexpr float LowLampX = 60;
-inline constexpr float HighLampX = 220;
-inline constexpr float LampY = 50;
-inline constexpr int32_t LampSize = 40;
-inline constexpr float StarsX = 100;
-inline constexpr float StarsY = 160;
-inline constexpr int32_t StarSize = 16;
-inline constexpr float PlayX = 148;
-inline constexpr float PlayY = 60;
+// Places on the page (PageWidth x PageHeight scene units).
+inline constexpr int32_t LampSize = 120;
+inline constexpr float LowLampX = 300;
+inline constexpr float HighLampX = 880;
+inline constexpr float LampY = 160;
+inline constexpr int32_t PlaySize = 96;
+inline constexpr float PlayX = 602;
+inline constexpr float PlayY = 172;
+inline constexpr int32_t StarSize = 48;
+inline constexpr int32_t StarGap = 12;
+inline constexpr float StarsX = 536;
+inline constexpr float StarsY = 440;
 
 // The colours (framework colours, opaque) and the page's sky ($00BBGGRR).
 inline constexpr uint32_t LowColor = 0xFF3060D0u;
@@ -52,10 +59,11 @@ inline constexpr uint32_t StarColor = 0xFFF0C000u;
 inline constexpr uint32_t PlayColor = 0xFF30A040u;
 inline constexpr uint32_t PageSky = 0x00E8F4FCu;
 
-// Fills an empty scene with the page and writes the table it reads into
-// folder; false when the table cannot be written.
-bool BuildSoundDataPage(TVXScene& scene, const QString& folder);
-// Writes the score table (our table writer) at path.
+// Fills an empty scene with the page.
+void BuildSoundDataPage(TVXScene& scene);
+// The files the page reads: the score table, made by our table writer.
+std::vector<std::pair<QString, QByteArray>> SoundDataFiles();
+// Writes the score table at path; false when it cannot be written.
 bool WriteScoresTable(const QString& path);
 
 } // namespace sample

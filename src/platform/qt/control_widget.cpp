@@ -5,6 +5,7 @@
 #include "platform/qt/qt_access.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -224,10 +225,32 @@ bool TControlWidget::event(QEvent* e)
         }
         break;
     }
+    case QEvent::WindowActivate:
+        if (FHost.OnActivate)
+            FHost.OnActivate();
+        break;
+    case QEvent::WindowDeactivate:
+        if (FHost.OnDeactivate)
+            FHost.OnDeactivate();
+        break;
     default:
         break;
     }
     return QWidget::event(e);
+}
+
+void TControlWidget::closeEvent(QCloseEvent* e)
+{
+    bool canClose = true;
+    if (FHost.OnCloseQuery)
+        FHost.OnCloseQuery(canClose);
+    if (!canClose) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    if (FHost.OnClose)
+        FHost.OnClose();
 }
 
 void TControlWidget::paintEvent(QPaintEvent* e)

@@ -1,0 +1,33 @@
+#pragma once
+
+// The texts the shell shows. The messages keep the fixed numbers they have as
+// string resources; the rest are the captions of the shell's own panels.
+
+#include <QString>
+
+#include <cstdint>
+
+namespace mirelo::strings {
+
+// String resources by number.
+inline constexpr int32_t DataFileError = 64736; // a scene of the course cannot be opened
+inline constexpr int32_t InstallError = 64737; // the installation is damaged
+inline constexpr int32_t NoSpace = 64764; // too little free space for a download
+inline constexpr int32_t DownloadError = 64765; // a download failed
+inline constexpr int32_t ServerError = 64766; // the content server does not answer
+
+// The text of a string resource; empty for an unknown number.
+QString ResourceString(int32_t id);
+
+// The sound library could not be started.
+QString AudioError();
+// Captions of the download form.
+QString DownloadingCaption(); // "downloading, please wait"
+QString DownloadOfferCaption(); // "the unit must be downloaded before use"
+QString SizePrefix(); // "Dung lượng: "
+QString NoInternetCaption();
+QString CancelCaption();
+QString RetryCaption();
+QString DownloadCaption();
+
+} // namespace mirelo::strings

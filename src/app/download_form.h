@@ -1,0 +1,145 @@
+#pragma once
+
+// TDownloadManFrm: the screen through which a learner downloads a course
+// volume that is not on the device yet. It checks the free space, the
+// connection and the archive's size, offers the download, runs it
+// (downloader.h) straight into the volume's folder, unpacks the archive there,
+// deletes it and reports. Its visible state is one of: the no-connection
+// picture (retry, cancel), the start panel (the size offered; download,
+// abort), the downloading panel (progress and size; cancel) and the error
+// panel (message; cancel, retry).
+//
+// The archive's name follows from the volume number ("English3.zip" for
+// volume 3) and its address on the content service from the base address
+// ("<base>English03/English3.zip"); the name a scene passes is only checked
+// against it, so no text of a scene reaches a path or an address.
+//
+// User-interface thread only.
+
+#include "platform/control.h"
+#include "platform/http.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace mirelo {
+
+class TConnectionCheck;
+class TControl;
+class TDexButton;
+class TDownloadManager;
+class TMainDataObj;
+class TMainFrm;
+class TRectangle;
+class TShellLabel;
+class TVolumeArchiveJob;
+namespace platform {
+class THttpTransfer;
+}
+
+class TDownloadManFrm : public TControl {
+public:
+    // Free space needed before anything else is asked, in bytes; beyond it
+    // the archive's own size must fit too.
+    static constexpr int64_t MinFreeBytes = int64_t(20) << 20;
+    static constexpr TAlphaColor BackColor = 0xFF253B26u;
+
+    // host: the window whose message box reports a full disk.
+    TDownloadManFrm(TMainDataObj& data, TMainFrm& host, const QString& baseUrl,
+        const platform::THttpSettings& settings = platform::DefaultHttpSettings());
+    ~TDownloadManFrm() override;
+
+    // Starts over for volume grade (1 to 5) with the archive name a scene
+    // gave: free space, connection, size, then the offer.
+    void StartDownload(int32_t AGrade, const QString& AFile);
+
+    // Settings of the next checks, queries and transfers (ignored by those
+    // that run).
+    void SetHttpSettings(const platform::THttpSettings& settings);
+
+    std::function<void(TObject* Sender)> OnClosed;
+    std::function<void(TObject* Sender)> OnFinished;
+
+    // The archive's name ("English3.zip") and the volume being downloaded.
+    const QString& FileToDownload() const { return FFileToDownload; }
+    int32_t Grade() const { return FGrade; }
+    // The archive's address on the content service.
+    QString ArchiveURL() const;
+    // The archive's full path in the volume's folder (empty for an unknown
+    // volume).
+    QString ArchivePath() const;
+
+    // The archive name for a volume: "English<n>.zip".
+    static QString ArchiveName(int32_t n);
+
+    // Panels and buttons (for the tests).
+    TControl& ltDownload() const { return *FDownload; }
+    TControl& ltDownloading() const { return *FDownloading; }
+    TControl& ltError() const { return *FError; }
+    TControl& ltStart() const { return *FStart; }
+    TControl& imgNoInternet() const { return *FNoInternet; }
+    TShellLabel& lbSize() const { return *FSize; }
+    TShellLabel& lbPreSize() const { return *FPreSize; }
+    TShellLabel& lbErrorMsg() const { return *FErrorMsg; }
+    TDownloadManager& Downloader() const { return *FDownloader; }
+    TDexButton& cmdDownload() const { return *FCmdDownload; }
+    TDexButton& cmdAbort() const { return *FCmdAbort; }
+    TDexButton& cmdDowloadCancel() const { return *FCmdDownloadCancel; }
+    TDexButton& cmdErrorCancel() const { return *FCmdErrorCancel; }
+    TDexButton& cmdErrorRetry() const { return *FCmdErrorRetry; }
+    TDexButton& cmdRetry() const { return *FCmdRetry; }
+    TDexButton& cmdCancel() const { return *FCmdCancel; }
+    // A step runs on a worker (connection check, size query, unpacking).
+    bool Busy() const;
+
+protected:
+    void Resize() override;
+
+private:
+    void BuildPanels();
+    void PrepareDownload();
+    void SizeKnown();
+    void BeginTransfer();
+    void DownloadFinish();
+    void UnpackDone();
+    void DownloadError(int32_t code);
+    void ShowNoInternet();
+    void ShowError(const QString& message);
+    void Close();
+    // Free bytes on the volume folder's file system, -1 when unknown.
+    int64_t FreeBytes() const;
+
+    TMainDataObj& FData;
+    TMainFrm& FHost;
+    QString FBaseUrl;
+    int32_t FGrade = 0;
+    QString FFileToDownload;
+    bool FConfirmed = false; // the connection check is for the transfer, not the offer
+
+    TRectangle* FBack = nullptr;
+    TControl* FDownload = nullptr;
+    TControl* FDownloading = nullptr;
+    TControl* FError = nullptr;
+    TControl* FStart = nullptr;
+    TControl* FNoInternet = nullptr;
+    TShellLabel* FSize = nullptr;
+    TShellLabel* FPreSize = nullptr;
+    TShellLabel* FErrorMsg = nullptr;
+    TDownloadManager* FDownloader = nullptr;
+    TDexButton* FCmdDownload = nullptr;
+    TDexButton* FCmdAbort = nullptr;
+    TDexButton* FCmdDownloadCancel = nullptr;
+    TDexButton* FCmdErrorCancel = nullptr;
+    TDexButton* FCmdErrorRetry = nullptr;
+    TDexButton* FCmdRetry = nullptr;
+    TDexButton* FCmdCancel = nullptr;
+
+    std::unique_ptr<TConnectionCheck> FCheck;
+    std::unique_ptr<platform::THttpTransfer> FSizeQuery;
+    std::unique_ptr<TVolumeArchiveJob> FUnpack;
+};
+
+} // namespace mirelo

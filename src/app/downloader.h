@@ -1,0 +1,148 @@
+#pragma once
+
+// The resumable volume downloader: the connectivity check, the content
+// service's addresses, the size text, and TDownloadManager, the small frame
+// that owns one download: a progress bar, a ".download" file beside the target
+// that a later attempt resumes from, up to MaxRetries further attempts
+// RetryTicks seconds apart, and the target file put in place once complete.
+//
+// Each attempt is one transfer of platform/http_transfer.h on a worker thread:
+// ranges of ChunkBytes + 1 bytes, each after the first starting OverlapBytes
+// before the end of what is held (those bytes must come back unchanged), up to
+// RequestRetries dropped requests resumed within the attempt; a server that
+// ignores ranges, or a partial file longer than the remote one, starts the
+// file over instead of corrupting it. Progress reaches the frame through
+// user-interface messages; it shows on the screen only while the application
+// is in the foreground.
+//
+// User-interface thread only.
+
+#include "platform/control.h"
+#include "platform/http.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace mirelo {
+
+class TShellLabel;
+class TShellProgressBar;
+class TTimer;
+namespace platform {
+class THttpTransfer;
+}
+
+// True while the application is active (the main window keeps it); download
+// progress reaches the screen only while it is set, the transfer goes on
+// either way.
+bool AppInForeground();
+void SetAppInForeground(bool value);
+
+// The size text of a byte count: bytes / 1048576 with two decimals, ","
+// before the decimals and "." between thousands ("3,50" for 3670016 bytes).
+QString SizeText(int64_t bytes);
+
+// The content service's base address (settings) followed by a relative
+// address; empty when no base address is set.
+QString MakeContentURL(const QString& baseUrl, const QString& relative);
+
+// Checks the connection: a TCP connection to the settings' probe host over
+// IPv4, else over IPv6; OnDone(connected) follows on the user-interface
+// thread. IPv6Only tells whether the last check got through over IPv6 alone.
+class TConnectionCheck {
+public:
+    explicit TConnectionCheck(const platform::THttpSettings& settings);
+    ~TConnectionCheck();
+
+    // False (and no OnDone) while a check runs.
+    bool Start();
+    // Settings for the next checks (ignored while one runs).
+    void SetSettings(const platform::THttpSettings& settings);
+    bool Running() const;
+    bool IPv6Only() const { return FIPv6Only; }
+    std::function<void(bool connected)> OnDone;
+
+private:
+    void Done();
+    void MakeProbe(const platform::THttpSettings& settings);
+
+    std::unique_ptr<platform::THttpTransfer> FProbe;
+    bool FTriedV6 = false;
+    bool FIPv6Only = false;
+};
+
+class TDownloadManager : public TControl {
+public:
+    static constexpr int32_t MaxRetries = 20;
+    static constexpr uint32_t RetryTick = 1000; // ms
+    static constexpr int32_t RetryTicks = 10;
+    static constexpr uint32_t FinishDelay = 100; // ms from a complete file to OnDownloadFinish
+    static constexpr int64_t ChunkBytes = 50000;
+    static constexpr int64_t OverlapBytes = 4096;
+    static constexpr int32_t RequestRetries = 5;
+    // Error codes of OnDownloadError.
+    static constexpr int32_t ErrorNoConnection = 0;
+    static constexpr int32_t ErrorFailed = 1;
+
+    explicit TDownloadManager(const platform::THttpSettings& settings, TComponent* owner = nullptr);
+    // Stops the transfer and waits for it; the partial file goes with it.
+    ~TDownloadManager() override;
+
+    // Starts a new cycle for the address and the target's full path (its
+    // folder is made when missing).
+    void DownloadFile(const QString& url, const QString& target);
+    // Stops the running transfer (its partial file is deleted) or a pending
+    // retry (the partial file stays for a later download to resume).
+    void StopDownload();
+    // Settings for the next attempts (ignored while a transfer runs).
+    void SetHttpSettings(const platform::THttpSettings& settings);
+
+    // Receives "(<size> MB)" once the length is known; not owned.
+    TShellLabel* InfoLabel = nullptr;
+    std::function<void(TObject* Sender)> OnDownloadFinish;
+    std::function<void(TObject* Sender, int32_t ErrorCode)> OnDownloadError;
+
+    // State, for the form and the tests.
+    bool Downloading() const { return FDownloading; }
+    bool Transferring() const;
+    int32_t RetryCount() const { return FRetryCount; }
+    bool RetryPending() const;
+    const QString& TempFile() const { return FTempFile; }
+    const QString& Filename() const { return FFilename; }
+    TShellProgressBar& ProgressBar() const { return *FProgress; }
+    // The last attempt's transfer result.
+    const platform::THttpTransfer& Transfer() const { return *FTransfer; }
+
+protected:
+    void Resize() override;
+
+private:
+    void StartAttempt();
+    void BeginTransfer();
+    void TransferProgress(int64_t received, int64_t length);
+    void ThreadDone();
+    void RetryOrFail();
+    void RetryTimer();
+    void Fail(int32_t code);
+    void ShowSize(int64_t length);
+
+    platform::THttpSettings FSettings;
+    TShellProgressBar* FProgress = nullptr;
+    std::unique_ptr<TTimer> FWaitTimer;
+    std::unique_ptr<TTimer> FRetryTimer;
+    std::unique_ptr<TConnectionCheck> FCheck;
+    QString FUrlFile;
+    QString FFilename;
+    QString FTempFile;
+    int32_t FRetryCount = 0;
+    bool FDownloading = false;
+    bool FStopByUser = false;
+    bool FSizeShown = false;
+    // Last, so that it goes first: it cancels and joins its worker.
+    std::unique_ptr<platform::THttpTransfer> FTransfer;
+};
+
+} // namespace mirelo

@@ -1,0 +1,271 @@
+// The main window's answers to the scenes: user and string events, value and
+// string queries, the checks around scene loading, opening the parts of the
+// course, the volume archives and the start of a volume download.
+
+#include "app/app_log.h"
+#include "app/app_strings.h"
+#include "app/course_volumes.h"
+#include "app/download_form.h"
+#include "app/main_data.h"
+#include "app/main_window.h"
+#include "app/message_box.h"
+#include "app/shell_controls.h"
+#include "engine/vx_viewer.h"
+#include "graphics/dex_button.h"
+#include "platform/control_host.h"
+#include "platform/paths.h"
+#include "platform/ui_timer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace mirelo {
+
+// ---- events and queries -------------------------------------------------------
+
+void TMainFrm::PlayerUserEvent(TObject*, TVXObjBase*, int32_t APara1, int32_t APara2)
+{
+    switch (APara1) {
+    case 100:
+        if (FCaption->Visible())
+            FCaption->BringToFront();
+        PlayerKeyboardHide();
+        break;
+    case 101:
+        FShowStatistic = false;
+        RequestPart(APara2);
+        break;
+    case 102:
+        FShowManager = false;
+        RequestPart(0);
+        break;
+    case 103:
+        FShowManager = true;
+        RequestPart(0);
+        break;
+    case 104:
+        FShowStatistic = true;
+        RequestPart(FCurrentGrade);
+        break;
+    case 700:
+        UpdateLayout();
+        break;
+    case 800:
+        VerifyVolume(APara2);
+        break;
+    case 2000:
+        ExtractVolume(APara2);
+        break;
+    default: // 600 and every other number: nothing
+        break;
+    }
+}
+
+void TMainFrm::PlayerStringEvent(TObject*, TVXObjBase*, int32_t APara1, const QString& AText)
+{
+    if (APara1 >= 10001 && APara1 <= 10005)
+        DownloadVolume(APara1 - 10000, AText);
+}
+
+void TMainFrm::PlayerQueryValue(TObject*, const QString& ID, double& AValue)
+{
+    // Names compared exactly, letter case included.
+    if (ID == QLatin1String("CurrentGrade")) {
+        AValue = FLastGrade;
+        return;
+    }
+    static const QRegularExpression available(QStringLiteral("^Available_([1-5])$"));
+    const QRegularExpressionMatch m = available.match(ID);
+    if (m.hasMatch())
+        AValue = FData.IsEnglishAvailable(m.captured(1).toInt()) ? 1 : 0;
+}
+
+void TMainFrm::PlayerQueryString(TObject*, const QString& ID, QString& AValue)
+{
+    // Names compared without regard to letter case.
+    if (ID.compare(QLatin1String("Version"), Qt::CaseInsensitive) == 0) {
+        AValue = FVersion;
+        return;
+    }
+    static const QRegularExpression grade(
+        QStringLiteral("^Grade:([1-5])$"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = grade.match(ID);
+    if (m.hasMatch())
+        AValue = platform::IncludeTrailingPathDelimiter(FData.PathEnglish(m.captured(1).toInt())->Folder());
+}
+
+void TMainFrm::PlayerPrepareLoad(TObject*, const QString& ASceneFile, bool& canLoad)
+{
+    if (QFileInfo(ASceneFile).isFile())
+        return;
+    // A scene that is not there: the load is refused and the learner told; the
+    // scene that plays goes on.
+    qCWarning(lcApp) << "scene not found:" << ASceneFile;
+    canLoad = false;
+    iMessageDialog(strings::ResourceString(strings::DataFileError), TMsgDlgType::mtError, mbOK);
+}
+
+void TMainFrm::PlayerLoaded(TObject*, const QString& ASceneFile)
+{
+    FTitle->SetVisible(QFileInfo(ASceneFile).completeBaseName().compare(QLatin1String("User"), Qt::CaseInsensitive) != 0);
+}
+
+// ---- opening a part -----------------------------------------------------------
+
+void TMainFrm::RequestPart(int32_t part)
+{
+    FWaiting->SetBounds(0, TopPos(), FForm->Width(), WorkHeight());
+    FWaiting->SetVisible(true);
+    FWaiting->BringToFront();
+    if (FCaption->Visible())
+        FCaption->BringToFront();
+    timeNewPart->Tag = part;
+    timeNewPart->SetEnabled(true);
+}
+
+void TMainFrm::timeNewPartTimer()
+{
+    timeNewPart->SetEnabled(false);
+    StartPart(int32_t(timeNewPart->Tag));
+}
+
+void TMainFrm::SetPart(int32_t grade, const QString& folder, const QString& scene)
+{
+    FCurrentGrade = grade;
+    if (grade != 0)
+        FLastGrade = grade;
+    FPlayer->AliasFolder = folder;
+    // The course was made on Windows: the scene's name in any letter case.
+    const std::optional<QString> file =
+        platform::ResolveInFolder(scene, platform::IncludeTrailingPathDelimiter(folder));
+    FPlayer->StartSceneName = file ? QFileInfo(*file).fileName() : scene;
+}
+
+void TMainFrm::StartPart(int32_t part)
+{
+    FPlayer->Close();
+    if (part == 0)
+        SetPart(0, FData.AppAlias().Folder(), QStringLiteral("Main.gmf"));
+    else if (const TPathAlias* alias = FData.PathEnglish(part))
+        SetPart(part, alias->Folder(), QStringLiteral("User.gmf"));
+    FPlayer->OnLoading = nullptr;
+    if (!FPlayer->OpenFile()) {
+        iMessageDialog(strings::ResourceString(strings::DataFileError), TMsgDlgType::mtError, mbOK);
+        UpdateDisplaySleep();
+        return;
+    }
+    FPlayer->SetDataPath(FData.AppAlias().Folder());
+    FPlayer->SetCharacterPath(FData.AppAlias().Folder());
+    FPlayer->Play();
+    FPlayer->SetVisible(true);
+    FPlayerStarted = true;
+    UpdateLayout();
+    UpdateDisplaySleep();
+    if (part == 0 && FShowManager)
+        FPlayer->SetAppData(AppDataManager, 1);
+    else if (part >= 1 && part <= TMainDataObj::VolumeCount && FShowStatistic)
+        FPlayer->SetAppData(AppDataStatistic, 1);
+}
+
+// ---- volume archives ----------------------------------------------------------
+
+void TMainFrm::ExtractVolume(int32_t n)
+{
+    QueueVolumeJob(n, TVolumeArchiveJob::TKind::Extract);
+}
+
+void TMainFrm::VerifyVolume(int32_t n)
+{
+    QueueVolumeJob(n, TVolumeArchiveJob::TKind::Verify);
+}
+
+void TMainFrm::DeleteVolumeFiles(int32_t n) { mirelo::DeleteVolumeFiles(FData, n); }
+
+void TMainFrm::QueueVolumeJob(int32_t n, TVolumeArchiveJob::TKind kind)
+{
+    FVolumeQueue.push_back({ n, kind });
+    NextVolumeJob();
+}
+
+void TMainFrm::NextVolumeJob()
+{
+    while (!FVolumeJob->Running() && !FVolumeQueue.empty()) {
+        const auto [n, kind] = FVolumeQueue.front();
+        FVolumeQueue.pop_front();
+        const TVolumeFiles files = GetVolumeFiles(FData, n);
+        const bool archive = files.Valid() && QFileInfo(files.Archive).isFile();
+        if (kind == TVolumeArchiveJob::TKind::Verify) {
+            // Without an archive there is nothing to compare with: complete.
+            if (archive && FVolumeJob->Start(kind, files.Archive, files.Folder))
+                FVolumeJobVolume = n;
+            continue;
+        }
+        if (archive && FVolumeJob->Start(kind, files.Archive, files.Folder)) {
+            FVolumeJobVolume = n;
+            continue;
+        }
+        // Nothing to unpack: the scene hears of the request all the same.
+        if (files.Valid() && !QFileInfo(files.Folder).isDir())
+            QDir().mkdir(files.Folder);
+        FPlayer->SetAppData(AppDataVolumeReady, n);
+    }
+}
+
+void TMainFrm::VolumeJobDone()
+{
+    const int32_t n = FVolumeJobVolume;
+    const platform::TZipResult& result = FVolumeJob->Result();
+    if (FVolumeJob->Kind() == TVolumeArchiveJob::TKind::Verify) {
+        if (result.Error == platform::TZipError::Mismatch) {
+            qCInfo(lcApp) << "volume" << n << ": files missing or changed:" << result.Mismatched.mid(0, 8);
+            DeleteVolumeFiles(n);
+            FVolumeQueue.push_front({ n, TVolumeArchiveJob::TKind::Extract });
+        } else if (!result.Ok()) {
+            // An archive that cannot be read cannot say the folder is incomplete.
+            qCWarning(lcApp) << "volume" << n << ": cannot check against its archive:" << result.Message;
+        }
+    } else if (result.Ok()) {
+        FPlayer->SetAppData(AppDataVolumeReady, n);
+    } else {
+        // Nothing of a damaged archive is put in place; the learner is told
+        // instead of the scene being sent on to a volume that is not there.
+        qCWarning(lcApp) << "volume" << n << ": cannot unpack its archive:" << result.Message << result.Entry;
+        iMessageDialog(strings::ResourceString(
+                           result.Error == platform::TZipError::NoSpace ? strings::NoSpace : strings::DataFileError),
+            TMsgDlgType::mtError, mbOK);
+    }
+    NextVolumeJob();
+}
+
+// ---- downloads ------------------------------------------------------------------
+
+void TMainFrm::DownloadVolume(int32_t n, const QString& AText)
+{
+    PausePlayer();
+    if (!FDownloader) {
+        FDownloader = new TDownloadManFrm(FData, *this, FOptions.ContentBaseUrl, FOptions.Http);
+        FDownloader->SetParent(FForm);
+        FDownloader->SetBounds(0, 0, FForm->Width(), FForm->Height());
+        FDownloader->OnClosed = [this](TObject*) { DownloaderClosed(); };
+        FDownloader->OnFinished = [this](TObject*) { DownloaderFinished(); };
+    }
+    FDownloader->SetVisible(true);
+    FDownloader->BringToFront();
+    FDownloader->StartDownload(n, AText);
+}
+
+void TMainFrm::DownloaderClosed()
+{
+    FDownloader->SetVisible(false);
+    ResumePlayer();
+}
+
+void TMainFrm::DownloaderFinished()
+{
+    FDownloader->SetVisible(false);
+    ResumePlayer();
+    FPlayer->SetAppString(AppStringDownloaded, QFileInfo(FDownloader->FileToDownload()).completeBaseName());
+}
+
+} // namespace mirelo

@@ -1,0 +1,20 @@
+#include "app/scene_wiring.h"
+
+#include "engine/vx_player.h"
+#include "engine/vx_scene.h"
+#include "engine/vx_sound_manager.h"
+#include "script/macro_runner.h"
+#include "script/player_hooks.h"
+
+namespace mirelo {
+
+void WireScenePlayer(TVXPlayer& player, const QString& soundFolder)
+{
+    for (TVXScene* scene : { &player.MainScene(), &player.SubScene() }) {
+        scene->SetScriptRunner(&DefaultMacroRunner());
+        scene->SetSoundManager(MakeSoundManager(soundFolder));
+    }
+    player.SetScriptHooks(std::make_unique<TScriptPlayerHooks>());
+}
+
+} // namespace mirelo

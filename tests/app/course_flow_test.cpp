@@ -1,0 +1,151 @@
+// The sample course end to end: in the window offscreen on a stepped clock
+// (the menu, a volume unpacked and opened by its button, back to the menu),
+// and the real program under a virtual X server, starting on an empty data
+// folder into which it installs the course.
+
+#include "app_test_support.h"
+
+#include "sample_scene/sample_pages.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+namespace mirelo {
+namespace {
+
+using TLog = std::vector<std::string>;
+
+class CourseFlowTest : public test::MainWindowFixture {
+protected:
+    uint32_t StageInk(float x, float y)
+    {
+        const TPointF p = StagePoint(x, y);
+        return PixelAt(p.X, p.Y);
+    }
+    void ClickStage(float x, float y) { Click(StagePoint(x, y)); }
+    // Clicks the middle of volume n's button.
+    void ClickVolume(int32_t n)
+    {
+        ClickStage(course::ButtonLeft(n) + course::ButtonWidth / 2.0f, course::ButtonTop + 10);
+    }
+};
+
+TEST_F(CourseFlowTest, TheMenuUnpacksAndOpensAVolumeAndItsHomeButtonReturns)
+{
+    StartUp();
+    Advance(1100); // the intro fades out
+    EXPECT_EQ(StageInk(650, 600), course::MenuColor);
+    EXPECT_EQ(StageInk(course::ButtonLeft(1) + 5, course::ButtonTop + 5), course::VolumeButtonColor[0]);
+    EXPECT_FALSE(Data->IsEnglishAvailable(1));
+
+    // The button of a volume not installed asks for its archive to be
+    // unpacked; the answer opens it.
+    ClickVolume(1);
+    ASSERT_TRUE(test::PumpEventsUntil([&] { return !Window->VolumeJobsPending(); }));
+    EXPECT_EQ(TakeCalls(), TLog { "AppData 900 1" });
+    EXPECT_TRUE(Data->IsEnglishAvailable(1));
+    EXPECT_TRUE(Window->panWaiting().Visible());
+    Advance(110);
+    EXPECT_EQ(SceneName(), QStringLiteral("User.gmf"));
+    EXPECT_EQ(Window->CurrentGrade(), 1);
+    Advance(1100); // the waiting panel slides away
+    EXPECT_EQ(StageInk(650, 600), course::VolumeColor[0]);
+    EXPECT_EQ(StageInk(course::HomeX + 5, course::HomeY + 5), course::HomeColor);
+    EXPECT_EQ(StageInk(course::StarX + course::StarSize / 2.0f, course::StarY + course::StarSize / 2.0f),
+        course::StarColor);
+
+    // Home: the menu again.
+    ClickStage(course::HomeX + course::HomeSize / 2.0f, course::HomeY + 6);
+    Advance(110);
+    EXPECT_EQ(SceneName(), QStringLiteral("Main.gmf"));
+    Advance(1100);
+    EXPECT_EQ(StageInk(650, 600), course::MenuColor);
+
+    // Now installed, the button opens the volume at once.
+    ClickVolume(1);
+    EXPECT_TRUE(Window->panWaiting().Visible());
+    Advance(110);
+    EXPECT_EQ(SceneName(), QStringLiteral("User.gmf"));
+    EXPECT_EQ(TakeCalls(), TLog {});
+    EXPECT_FALSE(Window->Closed());
+}
+
+// Volume 1's lessons are the pages of the sample: each lesson button opens
+// its page, and the page's button back returns to the volume's entry scene.
+TEST_F(CourseFlowTest, VolumeOneOpensEveryPageOfTheSampleAndComesBack)
+{
+    StartUp();
+    Advance(1100);
+    ClickVolume(1);
+    ASSERT_TRUE(test::PumpEventsUntil([&] { return !Window->VolumeJobsPending(); }));
+    Advance(110);
+    ASSERT_EQ(SceneName(), QStringLiteral("User.gmf"));
+    Advance(1100);
+    const std::vector<sample::TSamplePage>& pages = sample::SamplePages();
+    ASSERT_FALSE(pages.empty());
+    for (size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(pages[i].FileName.toStdString());
+        const float x = course::LessonLeft + float(i) * course::LessonStep;
+        EXPECT_EQ(StageInk(x + 10, course::LessonTop + 10), pages[i].Color);
+        ClickStage(x + course::LessonSize / 2.0f, course::LessonTop + 10);
+        Advance(110);
+        ASSERT_EQ(SceneName(), pages[i].FileName);
+        // The button back sits in the page's top-left corner, a quarter of
+        // its size from the edges.
+        ClickStage(course::HomeX / 2.0f + 2, course::HomeX / 2.0f + 2);
+        Advance(110);
+        ASSERT_EQ(SceneName(), QStringLiteral("User.gmf"));
+    }
+    EXPECT_FALSE(Window->Closed());
+}
+
+// The real program in a real (virtual) window: on a first start it installs
+// the course the build wrote beside it into the empty data folder, runs its
+// start-up chain to the menu, plays 60 frames (the intro has faded by then),
+// saves the window and closes.
+TEST(CourseProgram, FirstStartUnderXvfbInstallsTheCourseAndShowsTheMenu)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    test::TempFolder folder;
+    const QString data = folder.File(QStringLiteral("course"));
+    const QString shot = folder.File(QStringLiteral("shot.png"));
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.File(QStringLiteral("config")));
+    program.setProcessEnvironment(env);
+    program.start(xvfb,
+        { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
+            QStringLiteral(MIRELO_PROGRAM), QStringLiteral("--data"), data, QStringLiteral("--windowed"),
+            QStringLiteral("--frames"), QStringLiteral("60"), QStringLiteral("--screenshot"), shot });
+    ASSERT_TRUE(program.waitForStarted(10000));
+    if (!program.waitForFinished(90000)) {
+        program.kill();
+        program.waitForFinished(5000);
+        FAIL() << "the program did not end";
+    }
+    ASSERT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
+    ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo(data + QStringLiteral("/Data/Main.gmf")).isFile());
+    EXPECT_TRUE(QFileInfo(data + QStringLiteral("/Data/English1.zip")).isFile());
+    QImage image;
+    ASSERT_TRUE(image.load(shot, "PNG"));
+    ASSERT_EQ(image.size(), QSize(1280, 720));
+    // The caption strip along the top, the menu on the stage: 1280 x 688 of
+    // work area holds a stage 688 high and 1397.5 wide, 58.75 cut off each side.
+    auto at = [&](float x, float y) { return image.pixel(int(x), int(y)) | 0xFF000000u; };
+    EXPECT_EQ(at(640, 2), 0xFF000000u);
+    auto stage = [&](float x, float y) {
+        return at(-58.75f + x * 1397.5f / course::SceneWidth, 32 + y * 688.0f / course::SceneHeight);
+    };
+    EXPECT_EQ(stage(650, 600), course::MenuColor);
+    EXPECT_EQ(stage(course::ButtonLeft(2) + 5, course::ButtonTop + 5), course::VolumeButtonColor[1]);
+}
+
+} // namespace
+} // namespace mirelo

@@ -1,0 +1,425 @@
+// Volume downloads against a loopback HTTP server in the test process: the
+// resumable downloader's requests, resumption, servers that ignore ranges or
+// change the file, missing lengths and files, dropped connections, cancelling;
+// and the download form from the free-space check to the unpacked volume.
+
+#include "app/app_strings.h"
+#include "app/download_form.h"
+#include "app/downloader.h"
+#include "app/main_data.h"
+#include "app/message_box.h"
+#include "app/shell_controls.h"
+#include "graphics/dex_button.h"
+#include "platform/disk_space.h"
+#include "platform/http_transfer.h"
+#include "support/loopback_http_server.h"
+#include "support/test_support.h"
+
+#include "app_test_support.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+namespace mirelo {
+namespace {
+
+using test::PumpEventsUntil;
+
+// The requests as "<method> <range>".
+std::vector<std::string> Seen(const test::TLoopbackHttpServer& server)
+{
+    std::vector<std::string> out;
+    for (const test::TSeenRequest& r : server.Requests())
+        out.push_back((r.Method + u' ' + r.Range).trimmed().toStdString());
+    return out;
+}
+
+test::TServedResource Resource(const QByteArray& body)
+{
+    test::TServedResource r;
+    r.Body = body;
+    return r;
+}
+
+platform::THttpSettings LoopbackSettings(int32_t probePort)
+{
+    platform::THttpSettings s = platform::DefaultHttpSettings();
+    s.ProbeHost = QStringLiteral("127.0.0.1");
+    s.ProbePort = probePort;
+    s.ConnectTimeoutMs = 2000;
+    s.LowSpeedSeconds = 5;
+    return s;
+}
+
+// One downloader in a temporary folder, its timers on a stepped clock.
+class DownloaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Manager = std::make_unique<TDownloadManager>(LoopbackSettings(Server.Port()));
+        Manager->OnDownloadFinish = [this](TObject*) { Finished = true; };
+        Manager->OnDownloadError = [this](TObject*, int32_t code) { Errors.push_back(code); };
+        Target = Folder.File(QStringLiteral("English3.zip"));
+    }
+
+    // Starts the download and waits until it is complete or has failed for good.
+    void Run(const QString& path, int32_t advanceRetries = 0)
+    {
+        Manager->DownloadFile(Server.Url(path), Target);
+        for (int32_t i = 0;; ++i) {
+            ASSERT_TRUE(PumpEventsUntil([&] { return !Manager->Downloading() || Manager->RetryPending(); }));
+            if (!Manager->RetryPending())
+                break;
+            ASSERT_LT(i, advanceRetries) << "more retries than expected";
+            Timers.Advance(TDownloadManager::RetryTicks * TDownloadManager::RetryTick);
+        }
+        Timers.Advance(TDownloadManager::FinishDelay);
+    }
+
+    QByteArray Held() { return Folder.Read(QStringLiteral("English3.zip")); }
+    bool TempLeft() { return QFileInfo::exists(Folder.File(QStringLiteral("English3.download"))); }
+
+    platform::TManualTimers Timers { 1000 };
+    test::TLoopbackHttpServer Server;
+    test::TempFolder Folder;
+    QString Target;
+    std::unique_ptr<TDownloadManager> Manager;
+    bool Finished = false;
+    std::vector<int32_t> Errors;
+};
+
+TEST_F(DownloaderTest, AFileComesInOverlappingRangesAndIsPutInPlace)
+{
+    const QByteArray body = test::PatternBytes(120000, 7);
+    Server.Serve(QStringLiteral("/a.zip"), Resource(body));
+    Run(QStringLiteral("/a.zip"));
+    EXPECT_TRUE(Finished);
+    EXPECT_TRUE(Errors.empty());
+    EXPECT_EQ(Held(), body);
+    EXPECT_FALSE(TempLeft());
+    // HEAD for the length, then ranges of 50001 bytes, each after the first
+    // starting 4096 bytes before the end of what is held, the last open.
+    EXPECT_EQ(Seen(Server), (std::vector<std::string> { "HEAD", "GET bytes=0-50000", "GET bytes=45905-100001",
+                                "GET bytes=95906-" }));
+    EXPECT_EQ(Manager->ProgressBar().Value(), Manager->ProgressBar().Max());
+}
+
+TEST_F(DownloaderTest, InTheBackgroundTheSizeAndBarWaitWhileTheTransferGoesOn)
+{
+    TShellLabel label;
+    Manager->InfoLabel = &label;
+    const QByteArray body = test::PatternBytes(3670016, 2);
+    Server.Serve(QStringLiteral("/big.zip"), Resource(body));
+    SetAppInForeground(false);
+    Run(QStringLiteral("/big.zip"));
+    SetAppInForeground(true);
+    EXPECT_TRUE(Finished);
+    EXPECT_EQ(Held(), body);
+    EXPECT_TRUE(label.Text().isEmpty());
+    // In the foreground the size shows as the learner reads it.
+    QFile::remove(Target);
+    Finished = false;
+    Run(QStringLiteral("/big.zip"));
+    EXPECT_EQ(label.Text(), QStringLiteral("(3,50 MB)"));
+    EXPECT_EQ(Manager->ProgressBar().Max(), body.size());
+}
+
+TEST_F(DownloaderTest, APartialFileLeftBeforeIsResumed)
+{
+    const QByteArray body = test::PatternBytes(200000, 3);
+    Folder.Write(QStringLiteral("English3.download"), body.left(70000));
+    Server.Serve(QStringLiteral("/a.zip"), Resource(body));
+    Run(QStringLiteral("/a.zip"));
+    EXPECT_TRUE(Finished);
+    EXPECT_EQ(Held(), body);
+    const std::vector<std::string> seen = Seen(Server);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[1], "GET bytes=65904-120000");
+}
+
+TEST_F(DownloaderTest, ServersThatIgnoreRangesOrShrankTheFileStartOver)
+{
+    struct TCase {
+        const char* What;
+        int32_t Partial; // bytes of an older, longer file held
+        bool IgnoreRange;
+    };
+    for (const TCase& c : std::vector<TCase> { { "ignores ranges", 70000, true }, { "shrank", 150000, false },
+             { "changed under the overlap", 60000, false } }) {
+        const QByteArray body = test::PatternBytes(120000, 11);
+        const QByteArray old = test::PatternBytes(c.Partial, 12);
+        Folder.Write(QStringLiteral("English3.download"), old);
+        QFile::remove(Target);
+        test::TServedResource resource = Resource(body);
+        resource.IgnoreRange = c.IgnoreRange;
+        Server.Serve(QStringLiteral("/a.zip"), resource);
+        Finished = false;
+        Run(QStringLiteral("/a.zip"));
+        EXPECT_TRUE(Finished) << c.What;
+        EXPECT_EQ(Held(), body) << c.What;
+        EXPECT_FALSE(TempLeft()) << c.What;
+    }
+}
+
+TEST_F(DownloaderTest, AConnectionDroppedMidBodyIsResumed)
+{
+    const QByteArray body = test::PatternBytes(180000, 5);
+    test::TServedResource resource = Resource(body);
+    resource.DropAt = { 30000, 120000 };
+    Server.Serve(QStringLiteral("/a.zip"), resource);
+    Run(QStringLiteral("/a.zip"));
+    EXPECT_TRUE(Finished);
+    EXPECT_TRUE(Errors.empty());
+    EXPECT_EQ(Held(), body);
+}
+
+TEST_F(DownloaderTest, AMissingFileFailsAtOnce)
+{
+    test::TServedResource missing;
+    missing.Status = 404;
+    Server.Serve(QStringLiteral("/missing.zip"), missing);
+    Run(QStringLiteral("/missing.zip"));
+    EXPECT_FALSE(Finished);
+    EXPECT_EQ(Errors, std::vector<int32_t> { TDownloadManager::ErrorFailed });
+    EXPECT_EQ(Manager->RetryCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(Target));
+}
+
+TEST_F(DownloaderTest, AFileWithoutLengthFailsAfterTwentyRetries)
+{
+    test::TServedResource resource = Resource(test::PatternBytes(1000, 1));
+    resource.NoLength = true;
+    Server.Serve(QStringLiteral("/nolength.zip"), resource);
+    Run(QStringLiteral("/nolength.zip"), TDownloadManager::MaxRetries);
+    EXPECT_FALSE(Finished);
+    EXPECT_EQ(Errors, std::vector<int32_t> { TDownloadManager::ErrorFailed });
+    EXPECT_EQ(Manager->RetryCount(), TDownloadManager::MaxRetries + 1);
+}
+
+TEST_F(DownloaderTest, WithoutAConnectionTheAttemptReportsItAndIsNotRetried)
+{
+    Manager->SetHttpSettings(LoopbackSettings(test::ClosedLoopbackPort()));
+    Server.Serve(QStringLiteral("/a.zip"), Resource(test::PatternBytes(1000, 1)));
+    Run(QStringLiteral("/a.zip"));
+    EXPECT_EQ(Errors, std::vector<int32_t> { TDownloadManager::ErrorNoConnection });
+    EXPECT_FALSE(Manager->RetryPending());
+    EXPECT_TRUE(Seen(Server).empty());
+}
+
+TEST_F(DownloaderTest, StoppingDuringTheTransferDeletesThePartialFile)
+{
+    test::TServedResource slow = Resource(test::PatternBytes(400000, 9));
+    slow.PauseMs = 20;
+    slow.PieceBytes = 4096;
+    Server.Serve(QStringLiteral("/slow.zip"), slow);
+    Manager->DownloadFile(Server.Url(QStringLiteral("/slow.zip")), Target);
+    ASSERT_TRUE(PumpEventsUntil([&] { return Manager->Transferring() && TempLeft(); }));
+    Manager->StopDownload();
+    ASSERT_TRUE(PumpEventsUntil([&] { return !Manager->Transferring(); }));
+    PumpEventsUntil([] { return false; }, 100);
+    EXPECT_FALSE(TempLeft());
+    EXPECT_FALSE(QFileInfo::exists(Target));
+    EXPECT_TRUE(Errors.empty());
+    EXPECT_FALSE(Finished);
+}
+
+TEST(DownloadSizeText, MegabytesWithACommaAndThousandsPoints)
+{
+    struct TCase {
+        int64_t Bytes;
+        const char* Text;
+    };
+    for (const TCase& c : std::vector<TCase> { { 3670016, "3,50" }, { 0, "0,00" }, { 1048576, "1,00" },
+             { 10485, "0,01" }, { 5242, "0,00" }, { int64_t(1234.5 * 1048576), "1.234,50" },
+             { int64_t(1048576) * 1234567, "1.234.567,00" } })
+        EXPECT_EQ(SizeText(c.Bytes), QString::fromLatin1(c.Text)) << c.Bytes;
+    EXPECT_EQ(MakeContentURL(QStringLiteral("https://h/KRVApps/Mirelo"), QStringLiteral("English03/English3.zip")),
+        QStringLiteral("https://h/KRVApps/Mirelo/English03/English3.zip"));
+    EXPECT_EQ(MakeContentURL(QString(), QStringLiteral("x")), QString());
+}
+
+// The soak: a server that drops the connection at random points, fifty times;
+// the file always ends the same as the source.
+TEST_F(DownloaderTest, FiftyDownloadsThroughRandomDropsEndWithTheSameBytes)
+{
+    const QByteArray body = test::PatternBytes(160000, 21);
+    std::mt19937 random(1234);
+    for (int round = 0; round < 50; ++round) {
+        test::TServedResource resource = Resource(body);
+        std::uniform_int_distribution<int64_t> at(1, body.size() - 1);
+        std::vector<int64_t> drops { at(random), at(random), at(random) };
+        std::sort(drops.begin(), drops.end());
+        resource.DropAt = drops;
+        Server.Serve(QStringLiteral("/soak.zip"), resource);
+        QFile::remove(Target);
+        Finished = false;
+        Run(QStringLiteral("/soak.zip"), TDownloadManager::MaxRetries);
+        ASSERT_TRUE(Finished) << "round " << round;
+        ASSERT_EQ(Held(), body) << "round " << round;
+        ASSERT_FALSE(TempLeft()) << "round " << round;
+    }
+}
+
+// ---- the download form ----------------------------------------------------------
+
+class DownloadFormTest : public test::MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        platform::SetDiskFreeBytesForTesting([this](const QString&) { return Free; });
+        // Volume 3's archive as the content service offers it.
+        Archive = course::VolumeArchive(3);
+        ASSERT_FALSE(Archive.isEmpty());
+        Server.Serve(QStringLiteral("/KRVApps/Mirelo/English03/English3.zip"), Resource(Archive));
+    }
+    void TearDown() override
+    {
+        platform::SetDiskFreeBytesForTesting({});
+        MainWindowFixture::TearDown();
+    }
+
+    // The menu playing, downloads pointed at the server, the connection
+    // checked on probePort (the server's when 0).
+    void Start(int32_t probePort = 0)
+    {
+        TMainFrmOptions options;
+        options.ContentBaseUrl = Server.Url(QStringLiteral("/KRVApps/Mirelo/"));
+        options.Http = LoopbackSettings(probePort ? probePort : Server.Port());
+        StartUp(options);
+        TakeCalls();
+    }
+
+    // The scene's string event for volume 3.
+    TDownloadManFrm& Ask(const QString& text = QStringLiteral("English3"))
+    {
+        Window->PlayerStringEvent(&Scene(), nullptr, 10003, text);
+        return *Window->Downloader();
+    }
+    void Press(TDexButton& button)
+    {
+        const TRectF r = button.AbsoluteRect();
+        Click({ (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 });
+    }
+    bool Idle() { return !Window->Downloader()->Busy(); }
+
+    test::TLoopbackHttpServer Server;
+    QByteArray Archive;
+    int64_t Free = int64_t(1) << 30;
+};
+
+TEST_F(DownloadFormTest, ADownloadedVolumeIsUnpackedAndTheSceneIsTold)
+{
+    Start();
+    TDownloadManFrm& form = Ask();
+    EXPECT_TRUE(form.Visible());
+    EXPECT_TRUE(Window->Player().Pausing()) << "the player waits behind the form";
+    ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltStart().Visible(); }));
+    EXPECT_EQ(form.lbPreSize().Text(), strings::SizePrefix() + SizeText(Archive.size()) + QStringLiteral(" MB"));
+    Press(form.cmdDownload());
+    ASSERT_TRUE(PumpEventsUntil([&] { return form.ltDownloading().Visible(); }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return !form.Downloader().Downloading(); }));
+    Advance(TDownloadManager::FinishDelay);
+    ASSERT_TRUE(PumpEventsUntil([&] { return !form.Visible(); }));
+    EXPECT_EQ(TakeCalls(), std::vector<std::string> { "AppString 10000 English3" });
+    EXPECT_TRUE(Data->IsEnglishAvailable(3));
+    EXPECT_FALSE(QFileInfo::exists(Course.File(QStringLiteral("English3/English3.zip"))));
+    EXPECT_FALSE(QFileInfo::exists(Course.File(QStringLiteral("English3/English3.download"))));
+    Advance(TMainFrm::ResumeDelay);
+    EXPECT_FALSE(Window->Player().Pausing());
+    EXPECT_EQ(form.FileToDownload(), QStringLiteral("English3.zip"));
+}
+
+TEST_F(DownloadFormTest, TooLittleFreeSpaceRefusesBeforeAnythingIsAsked)
+{
+    Start();
+    Free = int64_t(19.9 * 1048576);
+    TDownloadManFrm& form = Ask();
+    EXPECT_FALSE(form.Visible());
+    ASSERT_NE(Window->MessageBox(), nullptr);
+    EXPECT_TRUE(Window->MessageBox()->Visible());
+    EXPECT_EQ(Window->MessageBox()->MessageLabel().Text(), strings::ResourceString(strings::NoSpace));
+    EXPECT_TRUE(Server.Requests().empty());
+    // Exactly 20 MB goes on to ask (and the archive must fit beside it).
+    Free = TDownloadManFrm::MinFreeBytes;
+    Window->MessageBox()->SetVisible(false);
+    Ask();
+    EXPECT_TRUE(Window->Downloader()->Busy());
+    ASSERT_TRUE(PumpEventsUntil([&] { return Idle(); }));
+    EXPECT_FALSE(Window->Downloader()->ltStart().Visible()) << "20 MB leave no room for the archive itself";
+    // Unknown free space counts as too little.
+    Free = -1;
+    Window->MessageBox()->SetVisible(false);
+    Ask();
+    EXPECT_TRUE(Window->MessageBox()->Visible());
+}
+
+TEST_F(DownloadFormTest, NamesAndServerAnswersThatDoNotFit)
+{
+    Start();
+    // A scene's name is checked, never used: the archive follows the volume.
+    TDownloadManFrm& form = Ask(QStringLiteral("../../etc/English3.dat"));
+    ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltStart().Visible(); }));
+    EXPECT_EQ(form.FileToDownload(), QStringLiteral("English3.zip"));
+    EXPECT_EQ(form.ArchiveURL(), Server.Url(QStringLiteral("/KRVApps/Mirelo/English03/English3.zip")));
+    // No length: the server error.
+    test::TServedResource noLength = Resource(Archive);
+    noLength.NoLength = true;
+    Server.Serve(QStringLiteral("/KRVApps/Mirelo/English03/English3.zip"), noLength);
+    Press(form.cmdAbort());
+    Ask();
+    ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltError().Visible(); }));
+    EXPECT_EQ(form.lbErrorMsg().Text(), strings::ResourceString(strings::ServerError));
+    // A missing archive: the same.
+    test::TServedResource missing;
+    missing.Status = 404;
+    Server.Serve(QStringLiteral("/KRVApps/Mirelo/English03/English3.zip"), missing);
+    Press(form.cmdErrorRetry());
+    ASSERT_TRUE(PumpEventsUntil([&] { return Idle(); }));
+    EXPECT_TRUE(form.ltError().Visible());
+    Press(form.cmdErrorCancel());
+    EXPECT_FALSE(form.Visible());
+}
+
+TEST_F(DownloadFormTest, WithoutAConnectionTheRetryOfThePictureAsksAgain)
+{
+    Start(test::ClosedLoopbackPort());
+    TDownloadManFrm& form = Ask();
+    ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.imgNoInternet().Visible(); }));
+    EXPECT_FALSE(form.ltDownload().Visible());
+    // The connection comes back.
+    form.SetHttpSettings(LoopbackSettings(Server.Port()));
+    Press(form.cmdRetry());
+    ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltStart().Visible(); }));
+    EXPECT_FALSE(form.imgNoInternet().Visible());
+    Press(form.cmdAbort());
+    EXPECT_FALSE(form.Visible());
+}
+
+TEST_F(DownloadFormTest, ADamagedArchiveIsDeletedAndReported)
+{
+    QByteArray damaged = Archive;
+    damaged.truncate(damaged.size() - 30);
+    Server.Serve(QStringLiteral("/KRVApps/Mirelo/English03/English3.zip"), Resource(damaged));
+    Start();
+    TDownloadManFrm& form = Ask();
+    ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltStart().Visible(); }));
+    Press(form.cmdDownload());
+    ASSERT_TRUE(PumpEventsUntil([&] { return form.ltDownloading().Visible(); }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return !form.Downloader().Downloading(); }));
+    Advance(TDownloadManager::FinishDelay);
+    ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltError().Visible(); }));
+    EXPECT_EQ(form.lbErrorMsg().Text(), strings::ResourceString(strings::DownloadError));
+    EXPECT_FALSE(QFileInfo::exists(Course.File(QStringLiteral("English3/English3.zip"))));
+    EXPECT_FALSE(Data->IsEnglishAvailable(3));
+    EXPECT_EQ(TakeCalls(), std::vector<std::string> {});
+    EXPECT_TRUE(form.Visible());
+}
+
+} // namespace
+} // namespace mirelo

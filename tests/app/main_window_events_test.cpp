@@ -1,0 +1,269 @@
+// The main window's answers to the scenes: user events, string events, value
+// and string queries with their letter-case rules, the parts of the course,
+// the scene-loading checks and the volume archives.
+
+#include "app/app_strings.h"
+#include "app/course_volumes.h"
+#include "app/message_box.h"
+#include "app/shell_controls.h"
+#include "platform/zip_archive.h"
+
+#include "app_test_support.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace mirelo {
+namespace {
+
+using test::MainWindowFixture;
+using TLog = std::vector<std::string>;
+
+class MainWindowEventsTest : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        StartUp();
+        TakeCalls();
+    }
+
+    void Event(int32_t a, int32_t b) { Window->PlayerUserEvent(&Scene(), nullptr, a, b); }
+    // A request to open a part, and the 100 ms until it opens.
+    void OpenPart(int32_t event, int32_t para)
+    {
+        Event(event, para);
+        EXPECT_TRUE(Window->panWaiting().Visible());
+        Advance(110);
+    }
+    // Unpacks the volume's archive and waits for the window's answer.
+    void Unpack(int32_t n)
+    {
+        Event(2000, n);
+        ASSERT_TRUE(test::PumpEventsUntil([&] { return !Window->VolumeJobsPending(); }));
+    }
+    QString VolumeFile(int32_t n, const QString& name)
+    {
+        return Course.File(QStringLiteral("English%1/").arg(n) + name);
+    }
+};
+
+TEST_F(MainWindowEventsTest, PartsOpenThroughTheWaitingPanelWithTheirViews)
+{
+    Unpack(1);
+    ASSERT_EQ(TakeCalls(), TLog { "AppData 900 1" });
+    ASSERT_TRUE(Data->IsEnglishAvailable(1));
+
+    // 101: a volume, without statistics.
+    OpenPart(101, 1);
+    EXPECT_EQ(SceneName(), QStringLiteral("User.gmf"));
+    EXPECT_EQ(Window->CurrentGrade(), 1);
+    EXPECT_EQ(Window->LastGrade(), 1);
+    EXPECT_FALSE(Window->ltTitle().Visible()) << "no title over a volume's entry scene";
+    EXPECT_EQ(TakeCalls(), TLog {});
+    // The waiting panel slides up out of the work area once the scene plays.
+    Advance(1100);
+    EXPECT_EQ(Window->panWaiting().Position().Y, -Window->WorkHeight());
+
+    // 104: the part now open again, in its statistics view.
+    OpenPart(104, 0);
+    EXPECT_EQ(Window->CurrentGrade(), 1);
+    EXPECT_EQ(TakeCalls(), TLog { "AppData 4000 1" });
+
+    // 103: the menu in its management view; 102: the menu without it.
+    OpenPart(103, 0);
+    EXPECT_EQ(SceneName(), QStringLiteral("Main.gmf"));
+    EXPECT_TRUE(Window->ltTitle().Visible());
+    EXPECT_EQ(TakeCalls(), TLog { "AppData 1000 1" });
+    OpenPart(102, 0);
+    EXPECT_FALSE(Window->ShowManager());
+    EXPECT_EQ(TakeCalls(), TLog {});
+    EXPECT_EQ(Window->LastGrade(), 1) << "the menu leaves the last volume as it was";
+
+    // 104 in the menu opens the menu again, without statistics data.
+    OpenPart(104, 0);
+    EXPECT_EQ(SceneName(), QStringLiteral("Main.gmf"));
+    EXPECT_EQ(TakeCalls(), TLog {});
+    // A later 101 with a volume opens it without statistics.
+    OpenPart(101, 1);
+    EXPECT_EQ(SceneName(), QStringLiteral("User.gmf"));
+    EXPECT_EQ(TakeCalls(), TLog {});
+
+    // An unknown part reopens the scene last opened, unchanged.
+    OpenPart(101, 9);
+    EXPECT_EQ(SceneName(), QStringLiteral("User.gmf"));
+    EXPECT_EQ(Window->CurrentGrade(), 1);
+}
+
+TEST_F(MainWindowEventsTest, AVolumeThatIsNotThereIsReportedAndTheWaitingPanelStays)
+{
+    OpenPart(101, 2);
+    EXPECT_EQ(Window->CurrentGrade(), 2) << "set before the scene is opened";
+    ASSERT_NE(Window->MessageBox(), nullptr);
+    EXPECT_TRUE(Window->MessageBox()->Visible());
+    EXPECT_EQ(Window->MessageBox()->MessageLabel().Text(), strings::ResourceString(strings::DataFileError));
+    EXPECT_TRUE(Window->panWaiting().Visible());
+    EXPECT_EQ(Window->panWaiting().Position().Y, Window->TopPos());
+}
+
+TEST_F(MainWindowEventsTest, ValueQueriesMatchExactlyAndStringQueriesWithoutCase)
+{
+    struct TValue {
+        const char* ID;
+        double Expected;
+    };
+    Unpack(1);
+    OpenPart(101, 1);
+    OpenPart(102, 0);
+    for (const TValue& c : std::vector<TValue> { { "CurrentGrade", 1 }, { "currentgrade", -7 }, { "Available_1", 1 },
+             { "Available_2", 0 }, { "available_1", -7 }, { "Available_6", -7 }, { "Available_", -7 }, { "", -7 } }) {
+        double value = -7;
+        Window->PlayerQueryValue(&Scene(), QString::fromLatin1(c.ID), value);
+        EXPECT_EQ(value, c.Expected) << c.ID;
+    }
+    struct TText {
+        const char* ID;
+        QString Expected;
+    };
+    for (const TText& c : std::vector<TText> { { "Version", QStringLiteral("1.0") }, { "VERSION", QStringLiteral("1.0") },
+             { "Grade:3", Course.File(QStringLiteral("English3/")) },
+             { "grade:3", Course.File(QStringLiteral("English3/")) }, { "Grade:6", QStringLiteral("keep") },
+             { "Grade3", QStringLiteral("keep") }, { "Other", QStringLiteral("keep") } }) {
+        QString value = QStringLiteral("keep");
+        Window->PlayerQueryString(&Scene(), QString::fromLatin1(c.ID), value);
+        EXPECT_EQ(value, c.Expected) << c.ID;
+    }
+}
+
+TEST_F(MainWindowEventsTest, ScriptsOfTheSceneReachTheQueries)
+{
+    double value = 0;
+    Scene().OnQueryValue(&Scene(), QStringLiteral("Available_1"), value);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(Scene().QueryValue(QStringLiteral("Available_1")), 0);
+    Unpack(1);
+    EXPECT_EQ(Scene().QueryValue(QStringLiteral("Available_1")), 1);
+    EXPECT_EQ(Scene().QueryString(QStringLiteral("version")), QStringLiteral("1.0"));
+}
+
+TEST_F(MainWindowEventsTest, OtherEventsDoNothingAndSevenHundredPlacesTheStage)
+{
+    const TRectF before = Window->Player().BoundsRect();
+    for (int32_t a : { 600, 0, 99, 105, 1999, 10003 })
+        Event(a, 1);
+    Window->PlayerStringEvent(&Scene(), nullptr, 10006, QStringLiteral("English6"));
+    Window->PlayerStringEvent(&Scene(), nullptr, 10000, QStringLiteral("English0"));
+    EXPECT_FALSE(Window->panWaiting().Visible());
+    EXPECT_EQ(Window->Downloader(), nullptr);
+    Window->Player().SetBounds(0, 0, 10, 10);
+    Event(700, 0);
+    EXPECT_EQ(Window->Player().BoundsRect(), before);
+}
+
+TEST_F(MainWindowEventsTest, AMissingSceneIsRefusedWithAMessageAndThePlayGoesOn)
+{
+    bool canLoad = true;
+    Window->PlayerPrepareLoad(&Scene(), Course.File(QStringLiteral("Data/Nowhere.gmf")), canLoad);
+    EXPECT_FALSE(canLoad);
+    ASSERT_NE(Window->MessageBox(), nullptr);
+    EXPECT_TRUE(Window->MessageBox()->Visible());
+    EXPECT_FALSE(Window->Closed());
+    canLoad = true;
+    Window->PlayerPrepareLoad(&Scene(), Course.File(QStringLiteral("Data/Main.gmf")), canLoad);
+    EXPECT_TRUE(canLoad);
+    // A jump of a script to a scene that is not there: the menu plays on.
+    Window->ScenePlayer()->DoSceneTask(&Scene(), SceneTask::LoadScene, 0, 0, QStringLiteral("Nowhere.gmf"));
+    Advance(100);
+    EXPECT_TRUE(Window->Player().Playing());
+    EXPECT_EQ(SceneName(), QStringLiteral("Main.gmf"));
+}
+
+TEST_F(MainWindowEventsTest, UnpackingAnUnknownVolumeMakesNothingAndStillAnswers)
+{
+    Event(2000, 7);
+    EXPECT_EQ(TakeCalls(), TLog { "AppData 900 7" });
+    EXPECT_FALSE(QFileInfo::exists(Course.File(QStringLiteral("English7"))));
+    // A volume without archive gets its folder and the answer.
+    Event(2000, 4);
+    EXPECT_EQ(TakeCalls(), TLog { "AppData 900 4" });
+    EXPECT_TRUE(QFileInfo(Course.File(QStringLiteral("English4"))).isDir());
+}
+
+TEST_F(MainWindowEventsTest, VerifyingUnpacksAgainWhenAFileIsMissingOrChanged)
+{
+    Unpack(2);
+    TakeCalls();
+    // Every file there: nothing happens and nothing is sent.
+    Event(800, 2);
+    ASSERT_TRUE(test::PumpEventsUntil([&] { return !Window->VolumeJobsPending(); }));
+    EXPECT_EQ(TakeCalls(), TLog {});
+
+    // A changed file, a stray version file and an extra file of the learner.
+    QFile::remove(VolumeFile(2, QStringLiteral("globals.gmf")));
+    QFile music(VolumeFile(2, QStringLiteral("music.mp3")));
+    ASSERT_TRUE(music.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    music.write("changed");
+    music.close();
+    QFile(VolumeFile(2, QStringLiteral("old.VER"))).open(QIODevice::WriteOnly);
+    QFile(VolumeFile(2, QStringLiteral("notes.txt"))).open(QIODevice::WriteOnly);
+    Event(800, 2);
+    ASSERT_TRUE(test::PumpEventsUntil([&] { return !Window->VolumeJobsPending(); }));
+    EXPECT_EQ(TakeCalls(), TLog { "AppData 900 2" });
+    EXPECT_TRUE(Data->IsEnglishAvailable(2));
+    EXPECT_FALSE(QFileInfo::exists(VolumeFile(2, QStringLiteral("old.VER"))));
+    EXPECT_TRUE(QFileInfo::exists(VolumeFile(2, QStringLiteral("notes.txt"))));
+    EXPECT_NE(QFileInfo(VolumeFile(2, QStringLiteral("music.mp3"))).size(), 7);
+}
+
+TEST_F(MainWindowEventsTest, DeletingAVolumesFilesKeepsItsEntrySceneAndSubfolders)
+{
+    Unpack(1);
+    QDir().mkpath(VolumeFile(1, QStringLiteral("sub")));
+    QFile(VolumeFile(1, QStringLiteral("sub/x.ver"))).open(QIODevice::WriteOnly);
+    QFile(VolumeFile(1, QStringLiteral("a.ver"))).open(QIODevice::WriteOnly);
+    Window->DeleteVolumeFiles(1);
+    EXPECT_TRUE(QFileInfo::exists(VolumeFile(1, QStringLiteral("User.gmf"))));
+    for (const char* gone : { "English1.gmf", "globals.gmf", "music.mp3", "a.ver" })
+        EXPECT_FALSE(QFileInfo::exists(VolumeFile(1, QString::fromLatin1(gone)))) << gone;
+    EXPECT_TRUE(QFileInfo::exists(VolumeFile(1, QStringLiteral("sub/x.ver"))));
+    EXPECT_FALSE(Data->IsEnglishAvailable(1));
+}
+
+TEST_F(MainWindowEventsTest, AHostileOrDamagedArchiveIsRefusedWithoutWritingAnything)
+{
+    const QString archive = Course.File(QStringLiteral("Data/English3.zip"));
+    struct TCase {
+        const char* What;
+        std::vector<platform::TZipEntry> Entries;
+        bool Truncate;
+    };
+    const std::vector<TCase> cases {
+        { "a name leaving the folder", { { "User.gmf", "u" }, { "../escaped.txt", "x" } }, false },
+        { "an absolute name", { { "User.gmf", "u" }, { "/tmp/mirelo-absolute.txt", "x" } }, false },
+        { "a truncated archive", { { "User.gmf", QByteArray(5000, 'u') }, { "English3.gmf", QByteArray(5000, 'e') } },
+            true },
+    };
+    for (const TCase& c : cases) {
+        QByteArray bytes = platform::BuildZip(c.Entries);
+        ASSERT_FALSE(bytes.isEmpty()) << c.What;
+        if (c.Truncate)
+            bytes.truncate(bytes.size() / 2);
+        test::TempFolder scratch;
+        scratch.Write(QStringLiteral("a.zip"), bytes);
+        QFile::remove(archive);
+        ASSERT_TRUE(QFile::copy(scratch.File(QStringLiteral("a.zip")), archive)) << c.What;
+        if (Window->MessageBox())
+            Window->MessageBox()->SetVisible(false);
+        Event(2000, 3);
+        ASSERT_TRUE(test::PumpEventsUntil([&] { return !Window->VolumeJobsPending(); })) << c.What;
+        ASSERT_NE(Window->MessageBox(), nullptr) << c.What;
+        EXPECT_TRUE(Window->MessageBox()->Visible()) << c.What;
+        EXPECT_EQ(TakeCalls(), TLog {}) << c.What << ": the scene is not sent on";
+        EXPECT_FALSE(QFileInfo::exists(VolumeFile(3, QStringLiteral("User.gmf")))) << c.What;
+        EXPECT_FALSE(QFileInfo::exists(Course.File(QStringLiteral("escaped.txt")))) << c.What;
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/mirelo-absolute.txt"))) << c.What;
+    }
+}
+
+} // namespace
+} // namespace mirelo

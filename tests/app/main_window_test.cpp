@@ -1,0 +1,255 @@
+// The main window: the start-up chain and its failures, the stage layout,
+// pause and resume with the display held, the keyboards, and the message box
+// over the work area.
+
+#include "app/app_strings.h"
+#include "app/message_box.h"
+#include "app/shell_controls.h"
+#include "exercise/tracker_control.h"
+#include "app/stage_layout.h"
+#include "engine/krv_keyboard.h"
+#include "graphics/dex_button.h"
+#include "platform/app_events.h"
+#include "platform/control_host.h"
+
+#include "app_test_support.h"
+
+#include <QFile>
+
+namespace mirelo {
+namespace {
+
+using test::MainWindowFixture;
+using TLog = std::vector<std::string>;
+
+class MainWindowTest : public MainWindowFixture {
+protected:
+    // Presses the message box's OK button.
+    void PressOK()
+    {
+        TQOMessageFrm* box = Window->MessageBox();
+        ASSERT_NE(box, nullptr);
+        const TRectF r = box->Button(0).AbsoluteRect();
+        Click({ (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 });
+    }
+};
+
+TEST_F(MainWindowTest, TheStartUpChainGrowsTheIntroThenPlaysTheMenu)
+{
+    Make();
+    EXPECT_TRUE(Window->panDemo().Visible());
+    EXPECT_FALSE(Window->panCaption().Visible());
+    EXPECT_FALSE(Window->Player().Visible());
+    Advance(30); // the first timer
+    EXPECT_TRUE(Window->panCaption().Visible());
+    EXPECT_EQ(Window->panDemo().Position().Y, Window->TopPos());
+    Advance(1000); // half-way through the intro's growing
+    EXPECT_FALSE(Window->PlayerStarted());
+    EXPECT_EQ(Window->ScenePlayer(), nullptr);
+    Advance(3300); // the feature strip, the wait, the menu
+    ASSERT_TRUE(Window->PlayerStarted());
+    EXPECT_TRUE(Window->Player().Visible());
+    EXPECT_TRUE(Window->Player().Playing());
+    EXPECT_EQ(Window->CurrentGrade(), 0);
+    EXPECT_EQ(QFileInfo(Window->ScenePlayer()->MainScene().SceneFilename).fileName(), QStringLiteral("Main.gmf"));
+    EXPECT_TRUE(Window->ltTitle().Visible()) << "the title shows over the menu";
+    EXPECT_EQ(Sleep, TLog { "hold" }) << "the display is held while the menu plays";
+    // The intro fades out over a second, then goes.
+    EXPECT_TRUE(Window->panDemo().Visible());
+    Advance(1100);
+    EXPECT_FALSE(Window->panDemo().Visible());
+    // The menu shows on the stage, its first volume button where it was put.
+    const TPointF sky = StagePoint(650, 600);
+    EXPECT_EQ(PixelAt(sky.X, sky.Y), course::MenuColor);
+    const TPointF button = StagePoint(course::ButtonLeft(1) + 20, course::ButtonTop + 20);
+    EXPECT_EQ(PixelAt(button.X, button.Y), course::VolumeButtonColor[0]);
+    EXPECT_EQ(Window->Version(), QStringLiteral("1.0"));
+}
+
+TEST_F(MainWindowTest, WithoutTheResourcePackageTheWindowReportsADamagedInstallationAndCloses)
+{
+    ASSERT_TRUE(QFile::remove(Course.File(QStringLiteral("Data/GUI.rsf"))));
+    Make();
+    Advance(2100);
+    ASSERT_NE(Window->MessageBox(), nullptr);
+    EXPECT_TRUE(Window->MessageBox()->Visible());
+    EXPECT_EQ(Window->MessageBox()->MessageLabel().Text(),
+        strings::ResourceString(strings::InstallError).split(u'\n').first());
+    EXPECT_EQ(Window->MessageBox()->TypeLabel().Text(), QStringLiteral("ERROR"));
+    EXPECT_FALSE(Window->Closed());
+    PressOK();
+    EXPECT_TRUE(Window->Closed());
+    Advance(3000);
+    EXPECT_EQ(Window->ScenePlayer(), nullptr) << "the player is never made";
+}
+
+TEST_F(MainWindowTest, ASoundLibraryThatCannotStartEndsTheProgramWithAMessage)
+{
+    TMainFrmOptions options;
+    options.InitAudio = [] { return -3; };
+    Make(options);
+    Advance(4300);
+    EXPECT_FALSE(Window->InitBassSuccess());
+    ASSERT_NE(Window->MessageBox(), nullptr);
+    EXPECT_EQ(Window->MessageBox()->MessageLabel().Text(), strings::AudioError());
+    EXPECT_EQ(Window->ScenePlayer(), nullptr);
+    PressOK();
+    EXPECT_TRUE(Window->Closed());
+}
+
+TEST_F(MainWindowTest, AMissingMenuIsReportedAndTheWindowStaysOnItsIntro)
+{
+    ASSERT_TRUE(QFile::remove(Course.File(QStringLiteral("Data/Main.gmf"))));
+    Make();
+    Advance(4300);
+    EXPECT_FALSE(Window->PlayerStarted());
+    ASSERT_NE(Window->MessageBox(), nullptr);
+    EXPECT_EQ(Window->MessageBox()->MessageLabel().Text(), strings::ResourceString(strings::DataFileError));
+    EXPECT_TRUE(Window->MessageBox()->Visible());
+    // The box covers the work area under the caption strip.
+    EXPECT_EQ(Window->MessageBox()->Position().Y, Window->TopPos());
+    EXPECT_EQ(Window->MessageBox()->Height(), Window->WorkHeight());
+    PressOK();
+    EXPECT_FALSE(Window->Closed());
+    EXPECT_TRUE(Window->panDemo().Visible());
+}
+
+TEST_F(MainWindowTest, TheStageFollowsTheWindowSize)
+{
+    Make();
+    // Before the first scene plays, resizing leaves the stage alone.
+    Window->Host().SetSize(1000, 1000);
+    EXPECT_FALSE(Window->panTop().Visible());
+    Window->Host().SetSize(Width, Height);
+    Advance(4300);
+    for (auto [w, h] : { std::pair { 1280, 720 }, { 1000, 1000 }, { 2432, 1032 } }) {
+        Window->Host().SetSize(w, h);
+        const TStageLayout want = ComputeStageLayout(w, 32, float(h - 32), false);
+        const TRectF got = Window->Player().BoundsRect();
+        EXPECT_NEAR(got.Left, want.Stage.Left, 0.01) << w << "x" << h;
+        EXPECT_NEAR(got.Top, want.Stage.Top, 0.01) << w << "x" << h;
+        EXPECT_NEAR(got.Width(), want.Stage.Width(), 0.01) << w << "x" << h;
+        EXPECT_EQ(Window->panTop().Visible(), want.TopVisible) << w << "x" << h;
+        EXPECT_EQ(Window->panBottom().Visible(), want.BottomVisible) << w << "x" << h;
+        EXPECT_EQ(Window->panLeft().Visible(), want.SidesVisible) << w << "x" << h;
+        if (want.BottomVisible)
+            EXPECT_NEAR(Window->panBottom().Height(), want.BottomHeight, 0.01) << w << "x" << h;
+    }
+}
+
+TEST_F(MainWindowTest, DeactivationPausesAndActivationResumesAHundredMillisecondsLater)
+{
+    Make();
+    Window->FormDeactivate(); // before the first scene: nothing to pause
+    Window->FormActivate();
+    Advance(4300);
+    Sleep.clear();
+    Window->FormDeactivate();
+    EXPECT_TRUE(Window->Player().Pausing());
+    EXPECT_EQ(Sleep, TLog { "release" });
+    Window->FormActivate();
+    EXPECT_TRUE(Window->Player().Pausing());
+    Advance(100);
+    EXPECT_FALSE(Window->Player().Pausing());
+    EXPECT_EQ(Sleep, (TLog { "release", "hold" }));
+    // The application's own events: the background pauses, becoming active
+    // resumes; going inactive lets the display sleep.
+    Window->HandleAppEvent(platform::TApplicationEvent::WillBecomeInactive);
+    EXPECT_EQ(Sleep.back(), "release");
+    Window->HandleAppEvent(platform::TApplicationEvent::EnteredBackground);
+    EXPECT_TRUE(Window->Player().Pausing());
+    Window->HandleAppEvent(platform::TApplicationEvent::BecameActive);
+    Advance(100);
+    EXPECT_FALSE(Window->Player().Pausing());
+    EXPECT_EQ(Sleep.back(), "hold");
+    EXPECT_TRUE(Window->HandleAppEvent(platform::TApplicationEvent::LowMemory));
+}
+
+TEST_F(MainWindowTest, TheLetterKeyboardSlidesInAndOutAndItsKeysReachTheScene)
+{
+    StartUp();
+    TVXViewer& viewer = Window->Player();
+    ASSERT_TRUE(viewer.UseCustomKeyboard);
+    viewer.OnCustomKeyboardShow(&viewer, false);
+    TControl& panel = Window->ltKeyboard();
+    EXPECT_TRUE(panel.Visible());
+    EXPECT_EQ(panel.Position().Y, Height);
+    Advance(250);
+    EXPECT_EQ(panel.Position().Y, Height - TMainFrm::KeyboardHeight);
+    TTrackerControl& lower = *Window->kbLower();
+    TTrackerControl& upper = *Window->kbUpper();
+    EXPECT_TRUE(lower.Visible());
+    EXPECT_FALSE(upper.Visible());
+    EXPECT_EQ(lower.Width(), TMainFrm::LetterKeyboardWidth);
+    EXPECT_EQ(lower.ItemCount(), 37) << "the keys come from the resource package";
+
+    // A press in the middle of the key of that identifier.
+    auto tap = [&](TTrackerControl& kb, const char* id) {
+        for (int32_t i = 0; i < kb.ItemCount(); ++i) {
+            const TTrackerItem* item = kb.GetItem(i);
+            if (item->Text() != QString::fromLatin1(id))
+                continue;
+            const float s = kb.ViewScale();
+            const TRect& r = item->Region;
+            Click(kb.LocalToAbsolute({ (r.Left + r.Right) / 2.0f * s, (r.Top + r.Bottom) / 2.0f * s }));
+            return;
+        }
+        ADD_FAILURE() << "no key " << id;
+    };
+    TakeCalls();
+    tap(lower, "a");
+    tap(lower, "#8");
+    tap(lower, "#13");
+    tap(lower, "^");
+    EXPECT_TRUE(upper.Visible());
+    tap(upper, "B");
+    tap(upper, "^");
+    EXPECT_TRUE(lower.Visible()) << "\"^\" twice returns to the lower case";
+    EXPECT_EQ(TakeCalls(), (TLog { "KeyPress 97", "KeyPress 8", "KeyPress 13", "KeyPress 66" }));
+
+    // Showing it again while shown changes nothing; hiding slides it out.
+    viewer.OnCustomKeyboardShow(&viewer, false);
+    EXPECT_EQ(panel.Position().Y, Height - TMainFrm::KeyboardHeight);
+    viewer.OnCustomKeyboardHide(&viewer);
+    EXPECT_TRUE(panel.Visible());
+    Advance(250);
+    EXPECT_FALSE(panel.Visible());
+
+    // A show request during a slide-out ends it and slides the other in.
+    viewer.OnCustomKeyboardShow(&viewer, false);
+    Advance(250);
+    viewer.OnCustomKeyboardHide(&viewer);
+    Advance(50);
+    viewer.OnCustomKeyboardShow(&viewer, true);
+    EXPECT_TRUE(Window->kbNumber()->Visible());
+    EXPECT_EQ(Window->kbNumber()->Width(), 906);
+    EXPECT_EQ(Window->kbNumber()->Height(), 75);
+    Advance(250);
+    EXPECT_EQ(panel.Position().Y, Height - 75 - 2);
+}
+
+TEST_F(MainWindowTest, OnAPhoneTheNumberKeyboardFitsTheWidth)
+{
+    TMainFrmOptions options;
+    options.PhoneDevice = true;
+    StartUp(options);
+    Window->Host().SetSize(500, 360);
+    Window->Player().OnCustomKeyboardShow(&Window->Player(), true);
+    EXPECT_NEAR(Window->kbNumber()->Width(), 500, 0.01);
+    EXPECT_NEAR(Window->kbNumber()->Height(), 50 * 500.0 / 604, 0.01);
+    // And the stage takes the whole work height.
+    EXPECT_NEAR(Window->Player().Height(), 360 - 32, 0.01);
+}
+
+TEST_F(MainWindowTest, CloseButtonClosesTheWindowAndLetsTheDisplaySleep)
+{
+    StartUp();
+    const TRectF r = Window->cmdClose().AbsoluteRect();
+    EXPECT_EQ(r.Right, Width);
+    Click({ (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 });
+    EXPECT_TRUE(Window->Closed());
+    EXPECT_EQ(Sleep.back(), "release");
+}
+
+} // namespace
+} // namespace mirelo
