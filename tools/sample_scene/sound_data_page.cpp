@@ -48,7 +48,8 @@ std::unique_ptr<TDibObject> PlayPicture()
 {
     return PaintPicture(PlaySize, PlaySize, [](int32_t x, int32_t y) {
         const int32_t dy = std::abs(2 * y + 1 - PlaySize);
-        return x >= PlaySize / 6 && dy <= 2 * (PlaySize * 5 / 6 - x) ? PlayColor : 0u;
+        // Full height at a sixth of the width, the tip at five sixths.
+        return x >= PlaySize / 6 && 2 * dy <= 3 * (PlaySize * 5 / 6 - x) ? PlayColor : 0u;
     });
 }
 
