@@ -182,7 +182,8 @@ TStructItem* TVXObjODF::FieldOf(const QString& name)
 
 bool TVXObjODF::RefuseReadOnly(const char* what, const QString& name)
 {
-    if (!FReadOnly && !FODF->ODF()->ReadOnly())
+    // The mode the table was opened in counts, not a later ReadOnly.
+    if (!FODF->ODF()->ReadOnly())
         return false;
     qCWarning(lcObjects).noquote() << "table write refused:" << what << name << "of object" << FName << "on"
                                    << FOpenedPath << "which is open read-only";

@@ -245,6 +245,7 @@ TEST_F(TableObject, AReadOnlyTableRefusesWritesWithALogLine)
     EXPECT_EQ(world.TakeSaid().size(), 1);
     t->SetActive(false);
     t->SetActive(true);
+    t->SetValue(pcReadOnly, 1, {}, nullptr); // open for writing until it opens again
     t->SetField(QStringLiteral("NAME"), 0, QStringLiteral("changed"));
     EXPECT_TRUE(world.TakeSaid().isEmpty());
     t->SetActive(false);
