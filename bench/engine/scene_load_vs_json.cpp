@@ -229,6 +229,10 @@ void BM_SceneFile(benchmark::State& state)
             state.SkipWithError("the scene does not load");
             return;
         }
+        // Sounds are read from the scene file when first played: read them
+        // all here, as the other side decodes them all.
+        for (int32_t i = 0; i < scene->SoundCount(); ++i)
+            scene->GetSoundEntry(i)->EnsureLoaded();
         state.PauseTiming();
         bench::RecordResult("SceneFile", SceneContent(*scene));
         scene.reset();

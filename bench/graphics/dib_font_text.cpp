@@ -216,38 +216,28 @@ uint64_t InkChecksum(int lines, double pitch, Pixel alphaAt)
     return sum.Value;
 }
 
-void BM_AtlasFont(benchmark::State& state)
+// The atlas font's side; with forget, the font draws the paragraph as if for
+// the first time in every round.
+void AtlasFontSide(benchmark::State& state, const char* side, bool forget)
 {
     TFixture& f = Fixture();
     TVXDibContext ctx(kWidth, kHeight);
     f.Font->SetFontColor(0);
     int lines = 0;
     for (auto _ : state) {
+        if (forget)
+            f.Font->ForgetDrawnTexts();
         lines = DrawWithAtlas(ctx, *f.Font, f.Text);
         benchmark::DoNotOptimize(ctx.Bitmap()->ScanLine(0));
     }
     const TBitmap& surface = *ctx.Bitmap();
-    RecordResult("AtlasFont", InkChecksum(lines, f.Font->TextHeight(), [&](int x, int y) {
+    RecordResult(side, InkChecksum(lines, f.Font->TextHeight(), [&](int x, int y) {
         return qAlpha(surface.ScanLine(y)[x]);
     }));
 }
 
-void BM_AtlasFontFirst(benchmark::State& state)
-{
-    TFixture& f = Fixture();
-    TVXDibContext ctx(kWidth, kHeight);
-    f.Font->SetFontColor(0);
-    int lines = 0;
-    for (auto _ : state) {
-        f.Font->ForgetDrawnTexts();
-        lines = DrawWithAtlas(ctx, *f.Font, f.Text);
-        benchmark::DoNotOptimize(ctx.Bitmap()->ScanLine(0));
-    }
-    const TBitmap& surface = *ctx.Bitmap();
-    RecordResult("AtlasFontFirst", InkChecksum(lines, f.Font->TextHeight(), [&](int x, int y) {
-        return qAlpha(surface.ScanLine(y)[x]);
-    }));
-}
+void BM_AtlasFont(benchmark::State& state) { AtlasFontSide(state, "AtlasFont", false); }
+void BM_AtlasFontFirst(benchmark::State& state) { AtlasFontSide(state, "AtlasFontFirst", true); }
 
 void BM_QPainterText(benchmark::State& state)
 {

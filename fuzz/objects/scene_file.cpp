@@ -19,13 +19,17 @@
 #include "objects/vx_draw.h"
 #include "objects/vx_data_table.h"
 #include "objects/vx_dialog.h"
+#include "objects/vx_dib_font.h"
 #include "objects/vx_external.h"
 #include "objects/vx_key_control.h"
+#include "objects/vx_label.h"
 #include "objects/vx_marker.h"
 #include "objects/vx_odf.h"
+#include "objects/vx_scrollbar.h"
 #include "objects/vx_sound_player.h"
 #include "objects/vx_string_list.h"
 #include "objects/vx_timer.h"
+#include "objects/vx_track_bar.h"
 #include "objects/vx_zoomer.h"
 #include "platform/bitmap.h"
 #include "sample_scene/sample_scene.h"
@@ -295,6 +299,10 @@ std::vector<QByteArray> MireloFuzzSeeds()
             seeds.push_back(ReadFile(path));
     }
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjExternal>(s, SF::Objects | SF::Groups); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjScrollbar>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjTrackBar>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjLabel>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjDibFont>(s, SF::Objects); });
     // The sound and data kinds: the sample's page and a scene of every kind.
     addFilled([](mirelo::TVXScene& s) { mirelo::sample::BuildSoundDataPage(s); });
     addFilled([](mirelo::TVXScene& s) { FillDataKinds(s); });

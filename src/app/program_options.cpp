@@ -104,7 +104,7 @@ TProgramOptions ReadProgramOptions(const QStringList& arguments, const QString& 
         options.Screenshot = parser.value(screenshot);
         if (options.Screenshot.isEmpty())
             return Refuse(QStringLiteral("--screenshot needs a file name"));
-        if (options.Frames == 0)
+        if (options.Frames == 0 && !options.FirstFrame)
             return Refuse(QStringLiteral("--screenshot needs --frames: the window is saved when the frames are done"));
     }
     return options;

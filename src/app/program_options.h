@@ -12,7 +12,7 @@
 // --content-url URL is the address volume archives are downloaded from (an
 // http or https address); --windowed shows a window instead of the whole
 // screen. --frames N ends the program after the menu played N frames (N a
-// whole number from 1); --screenshot FILE, which needs --frames, then saves
+// whole number from 1); --screenshot FILE, which needs --frames or --first-frame, then saves
 // the window to FILE as PNG. --first-frame ends it as soon as the window has
 // painted the menu's first frame, printing the monotonic clock's time of it
 // in nanoseconds ("first frame <ns>", for timing the start-up). Qt's own

@@ -121,7 +121,8 @@ public:
 
 class IVXLabelKind : public IVXFontKind {
 public:
-    // The word of the label's text at the scene point, or empty.
+    // The word of the label's text under a point given relative to the
+    // label, or empty.
     virtual QString WordAt(float x, float y) const = 0;
     virtual bool CanAddText(const QString& text) const = 0;
 };

@@ -8,6 +8,7 @@
 #include "engine/vx_group.h"
 #include "engine/vx_procedures.h"
 #include "engine/vx_sound_entry.h"
+#include "graphics/picture_budget.h"
 #include "platform/arith.h"
 #include "platform/stream.h"
 
@@ -48,6 +49,7 @@ TVXScene::TVXScene()
     : FSounds(std::make_unique<TSoundList>())
     , FSoundManager(std::make_unique<TSilentSoundManager>())
     , FProcList(std::make_unique<TProcedureList>())
+    , FObjectPictures(std::make_shared<TPictureBudget>(kMaxObjectPictureBytes))
 {
     BindSoundNotifications();
     Reset();

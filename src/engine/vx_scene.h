@@ -45,6 +45,7 @@ class TDibEntry;
 class TDibFont;
 class TDibObject;
 class TODFObj;
+class TPictureBudget;
 class TProcedureInfo;
 class TProcedureList;
 class TScriptRunner;
@@ -299,6 +300,13 @@ public:
     // Appends an entry read elsewhere (the file reader).
     void AppendDibEntry(std::unique_ptr<TDibEntry> entry);
     const std::vector<std::unique_ptr<TDibEntry>>& DibEntries() const { return FDibEntries; }
+
+    // What the objects of this scene hold in pictures they make for
+    // themselves (a label's text buffer, a bar's drawn track, a loaded bitmap
+    // font): one running total for the scene, shared by every such picture
+    // while it lives (objects/own_picture.h).
+    static constexpr int64_t kMaxObjectPictureBytes = int64_t(512) * 1024 * 1024;
+    const std::shared_ptr<TPictureBudget>& ObjectPictures() const { return FObjectPictures; }
 
     // ---- Sounds ----
 
@@ -736,6 +744,7 @@ private:
     // The named scene macros by code: 30-39 at 0-9, 61-64 at 10-13.
     std::array<std::unique_ptr<TMacroList>, 14> FNamedMacros;
     std::unique_ptr<TProcedureList> FProcList;
+    std::shared_ptr<TPictureBudget> FObjectPictures;
     std::vector<std::unique_ptr<TMacroList>> FRetiredMacros;
     TScriptRunner* FScriptRunner = nullptr;
     std::shared_ptr<TSceneMonitor> FMonitor = std::make_shared<TSceneMonitor>();

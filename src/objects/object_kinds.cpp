@@ -4,14 +4,18 @@
 #include "objects/vx_background.h"
 #include "objects/vx_data_table.h"
 #include "objects/vx_dialog.h"
+#include "objects/vx_dib_font.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
 #include "objects/vx_key_control.h"
+#include "objects/vx_label.h"
 #include "objects/vx_marker.h"
 #include "objects/vx_odf.h"
+#include "objects/vx_scrollbar.h"
 #include "objects/vx_sound_player.h"
 #include "objects/vx_string_list.h"
 #include "objects/vx_timer.h"
+#include "objects/vx_track_bar.h"
 #include "objects/vx_zoomer.h"
 
 namespace mirelo {
@@ -32,6 +36,10 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjZoomer::KindInfo());
     VXKinds::Register(TVXObjKeyControl::KindInfo());
     VXKinds::Register(TVXStringList::KindInfo());
+    VXKinds::Register(TVXObjScrollbar::KindInfo());
+    VXKinds::Register(TVXObjTrackBar::KindInfo());
+    VXKinds::Register(TVXObjDibFont::KindInfo());
+    VXKinds::Register(TVXObjLabel::KindInfo());
 }
 
 } // namespace mirelo

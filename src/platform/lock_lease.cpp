@@ -113,7 +113,16 @@ TLockLease::TLockLease(std::chrono::milliseconds idle)
 {
 }
 
-TLockLease::~TLockLease() { Release(); }
+TLockLease::~TLockLease()
+{
+    // Always under the mutex: the lease thread may be letting the lock go
+    // this moment, and touches the lease until it lets the mutex go.
+    std::lock_guard guard(FMutex);
+    if (FHandle) {
+        TLeaseThread::Instance().Forget(this);
+        ReleaseLocked();
+    }
+}
 
 bool TLockLease::Take(const TFileHandle& handle)
 {

@@ -73,6 +73,12 @@ bool KeepPaintingOnOneCore()
     return kept;
 }
 
+int EveryCoreCount()
+{
+    std::lock_guard lock(gCoresLock);
+    return gKept ? CPU_COUNT(&gEveryCore) : 0;
+}
+
 void UseEveryCore()
 {
     cpu_set_t every;

@@ -44,5 +44,7 @@ bool KeepPaintingOnOneCore();
 // KeepPaintingOnOneCore narrowed the painting thread (nothing when it did
 // not). For threads that do not paint, called as they start.
 void UseEveryCore();
+// How many cores that is (0 while KeepPaintingOnOneCore has narrowed nothing).
+int EveryCoreCount();
 
 } // namespace mirelo::platform

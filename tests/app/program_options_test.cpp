@@ -29,6 +29,7 @@ TEST(ProgramOptions, ValuesAreCheckedAndBadOnesEndWithStatusTwo)
         { { "--frames" }, false, 2, 0, "", "Missing value" },
         { { "--screenshot", "a.png" }, false, 2, 0, "", "--screenshot needs --frames" },
         { { "--first-frame", "--frames", "2" }, false, 2, 0, "", "do not go together" },
+        { { "--first-frame", "--screenshot", "a.png" }, true, 0, 0, "a.png", "" },
         { { "--bogus" }, false, 2, 0, "", "Unknown option 'bogus'" },
         { { "scene.gmf" }, false, 2, 0, "", "unexpected argument" },
         { { "--help" }, false, 0, 0, "", "Usage: mirelo [options]" },

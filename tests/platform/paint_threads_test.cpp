@@ -37,7 +37,6 @@ TEST(PaintThreads, PaintingKeepsToOneCoreAndWorkersTakeEveryCoreBack)
     const TPaintThreads mode = platform::PaintThreadsMode();
     if (mode == TPaintThreads::Pooled)
         GTEST_SKIP() << "pooled painting asked for";
-    const int cores = CoresOfThisThread();
     ASSERT_TRUE(platform::KeepPaintingOnOneCore());
     EXPECT_TRUE(platform::KeepPaintingOnOneCore()) << "a second call keeps it so";
     if (mode == TPaintThreads::OneHelper || mode == TPaintThreads::OneCoreOneHelper)
@@ -59,6 +58,7 @@ TEST(PaintThreads, PaintingKeepsToOneCoreAndWorkersTakeEveryCoreBack)
         for (int i = 0; i < 5000 && worker == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     } // joined
+    const int cores = platform::EveryCoreCount();
     EXPECT_EQ(worker, cores);
     if (cores > 1)
         EXPECT_GT(worker, 1) << "the worker runs on more than one core";
