@@ -7,7 +7,6 @@
 #include "objects/objects_log.h"
 #include "platform/arith.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace mirelo {
@@ -158,8 +157,12 @@ bool TVXObjDataTable::SetTable(const QString& text)
     FData.clear();
     if (text.trimmed().isEmpty())
         return true;
-    static const QRegularExpression kLineBreak(QStringLiteral("\r\n|\r|\n"));
-    const QStringList lines = text.split(kLineBreak);
+    // Cut by hand: a regular expression matches nothing in text that is not
+    // valid UTF-16 (a lone surrogate), which would leave the breaks in a name.
+    QString broken = text;
+    broken.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+    broken.replace(u'\n', u'\r');
+    const QStringList lines = broken.split(u'\r');
     // The header: entries numbered from 1 until a number is missing.
     QString header = lines.front();
     for (int32_t k = 1;; ++k) {

@@ -4,7 +4,6 @@
 #include "engine/vx_properties.h"
 #include "objects/objects_log.h"
 
-#include <QRegularExpression>
 
 namespace mirelo {
 
@@ -132,8 +131,11 @@ void TVXStringList::SetDataText(const QString& text)
     QString lines = text;
     if (!FSepChar.isEmpty())
         lines.replace(FSepChar, QStringLiteral("\r\n"));
-    static const QRegularExpression kLineBreak(QStringLiteral("\r\n|\r|\n"));
-    QStringList items = lines.split(kLineBreak);
+    // Cut by hand: a regular expression matches nothing in text that is not
+    // valid UTF-16 (a lone surrogate), which would keep the breaks in one item.
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+    lines.replace(u'\n', u'\r');
+    QStringList items = lines.split(u'\r');
     // A final line break ends the last item; it starts no empty one.
     if (!items.isEmpty() && items.back().isEmpty())
         items.removeLast();

@@ -90,6 +90,12 @@ TEST(DataTable, ReadingTextsGivesTheseTables)
         EXPECT_EQ(Columns(t), c.Columns) << c.Text;
         EXPECT_EQ(Rows(t), c.Rows) << c.Text;
     }
+    // Text that is not valid UTF-16 (a lone surrogate) still breaks at its line ends.
+    const QChar lone(char16_t(0xDC00));
+    TVXObjDataTable t;
+    t.SetTable(QStringLiteral("\\1=0:A") + lone + QStringLiteral("\r\n\\1=5") + lone + QStringLiteral("\n\\1=6"));
+    EXPECT_EQ(Columns(t), QStringList {QStringLiteral("A") + lone + u'#'});
+    EXPECT_EQ(Rows(t), (QStringList {QStringLiteral("5") + lone, QStringLiteral("6")}));
 }
 
 TEST(DataTable, TextsBeyondTheBoundsLeaveTheTableEmpty)
@@ -219,6 +225,10 @@ TEST(StringList, DataTextSplitsAtTheSeparatorOrAtLineBreaks)
             EXPECT_EQ(list.GetItemData(i), 0);
     }
     TVXStringList list;
+    // Text that is not valid UTF-16 (a lone surrogate) still breaks at its line ends.
+    const QChar lone(char16_t(0xDC00));
+    list.SetDataText(lone + QStringLiteral("a\r\nb\rc"));
+    EXPECT_EQ(list.Items(), (QStringList {lone + QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     list.FSepChar = QStringLiteral("|");
     list.SetDataText(QStringLiteral("a|b|c"));
     EXPECT_EQ(TextOf(&list, pcDataText), QStringLiteral("a\r\nb\r\nc\r\n"));
