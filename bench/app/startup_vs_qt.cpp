@@ -4,10 +4,10 @@
 //
 // - Start-up: from starting the process to the moment its window has painted
 //   its first frame (each side prints the monotonic clock then): the program
-//   playing the sample scene (mirelo --first-frame) against a bare Qt window
+//   playing the sample scene (mirelo --scene sample.gmf --first-frame) against a bare Qt window
 //   painting one picture (the sample scene's largest).
 // - Peak memory: the largest resident size while the program plays the
-//   sample scene for 30 frames (mirelo --frames 30) against the bare window
+//   sample scene for 30 frames (mirelo --scene sample.gmf --frames 30) against the bare window
 //   holding every picture of the scene, decoded, and repainting them for as
 //   many frames.
 //
@@ -102,9 +102,8 @@ double Median(std::vector<double> v)
 }
 
 // The sample scene's pictures as PNG files, the largest first.
-std::vector<std::string> WritePictures(const platform::TTempFolder& folder)
+std::vector<std::string> WritePictures(const QString& scenePath, const platform::TTempFolder& folder)
 {
-    const QString scenePath = WriteSampleScene(folder.Path());
     TVXScene scene;
     if (scenePath.isEmpty() || !scene.LoadFromFile(scenePath))
         return {};
@@ -161,12 +160,14 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     RegisterObjectKinds();
     platform::TTempFolder folder(QStringLiteral("mirelo-bench-startup"));
-    const std::vector<std::string> pictures = folder.Valid() ? WritePictures(folder) : std::vector<std::string> {};
+    const QString scenePath = folder.Valid() ? WriteSampleScene(folder.Path()) : QString();
+    const std::vector<std::string> pictures = WritePictures(scenePath, folder);
     if (pictures.empty()) {
         std::printf("start-up: the sample scene's pictures could not be written\n");
         return 1;
     }
     const std::string program = MIRELO_PROGRAM;
+    const std::string scene = scenePath.toStdString();
     const std::string bare = MIRELO_BARE_WINDOW;
 
     // Each side once, its window saved and looked at.
@@ -174,7 +175,7 @@ int main(int argc, char** argv)
     const QString bareShot = folder.FilePath(QStringLiteral("bare.png"));
     const std::string output = folder.FilePath(QStringLiteral("output.txt")).toStdString();
     const bool ourOk
-        = Run({ program, "--first-frame", "--screenshot", ourShot.toStdString() }, output).Ok && ShowsSky(ourShot);
+        = Run({ program, "--scene", scene, "--first-frame", "--screenshot", ourShot.toStdString() }, output).Ok && ShowsSky(ourShot);
     std::vector<std::string> bareArgs { bare, "--screenshot", bareShot.toStdString() };
     bareArgs.insert(bareArgs.end(), pictures.begin(), pictures.end());
     const bool bareOk = Run(bareArgs, output).Ok && ShowsPictures(bareShot);
@@ -187,9 +188,9 @@ int main(int argc, char** argv)
     std::vector<double> ourStart, bareStart, ourPeak, barePeak;
     bool clean = true;
     for (int round = 0; round < kRounds; ++round) {
-        const TRun a = Run({ program, "--first-frame" }, output);
+        const TRun a = Run({ program, "--scene", scene, "--first-frame" }, output);
         const TRun b = Run(startBare, output);
-        const TRun c = Run({ program, "--frames", std::to_string(kHeldFrames) }, output);
+        const TRun c = Run({ program, "--scene", scene, "--frames", std::to_string(kHeldFrames) }, output);
         const TRun d = Run(holdBare, output);
         clean = clean && a.Ok && b.Ok && c.Ok && d.Ok;
         ourStart.push_back(a.Milliseconds);

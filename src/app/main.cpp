@@ -2,6 +2,7 @@
 //
 //   mirelo [--data DIR] [--course DIR] [--content-url URL] [--windowed]
 //          [--frames N | --first-frame] [--screenshot FILE]
+//   mirelo --scene FILE [--frames N | --first-frame] [--screenshot FILE]
 //   mirelo --help | --version
 //
 // The options are read before the user interface starts (program_options.h).
@@ -13,14 +14,17 @@
 // ~/.config/mirelo/mirelo.ini ("network/probeHost" and "network/probePort"
 // name the host the connection check reaches). The program ends as on a close
 // of its window when the window system destroys the window and on SIGINT,
-// SIGTERM and SIGHUP.
+// SIGTERM and SIGHUP. --scene FILE plays one scene file in a window of its
+// own, without the course.
 
 #include "app/app_folders.h"
+#include "app/app_window.h"
 #include "app/main_data.h"
 #include "app/main_window.h"
 #include "app/program_options.h"
 #include "app/quit_signals.h"
 #include "engine/vx_player.h"
+#include "engine/vx_scene.h"
 #include "equation/eq_format_hook.h"
 #include "objects/object_kinds.h"
 #include "platform/bitmap.h"
@@ -34,6 +38,70 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
+
+namespace {
+
+// --frames and --first-frame: looks at the frame count between frames and,
+// once there, prints the first frame's time, saves the window and closes it.
+// The first frame is the one the player drew when it started, painted here at
+// once. player answers null while no player plays yet (the course's menu
+// player comes at the end of its start-up chain).
+void WatchFrames(QTimer& watch, const mirelo::TProgramOptions& options, std::function<mirelo::TVXPlayer*()> player,
+                 mirelo::TControlHost& host, std::function<void()> close, int& exitCode)
+{
+    if (options.Frames <= 0 && !options.FirstFrame)
+        return;
+    watch.setInterval(options.FirstFrame ? 0 : 5);
+    QObject::connect(&watch, &QTimer::timeout, [&watch, &options, &host, &exitCode, player, close] {
+        // The scene's first picture is drawn as it starts playing, before
+        // the first tick of its frame timer.
+        mirelo::TVXPlayer* p = player();
+        if (!p || (options.FirstFrame ? !p->MainScene().Playing() : p->FrameCount() < options.Frames))
+            return;
+        watch.stop();
+        if (options.FirstFrame) {
+            host.PaintNow();
+            std::printf("first frame %lld\n",
+                        static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch()).count()));
+            std::fflush(stdout);
+        }
+        if (!options.Screenshot.isEmpty()) {
+            host.InvalidateAll();
+            host.PaintNow();
+            QByteArray png;
+            if (!host.Backing().Encode(png, "PNG") || !mirelo::platform::SaveFileAtomic(options.Screenshot, png)) {
+                std::fprintf(stderr, "mirelo: could not write %s\n", qPrintable(options.Screenshot));
+                exitCode = 1;
+            }
+        }
+        close();
+    });
+    watch.start();
+}
+
+// --scene: the scene in a window of its own, at the scene's size.
+int PlayScene(const mirelo::TProgramOptions& options)
+{
+    mirelo::TAppWindow window;
+    if (!window.Play(options.Scene)) {
+        std::fprintf(stderr, "mirelo: %s does not play\n", qPrintable(options.Scene));
+        return 1;
+    }
+    const mirelo::TVXScene& scene = window.Player().MainScene();
+    window.FitToScene(scene.ViewWidth(), scene.ViewHeight());
+    window.Host().OnWindowGone = [] { QApplication::quit(); };
+    window.Host().Show();
+    int exitCode = 0;
+    QTimer watch;
+    WatchFrames(watch, options, [&window] { return &window.Player(); }, window.Host(), [] { QApplication::quit(); },
+                exitCode);
+    const int result = QApplication::exec();
+    return exitCode ? exitCode : result;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -54,6 +122,8 @@ int main(int argc, char** argv)
     mirelo::RegisterObjectKinds();
     // Markup texts draw their embedded equations through the equation layer.
     mirelo::InstallEquationFormatHook();
+    if (!options.Scene.isEmpty())
+        return PlayScene(options);
 
     // The course folder, and the course put there on a first start.
     const QString course = mirelo::ChooseCourseFolder(options.Data);
@@ -83,37 +153,8 @@ int main(int argc, char** argv)
 
     int exitCode = 0;
     QTimer watch;
-    if (options.Frames > 0 || options.FirstFrame) {
-        // Looks at the frame count between frames; the menu's player comes at
-        // the end of the start-up chain. The first frame is the one the menu's
-        // player drew when it started, painted here at once.
-        watch.setInterval(options.FirstFrame ? 0 : 5);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            mirelo::TVXPlayer* player = frm.ScenePlayer();
-            if (!player || player->FrameCount() < (options.FirstFrame ? 1 : options.Frames))
-                return;
-            watch.stop();
-            if (options.FirstFrame) {
-                frm.Host().PaintNow();
-                std::printf("first frame %lld\n",
-                            static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                std::chrono::steady_clock::now().time_since_epoch()).count()));
-                std::fflush(stdout);
-            }
-            if (!options.Screenshot.isEmpty()) {
-                frm.Host().InvalidateAll();
-                frm.Host().PaintNow();
-                QByteArray png;
-                if (!frm.Host().Backing().Encode(png, "PNG")
-                    || !mirelo::platform::SaveFileAtomic(options.Screenshot, png)) {
-                    std::fprintf(stderr, "mirelo: could not write %s\n", qPrintable(options.Screenshot));
-                    exitCode = 1;
-                }
-            }
-            frm.CloseWindow();
-        });
-        watch.start();
-    }
+    WatchFrames(watch, options, [&frm] { return frm.ScenePlayer(); }, frm.Host(), [&frm] { frm.CloseWindow(); },
+                exitCode);
     const int result = app.exec();
     return exitCode ? exitCode : result;
 }

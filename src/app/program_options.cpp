@@ -26,7 +26,7 @@ TProgramOptions ReadProgramOptions(const QStringList& arguments, const QString& 
     const QCommandLineOption help({ QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Show this help."));
     const QCommandLineOption versionOption({ QStringLiteral("v"), QStringLiteral("version") },
                                            QStringLiteral("Show the version."));
-    const QCommandLineOption frames(QStringLiteral("frames"), QStringLiteral("Quit after the menu played N frames (N from 1)."),
+    const QCommandLineOption frames(QStringLiteral("frames"), QStringLiteral("Quit after the menu (or the --scene) played N frames (N from 1)."),
                                     QStringLiteral("N"));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("With --frames: save the window as PNG before quitting."),
@@ -41,7 +41,11 @@ TProgramOptions ReadProgramOptions(const QStringList& arguments, const QString& 
                                         QStringLiteral("URL"));
     const QCommandLineOption windowed(QStringLiteral("windowed"),
                                       QStringLiteral("Show a window instead of the whole screen."));
+    const QCommandLineOption scene(QStringLiteral("scene"),
+                                   QStringLiteral("Play the scene FILE in a window of its own instead of the course."),
+                                   QStringLiteral("FILE"));
     parser.addOption(help);
+    parser.addOption(scene);
     parser.addOption(data);
     parser.addOption(course);
     parser.addOption(contentUrl);
@@ -87,6 +91,9 @@ TProgramOptions ReadProgramOptions(const QStringList& arguments, const QString& 
             return Refuse(QStringLiteral("--frames needs a whole number from 1, not '%1'").arg(parser.value(frames)));
         options.Frames = n;
     }
+    options.Scene = parser.value(scene);
+    if (parser.isSet(scene) && options.Scene.isEmpty())
+        return Refuse(QStringLiteral("--scene needs a file name"));
     options.Data = parser.value(data);
     options.Course = parser.value(course);
     options.Windowed = parser.isSet(windowed);

@@ -5,6 +5,7 @@
 //
 //   mirelo [--data DIR] [--course DIR] [--content-url URL] [--windowed]
 //          [--frames N | --first-frame] [--screenshot FILE]
+//   mirelo --scene FILE [--frames N | --first-frame] [--screenshot FILE]
 //   mirelo --help | --version
 //
 // --data DIR keeps the course in DIR instead of the user's data folder;
@@ -15,7 +16,10 @@
 // whole number from 1); --screenshot FILE, which needs --frames or --first-frame, then saves
 // the window to FILE as PNG. --first-frame ends it as soon as the window has
 // painted the menu's first frame, printing the monotonic clock's time of it
-// in nanoseconds ("first frame <ns>", for timing the start-up). Qt's own
+// in nanoseconds ("first frame <ns>", for timing the start-up). --scene FILE
+// plays one scene file in a window of the scene's size instead of the course
+// (for those who write scenes; --frames, --first-frame and --screenshot then
+// count and save its frames, and the course options are not used). Qt's own
 // options (-platform, -display, ...) pass through to Qt.
 
 #include <QString>
@@ -34,6 +38,7 @@ struct TProgramOptions {
     int64_t Frames = 0;
     bool FirstFrame = false;
     QString Screenshot;
+    QString Scene;
     QString Data;
     QString Course;
     // Set only when the option was given (an empty value included).

@@ -1,7 +1,8 @@
 // The sample course end to end: in the window offscreen on a stepped clock
 // (the menu, a volume unpacked and opened by its button, back to the menu),
 // and the real program under a virtual X server, starting on an empty data
-// folder into which it installs the course.
+// folder into which it installs the course, then clicked by another X client
+// as a child's mouse would.
 
 #include "app_test_support.h"
 
@@ -145,6 +146,90 @@ TEST(CourseProgram, FirstStartUnderXvfbInstallsTheCourseAndShowsTheMenu)
     };
     EXPECT_EQ(stage(650, 600), course::MenuColor);
     EXPECT_EQ(stage(course::ButtonLeft(2) + 5, course::ButtonTop + 5), course::VolumeButtonColor[1]);
+}
+
+// The real program under a virtual X server, driven from outside: another X
+// client waits for the menu, clicks volume 1's button (the program unpacks the
+// volume and opens it), clicks the volume's home button, and closes the window
+// as a window manager's close button does. The window is saved at each step.
+TEST(CourseProgram, UnderXvfbTheMouseOpensAVolumeAndGoesHomeAndTheWindowCloses)
+{
+#ifndef MIRELO_X11_PROBE
+    GTEST_SKIP() << "the X11 probe is not built (no xcb development files)";
+#else
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    test::TempFolder folder;
+    // The window of 1280 x 720 under the caption strip (32 high) holds a stage
+    // 688 high and 1397.5 wide, 58.75 cut off each side.
+    auto stage = [](float x, float y) {
+        return QStringLiteral("%1 %2")
+            .arg(int(-58.75f + x * 1397.5f / course::SceneWidth))
+            .arg(int(32 + y * 688.0f / course::SceneHeight));
+    };
+    auto rgb = [](uint32_t colour) { return QString::number(colour & 0xFFFFFFu, 16).rightJustified(6, u'0'); };
+    const QString probe = QStringLiteral("\"%1\"").arg(QStringLiteral(MIRELO_X11_PROBE));
+    const QString steps = QStringList {
+        QStringLiteral("%1 wait-pixel Mirelo %2 %3 60").arg(probe, stage(650, 600), rgb(course::MenuColor)),
+        QStringLiteral("%1 shot Mirelo \"$2/menu.ppm\"").arg(probe),
+        QStringLiteral("%1 click Mirelo %2").arg(probe,
+            stage(course::ButtonLeft(1) + course::ButtonWidth / 2.0f, course::ButtonTop + 10)),
+        QStringLiteral("%1 wait-pixel Mirelo %2 %3 60").arg(probe, stage(650, 600), rgb(course::VolumeColor[0])),
+        // The waiting panel has slid away from the home button.
+        QStringLiteral("%1 wait-pixel Mirelo %2 %3 30").arg(probe, stage(course::HomeX + 5, course::HomeY + 5),
+            rgb(course::HomeColor)),
+        QStringLiteral("%1 shot Mirelo \"$2/volume.ppm\"").arg(probe),
+        QStringLiteral("%1 click Mirelo %2").arg(probe, stage(course::HomeX + course::HomeSize / 2.0f, course::HomeY + 6)),
+        QStringLiteral("%1 wait-pixel Mirelo %2 %3 60").arg(probe, stage(650, 600), rgb(course::MenuColor)),
+        QStringLiteral("%1 shot Mirelo \"$2/back.ppm\"").arg(probe),
+    }.join(QStringLiteral(" && "));
+    const QString script = QStringLiteral("\"$1\" --data \"$2/course\" --windowed & pid=$!\n"
+                                          "%1\necho $? > \"$2/steps\"\n"
+                                          "%2 close Mirelo\n"
+                                          "wait $pid\necho $? > \"$2/status\"\n")
+                               .arg(steps, probe);
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.File(QStringLiteral("config")));
+    program.setProcessEnvironment(env);
+    program.start(xvfb, { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
+                          QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
+                          QStringLiteral(MIRELO_PROGRAM), folder.File(QString()) });
+    ASSERT_TRUE(program.waitForStarted(10000));
+    if (!program.waitForFinished(180000)) {
+        program.kill();
+        program.waitForFinished(5000);
+        FAIL() << "the program or the probe did not end";
+    }
+    const std::string errors = program.readAllStandardError().toStdString();
+    auto read = [&](const QString& name) {
+        QFile file(folder.File(name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed() : QString();
+    };
+    EXPECT_EQ(read(QStringLiteral("steps")), QStringLiteral("0")) << errors;
+    EXPECT_EQ(read(QStringLiteral("status")), QStringLiteral("0")) << errors;
+
+    auto ink = [](const QImage& image, float x, float y) {
+        return image.pixel(int(-58.75f + x * 1397.5f / course::SceneWidth), int(32 + y * 688.0f / course::SceneHeight))
+            | 0xFF000000u;
+    };
+    const QImage menu(folder.File(QStringLiteral("menu.ppm")));
+    const QImage volume(folder.File(QStringLiteral("volume.ppm")));
+    const QImage back(folder.File(QStringLiteral("back.ppm")));
+    ASSERT_EQ(menu.size(), QSize(1280, 720));
+    ASSERT_EQ(volume.size(), QSize(1280, 720));
+    ASSERT_EQ(back.size(), QSize(1280, 720));
+    EXPECT_EQ(ink(menu, course::ButtonLeft(1) + 5, course::ButtonTop + 5), course::VolumeButtonColor[0]);
+    EXPECT_EQ(ink(volume, course::HomeX + 5, course::HomeY + 5), course::HomeColor);
+    EXPECT_EQ(ink(volume, course::StarX + course::StarSize / 2.0f, course::StarY + course::StarSize / 2.0f),
+        course::StarColor);
+    EXPECT_EQ(ink(back, course::ButtonLeft(1) + 5, course::ButtonTop + 5), course::VolumeButtonColor[0]);
+    // The volume stays unpacked.
+    EXPECT_TRUE(TMainDataObj(folder.File(QStringLiteral("course"))).IsEnglishAvailable(1));
+#endif
 }
 
 } // namespace

@@ -32,6 +32,8 @@ TEST(ProgramOptions, ValuesAreCheckedAndBadOnesEndWithStatusTwo)
         { { "--first-frame", "--screenshot", "a.png" }, true, 0, 0, "a.png", "" },
         { { "--bogus" }, false, 2, 0, "", "Unknown option 'bogus'" },
         { { "scene.gmf" }, false, 2, 0, "", "unexpected argument" },
+        { { "--scene", "a.gmf", "--first-frame", "--screenshot", "b.png" }, true, 0, 0, "b.png", "" },
+        { { "--scene=" }, false, 2, 0, "", "--scene needs a file name" },
         { { "--help" }, false, 0, 0, "", "Usage: mirelo [options]" },
         { { "-h" }, false, 0, 0, "", "--screenshot <FILE>" },
         { { "--version" }, false, 0, 0, "", "mirelo 9.8.7" },
@@ -60,6 +62,10 @@ TEST(ProgramOptions, ValuesAreCheckedAndBadOnesEndWithStatusTwo)
     EXPECT_TRUE(o.Windowed);
     EXPECT_TRUE(o.ContentUrlSet);
     EXPECT_EQ(o.ContentUrl, QStringLiteral("http://h/"));
+    EXPECT_TRUE(o.Scene.isEmpty());
+    EXPECT_EQ(ReadProgramOptions({ QStringLiteral("mirelo"), QStringLiteral("--scene"), QStringLiteral("x.gmf") }, QString())
+                  .Scene,
+              QStringLiteral("x.gmf"));
 }
 
 } // namespace

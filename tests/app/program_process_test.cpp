@@ -3,10 +3,12 @@
 // window destroyed by another X client) it ends as on a close of its window,
 // with status 0.
 
+#include "app/app_window.h"
 #include "platform/files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -67,6 +69,42 @@ TEST(ProgramOptionsProcess, HelpVersionAndBadValuesNeedNoDisplay)
                                                                  : program.readAllStandardError());
         EXPECT_TRUE(out.contains(QString::fromLatin1(c.Out))) << out.toStdString();
     }
+}
+
+// --scene plays one scene file in a window of its own and leaves the course
+// alone; a file that does not play ends the program with status 1.
+TEST(ProgramOptionsProcess, SceneOptionPlaysOneSceneWithoutTheCourse)
+{
+    platform::TTempFolder temp(QStringLiteral("mirelo-scene-option"));
+    ASSERT_TRUE(temp.Valid());
+    const QString scene = WriteSampleScene(temp.Path());
+    ASSERT_FALSE(scene.isEmpty());
+    const QString shot = temp.FilePath(QStringLiteral("shot.png"));
+    auto run = [&](const QStringList& args) {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), temp.FilePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), temp.FilePath(QStringLiteral("config")));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(MIRELO_PROGRAM), args);
+        EXPECT_TRUE(program.waitForFinished(30000));
+        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    };
+    EXPECT_EQ(run({ QStringLiteral("--scene"), scene, QStringLiteral("--frames"), QStringLiteral("3"),
+                    QStringLiteral("--screenshot"), shot }), 0);
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    int sky = 0;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            sky += (image.pixel(x, y) & 0xFFFFFF) == 0x90C8F0;
+    EXPECT_GT(sky, (image.width() / 4) * (image.height() / 4) / 10);
+    EXPECT_FALSE(QDir(temp.FilePath(QStringLiteral("data/mirelo"))).exists());
+
+    EXPECT_EQ(run({ QStringLiteral("--scene"), temp.FilePath(QStringLiteral("none.gmf")), QStringLiteral("--frames"),
+                    QStringLiteral("1") }), 1);
 }
 
 // The program under xvfb-run, through a shell that notes its process id and,

@@ -103,10 +103,10 @@ TEST(SoundDataPage, PlaysItsDialogueAndShowsTheScoreFromItsTable)
     ASSERT_TRUE(context.BeginScene());
     scene.DoDraw(&context);
     context.EndScene();
-    const int32_t pitch = sample::StarSize + sample::StarGap;
-    const int32_t cy = int32_t(sample::StarsY) + sample::StarSize / 2;
+    const int32_t pitch = sample::ScoreStarSize + sample::ScoreStarGap;
+    const int32_t cy = int32_t(sample::ScoreStarsY) + sample::ScoreStarSize / 2;
     for (int32_t i = 0; i < sample::ScoreValue + 1; ++i) {
-        const int32_t cx = int32_t(sample::StarsX) + i * pitch + sample::StarSize / 2;
+        const int32_t cx = int32_t(sample::ScoreStarsX) + i * pitch + sample::ScoreStarSize / 2;
         EXPECT_EQ(context.Bitmap()->Pixel(cx, cy) == sample::StarColor, i < sample::ScoreValue) << i;
     }
 }

@@ -178,7 +178,7 @@ std::vector<std::pair<QString, QByteArray>> VolumeEntries(int32_t n)
                 int32_t(&page - sample::SamplePages().data()));
             entries.push_back({ page.FileName, bytes });
             if (page.Files) {
-                for (auto& file : page.Files())
+                for (sample::TSampleFile& file : page.Files())
                     entries.push_back(std::move(file));
             }
         }

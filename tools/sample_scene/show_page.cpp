@@ -2,7 +2,8 @@
 //
 //   mirelo_show_page [PAGE] [--type TEXT] [--frames N --screenshot FILE]
 //
-// PAGE is a page's file name ("text.gmf", the default; see sample_pages.cpp).
+// PAGE is a page's file name ("text.gmf", the default; see sample_pages.cpp);
+// the files its objects read are written beside it.
 // --type shows the on-screen keyboard and types TEXT on it, key by key.
 // --frames N with --screenshot FILE saves what the screen shows of the window
 // once the page has played N frames (and the typing is done), then quits.
@@ -82,7 +83,6 @@ int main(int argc, char** argv)
         width = scene.ViewWidth();
         height = scene.ViewHeight();
         bool written = folder.Valid() && scene.SaveToFile(file);
-        // The files the page reads (a table, a sound) go beside it.
         if (written && chosen->Files) {
             for (const auto& [name, bytes] : chosen->Files())
                 written = written && mirelo::platform::SaveFileAtomic(folder.FilePath(name), bytes);

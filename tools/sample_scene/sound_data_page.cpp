@@ -36,10 +36,10 @@ std::unique_ptr<TDibObject> DiscPicture(int32_t size, uint32_t color)
 // A four-pointed star.
 std::unique_ptr<TDibObject> StarPicture()
 {
-    return PaintPicture(StarSize, StarSize, [](int32_t x, int32_t y) {
-        const int32_t dx = std::abs(2 * x + 1 - StarSize);
-        const int32_t dy = std::abs(2 * y + 1 - StarSize);
-        return dx * dy <= StarSize * StarSize / 8 && dx + dy <= 2 * StarSize - 4 ? StarColor : 0u;
+    return PaintPicture(ScoreStarSize, ScoreStarSize, [](int32_t x, int32_t y) {
+        const int32_t dx = std::abs(2 * x + 1 - ScoreStarSize);
+        const int32_t dy = std::abs(2 * y + 1 - ScoreStarSize);
+        return dx * dy <= ScoreStarSize * ScoreStarSize / 8 && dx + dy <= 2 * ScoreStarSize - 4 ? StarColor : 0u;
     });
 }
 
@@ -76,7 +76,7 @@ bool WriteScoresTable(const QString& path)
     return table->Flush();
 }
 
-std::vector<std::pair<QString, QByteArray>> SoundDataFiles()
+std::vector<TSampleFile> SoundDataFiles()
 {
     platform::TTempFolder folder(QStringLiteral("mirelo-scores"));
     const QString path = folder.FilePath(ScoresTable);
@@ -127,8 +127,8 @@ void BuildSoundDataPage(TVXScene& scene)
     scores->FName = ScoresName;
     scores->FFileName = ScoresTable;
     scene.AddObject(std::move(scores));
-    TVXObjDraw* stars = AddPictureObject(scene, StarsName, StarPicture(), QStringLiteral("star"), StarsX, StarsY);
-    stars->SetSpacing(StarGap);
+    TVXObjDraw* stars = AddPictureObject(scene, StarsName, StarPicture(), QStringLiteral("star"), ScoreStarsX, ScoreStarsY);
+    stars->SetSpacing(ScoreStarGap);
 
     SetSceneScript(scene, SceneMacro::OnInit,
                    QStringLiteral("%1.Active := 1\n%2.Repeat := %1.$SCORE\n%3.Active := 1")

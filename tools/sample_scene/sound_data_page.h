@@ -46,10 +46,10 @@ inline constexpr float LampY = 160;
 inline constexpr int32_t PlaySize = 96;
 inline constexpr float PlayX = 602;
 inline constexpr float PlayY = 172;
-inline constexpr int32_t StarSize = 48;
-inline constexpr int32_t StarGap = 12;
-inline constexpr float StarsX = 536;
-inline constexpr float StarsY = 440;
+inline constexpr int32_t ScoreStarSize = 48;
+inline constexpr int32_t ScoreStarGap = 12;
+inline constexpr float ScoreStarsX = 536;
+inline constexpr float ScoreStarsY = 440;
 
 // The colours (framework colours, opaque) and the page's sky ($00BBGGRR).
 inline constexpr uint32_t LowColor = 0xFF3060D0u;
@@ -62,7 +62,7 @@ inline constexpr uint32_t PageSky = 0x00E8F4FCu;
 // Fills an empty scene with the page.
 void BuildSoundDataPage(TVXScene& scene);
 // The files the page reads: the score table, made by our table writer.
-std::vector<std::pair<QString, QByteArray>> SoundDataFiles();
+std::vector<TSampleFile> SoundDataFiles();
 // Writes the score table at path; false when it cannot be written.
 bool WriteScoresTable(const QString& path);
 

@@ -1,19 +1,31 @@
 // x11_probe: what another client of the X server can do to a program's
-// window, for the program tests.
+// window, for the program tests. TITLE names the window (its WM_NAME); X and
+// Y are places in it, from its top-left corner.
 //
-//   x11_probe destroy TITLE   waits (up to 30 s) for a window named TITLE on
-//                             $DISPLAY and destroys it, as a window manager
-//                             or another client may; status 0 when it did.
+//   x11_probe destroy TITLE   waits (up to 30 s) for the window and destroys
+//                             it, as a window manager or another client may
+//   x11_probe close TITLE     asks the window to close (WM_DELETE_WINDOW), as
+//                             a window manager's close button does
+//   x11_probe wait-pixel TITLE X Y RRGGBB [SECONDS]
+//                             waits (default 30 s) until the window shows
+//                             that colour at X, Y
+//   x11_probe click TITLE X Y presses and releases the first button there
+//                             (through the XTEST extension), as a user would
+//   x11_probe shot TITLE FILE saves what the window shows as a binary PPM
+//
+// Each waits up to 30 s for the window to exist; status 0 when it did what
+// was asked, 1 when not, 2 on bad arguments.
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
-
 namespace {
 
 std::string NameOf(xcb_connection_t* c, xcb_window_t window)
@@ -47,13 +59,176 @@ xcb_window_t Find(xcb_connection_t* c, xcb_window_t parent, const std::string& t
     return 0;
 }
 
+using TClock = std::chrono::steady_clock;
+
+// Waits for the window named title.
+xcb_window_t WaitForWindow(xcb_connection_t* c, xcb_window_t root, const std::string& title)
+{
+    const auto until = TClock::now() + std::chrono::seconds(30);
+    while (TClock::now() < until) {
+        if (xcb_window_t window = Find(c, root, title, 0))
+            return window;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::fprintf(stderr, "x11_probe: no window named %s\n", title.c_str());
+    return 0;
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* reply
+        = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return atom;
+}
+
+// The window's pixels, 0xRRGGBB each, row by row; empty when they cannot be
+// read (a 24- or 32-bit TrueColor screen is assumed, as Xvfb's is).
+std::vector<uint32_t> Pixels(xcb_connection_t* c, xcb_window_t window, int& width, int& height)
+{
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    if (!geometry)
+        return {};
+    width = geometry->width;
+    height = geometry->height;
+    free(geometry);
+    xcb_get_image_reply_t* image = xcb_get_image_reply(c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(width), uint16_t(height), ~0u), nullptr);
+    if (!image)
+        return {};
+    std::vector<uint32_t> pixels;
+    const int length = xcb_get_image_data_length(image);
+    if (length >= width * height * 4) {
+        const uint8_t* data = xcb_get_image_data(image);
+        const int stride = length / height;
+        pixels.resize(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* p = data + y * stride + x * 4;
+                pixels[size_t(y) * size_t(width) + size_t(x)] = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+            }
+    }
+    free(image);
+    return pixels;
+}
+
+bool WaitPixel(xcb_connection_t* c, xcb_window_t window, int x, int y, uint32_t colour, int seconds)
+{
+    const auto until = TClock::now() + std::chrono::seconds(seconds);
+    uint32_t seen = 0;
+    do {
+        int width = 0, height = 0;
+        const std::vector<uint32_t> pixels = Pixels(c, window, width, height);
+        if (x >= 0 && y >= 0 && x < width && y < height && !pixels.empty()) {
+            seen = pixels[size_t(y) * size_t(width) + size_t(x)];
+            if (seen == colour)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (TClock::now() < until);
+    std::fprintf(stderr, "x11_probe: %d,%d shows %06x, not %06x\n", x, y, seen, colour);
+    return false;
+}
+
+bool Click(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, int x, int y)
+{
+    xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, window, root, int16_t(x), int16_t(y)), nullptr);
+    if (!at)
+        return false;
+    const int16_t rootX = at->dst_x, rootY = at->dst_y;
+    free(at);
+    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, rootX, rootY, 0);
+    xcb_flush(c);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(c);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    xcb_generic_error_t* error = xcb_request_check(
+        c, xcb_test_fake_input_checked(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0));
+    free(error);
+    return !error;
+}
+
+bool Shot(xcb_connection_t* c, xcb_window_t window, const char* file)
+{
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = Pixels(c, window, width, height);
+    FILE* out = pixels.empty() ? nullptr : std::fopen(file, "wb");
+    if (!out)
+        return false;
+    std::fprintf(out, "P6\n%d %d\n255\n", width, height);
+    std::vector<uint8_t> row(size_t(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+            row[size_t(x) * 3] = uint8_t(p >> 16);
+            row[size_t(x) * 3 + 1] = uint8_t(p >> 8);
+            row[size_t(x) * 3 + 2] = uint8_t(p);
+        }
+        std::fwrite(row.data(), 1, row.size(), out);
+    }
+    return std::fclose(out) == 0;
+}
+
+bool Close(xcb_connection_t* c, xcb_window_t window)
+{
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = Atom(c, "WM_PROTOCOLS");
+    event.data.data32[0] = Atom(c, "WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_generic_error_t* error = xcb_request_check(c,
+        xcb_send_event_checked(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event)));
+    free(error);
+    return !error;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: x11_probe destroy|close TITLE\n"
+                         "       x11_probe wait-pixel TITLE X Y RRGGBB [SECONDS]\n"
+                         "       x11_probe click TITLE X Y\n"
+                         "       x11_probe shot TITLE FILE\n");
+    return 2;
+}
+
+bool Number(const char* text, int& value, int base = 10)
+{
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, base);
+    if (!*text || *end || n < 0 || n > 0xFFFFFF)
+        return false;
+    value = int(n);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 || std::strcmp(argv[1], "destroy") != 0) {
-        std::fprintf(stderr, "usage: x11_probe destroy TITLE\n");
-        return 2;
+    if (argc < 3)
+        return Usage();
+    const std::string command = argv[1];
+    int x = 0, y = 0, colour = 0, seconds = 30;
+    if (command == "destroy" || command == "close") {
+        if (argc != 3)
+            return Usage();
+    } else if (command == "wait-pixel") {
+        if ((argc != 6 && argc != 7) || !Number(argv[3], x) || !Number(argv[4], y) || !Number(argv[5], colour, 16)
+            || (argc == 7 && !Number(argv[6], seconds)))
+            return Usage();
+    } else if (command == "click") {
+        if (argc != 5 || !Number(argv[3], x) || !Number(argv[4], y))
+            return Usage();
+    } else if (command == "shot") {
+        if (argc != 4)
+            return Usage();
+    } else {
+        return Usage();
     }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
@@ -61,24 +236,25 @@ int main(int argc, char** argv)
         return 1;
     }
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < until) {
-        if (xcb_window_t window = Find(c, root, argv[2], 0)) {
-            // Let the program draw a few frames first.
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            xcb_generic_error_t* error = xcb_request_check(c, xcb_destroy_window_checked(c, window));
-            xcb_disconnect(c);
-            if (error) {
-                std::fprintf(stderr, "x11_probe: window 0x%x not destroyed (error %d)\n", window, error->error_code);
-                free(error);
-                return 1;
-            }
-            std::fprintf(stderr, "x11_probe: window 0x%x destroyed\n", window);
-            return 0;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const xcb_window_t window = WaitForWindow(c, root, argv[2]);
+    bool ok = window != 0;
+    if (ok && command == "destroy") {
+        // Let the program draw a few frames first.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        xcb_generic_error_t* error = xcb_request_check(c, xcb_destroy_window_checked(c, window));
+        ok = !error;
+        free(error);
+    } else if (ok && command == "close") {
+        ok = Close(c, window);
+    } else if (ok && command == "wait-pixel") {
+        ok = WaitPixel(c, window, x, y, uint32_t(colour), seconds);
+    } else if (ok && command == "click") {
+        ok = Click(c, root, window, x, y);
+    } else if (ok && command == "shot") {
+        ok = Shot(c, window, argv[3]);
     }
-    std::fprintf(stderr, "x11_probe: no window named %s\n", argv[2]);
+    if (window)
+        std::fprintf(stderr, "x11_probe: %s on window 0x%x %s\n", command.c_str(), window, ok ? "done" : "FAILED");
     xcb_disconnect(c);
-    return 1;
+    return ok ? 0 : 1;
 }
