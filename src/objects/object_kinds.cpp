@@ -11,6 +11,7 @@
 #include "objects/vx_dialog.h"
 #include "objects/vx_dib_font.h"
 #include "objects/vx_distort.h"
+#include "objects/vx_downloader.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
 #include "objects/vx_float.h"
@@ -30,6 +31,7 @@
 #include "objects/vx_scrollbox.h"
 #include "objects/vx_skew.h"
 #include "objects/vx_sound_player.h"
+#include "objects/vx_speech.h"
 #include "objects/vx_sprite.h"
 #include "objects/vx_sprite_ex.h"
 #include "objects/vx_squares.h"
@@ -73,6 +75,8 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjTrackBar::KindInfo());
     VXKinds::Register(TVXObjDibFont::KindInfo());
     VXKinds::Register(TVXObjLabel::KindInfo());
+    VXKinds::Register(TVXObjDownloader::KindInfo());
+    VXKinds::Register(TVXObjSpeech::KindInfo());
     VXKinds::Register(TVXObjDistortX::KindInfo());
     VXKinds::Register(TVXObjDistortY::KindInfo());
     VXKinds::Register(TVXObjRunHorz::KindInfo());
