@@ -30,6 +30,7 @@
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
 #include "objects/vx_key_control.h"
+#include "objects/exercise/vx_textfield.h"
 #include "objects/vx_label.h"
 #include "objects/vx_marker.h"
 #include "objects/vx_odf.h"
@@ -49,6 +50,7 @@
 #include "engine/vx_sound_entry.h"
 #include "sample_scene/character_page.h"
 #include "sample_scene/effects_page.h"
+#include "sample_scene/exercises_page.h"
 #include "sample_scene/rich_page.h"
 #include "sample_scene/sample_pages.h"
 #include "sample_scene/motion_page.h"
@@ -476,5 +478,12 @@ std::vector<QByteArray> MireloFuzzSeeds()
     // The sound and data kinds: the sample's page and a scene of every kind.
     addFilled([](mirelo::TVXScene& s) { mirelo::sample::BuildSoundDataPage(s); });
     addFilled([](mirelo::TVXScene& s) { FillDataKinds(s); });
+    // Exercises: the exercise page (a text field checked by a button's
+    // script), and text fields with every feature.
+    addFilled([](mirelo::TVXScene& s) {
+        s.SetScriptRunner(&mirelo::DefaultMacroRunner());
+        mirelo::sample::BuildExercisesPage(s);
+    });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjTextfield>(s, SF::All); });
     return seeds;
 }

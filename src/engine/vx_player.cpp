@@ -213,13 +213,15 @@ void TVXPlayer::DrawCaret(TVXScene& scene, TVXDibContext& context)
 {
     TDibCaret& caret = Caret(scene);
     TVXObjBase* owner = scene.CaretOwner();
-    if (owner != caret.Owner()) {
+    if (owner != caret.Owner() || (owner && caret.Height() != scene.CaretHeight())) {
         if (owner)
-            caret.ShowCaret(owner, caret.Height());
+            caret.ShowCaret(owner, scene.CaretHeight());
         else
             caret.HideCaret();
         caret.SetOwner(owner);
     }
+    caret.SetX(scene.CaretPos().X);
+    caret.SetY(scene.CaretPos().Y);
     caret.SetColor(scene.CaretColor);
     caret.Draw(context);
 }

@@ -813,8 +813,9 @@ bool TVXScene::RefusedInBackground(const char* what)
 
 void TVXScene::SetCaretOwner(TVXObjBase* obj, int32_t height)
 {
-    (void)height;
     FCaretOwner = obj;
+    if (obj && height > 0)
+        FCaretHeight = height;
 }
 
 } // namespace mirelo

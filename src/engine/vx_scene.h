@@ -414,6 +414,12 @@ public:
     // The caret belongs to the object (none: to nobody), with the given height.
     void SetCaretOwner(TVXObjBase* obj, int32_t height);
     TVXObjBase* CaretOwner() const { return FCaretOwner.Get(); }
+    // Where the caret stands, in the drawing frame its owner leaves on the
+    // canvas (the owner's own pixels for a turned or scaled text field), and
+    // the height the owner asked for (pixels).
+    void SetCaretPos(int32_t x, int32_t y) { FCaretPos = {x, y}; }
+    TPoint CaretPos() const { return FCaretPos; }
+    int32_t CaretHeight() const { return FCaretHeight; }
 
     // ---- Action and draw passes, fades and zoom (vx_scene_passes.cpp) ----
 
@@ -753,6 +759,8 @@ private:
     bool FBackgroundRefusalLogged = false;
     TVXObjRef FFocusObj;
     TVXObjRef FCaretOwner;
+    TPoint FCaretPos;
+    int32_t FCaretHeight = 16;
     TRectF FVisibleBounds;
     int32_t FWidth = 0;
     int32_t FHeight = 0;

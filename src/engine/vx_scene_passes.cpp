@@ -11,6 +11,8 @@
 #include "engine/sound_manager.h"
 #include "engine/vx_scene.h"
 #include "graphics/vx_context.h"
+#include "platform/canvas.h"
+#include "platform/matrix.h"
 
 #include <cstdlib>
 
@@ -134,8 +136,13 @@ void TVXScene::DrawObjects(TVXObjList& list, TVXDibContext& context, TObject* se
         obj->DoOnDraw();
         if (!ref.Get())
             continue;
-        if (obj == FocusedObj() && obj == CaretOwner() && OnDrawCaret)
+        if (obj == FocusedObj() && obj == CaretOwner() && OnDrawCaret) {
             OnDrawCaret(this, context);
+            // The caret was drawn in the frame its owner left; the next
+            // object starts from the scene's own.
+            if (TCanvas* canvas = context.Canvas())
+                canvas->SetMatrix(TMatrix {});
+        }
     }
 }
 

@@ -682,6 +682,16 @@ void TVXViewer::KeyDown(uint16_t& Key, QChar& KeyChar, TShiftState Shift)
     KeyChar = QChar();
 }
 
+void TVXViewer::InputMethodText(const QString& commit, const QString& preedit)
+{
+    (void)preedit;
+    for (QChar ch : commit) {
+        if (!FPlayer)
+            return;
+        FPlayer->KeyPress(ch);
+    }
+}
+
 void TVXViewer::KeyUp(uint16_t& Key, QChar& KeyChar, TShiftState Shift)
 {
     TControl::KeyUp(Key, KeyChar, Shift);

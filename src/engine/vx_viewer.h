@@ -330,6 +330,10 @@ public:
     void Touch(const std::vector<TTouchPoint>& Touches, TTouchAction Action) override;
     void KeyDown(uint16_t& Key, QChar& KeyChar, TShiftState Shift) override;
     void KeyUp(uint16_t& Key, QChar& KeyChar, TShiftState Shift) override;
+    // Text an input method composed (Vietnamese typing through the system's
+    // input method): each committed character reaches the scene as a typed
+    // key; the text still being composed is not shown.
+    void InputMethodText(const QString& commit, const QString& preedit) override;
     void DoEnter() override;
     void DoExit() override;
 

@@ -1,6 +1,7 @@
 #include "objects/object_kinds.h"
 
 #include "engine/vx_factory.h"
+#include "objects/exercise/vx_textfield.h"
 #include "objects/vx_animation.h"
 #include "objects/vx_background.h"
 #include "objects/vx_bright.h"
@@ -88,6 +89,7 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjAnimation::KindInfo());
     VXKinds::Register(TVXObjParticle::KindInfo());
     VXKinds::Register(TVXObjSkew::KindInfo());
+    VXKinds::Register(TVXObjTextfield::KindInfo());
 }
 
 } // namespace mirelo

@@ -575,14 +575,16 @@ TEST(PlayerCaret, SceneCaretHookDrawsThePlayersCaretForTheOwner)
 
     main.CaretColor = 0x00FF0000; // blue in $00BBGGRR
     main.SetCaretOwner(owner, 16);
-    caret.SetX(4);
-    caret.SetY(2);
+    // The owner places the caret through its scene.
+    main.SetCaretPos(4, 2);
     context.BeginScene();
     context.Clear();
     main.OnDrawCaret(&main, context);
     context.EndScene();
     EXPECT_EQ(caret.Owner(), owner);
     EXPECT_TRUE(caret.FShowCaret);
+    EXPECT_EQ(caret.X(), 4);
+    EXPECT_EQ(caret.Height(), 16);
     const uint32_t p = context.Bitmap()->Pixel(4, 8);
     EXPECT_GT(AlphaOf(p), 0u);
     EXPECT_GT(BlueOf(p), 0u);

@@ -4,6 +4,7 @@
 #include "sample_scene/effects_page.h"
 #include "sample_scene/rich_page.h"
 #include "sample_scene/motion_page.h"
+#include "sample_scene/exercises_page.h"
 #include "sample_scene/sample_scene.h"
 #include "sample_scene/sound_data_page.h"
 #include "sample_scene/speech_page.h"
@@ -22,6 +23,7 @@ const std::vector<TSamplePage>& SamplePages()
         { MotionPageFile, &BuildMotionPage, 0xFF7A3FC8u },
         { SpeechPageFile, &BuildSpeechPage, SpeakerColor },
         { SoundDataFile, &BuildSoundDataPage, 0xFF3060D0u, &SoundDataFiles },
+        { QStringLiteral("exercises.gmf"), &BuildExercisesPage, 0xFF2E8B8Bu },
     };
     return pages;
 }
