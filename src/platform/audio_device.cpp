@@ -2,8 +2,7 @@
 
 #include "platform/audio_mixer.h"
 #include "platform/log.h"
-
-#include <SDL.h>
+#include "platform/sdl/sdl_api.h"
 
 #include <mutex>
 
@@ -36,10 +35,13 @@ TAudioGlobals& Globals()
 
 std::unique_ptr<TAudioDevice> TAudioDevice::Open(TAudioMixer& mixer)
 {
+    const TSdlApi* sdl = SdlApi();
+    if (!sdl)
+        return nullptr; // no libSDL2: logged when it was looked for
     // The program keeps its own signal handling.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        qCWarning(lcPlatform, "audio: no audio system: %s", SDL_GetError());
+    sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        qCWarning(lcPlatform, "audio: no audio system: %s", sdl->GetError());
         return nullptr;
     }
     SDL_AudioSpec want {};
@@ -51,32 +53,33 @@ std::unique_ptr<TAudioDevice> TAudioDevice::Open(TAudioMixer& mixer)
     want.userdata = &mixer;
     SDL_AudioSpec have {};
     // No changes allowed: SDL converts when the hardware wants something else.
-    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    const SDL_AudioDeviceID id = sdl->OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (id == 0) {
-        qCWarning(lcPlatform, "audio: no output device could be opened: %s", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        qCWarning(lcPlatform, "audio: no output device could be opened: %s", sdl->GetError());
+        sdl->QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     std::unique_ptr<TAudioDevice> device(new TAudioDevice);
     device->FDevice = id;
     device->FBufferFrames = have.samples;
     device->FMixer = &mixer;
-    SDL_PauseAudioDevice(id, 0);
+    sdl->PauseAudioDevice(id, 0);
     return device;
 }
 
 TAudioDevice::~TAudioDevice()
 {
     if (FDevice != 0) {
-        SDL_CloseAudioDevice(FDevice);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        const TSdlApi* sdl = SdlApi(); // loaded: the device was opened through it
+        sdl->CloseAudioDevice(FDevice);
+        sdl->QuitSubSystem(SDL_INIT_AUDIO);
     }
 }
 
 void TAudioDevice::SetRunning(bool running)
 {
     if (FDevice != 0)
-        SDL_PauseAudioDevice(FDevice, running ? 0 : 1);
+        SdlApi()->PauseAudioDevice(FDevice, running ? 0 : 1);
 }
 
 int InitAudio()
