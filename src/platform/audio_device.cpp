@@ -18,10 +18,13 @@ void SDLCALL FeedDevice(void* user, Uint8* stream, int len)
     mixer->Mix(reinterpret_cast<int16_t*>(stream), len / kAudioBytesPerFrame);
 }
 
-// Process-wide audio state; touched only from the user-interface thread.
+// Process-wide audio state. The mixer and the folder belong to the
+// user-interface thread; the device and its failure are guarded by Lock.
 struct TAudioGlobals {
     std::unique_ptr<TAudioMixer> Mixer;
+    std::mutex Lock;
     std::unique_ptr<TAudioDevice> Device;
+    bool OutputFailed = false;
     QString Folder;
 };
 
@@ -85,32 +88,49 @@ void TAudioDevice::SetRunning(bool running)
 int InitAudio()
 {
     TAudioGlobals& g = Globals();
-    if (g.Device)
+    if (g.Mixer)
         return 0;
-    auto mixer = std::make_unique<TAudioMixer>();
-    auto device = TAudioDevice::Open(*mixer);
-    if (!device)
-        return -3;
-    g.Mixer = std::move(mixer);
-    g.Device = std::move(device);
+    g.Mixer = std::make_unique<TAudioMixer>();
+    g.Mixer->SetOutputStarter(StartAudioOutput);
     return 0;
+}
+
+bool StartAudioOutput()
+{
+    TAudioGlobals& g = Globals();
+    if (!g.Mixer)
+        return false;
+    std::lock_guard lock(g.Lock);
+    if (!g.Device && !g.OutputFailed) {
+        g.Device = TAudioDevice::Open(*g.Mixer);
+        g.OutputFailed = !g.Device;
+        if (g.OutputFailed)
+            qCInfo(lcPlatform, "audio: no sound output; sounds stay silent");
+    }
+    return g.Device != nullptr;
 }
 
 TAudioMixer* SharedAudio()
 {
-    return Globals().Device ? Globals().Mixer.get() : nullptr;
+    return Globals().Mixer.get();
 }
 
 TAudioDevice* SharedAudioDevice()
 {
-    return Globals().Device.get();
+    TAudioGlobals& g = Globals();
+    std::lock_guard lock(g.Lock);
+    return g.Device.get();
 }
 
 void ShutdownAudio()
 {
     TAudioGlobals& g = Globals();
-    // The device's callback stops before the mixer it reads goes.
-    g.Device.reset();
+    {
+        // The device's callback stops before the mixer it reads goes.
+        std::lock_guard lock(g.Lock);
+        g.Device.reset();
+        g.OutputFailed = false;
+    }
     g.Mixer.reset();
 }
 
