@@ -377,18 +377,11 @@ uint32_t TODFFile::KeptExactSeek(
     size_t node = 1;
     while (lo <= hi && c != 0) {
         p = uint32_t((lo + hi) / 2);
-        if (all) {
-            // The probes of the next two levels, whichever way this one goes.
-            const int64_t left = (lo + int64_t(p) - 1) / 2;
-            const int64_t right = (int64_t(p) + 1 + hi) / 2;
-            all->Prefetch((lo + left - 1) / 2);
-            all->Prefetch((left + 1 + int64_t(p) - 1) / 2);
-            all->Prefetch((int64_t(p) + 1 + right - 1) / 2);
-            all->Prefetch((right + 1 + hi) / 2);
-            all->Prefetch(left);
-            all->Prefetch(right);
-            c = compare(all->Key(p), sought);
-        } else if (keep && nodes.Has(node)) {
+        // The next levels' probes, whichever way this one goes, once they
+        // lie below the kept ones.
+        if (all && node >= (TSeekNodes::kNodes >> 3))
+            all->PrefetchBelow(lo, int64_t(p), hi, 3);
+        if (keep && nodes.Has(node)) {
             c = compare(nodes.Key(node), sought);
         } else {
             const std::string_view key = keyAt(p);
@@ -416,9 +409,12 @@ uint32_t TODFFile::KeptExactSeek(
         --first;
     // The record found is among those the pass read, unchanged since (the
     // stamp said so above, and nothing was written since).
+    struct TReadFrom {
+        const TSeekNodes*& Nodes;
+        ~TReadFrom() { Nodes = nullptr; }
+    } readFrom { FReadFromNodes };
     FReadFromNodes = all ? &nodes : nullptr;
     MoveTo(first, true, true);
-    FReadFromNodes = nullptr;
     return first;
 }
 

@@ -88,6 +88,23 @@ struct TODFFile::TSeekNodes {
                 if (const char* bytes = KeyBytes(uint32_t(position)))
                     __builtin_prefetch(bytes);
         }
+        // Prefetches the probes of the levels levels below the probe at p of
+        // a search over lo..hi.
+        void PrefetchBelow(int64_t lo, int64_t p, int64_t hi, int levels) const
+        {
+            if (levels == 0)
+                return;
+            if (lo <= p - 1) {
+                const int64_t left = (lo + p - 1) / 2;
+                Prefetch(left);
+                PrefetchBelow(lo, left, p - 1, levels - 1);
+            }
+            if (p + 1 <= hi) {
+                const int64_t right = (p + 1 + hi) / 2;
+                Prefetch(right);
+                PrefetchBelow(p + 1, right, hi, levels - 1);
+            }
+        }
         // The key as ProbeKey8 reads it (none for a record the file does not
         // hold whole).
         std::string_view Key(uint32_t position) const
