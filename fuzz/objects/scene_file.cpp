@@ -4,7 +4,8 @@
 // picture and sound read and every object drawn once into a small surface.
 // The scene then plays two frames with the real script runner (start-up
 // scripts, background runs, the action and draw passes), on small budgets of
-// lines and time. A scene that loads is saved again; what we save must load
+// lines and time; the scene's folder holds the character file the seeds'
+// characters name. A scene that loads is saved again; what we save must load
 // back.
 
 #include "fuzz_support.h"
@@ -12,31 +13,46 @@
 #include "engine/testing/background_scenes.h"
 #include "engine/testing/scene_fixture.h"
 #include "engine/vx_factory.h"
+#include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
 #include "graphics/vx_context.h"
 #include "objects/object_kinds.h"
 #include "objects/vx_background.h"
+#include "objects/vx_button.h"
+#include "objects/vx_character.h"
+#include "objects/vx_downloader.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_dib_font.h"
 #include "objects/vx_distort.h"
 #include "objects/vx_external.h"
 #include "objects/vx_label.h"
+#include "objects/vx_path_mover.h"
 #include "objects/vx_run.h"
 #include "objects/vx_scrollbar.h"
+#include "objects/vx_sprite.h"
 #include "objects/vx_squares.h"
 #include "objects/vx_stars.h"
 #include "objects/vx_track_bar.h"
 #include "platform/bitmap.h"
+#include "engine/vx_obj_events.h"
+#include "engine/vx_sound_entry.h"
+#include "sample_scene/character_page.h"
 #include "sample_scene/effects_page.h"
 #include "sample_scene/rich_page.h"
+#include "sample_scene/sample_pages.h"
+#include "sample_scene/motion_page.h"
 #include "sample_scene/sample_scene.h"
+#include "sample_scene/speech_page.h"
 #include "objects/vx_animation.h"
 #include "objects/vx_particle.h"
 #include "objects/vx_scrollbox.h"
 #include "objects/vx_skew.h"
+#include "objects/vx_speech.h"
 #include "objects/vx_sprite_ex.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
+#include "platform/http.h"
+#include "platform/speech.h"
 #include "script/macro_runner.h"
 #include "script/scene_script_state.h"
 #include "script/scene_threads.h"
@@ -58,6 +74,11 @@ public:
 void RegisterKinds()
 {
     static const bool done = [] {
+        // Downloads reach no network and speech stays silent: a scene's
+        // downloader ends at once without success, its speech object at once.
+        mirelo::platform::SetHttpTransportMakerForTesting(
+            [](const mirelo::platform::THttpSettings&) { return std::make_unique<mirelo::platform::TNullHttpTransport>(); });
+        mirelo::platform::SetSpeechEngineForTesting(std::make_shared<mirelo::platform::TNullSpeechEngine>());
         mirelo::RegisterObjectKinds();
         mirelo::VXKinds::Register(mirelo::VXKinds::KindOf<TFuzzKind>(TFuzzKind::KindCode, QStringLiteral("TFuzzKind")));
         return true;
@@ -69,6 +90,69 @@ mirelo::platform::TTempFolder& Folder()
 {
     static mirelo::platform::TTempFolder folder(QStringLiteral("mirelo-fuzz-scene"));
     return folder;
+}
+
+// The files the sample's pages read (the character file the seeds'
+// characters name), in the scene's folder.
+void WritePageFiles(const QString& folder)
+{
+    for (const mirelo::sample::TSamplePage& page : mirelo::sample::SamplePages()) {
+        if (!page.Files)
+            continue;
+        for (const auto& [name, bytes] : page.Files())
+            mirelo::platform::SaveFileAtomic(folder + u'/' + name, bytes);
+    }
+}
+
+// Characters at play: one falling onto a picture and walking into a wall,
+// one walking into the first, one whose file is missing, with guide sounds,
+// idle gestures, hot regions and scripts that load another file or end it.
+void FillCharacters(mirelo::TVXScene& scene)
+{
+    using namespace mirelo;
+    scene.SetDibAttr(320, 240);
+    scene.SetViewTo(320, 240);
+    for (int i = 0; i < 2; ++i) {
+        auto entry = std::make_unique<TSoundEntry>();
+        entry->SetBuffer(mirelo::sample::ToneWav(20, 440 + 100 * i));
+        entry->LoadWhenUsed = i == 1;
+        scene.AppendSoundEntry(std::move(entry));
+    }
+    sample::AddPictureObject(scene, QStringLiteral("Floor"), sample::GrassPicture(), QStringLiteral("floor"), 0, 60)
+        ->FCollide = true;
+    const auto add = [&](const QString& name, const QString& path, float x, float y) {
+        auto c = std::make_unique<TVXObjCharacter>();
+        c->FName = name;
+        c->Fx = x;
+        c->Fy = y;
+        c->FCollide = true;
+        auto* added = static_cast<TVXObjCharacter*>(scene.AddObject(std::move(c)));
+        added->SetPath(path);
+        return added;
+    };
+    TVXObjCharacter* a = add(QStringLiteral("A"), mirelo::sample::GuideFile, 10, 0);
+    a->SetGravity(30);
+    a->SetPropertyFromText(QStringLiteral("Pose"), QStringLiteral("GoRight"));
+    a->SetBoundary(60);
+    a->FEnableGuide = true;
+    a->SetGuideInterval(1);
+    a->FGuides = QStringLiteral("0,1,7");
+    a->FEnableIdle = true;
+    a->FEnableGoing = true;
+    a->SetIdleInterval(1);
+    a->FIdleList = {QStringLiteral("Nod"), QStringLiteral("Wave")};
+    a->AddHotRegion({0, 0, 20, 30}, QStringLiteral("A.Path := \"missing.chr\""));
+    a->FEnableHotRegions = true;
+    a->SetPermanentGestures(QStringLiteral("Wave"));
+    a->SetEventMacro(EventSlotOfCode(ecUser), a->CompileMacroText(QStringLiteral("A.Path := \"guide.chr\"")));
+    a->SetEventMacro(EventSlotOfCode(ecEnd), a->CompileMacroText(QStringLiteral("B.Pose := \"Wave\"")));
+    TVXObjCharacter* b = add(QStringLiteral("B"), QStringLiteral("Guide.CHR"), 40, 28);
+    b->SetPropertyFromText(QStringLiteral("Pose"), QStringLiteral("GoLeft"));
+    b->SetBoundary(-100);
+    b->SetScaleX(1.5f);
+    b->SetAngle(20);
+    b->SetEventMacro(EventSlotOfCode(ecCollide), b->CompileMacroText(QStringLiteral("B.Visible := 0")));
+    add(QStringLiteral("C"), QStringLiteral("missing.chr"), 5, 5)->FEnableGuide = true;
 }
 
 bool WriteFile(const QString& path, const QByteArray& bytes)
@@ -132,6 +216,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RegisterKinds();
     if (!Folder().Valid())
         return 0;
+    static const bool characters = (WritePageFiles(Folder().Path()), true);
+    (void)characters;
     const QString path = Folder().FilePath(QStringLiteral("scene.gmf"));
     if (!WriteFile(path, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))))
         return 0;
@@ -235,6 +321,62 @@ std::vector<QByteArray> MireloFuzzSeeds()
             seeds.push_back(ReadFile(path));
     }
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjExternal>(s, SF::Objects | SF::Groups); });
+    // Downloaders and speech objects: filled scenes, the speech page, and a
+    // scene whose start script sets a download (into memory and into a file,
+    // with a progress script) and a speech object going.
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjDownloader>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjSpeech>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) {
+        s.SetScriptRunner(&mirelo::DefaultMacroRunner());
+        mirelo::sample::BuildSpeechPage(s);
+    });
+    addFilled([](mirelo::TVXScene& s) {
+        s.SetScriptRunner(&mirelo::DefaultMacroRunner());
+        for (bool toFile : {false, true}) {
+            auto d = std::make_unique<mirelo::TVXObjDownloader>();
+            d->FName = toFile ? QStringLiteral("F") : QStringLiteral("M");
+            d->FURL = QStringLiteral("http://127.0.0.1:9/lesson.bin");
+            d->FToFile = toFile;
+            d->FFilename = QStringLiteral(".\\lesson.bin");
+            d->SetCustomMacro(mirelo::TVXObjDownloader::OnProgressIndex,
+                              d->CompileMacroText(QStringLiteral("If $Pos > 10\n$Cancel := 1\nEndIf")));
+            d->SetEventMacro(mirelo::EventSlotOfCode(mirelo::ecEnd), d->CompileMacroText(QStringLiteral("Say.Active := 1")));
+            s.AddObject(std::move(d));
+        }
+        auto say = std::make_unique<mirelo::TVXObjSpeech>();
+        say->FName = QStringLiteral("Say");
+        say->FLanguage = QStringLiteral("vi-VN");
+        say->SetInfo(QStringLiteral("Xin chào"));
+        s.AddObject(std::move(say));
+        s.SetSceneMacro(mirelo::SceneMacro::OnInit,
+                        s.ScriptRunner()->ParseMacroText(QStringLiteral("M.Active := 1\nF.Active := 1\nSay.Active := 1\n$on := M.CheckOnline"), false));
+    });
+    // Characters: the sample's character page and characters of every setting.
+    WritePageFiles(folder.Path());
+    addFilled([](mirelo::TVXScene& s) {
+        s.SetScriptRunner(&mirelo::DefaultMacroRunner());
+        mirelo::sample::BuildCharacterPage(s);
+    });
+    addFilled([](mirelo::TVXScene& s) {
+        s.SetScriptRunner(&mirelo::DefaultMacroRunner());
+        FillCharacters(s);
+    });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjCharacter>(s, SF::All); });
+    // The kinds that move and animate: the sample's page of them (every kind,
+    // with click scripts, strips, a path and the brightness record), once
+    // with pictures read when used; sprites, buttons in groups and path
+    // movers with every feature.
+    for (bool lazy : {false, true}) {
+        addFilled([lazy](mirelo::TVXScene& s) {
+            s.SetScriptRunner(&mirelo::DefaultMacroRunner());
+            mirelo::sample::BuildMotionPage(s);
+            for (int32_t i = 0; lazy && i < s.DibCount(); ++i)
+                s.GetDibEntry(i)->LoadWhenUsed = true;
+        });
+    }
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjSprite>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjButton>(s, SF::Objects | SF::Groups | SF::EagerPicture); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjPathMover>(s, SF::Objects | SF::Groups); });
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjScrollbar>(s, SF::All); });
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjTrackBar>(s, SF::All); });
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjLabel>(s, SF::All); });

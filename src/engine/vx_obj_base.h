@@ -56,6 +56,13 @@ using TVXObjNotifyEvent = std::function<void(TVXObjBase* Sender)>;
 // The longest property text a record can hold, after escaping.
 inline constexpr int32_t MaxPropertyTextLength = 65534;
 
+// Whether two object names are the same ignoring case (as
+// QString::compare with Qt::CaseInsensitive), answered without Unicode case
+// folding where it can: a length that differs, or letters of the ASCII range
+// that differ, say no at once. Scenes look objects up by name all the time,
+// and generated names (clones, particles) tend to differ only at their end.
+bool SameObjectName(const QString& a, const QString& b);
+
 class TVXObjBase : public TObject {
 public:
     // Create: the defaults of the data model, no event scripts, no children.
@@ -249,7 +256,10 @@ public:
     TCollideEdges CheckCollideWith(TVXObjBase* other, double dx, double dy);
     // Tests a move against every object of the scene (groups walked).
     TCollideEdges Collide(double dx, double dy, TVXObjBase*& collided);
-    TCollideEdges CollideInList(TVXObjList& list, double dx, double dy, TVXObjBase*& collided);
+    // The same search in one list; objects that `passes` answers true for are
+    // passed over (as are groups themselves, whose members are searched).
+    TCollideEdges CollideInList(TVXObjList& list, double dx, double dy, TVXObjBase*& collided,
+        bool (*passes)(const TVXObjBase&) = nullptr);
     // Do the two objects' solid pixels overlap where they stand now.
     bool IsCollidedWith(TVXObjBase* other);
     // Levels equal, or either level 0.

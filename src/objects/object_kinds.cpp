@@ -3,16 +3,30 @@
 #include "engine/vx_factory.h"
 #include "objects/vx_animation.h"
 #include "objects/vx_background.h"
+#include "objects/vx_bright.h"
+#include "objects/vx_button.h"
+#include "objects/vx_button_ex.h"
+#include "objects/vx_character.h"
 #include "objects/vx_dib_font.h"
 #include "objects/vx_distort.h"
+#include "objects/vx_downloader.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
+#include "objects/vx_float.h"
 #include "objects/vx_label.h"
+#include "objects/vx_merge.h"
 #include "objects/vx_particle.h"
+#include "objects/vx_path_mover.h"
+#include "objects/vx_rotate.h"
 #include "objects/vx_run.h"
+#include "objects/vx_run_scale.h"
+#include "objects/vx_scale.h"
+#include "objects/vx_scale_rotate.h"
 #include "objects/vx_scrollbar.h"
 #include "objects/vx_scrollbox.h"
 #include "objects/vx_skew.h"
+#include "objects/vx_speech.h"
+#include "objects/vx_sprite.h"
 #include "objects/vx_sprite_ex.h"
 #include "objects/vx_squares.h"
 #include "objects/vx_stars.h"
@@ -27,10 +41,24 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjBackground::KindInfo());
     VXKinds::Register(TVXObjDraw::KindInfo());
     VXKinds::Register(TVXObjExternal::KindInfo());
+    VXKinds::Register(TVXObjCharacter::KindInfo());
+    VXKinds::Register(TVXObjFloat::KindInfo());
+    VXKinds::Register(TVXObjRotate::KindInfo());
+    VXKinds::Register(TVXObjScaleRotate::KindInfo());
+    VXKinds::Register(TVXObjSprite::KindInfo());
+    VXKinds::Register(TVXObjScale::KindInfo());
+    VXKinds::Register(TVXObjBright::KindInfo());
+    VXKinds::Register(TVXObjRunScale::KindInfo());
+    VXKinds::Register(TVXObjMerge::KindInfo());
+    VXKinds::Register(TVXObjButton::KindInfo());
+    VXKinds::Register(TVXObjButtonEx::KindInfo());
+    VXKinds::Register(TVXObjPathMover::KindInfo());
     VXKinds::Register(TVXObjScrollbar::KindInfo());
     VXKinds::Register(TVXObjTrackBar::KindInfo());
     VXKinds::Register(TVXObjDibFont::KindInfo());
     VXKinds::Register(TVXObjLabel::KindInfo());
+    VXKinds::Register(TVXObjDownloader::KindInfo());
+    VXKinds::Register(TVXObjSpeech::KindInfo());
     VXKinds::Register(TVXObjDistortX::KindInfo());
     VXKinds::Register(TVXObjDistortY::KindInfo());
     VXKinds::Register(TVXObjRunHorz::KindInfo());
