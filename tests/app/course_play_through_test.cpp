@@ -13,13 +13,11 @@
 #include "sample_scene/exercises_page.h"
 #include "sample_scene/sample_pages.h"
 #include "support/loopback_http_server.h"
+#include "xvfb_run.h"
 
 #include <QCryptographicHash>
 #include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QSettings>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -149,8 +147,7 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
 #ifndef MIRELO_X11_PROBE
     GTEST_SKIP() << "the X11 probe is not built (no xcb development files)";
 #else
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfb.isEmpty())
+    if (!test::XvfbRunAvailable())
         GTEST_SKIP() << "xvfb-run is not installed";
     test::TempFolder folder;
 
@@ -226,31 +223,20 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
     second.Shot(QStringLiteral("again"));
 
     // $1 the program, $2 the test folder, $3 the probe, $4 the content address.
-    const QString run = QStringLiteral("\"$1\" --data \"$2/course\" --windowed --content-url \"$4\" & pid=$!\n");
+    const QString start = QStringLiteral("\"$1\" --data \"$2/course\" --windowed --content-url \"$4\" & pid=$!\n");
     const QString end = QStringLiteral("\"$3\" close Mirelo\nwait $pid\n");
-    const QString script = run + first.Script() + QStringLiteral("\necho $? > \"$2/first\"\n") + end
+    const QString script = start + first.Script() + QStringLiteral("\necho $? > \"$2/first\"\n") + end
         + QStringLiteral("echo $? > \"$2/first-status\"\n"
                          "cp \"$2/course/Data/results.odf\" \"$2/results-first.odf\"\n")
-        + run + second.Script() + QStringLiteral("\necho $? > \"$2/second\"\n") + end
+        + start + second.Script() + QStringLiteral("\necho $? > \"$2/second\"\n") + end
         + QStringLiteral("echo $? > \"$2/second-status\"\n");
 
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.File(QStringLiteral("config")));
-    program.setProcessEnvironment(env);
-    program.start(xvfb, { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
-                          QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
-                          QStringLiteral(MIRELO_PROGRAM), folder.File(QString()), QStringLiteral(MIRELO_X11_PROBE),
-                          server.Url(QStringLiteral("/course/")) });
-    ASSERT_TRUE(program.waitForStarted(10000));
-    if (!program.waitForFinished(240000)) {
-        program.kill();
-        program.waitForFinished(5000);
-        FAIL() << "the program or the probe did not end";
-    }
-    const std::string errors = program.readAllStandardError().toStdString();
+    const test::TXvfbRun run = test::RunUnderXvfb(
+        { QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), QStringLiteral(MIRELO_PROGRAM),
+            folder.File(QString()), QStringLiteral(MIRELO_X11_PROBE), server.Url(QStringLiteral("/course/")) },
+        folder.File(QStringLiteral("config")), 240000);
+    ASSERT_TRUE(run.Ended) << "the program or the probe did not end";
+    const std::string& errors = run.Errors;
     auto read = [&](const QString& name) {
         QFile file(folder.File(name));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed().toStdString()
