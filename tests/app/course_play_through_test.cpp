@@ -185,7 +185,8 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
     // The offer's Download button in the middle of the window (its card,
     // 388 x 336, is centred; the button lies 73, 237 into it, 116 x 56).
     const int offerX = (1280 - 388) / 2 + 73, offerY = (720 - 336) / 2 + 237;
-    first.WaitWindow(offerX + 10, offerY + 8, 0xFF3C9A2Eu);
+    constexpr uint32_t DownloadFace = 0xFF3C9A2Eu;
+    first.WaitWindow(offerX + 10, offerY + 8, DownloadFace);
     first.Shot(QStringLiteral("offer"));
     first.ClickWindow(offerX + 58, offerY + 28);
     WaitVolume(first, 3);
@@ -256,6 +257,8 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
     };
     const QImage menu = shot(QStringLiteral("menu"));
     EXPECT_EQ(Ink(menu, course::ButtonLeft(3) + 5, course::ButtonTop + 5), course::VolumeButtonColor[2]);
+    const QImage offer = shot(QStringLiteral("offer"));
+    EXPECT_EQ(offer.pixel(offerX + 10, offerY + 8) | 0xFF000000u, DownloadFace);
     for (int32_t n : { 1, 3 }) {
         const QImage image = shot(QStringLiteral("volume%1").arg(n));
         EXPECT_EQ(Ink(image, course::HomeX + 5, course::HomeY + 5), course::HomeColor) << n;

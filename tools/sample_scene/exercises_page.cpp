@@ -17,9 +17,9 @@
 #include "sample_scene/sample_pages.h"
 #include "sample_scene/sample_scene.h"
 
-#include <algorithm>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace mirelo::sample {
@@ -190,7 +190,8 @@ void BuildExercisesPage(TVXScene& scene)
     results->FReadOnly = false;
     scene.AddObject(std::move(results));
     if (TScriptRunner* runner = scene.ScriptRunner())
-        scene.SetSceneMacro(SceneMacro::OnInit, runner->ParseMacroText(ExercisesResultsName + QStringLiteral(".Active := 1"), false));
+        scene.SetSceneMacro(SceneMacro::OnInit,
+            runner->ParseMacroText(ExercisesResultsName + QStringLiteral(".Active := 1"), false));
 }
 
 } // namespace mirelo::sample
