@@ -1,7 +1,14 @@
 #include "objects/object_kinds.h"
 
 #include "engine/vx_factory.h"
+#include "objects/exercise/vx_arranger.h"
+#include "objects/exercise/vx_checker.h"
+#include "objects/exercise/vx_connector.h"
+#include "objects/exercise/vx_exer_qa.h"
+#include "objects/exercise/vx_listbox.h"
+#include "objects/exercise/vx_multi_checker.h"
 #include "objects/exercise/vx_textfield.h"
+#include "objects/exercise/vx_tracker.h"
 #include "objects/vx_animation.h"
 #include "objects/vx_background.h"
 #include "objects/vx_bright.h"
@@ -56,6 +63,7 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjTrackBar::KindInfo());
     VXKinds::Register(TVXObjDibFont::KindInfo());
     VXKinds::Register(TVXObjLabel::KindInfo());
+    VXKinds::Register(TVXObjTextfield::KindInfo());
     VXKinds::Register(TVXObjDistortX::KindInfo());
     VXKinds::Register(TVXObjDistortY::KindInfo());
     VXKinds::Register(TVXObjRunHorz::KindInfo());
@@ -67,7 +75,13 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjAnimation::KindInfo());
     VXKinds::Register(TVXObjParticle::KindInfo());
     VXKinds::Register(TVXObjSkew::KindInfo());
-    VXKinds::Register(TVXObjTextfield::KindInfo());
+    VXKinds::Register(TVXObjListBox::KindInfo());
+    VXKinds::Register(TVXObjArranger::KindInfo());
+    VXKinds::Register(TVXObjExerQA::KindInfo());
+    VXKinds::Register(TVXObjChecker::KindInfo());
+    VXKinds::Register(TVXObjMultiChecker::KindInfo());
+    VXKinds::Register(TVXObjConnector::KindInfo());
+    VXKinds::Register(TVXObjTracker::KindInfo());
 }
 
 } // namespace mirelo

@@ -223,11 +223,13 @@ protected:
     void PlaceScrollbar();
     // A new content picture of the object's size (none for a zero side).
     void MakeContentDib();
+    // The font set-up every refresh starts with: the bitmap font handed to the
+    // model canvas, or the model's font from the object's settings.
+    void SetupFont();
 
     std::unique_ptr<TExerciseModel> FModel;
 
 private:
-    void SetupFont();
     void ClearFont();
 
     TOwnPicture FContentDib;
