@@ -17,6 +17,7 @@
 #include "objects/vx_character.h"
 #include "objects/vx_dib_font.h"
 #include "objects/vx_distort.h"
+#include "objects/vx_downloader.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
 #include "objects/vx_float.h"
@@ -32,6 +33,7 @@
 #include "objects/vx_scrollbar.h"
 #include "objects/vx_scrollbox.h"
 #include "objects/vx_skew.h"
+#include "objects/vx_speech.h"
 #include "objects/vx_sprite.h"
 #include "objects/vx_sprite_ex.h"
 #include "objects/vx_squares.h"
@@ -64,6 +66,8 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjDibFont::KindInfo());
     VXKinds::Register(TVXObjLabel::KindInfo());
     VXKinds::Register(TVXObjTextfield::KindInfo());
+    VXKinds::Register(TVXObjDownloader::KindInfo());
+    VXKinds::Register(TVXObjSpeech::KindInfo());
     VXKinds::Register(TVXObjDistortX::KindInfo());
     VXKinds::Register(TVXObjDistortY::KindInfo());
     VXKinds::Register(TVXObjRunHorz::KindInfo());
