@@ -4,6 +4,8 @@
 #include "objects/exercise/vx_arranger.h"
 #include "objects/exercise/vx_checker.h"
 #include "objects/exercise/vx_connector.h"
+#include "objects/exercise/vx_document.h"
+#include "objects/exercise/vx_exer_holder.h"
 #include "objects/exercise/vx_exer_qa.h"
 #include "objects/exercise/vx_listbox.h"
 #include "objects/exercise/vx_multi_checker.h"
@@ -86,6 +88,8 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjMultiChecker::KindInfo());
     VXKinds::Register(TVXObjConnector::KindInfo());
     VXKinds::Register(TVXObjTracker::KindInfo());
+    VXKinds::Register(TVXObjDocument::KindInfo());
+    VXKinds::Register(TVXObjExerHolder::KindInfo());
 }
 
 } // namespace mirelo

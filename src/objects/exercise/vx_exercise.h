@@ -40,6 +40,7 @@
 #include "objects/own_picture.h"
 #include "platform/types.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -136,6 +137,11 @@ public:
     virtual bool CanHint() const;
     virtual bool CanDone() const;
     virtual TSentenceListPtr GetSentences();
+    // The exercise's data as the exercise holder hands it to the kinds it
+    // builds: a text (the kinds of texts) or a data block (the kinds of binary
+    // data). The base takes neither (false: not loaded).
+    virtual void SetDataText(const QString& text) { (void)text; }
+    virtual bool SetDataBuffer(const QByteArray& data) { (void)data; return false; }
 
     // ---- Properties (each setter does nothing for the current value) ----
 
