@@ -1,0 +1,346 @@
+// The document object (kind 46), packed exercise records and the exercise
+// holder (kind 56): records refused as a table, the document's clamps and
+// highlight, and the holder's building, modes, commands and clamps.
+
+#include "objects/exercise/vx_exer_holder.h"
+
+#include "document/doc_view.h"
+#include "document/fe_selection.h"
+#include "engine/kind_services.h"
+#include "engine/property_codes.h"
+#include "engine/testing/test_kind.h"
+#include "engine/vx_scene.h"
+#include "exercise/exercise_model.h"
+#include "objects/exercise/exercise_record.h"
+#include "objects/exercise/vx_document.h"
+#include "objects/object_kinds.h"
+#include "odf/odf_comps.h"
+#include "odf/odf_field.h"
+#include "odf/odf_file.h"
+#include "odf/odf_format.h"
+#include "odf/odf_types.h"
+#include "platform/stream.h"
+#include "platform/zlib_codec.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace mirelo {
+namespace {
+
+double Number(TVXObjBase& obj, int32_t code)
+{
+    double number = 0;
+    QString text;
+    TVXObjBase* object = nullptr;
+    obj.GetValue(uint16_t(code), number, text, object);
+    return number;
+}
+
+void Write(TVXObjBase& obj, int32_t code, double number, const QString& text = {})
+{
+    obj.SetValue(uint16_t(code), number, text, nullptr);
+}
+
+QByteArray Record(uint8_t style, const QString& text, uint32_t option = 0, const QByteArray& request = {})
+{
+    TExerciseRecord r;
+    r.Style = style;
+    r.Option = option;
+    r.Data = ExerciseRecordTextData(text);
+    r.Request = request;
+    return PackExerciseRecord(r);
+}
+
+// A stored document of a few lines, made by our own viewer.
+QByteArray StoredDocument(int lines)
+{
+    TDocumentView doc;
+    doc.SetBounds(0, 0, 200, 100);
+    for (int i = 0; i < lines; ++i)
+        doc.AppendText(QStringLiteral("Line %1\r\n").arg(i), 0);
+    doc.Refresh();
+    TMemoryStream stream;
+    doc.SaveDataToStream(stream);
+    return stream.Bytes();
+}
+
+TEST(ExerciseRecord, FieldsRoundTripAndTextsEndAtTheirData)
+{
+    TExerciseRecord r;
+    r.Style = 7;
+    r.Option = 0x52000011u;
+    r.Data = QByteArray("\x01\x02\x03", 3);
+    r.Request = QByteArray("doc");
+    r.RequestType = 0;
+    r.UseTemplate = true;
+    const std::optional<TExerciseRecord> back = ReadExerciseRecord(PackExerciseRecord(r));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Style, 7);
+    EXPECT_EQ(back->Option, 0x52000011u);
+    EXPECT_EQ(back->Data, r.Data);
+    EXPECT_EQ(back->Request, r.Request);
+    EXPECT_TRUE(back->UseTemplate);
+
+    EXPECT_EQ(ExerciseRecordText(ExerciseRecordTextData(QStringLiteral("abcd"))), QStringLiteral("abcd"))
+        << "four characters without a NUL are those four";
+    EXPECT_EQ(ExerciseRecordText(QByteArray("a\0b\0\0\0c\0", 8)), QStringLiteral("ab"));
+    EXPECT_EQ(ExerciseRecordText(QByteArray("a\0b", 3)), QStringLiteral("a")) << "an odd last byte is left out";
+}
+
+TEST(ExerciseRecord, BrokenRecordsAreRefusedWithALogLine)
+{
+    const QByteArray good = Record(4, QStringLiteral("one\r\ntwo"));
+    QByteArray longHeader(36, '\0');
+    longHeader[21] = 4;
+    longHeader[26] = char(0x10); // D = 16, but nothing follows
+    const QByteArray huge(qsizetype(kMaxInflatedRecord) + 1, '\0');
+    struct TCase {
+        const char* What;
+        QByteArray Packed;
+    };
+    const TCase cases[] = {
+        {"empty", {}},
+        {"not zlib", QByteArray("not a zlib stream at all")},
+        {"truncated stream", good.left(good.size() - 5)},
+        {"shorter than its header", platform::ZDeflate("abc", 3)},
+        {"data beyond the record", platform::ZDeflate(longHeader.constData(), size_t(longHeader.size()))},
+        {"inflates beyond 64 MiB", platform::ZDeflate(huge.constData(), size_t(huge.size()))},
+    };
+    for (const TCase& c : cases) {
+        std::optional<TExerciseRecord> read;
+        const QStringList lines = test::LinesOf([&] { read = ReadExerciseRecord(c.Packed); });
+        EXPECT_FALSE(read) << c.What;
+        EXPECT_EQ(lines.size(), 1) << c.What;
+    }
+    EXPECT_TRUE(ReadExerciseRecord(good));
+}
+
+class HolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterObjectKinds();
+        Scene.DataPath = Folder.Path();
+        Scene.ScenePath = Folder.Path();
+    }
+
+    template<typename T> T* Add(const QString& name, float x, float y, int w, int h)
+    {
+        auto owned = std::make_unique<T>();
+        owned->FName = name;
+        owned->Fx = x;
+        owned->Fy = y;
+        auto* obj = static_cast<T*>(Scene.AddObject(std::move(owned)));
+        obj->SetSize(w, h);
+        return obj;
+    }
+    void Frame()
+    {
+        Scene.DoAction(nullptr);
+    }
+
+    test::TempFolder Folder;
+    TVXScene Scene;
+};
+
+TEST_F(HolderTest, ADocumentKeepsItsColumnsAndRemovesAHighlightThatEndsTooEarly)
+{
+    auto* doc = Add<TVXObjDocument>(QStringLiteral("Doc"), 10, 10, 300, 200);
+    Write(*doc, pcColWidth, 150);
+    EXPECT_EQ(Number(*doc, pcColWidth), 200);
+    Write(*doc, pcColSpacing, 70);
+    EXPECT_EQ(Number(*doc, pcColSpacing), 50);
+    Write(*doc, pcScaleParagraph, 0.5);
+    EXPECT_EQ(Number(*doc, pcScaleParagraph), 1);
+    Write(*doc, pcSkewDistance, 120);
+    EXPECT_EQ(Number(*doc, pcSkewDistance), 89);
+
+    doc->BeforePlay();
+    ASSERT_NE(doc->View(), nullptr);
+    ASSERT_TRUE(doc->LoadData(StoredDocument(5)));
+    Write(*doc, pcHighlightStart, 2);
+    Write(*doc, pcHighlightEnd, 6);
+    EXPECT_GT(doc->View()->Highlighting().Count(), 0);
+    Write(*doc, pcHighlightEnd, 1);
+    EXPECT_EQ(doc->View()->Highlighting().Count(), 0) << "an end not above the start removes it";
+}
+
+TEST_F(HolderTest, ADocumentRecordRoundTripsByteForByteAndTemplatesStayInTheContentFolders)
+{
+    TVXObjDocument doc;
+    doc.FName = QStringLiteral("Req");
+    doc.FViewMode = 2;
+    doc.FFixColWidth = 260;
+    doc.FTemplateFile = QStringLiteral("plain.tpl");
+    doc.FDatabaseName = QStringLiteral("Lessons");
+    doc.FFieldname = QStringLiteral("Text");
+    doc.FRecNo = 3;
+    const QByteArray record = testing::RecordOf(doc);
+    TMemoryStream stream(record);
+    std::unique_ptr<TVXObjBase> read = Scene.ReadAnObject(stream, SceneFile::Version);
+    auto* back = dynamic_cast<TVXObjDocument*>(read.get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->FFixColWidth, 260);
+    EXPECT_EQ(back->FRecNo, 3);
+    EXPECT_EQ(testing::RecordOf(*back), record);
+
+    Folder.Write(QStringLiteral("Plain.TPL"), QByteArray("x"));
+    EXPECT_EQ(FindTemplateFile(&Scene, QStringLiteral("plain.tpl")), Folder.File(QStringLiteral("Plain.TPL")));
+    EXPECT_EQ(FindTemplateFile(&Scene, QStringLiteral("..\\..\\etc\\plain.tpl")),
+        Folder.File(QStringLiteral("Plain.TPL")))
+        << "a path that leaves the folders is taken by its file-name part only";
+    EXPECT_TRUE(FindTemplateFile(&Scene, QStringLiteral("/etc/passwd")).isEmpty());
+}
+
+TEST_F(HolderTest, ANewHolderIsEmptyAndItsSettingsKeepTheirClamps)
+{
+    auto* holder = Add<TVXObjExerHolder>(QStringLiteral("Holder"), 0, 0, 400, 300);
+    EXPECT_EQ(Number(*holder, pcCount), 0);
+    EXPECT_EQ(Number(*holder, pcIsEmpty), 1);
+    EXPECT_EQ(Number(*holder, pcIndex), -1);
+    EXPECT_EQ(Number(*holder, pcResultMark), 0);
+    for (int32_t code : {pcCanDone, pcCanAnswer, pcCanHint, pcDoing, pcButtonsNeeded})
+        EXPECT_EQ(Number(*holder, code), 0) << code;
+    Write(*holder, pcMinDocHeight, 500);
+    EXPECT_EQ(Number(*holder, pcMinDocHeight), 300);
+    Write(*holder, pcMaxDocHeight, -5);
+    EXPECT_EQ(Number(*holder, pcMaxDocHeight), 0);
+    Write(*holder, pcScaleParagraph, 0.5);
+    EXPECT_EQ(Number(*holder, pcScaleParagraph), 1);
+    Write(*holder, pcSkewDistance, 120);
+    EXPECT_EQ(Number(*holder, pcSkewDistance), 89);
+    Write(*holder, pcSkewDistance, -120);
+    EXPECT_EQ(Number(*holder, pcSkewDistance), -89);
+
+    const QByteArray record = testing::RecordOf(*holder);
+    TMemoryStream stream(record);
+    std::unique_ptr<TVXObjBase> read = Scene.ReadAnObject(stream, SceneFile::Version);
+    ASSERT_NE(dynamic_cast<TVXObjExerHolder*>(read.get()), nullptr);
+    EXPECT_EQ(testing::RecordOf(*read), record);
+}
+
+TEST_F(HolderTest, StylesBuildTheirKindsAndSingleModeKeepsOne)
+{
+    auto* holder = Add<TVXObjExerHolder>(QStringLiteral("Holder"), 20, 30, 399, 300);
+    Write(*holder, pcSpacing, 120);
+    struct TCase {
+        uint8_t Style;
+        QString Text;
+        uint8_t Kind;
+    };
+    const TCase cases[] = {
+        {2, QStringLiteral("Pick one\r\n*yes\r\nno"), kind::ExerQA},
+        {3, QStringLiteral("1\\The sun is hot."), kind::Checker},
+        {4, QStringLiteral("one\r\ntwo\r\nthree"), kind::Arranger},
+        {5, QStringLiteral("cat=mèo\r\ndog=chó"), kind::Connector},
+        {6, QStringLiteral("a;b\r\nx;1;0"), kind::MultiChecker},
+    };
+    for (const TCase& c : cases) {
+        TVXExerciseItem* item = holder->AddExerciseEx(Record(c.Style, c.Text), QStringLiteral("help"));
+        ASSERT_NE(item, nullptr) << int(c.Style);
+        Frame();
+        EXPECT_EQ(item->Object()->FStyle, c.Kind);
+        EXPECT_EQ(item->Object()->XPos(), 20);
+        EXPECT_EQ(item->Object()->Width(), 399);
+        EXPECT_EQ(item->Object()->FParentName, QStringLiteral("Holder"));
+        EXPECT_EQ(holder->Count(), 1) << "single mode keeps only the new one";
+        EXPECT_EQ(Number(*holder, pcIndex), 0);
+        if (c.Style == 5)
+            EXPECT_EQ(Number(*item->Object(), pcSpacing), 45) << "a holder under 400 wide";
+    }
+    // A style outside 1..10 or a record without data builds nothing and
+    // leaves the held exercise.
+    EXPECT_EQ(holder->AddExerciseEx(Record(11, QStringLiteral("x")), {}), nullptr);
+    EXPECT_EQ(holder->AddExerciseEx(Record(4, QString()), {}), nullptr);
+    EXPECT_EQ(holder->Count(), 1);
+    EXPECT_TRUE(holder->Current()->Visible());
+
+    // " done " scores the current exercise; DoneAll with no editable one gives 0.
+    Write(*holder, pcStatus, 0, QStringLiteral("  done "));
+    EXPECT_EQ(float(Number(*holder, pcResultMark)), holder->FMark);
+    TVXObjExerHolder empty;
+    empty.ExecuteStatus(QStringLiteral("DoneAll"));
+    EXPECT_EQ(empty.FResultMark, 0);
+
+    // A clone holds none of it.
+    std::unique_ptr<TVXObjBase> clone = VXKinds::Find(kind::ExerHolder)->Copy(*holder);
+    auto* copy = dynamic_cast<TVXObjExerHolder*>(clone.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->IsEmpty());
+    EXPECT_EQ(copy->FCurrentExerIndex, -1);
+    EXPECT_EQ(copy->FSpace, 120);
+}
+
+// A table object of the test: kind 38 over a table file of ours.
+class TTestTable : public TVXObjBase, public IVXTableKind {
+public:
+    TTestTable() { FStyle = kind::ODF; }
+    TODFObj* TableFile() const override { return Table.get(); }
+    uint8_t GetField(const QString&, double&, QString&) override { return 0; }
+    void SetField(const QString&, double, const QString&) override {}
+    bool CreateNewODF(const QString&) override { return false; }
+    std::unique_ptr<TODFObj> Table = std::make_unique<TODFObj>();
+};
+
+TEST_F(HolderTest, ARecordListLoadsItsNumbersInOrderAndShowsTheLast)
+{
+    ResetODFAreaTableForTesting();
+    auto structure = std::make_unique<TODFStructure>();
+    structure->Add(odfMemo, QStringLiteral("DATA"), 0, 0);
+    structure->Add(odfWideString, QStringLiteral("HELP"), 20, 0);
+    structure->UpdatePosition();
+    auto file = TODFFile::CreateNew(Folder.File(QStringLiteral("ex.odf")), std::move(structure));
+    ASSERT_EQ(file->State(), 0);
+    for (int n = 1; n <= 8; ++n) {
+        ASSERT_TRUE(file->AppendBlank());
+        const QByteArray packed = Record(4, QStringLiteral("record %1\r\nline").arg(n));
+        ASSERT_EQ(file->SaveToMemo(u"DATA", packed.constData(), uint32_t(packed.size()), 0), 0);
+        file->Setfu(u"HELP", QStringLiteral("help %1").arg(n));
+        ASSERT_TRUE(file->Flush());
+    }
+    auto* table = Add<TTestTable>(QStringLiteral("Table"), 0, 0, 0, 0);
+    table->Table->SetODF(std::move(file));
+    auto* holder = Add<TVXObjExerHolder>(QStringLiteral("Holder"), 0, 0, 400, 300);
+    holder->FMultiple = true;
+    holder->FFieldname = QStringLiteral("DATA");
+    holder->FHelpname = QStringLiteral("HELP");
+    Write(*holder, pcODF, 0, QStringLiteral("Table"));
+    ASSERT_EQ(holder->TableObject(), table);
+
+    Write(*holder, pcAddExercises, 0, QStringLiteral("3, 5,x,0,7"));
+    Frame();
+    ASSERT_EQ(holder->Count(), 3);
+    EXPECT_EQ(Number(*holder, pcIndex), 2);
+    EXPECT_EQ(holder->GetHelpText(), QStringLiteral("help 7"));
+    EXPECT_TRUE(holder->Item(2)->Visible());
+    EXPECT_FALSE(holder->Item(0)->Visible());
+    Write(*holder, pcIndex, 0);
+    EXPECT_EQ(holder->GetHelpText(), QStringLiteral("help 3"));
+    EXPECT_TRUE(holder->Item(0)->Visible());
+    EXPECT_FALSE(holder->Item(2)->Visible());
+    table->Table->SetODF(nullptr);
+    ResetODFAreaTableForTesting();
+}
+
+TEST_F(HolderTest, ARequestDocumentIsArrangedAboveTheHolder)
+{
+    auto* doc = Add<TVXObjDocument>(QStringLiteral("Req"), 0, 10, 400, 50);
+    auto* holder = Add<TVXObjExerHolder>(QStringLiteral("Holder"), 0, 100, 400, 500);
+    doc->BeforePlay();
+    holder->FAutoArrange = true;
+    holder->FMaxHeight = 30;
+    Write(*holder, pcDocument, 0, QStringLiteral("Req"));
+    ASSERT_EQ(holder->RequestDocument(), doc);
+    ASSERT_NE(holder->AddExerciseEx(Record(4, QStringLiteral("a\r\nb"), 0, StoredDocument(40)), {}), nullptr);
+    EXPECT_TRUE(doc->Visible());
+    EXPECT_EQ(doc->Height(), 40) << "MaxDocHeight 30 + 10";
+    EXPECT_EQ(holder->YPos(), 50) << "the document's top + 30 + 10";
+    EXPECT_EQ(holder->YPos() + float(holder->Height()), 600) << "the bottom edge stays";
+    // An exercise without a request hides the document.
+    ASSERT_NE(holder->AddExerciseEx(Record(4, QStringLiteral("c\r\nd")), {}), nullptr);
+    EXPECT_FALSE(doc->Visible());
+}
+
+} // namespace
+} // namespace mirelo
