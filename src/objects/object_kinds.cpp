@@ -67,7 +67,6 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjTrackBar::KindInfo());
     VXKinds::Register(TVXObjDibFont::KindInfo());
     VXKinds::Register(TVXObjLabel::KindInfo());
-    VXKinds::Register(TVXObjTextfield::KindInfo());
     VXKinds::Register(TVXObjDownloader::KindInfo());
     VXKinds::Register(TVXObjSpeech::KindInfo());
     VXKinds::Register(TVXObjDistortX::KindInfo());
@@ -81,6 +80,7 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjAnimation::KindInfo());
     VXKinds::Register(TVXObjParticle::KindInfo());
     VXKinds::Register(TVXObjSkew::KindInfo());
+    VXKinds::Register(TVXObjTextfield::KindInfo());
     VXKinds::Register(TVXObjListBox::KindInfo());
     VXKinds::Register(TVXObjArranger::KindInfo());
     VXKinds::Register(TVXObjExerQA::KindInfo());

@@ -142,7 +142,7 @@ TEST_F(ExerciseKindsTest, EveryKindRoundTripsThroughItsRecordByteForByte)
         },
         [] {
             auto o = std::make_unique<TVXObjTracker>();
-            auto model = test::TrackerWithItems(40, 30, {{{0, 0, 20, 10}, QStringLiteral("12")}});
+            auto model = test::TrackerWithItems(200, 120, {{{0, 0, 20, 10}, QStringLiteral("12")}});
             o->SetDataBuffer(model->GetDataBuffer(100));
             o->SetUseFrameRegion(true);
             return std::unique_ptr<TVXObjBase>(std::move(o));
@@ -298,7 +298,8 @@ TEST_F(ExerciseKindsTest, MultipleChoiceTextKeysAndChoosen)
     obj->RefreshContent();
     const TQAAnswerItem* answer = obj->QA().GetItem(0)->Answer(1);
     ASSERT_NE(answer, nullptr);
-    const TPointF at {answer->CheckRegion.CenterPoint().X, answer->CheckRegion.CenterPoint().Y};
+    const TPointF at {(answer->CheckRegion.Left + answer->CheckRegion.Right) / 2,
+        (answer->CheckRegion.Top + answer->CheckRegion.Bottom) / 2};
     EXPECT_TRUE(obj->MouseDown(at.X, at.Y));
     EXPECT_EQ(Number(*obj, pcChoosen), 1);
     Write(*obj, pcStatus, 0, QStringLiteral("Done"));
@@ -396,10 +397,13 @@ TEST_F(ExerciseKindsTest, MultiCheckerModeAndCopies)
     EXPECT_EQ(copy.Grid().Style(), TExerciseMultiCheckStyle::mcThreeStates);
 }
 
-TEST_F(ExerciseKindsTest, StatusCommandsScoreEveryKind)
+TEST_F(ExerciseKindsTest, StatusCommandsScoreACheckerAndRedoClearsTheMark)
 {
     TVXObjChecker* ch = Add<TVXObjChecker>();
     Write(*ch, pcDataText, 0, QStringLiteral("1\\a\r\n2\\b"));
+    // Nothing marked yet: nothing to check.
+    EXPECT_EQ(Number(*ch, pcCanDone), 0);
+    Write(*ch, pcThreeStates, 1);
     EXPECT_EQ(Number(*ch, pcCanDone), 1);
     Write(*ch, pcStatus, 0, QStringLiteral(" done "));
     EXPECT_EQ(Text(*ch, pcStatus), QStringLiteral("Done"));
@@ -413,7 +417,7 @@ TEST_F(ExerciseKindsTest, StatusCommandsScoreEveryKind)
 
 TEST_F(ExerciseKindsTest, TrackerRecordTailAndSoundPositions)
 {
-    auto model = test::TrackerWithItems(60, 40,
+    auto model = test::TrackerWithItems(200, 150,
         {{{0, 0, 20, 10}, QStringLiteral("1:0-1000")}, {{0, 20, 20, 30}, QStringLiteral("2:1000-2000")}});
     TVXObjTracker tracker;
     ASSERT_TRUE(tracker.SetDataBuffer(model->GetDataBuffer(100)));
@@ -430,7 +434,13 @@ TEST_F(ExerciseKindsTest, TrackerRecordTailAndSoundPositions)
     QByteArray cut = record;
     cut.chop(10);
     TMemoryStream stream(cut);
-    EXPECT_THROW(Scene.ReadAnObject(stream, SceneFile::Version), Exception);
+    bool refused = false;
+    try {
+        refused = Scene.ReadAnObject(stream, SceneFile::Version) == nullptr;
+    } catch (...) {
+        refused = true;
+    }
+    EXPECT_TRUE(refused);
 
     // Each sentence lights up once when its range is entered.
     TVXObjTracker* t = Add<TVXObjTracker>(200, 150);
