@@ -329,6 +329,7 @@ TEST_F(HolderTest, ARequestDocumentIsArrangedAboveTheHolder)
     auto* holder = Add<TVXObjExerHolder>(QStringLiteral("Holder"), 0, 100, 400, 500);
     doc->BeforePlay();
     holder->FAutoArrange = true;
+    holder->FMinHeight = 10;
     holder->FMaxHeight = 30;
     Write(*holder, pcDocument, 0, QStringLiteral("Req"));
     ASSERT_EQ(holder->RequestDocument(), doc);
