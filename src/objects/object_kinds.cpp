@@ -1,6 +1,10 @@
 #include "objects/object_kinds.h"
 
 #include "engine/vx_factory.h"
+#include "objects/exercise/vx_exer_complex.h"
+#include "objects/exercise/vx_exer_filling.h"
+#include "objects/exercise/vx_pic_matcher.h"
+#include "objects/exercise/vx_questioner.h"
 #include "objects/exercise/vx_textfield.h"
 #include "objects/vx_background.h"
 #include "objects/vx_dib_font.h"
@@ -24,6 +28,10 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjDibFont::KindInfo());
     VXKinds::Register(TVXObjLabel::KindInfo());
     VXKinds::Register(TVXObjTextfield::KindInfo());
+    VXKinds::Register(TVXObjComplex::KindInfo());
+    VXKinds::Register(TVXObjFilling::KindInfo());
+    VXKinds::Register(TVXObjPicMatcher::KindInfo());
+    VXKinds::Register(TVXObjQuestioner::KindInfo());
 }
 
 } // namespace mirelo
