@@ -19,20 +19,16 @@
 
 #include "bench_support.h"
 
-#include "../../tests/document/doc_builders.h"
+#include "doc_bench_content.h"
 #include "document/fe_line_draw.h"
 #include "document/fe_lines.h"
 #include "document/fe_main.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 
 #include <benchmark/benchmark.h>
 
@@ -44,87 +40,7 @@
 namespace {
 
 using namespace mirelo;
-
-constexpr int kWidth = 600;
-constexpr int kPageHeight = 1000;
-constexpr int kPages = 100;
-// Paragraphs per page of 1,000 pixels, about, at this width (two lines of
-// 21 pixels each and a little).
-constexpr int kParagraphsPerPage = 23;
-
-// A document of about `pages` pages: its stored block.
-QByteArray Block(int pages)
-{
-    TEditorInfo doc;
-    test::BuildLongDocument(doc, pages * kParagraphsPerPage * 21 / 20, 0, 0);
-    return doc.eiBuffers->GetData();
-}
-
-std::unique_ptr<TEditorProcessor> LoadedDocument(const QByteArray& block)
-{
-    auto doc = std::make_unique<TEditorProcessor>(nullptr, TRectF { 0, 0, kWidth, kPageHeight });
-    if (!doc->eiBuffers->LoadData(block))
-        std::abort();
-    doc->eiScale = 1;
-    doc->eiFonts->RecreateFonts();
-    return doc;
-}
-
-// The same content in a QTextDocument.
-std::unique_ptr<QTextDocument> TextDocument(const TEditorInfo& source, QPaintDevice* device)
-{
-    auto doc = std::make_unique<QTextDocument>();
-    doc->documentLayout()->setPaintDevice(device);
-    doc->setDocumentMargin(5);
-    doc->setTextWidth(kWidth);
-    QTextCharFormat label;
-    label.setFontFamilies({ MetricCompatibleFamily(QStringLiteral("Arial")) });
-    label.setFontPointSize(12);
-    label.setFontWeight(QFont::Bold);
-    QTextCharFormat body;
-    body.setFontFamilies({ MetricCompatibleFamily(QStringLiteral("Times New Roman")) });
-    body.setFontPointSize(14);
-    static const Qt::Alignment kAlign[] = { Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignJustify };
-    QTextCursor cursor(doc.get());
-    const char16_t* text = source.TextBuffer();
-    const uint8_t* formats = source.FormatBuffer();
-    int32_t i = 0;
-    bool first = true;
-    while (true) {
-        int32_t end = i;
-        while (text[end] != 0 && text[end] != 13)
-            ++end;
-        QTextBlockFormat block;
-        block.setAlignment(kAlign[formats[end + 1] & 3]);
-        if (first)
-            cursor.setBlockFormat(block);
-        else
-            cursor.insertBlock(block);
-        first = false;
-        int32_t run = i;
-        while (run < end) {
-            int32_t next = run;
-            while (next < end && formats[next] == formats[run])
-                ++next;
-            cursor.insertText(QString::fromUtf16(text + run, next - run), formats[run] == 1 ? label : body);
-            run = next;
-        }
-        if (text[end] == 0)
-            break;
-        i = end + 2;
-    }
-    return doc;
-}
-
-// Whether the page picture got any ink (a pixel that is not white).
-bool Inked(const uchar* bits, qsizetype bytes)
-{
-    const auto* p = reinterpret_cast<const uint32_t*>(bits);
-    for (qsizetype k = 0; k < bytes / 4; ++k)
-        if (p[k] != 0xFFFFFFFFu)
-            return true;
-    return false;
-}
+using namespace mirelo::bench;
 
 struct TContent {
     std::unique_ptr<TEditorProcessor> Ours;

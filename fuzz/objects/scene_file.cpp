@@ -4,7 +4,8 @@
 // picture and sound read and every object drawn once into a small surface.
 // The scene then plays two frames with the real script runner (start-up
 // scripts, background runs, the action and draw passes), on small budgets of
-// lines and time. A scene that loads is saved again; what we save must load
+// lines and time; the scene's folder holds the character file the seeds'
+// characters name. A scene that loads is saved again; what we save must load
 // back.
 
 #include "fuzz_support.h"
@@ -16,14 +17,34 @@
 #include "graphics/vx_context.h"
 #include "objects/object_kinds.h"
 #include "objects/vx_background.h"
+#include "objects/vx_button.h"
+#include "objects/vx_character.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_dib_font.h"
+#include "objects/vx_distort.h"
 #include "objects/vx_external.h"
 #include "objects/vx_label.h"
+#include "objects/vx_path_mover.h"
+#include "objects/vx_run.h"
 #include "objects/vx_scrollbar.h"
+#include "objects/vx_sprite.h"
+#include "objects/vx_squares.h"
+#include "objects/vx_stars.h"
 #include "objects/vx_track_bar.h"
 #include "platform/bitmap.h"
+#include "engine/vx_obj_events.h"
+#include "engine/vx_sound_entry.h"
+#include "sample_scene/character_page.h"
+#include "sample_scene/effects_page.h"
+#include "sample_scene/rich_page.h"
+#include "sample_scene/sample_pages.h"
+#include "sample_scene/motion_page.h"
 #include "sample_scene/sample_scene.h"
+#include "objects/vx_animation.h"
+#include "objects/vx_particle.h"
+#include "objects/vx_scrollbox.h"
+#include "objects/vx_skew.h"
+#include "objects/vx_sprite_ex.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
 #include "script/macro_runner.h"
@@ -58,6 +79,69 @@ mirelo::platform::TTempFolder& Folder()
 {
     static mirelo::platform::TTempFolder folder(QStringLiteral("mirelo-fuzz-scene"));
     return folder;
+}
+
+// The files the sample's pages read (the character file the seeds'
+// characters name), in the scene's folder.
+void WritePageFiles(const QString& folder)
+{
+    for (const mirelo::sample::TSamplePage& page : mirelo::sample::SamplePages()) {
+        if (!page.Files)
+            continue;
+        for (const auto& [name, bytes] : page.Files())
+            mirelo::platform::SaveFileAtomic(folder + u'/' + name, bytes);
+    }
+}
+
+// Characters at play: one falling onto a picture and walking into a wall,
+// one walking into the first, one whose file is missing, with guide sounds,
+// idle gestures, hot regions and scripts that load another file or end it.
+void FillCharacters(mirelo::TVXScene& scene)
+{
+    using namespace mirelo;
+    scene.SetDibAttr(320, 240);
+    scene.SetViewTo(320, 240);
+    for (int i = 0; i < 2; ++i) {
+        auto entry = std::make_unique<TSoundEntry>();
+        entry->SetBuffer(mirelo::sample::ToneWav(20, 440 + 100 * i));
+        entry->LoadWhenUsed = i == 1;
+        scene.AppendSoundEntry(std::move(entry));
+    }
+    sample::AddPictureObject(scene, QStringLiteral("Floor"), sample::GrassPicture(), QStringLiteral("floor"), 0, 60)
+        ->FCollide = true;
+    const auto add = [&](const QString& name, const QString& path, float x, float y) {
+        auto c = std::make_unique<TVXObjCharacter>();
+        c->FName = name;
+        c->Fx = x;
+        c->Fy = y;
+        c->FCollide = true;
+        auto* added = static_cast<TVXObjCharacter*>(scene.AddObject(std::move(c)));
+        added->SetPath(path);
+        return added;
+    };
+    TVXObjCharacter* a = add(QStringLiteral("A"), mirelo::sample::GuideFile, 10, 0);
+    a->SetGravity(30);
+    a->SetPropertyFromText(QStringLiteral("Pose"), QStringLiteral("GoRight"));
+    a->SetBoundary(60);
+    a->FEnableGuide = true;
+    a->SetGuideInterval(1);
+    a->FGuides = QStringLiteral("0,1,7");
+    a->FEnableIdle = true;
+    a->FEnableGoing = true;
+    a->SetIdleInterval(1);
+    a->FIdleList = {QStringLiteral("Nod"), QStringLiteral("Wave")};
+    a->AddHotRegion({0, 0, 20, 30}, QStringLiteral("A.Path := \"missing.chr\""));
+    a->FEnableHotRegions = true;
+    a->SetPermanentGestures(QStringLiteral("Wave"));
+    a->SetEventMacro(EventSlotOfCode(ecUser), a->CompileMacroText(QStringLiteral("A.Path := \"guide.chr\"")));
+    a->SetEventMacro(EventSlotOfCode(ecEnd), a->CompileMacroText(QStringLiteral("B.Pose := \"Wave\"")));
+    TVXObjCharacter* b = add(QStringLiteral("B"), QStringLiteral("Guide.CHR"), 40, 28);
+    b->SetPropertyFromText(QStringLiteral("Pose"), QStringLiteral("GoLeft"));
+    b->SetBoundary(-100);
+    b->SetScaleX(1.5f);
+    b->SetAngle(20);
+    b->SetEventMacro(EventSlotOfCode(ecCollide), b->CompileMacroText(QStringLiteral("B.Visible := 0")));
+    add(QStringLiteral("C"), QStringLiteral("missing.chr"), 5, 5)->FEnableGuide = true;
 }
 
 bool WriteFile(const QString& path, const QByteArray& bytes)
@@ -121,6 +205,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RegisterKinds();
     if (!Folder().Valid())
         return 0;
+    static const bool characters = (WritePageFiles(Folder().Path()), true);
+    (void)characters;
     const QString path = Folder().FilePath(QStringLiteral("scene.gmf"));
     if (!WriteFile(path, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))))
         return 0;
@@ -224,9 +310,54 @@ std::vector<QByteArray> MireloFuzzSeeds()
             seeds.push_back(ReadFile(path));
     }
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjExternal>(s, SF::Objects | SF::Groups); });
+    // Characters: the sample's character page and characters of every setting.
+    WritePageFiles(folder.Path());
+    addFilled([](mirelo::TVXScene& s) {
+        s.SetScriptRunner(&mirelo::DefaultMacroRunner());
+        mirelo::sample::BuildCharacterPage(s);
+    });
+    addFilled([](mirelo::TVXScene& s) {
+        s.SetScriptRunner(&mirelo::DefaultMacroRunner());
+        FillCharacters(s);
+    });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjCharacter>(s, SF::All); });
+    // The kinds that move and animate: the sample's page of them (every kind,
+    // with click scripts, strips, a path and the brightness record), once
+    // with pictures read when used; sprites, buttons in groups and path
+    // movers with every feature.
+    for (bool lazy : {false, true}) {
+        addFilled([lazy](mirelo::TVXScene& s) {
+            s.SetScriptRunner(&mirelo::DefaultMacroRunner());
+            mirelo::sample::BuildMotionPage(s);
+            for (int32_t i = 0; lazy && i < s.DibCount(); ++i)
+                s.GetDibEntry(i)->LoadWhenUsed = true;
+        });
+    }
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjSprite>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjButton>(s, SF::Objects | SF::Groups | SF::EagerPicture); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjPathMover>(s, SF::Objects | SF::Groups); });
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjScrollbar>(s, SF::All); });
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjTrackBar>(s, SF::All); });
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjLabel>(s, SF::All); });
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjDibFont>(s, SF::Objects); });
+    // The effect kinds: the effects page (distortions with their wave tables,
+    // runs, a star field, squares), and scenes of each kind with every feature.
+    addFilled([](mirelo::TVXScene& s) { mirelo::sample::BuildEffectsPage(s); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjDistortX>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjDistortY>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjRunHorz>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjRunVert>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjStars>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjSquares>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjSpriteEx>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjSkew>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjParticle>(s, SF::Objects | SF::Groups); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjAnimation>(s, SF::Objects | SF::Groups); });
+    // The page of the richer kinds: a walking sprite, a scroll box with its
+    // member records and its bar, particles, a skew and an animation.
+    addFilled([](mirelo::TVXScene& s) {
+        s.SetScriptRunner(&mirelo::DefaultMacroRunner());
+        mirelo::sample::BuildRichPage(s);
+    });
     return seeds;
 }

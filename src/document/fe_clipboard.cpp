@@ -15,15 +15,16 @@ namespace mirelo {
 
 namespace {
 
-// The selection's ends, in order, within the text: s to e inclusive; false
-// without a selection or text.
+// The selected characters within the text, s to e inclusive (the selection
+// runs up to, not including, its larger end); false without a selection or
+// without a character in it.
 bool SelectionRange(const TEditorInfo& info, int32_t length, int32_t& s, int32_t& e)
 {
     if (!info.eiSelecting || length == 0)
         return false;
-    s = int32_t(std::min<uint32_t>(std::min(info.eiSelStart, info.eiSelEnd), uint32_t(length - 1)));
-    e = int32_t(std::min<uint32_t>(std::max(info.eiSelStart, info.eiSelEnd), uint32_t(length - 1)));
-    return true;
+    s = int32_t(std::min<uint32_t>(std::min(info.eiSelStart, info.eiSelEnd), uint32_t(length)));
+    e = int32_t(std::min<uint32_t>(std::max(info.eiSelStart, info.eiSelEnd), uint32_t(length))) - 1;
+    return s <= e;
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 
 #include "document/fe_info.h"
 #include "document/fe_types.h"
+#include "odf/format_editor.h"
 #include "platform/control.h"
 
 #include <QByteArray>
@@ -90,7 +91,9 @@ enum TEditorOption : uint16_t {
 using TEditorFindOptions = uint8_t;
 enum TEditorFindOption : uint8_t { efoMatchCase = 1, efoWholeWord = 2 };
 
-class TAbstractFormatEditor : public TControl {
+// The table component's memo helpers (odf/odf_comps.h) fill a view through
+// its IFormatEditor side (SetData, Clear).
+class TAbstractFormatEditor : public TControl, public IFormatEditor {
 public:
     explicit TAbstractFormatEditor(TComponent* AOwner = nullptr);
     ~TAbstractFormatEditor() override;
@@ -135,26 +138,28 @@ public:
 
     virtual void SetDefaultFontFormat(const TCharFormat* fc) {}
     // Loads a stored document of size bytes.
-    virtual void SetData(const uint8_t* buf, size_t size) {}
-    virtual void Clear() {}
+    void SetData(const uint8_t* buf, size_t size) override {}
+    void Clear() override {}
     virtual bool FindPara(int32_t APos, uint8_t Format) { return false; }
     virtual int32_t FindFormat(int32_t StartFind, uint8_t FormatID, bool IsShow, QString& FindBuf) { return -1; }
     virtual int32_t Find(int32_t AStart, const QString& FindStr, int32_t FormatID, TEditorFindOptions AOptions, bool IsShow)
     {
         return -1;
     }
-    virtual void ReplaceWith(QString& AText, TCharFormat*& Format) {}
-    virtual int32_t ReplaceAll(QString& AText, int32_t& FFormat, QString& ARepText, TCharFormat*& FRepFormat,
-        TEditorFindOptions FOptions)
+    virtual void ReplaceWith(const QString& AText, const TCharFormat* Format) {}
+    virtual int32_t ReplaceAll(const QString& AText, int32_t FFormat, const QString& ARepText,
+        const TCharFormat* FRepFormat, TEditorFindOptions FOptions)
     {
         return -1;
     }
-    virtual void AppendParaBreakFormat(uint8_t Alignment, uint8_t FormatID) {}
-    virtual void AppendFormatText(QString& st, uint8_t FormatID) {}
+    // The appending and inserting operations answer false, and change
+    // nothing, when the text refuses what they add.
+    virtual bool AppendParaBreakFormat(uint8_t Alignment, uint8_t FormatID) { return false; }
+    virtual bool AppendFormatText(const QString& st, uint8_t FormatID) { return false; }
     virtual int32_t AddFontFormat(const TCharFormat* fc) { return -1; }
     virtual int32_t AddParaFormat(const TParaFormat* fp) { return -1; }
-    virtual void AppendImageFromBitmap(const TBitmap& bm) {}
-    virtual void InsertPureText(QString& st) {}
+    virtual bool AppendImageFromBitmap(const TBitmap& bm) { return false; }
+    virtual bool InsertPureText(const QString& st) { return false; }
     virtual void Refresh() {}
     virtual void CompactFormats() {}
     virtual uint32_t SaveDataToStream(TStream& AStream) { return 0; }

@@ -64,8 +64,10 @@ QString TEditorProcessor::GetSelText() const
     const int32_t n = TextLength();
     if (!eiSelecting || n == 0)
         return {};
+    // The selection runs from its smaller end up to (not including) its
+    // larger end, as the viewer selects, draws and hit-tests it.
     const int32_t s = int32_t(std::min(eiSelStart, eiSelEnd));
-    const int32_t e = int32_t(std::min<uint32_t>(std::max(eiSelStart, eiSelEnd), uint32_t(n - 1)));
+    const int32_t e = int32_t(std::min<uint32_t>(std::max(eiSelStart, eiSelEnd), uint32_t(n))) - 1;
     if (s > e)
         return {};
     const char16_t* text = TextBuffer();

@@ -249,7 +249,10 @@ public:
     TCollideEdges CheckCollideWith(TVXObjBase* other, double dx, double dy);
     // Tests a move against every object of the scene (groups walked).
     TCollideEdges Collide(double dx, double dy, TVXObjBase*& collided);
-    TCollideEdges CollideInList(TVXObjList& list, double dx, double dy, TVXObjBase*& collided);
+    // The same search in one list; objects that `passes` answers true for are
+    // passed over (as are groups themselves, whose members are searched).
+    TCollideEdges CollideInList(TVXObjList& list, double dx, double dy, TVXObjBase*& collided,
+        bool (*passes)(const TVXObjBase&) = nullptr);
     // Do the two objects' solid pixels overlap where they stand now.
     bool IsCollidedWith(TVXObjBase* other);
     // Levels equal, or either level 0.

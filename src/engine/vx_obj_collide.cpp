@@ -244,7 +244,8 @@ bool TVXObjBase::IsCollidedWith(TVXObjBase* other)
 
 namespace {
 
-TCollideEdges ScanList(TVXObjBase* self, TVXObjList& list, double dx, double dy, TVXObjBase*& collided, int32_t depth)
+TCollideEdges ScanList(TVXObjBase* self, TVXObjList& list, double dx, double dy, TVXObjBase*& collided,
+    bool (*passes)(const TVXObjBase&), int32_t depth)
 {
     if (depth > MaxScanDepth)
         return 0;
@@ -255,8 +256,8 @@ TCollideEdges ScanList(TVXObjBase* self, TVXObjList& list, double dx, double dy,
         if (!obj || obj == self || !obj->Visible())
             continue;
         if (TVXObjList* members = obj->GetObjectList()) {
-            result = ScanList(self, *members, dx, dy, collided, depth + 1);
-        } else if (obj->FCollide && self->IsOnSameLevel(obj)) {
+            result = ScanList(self, *members, dx, dy, collided, passes, depth + 1);
+        } else if (obj->FCollide && self->IsOnSameLevel(obj) && !(passes && passes(*obj))) {
             result = self->CheckCollideWith(obj, dx, dy);
             if (result != 0)
                 collided = obj;
@@ -269,9 +270,10 @@ TCollideEdges ScanList(TVXObjBase* self, TVXObjList& list, double dx, double dy,
 
 } // namespace
 
-TCollideEdges TVXObjBase::CollideInList(TVXObjList& list, double dx, double dy, TVXObjBase*& collided)
+TCollideEdges TVXObjBase::CollideInList(TVXObjList& list, double dx, double dy, TVXObjBase*& collided,
+    bool (*passes)(const TVXObjBase&))
 {
-    return ScanList(this, list, dx, dy, collided, 0);
+    return ScanList(this, list, dx, dy, collided, passes, 0);
 }
 
 TCollideEdges TVXObjBase::Collide(double dx, double dy, TVXObjBase*& collided)

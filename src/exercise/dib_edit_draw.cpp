@@ -443,16 +443,7 @@ void TCustomDibEdit::CreateHandles()
     UpdateHandleBounds();
 }
 
-void TCustomDibEdit::UpdateHandleBounds()
-{
-    if (!FStartSelector || !FEndSelector)
-        return;
-    const float w = FStartSelector->Width();
-    const float h = FStartSelector->Height();
-    const TRectF bounds { -w / 2, 5 - h, Width() + w / 2, Height() + 2 * h / 3 };
-    FStartSelector->SetCustomBounds(bounds);
-    FEndSelector->SetCustomBounds(bounds);
-}
+void TCustomDibEdit::UpdateHandleBounds() { SetTextHandleBounds(FStartSelector, FEndSelector, Width(), Height()); }
 
 void TCustomDibEdit::PositionHandles()
 {

@@ -1,7 +1,7 @@
 #include "exercise/exercise_control.h"
 
 #include "exercise/exercise_log.h"
-#include "exercise/small_scroll_bar.h"
+#include "graphics/small_scroll_bar.h"
 #include "graphics/dib_canvas.h"
 #include "graphics/gesture_recognizer.h"
 #include "platform/arith.h"

@@ -2,7 +2,7 @@
 
 #include "exercise/answer_normalizer.h"
 #include "exercise/dib_edit.h"
-#include "exercise/small_scroll_bar.h"
+#include "graphics/small_scroll_bar.h"
 #include "graphics/dib_canvas.h"
 #include "graphics/gesture_recognizer.h"
 #include "platform/canvas.h"

@@ -11,6 +11,7 @@
 #include "platform/stream.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 #include <set>
@@ -22,6 +23,9 @@ namespace {
 bool SameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 QString RestPoseName() { return QString::fromUtf16(TDibCharacter::kRestPose); }
+
+// Decoded pictures of every player's loaded gestures (kMaxPictureBytesInAll).
+std::atomic<int64_t> gPictureBytesInAll {0};
 
 constexpr float kMinScale = 0.01f;
 constexpr float kMaxScale = 5.0f;
@@ -160,7 +164,28 @@ bool TGesture::Action()
 
 TDibCharacter::TDibCharacter() = default;
 
-TDibCharacter::~TDibCharacter() { *FAlive = false; }
+TDibCharacter::~TDibCharacter()
+{
+    *FAlive = false;
+    // Gives the pictures back to the total of all players.
+    ClearGestures();
+}
+
+int64_t TDibCharacter::PictureBytesInAll() { return gPictureBytesInAll.load(std::memory_order_relaxed); }
+
+void TDibCharacter::CountPictures(const TGesture& g, int64_t sign)
+{
+    int64_t bytes = 0;
+    g.ForEachPicture([&](const TDibObject& dib) {
+        if (sign > 0)
+            FBudget.Take(dib.Width(), dib.Height());
+        else
+            FBudget.Give(dib.Width(), dib.Height());
+        bytes += PictureBytes(dib.Width(), dib.Height());
+    });
+    gPictureBytesInAll.fetch_add(sign * bytes, std::memory_order_relaxed);
+    FFramesInUse += sign * g.FrameCount();
+}
 
 bool TDibCharacter::LoadFromFile(const QString& AFileName)
 {
@@ -200,8 +225,7 @@ void TDibCharacter::Retire(std::unique_ptr<TGesture> g)
 {
     if (!g)
         return;
-    g->ForEachPicture([&](const TDibObject& dib) { FBudget.Give(dib.Width(), dib.Height()); });
-    FFramesInUse -= g->FrameCount();
+    CountPictures(*g, -1);
 }
 
 void TDibCharacter::ClearGestures()

@@ -30,7 +30,8 @@
 // refused with one log line saying where; the player then stays inactive with
 // no gestures. Gestures decode their pictures when they load, all loaded
 // gestures of one player together within the budget of one strip set
-// (picture_budget.h) and the caps on frames and kept gestures below; a gesture
+// (picture_budget.h), those of all players of the process within
+// kMaxPictureBytesInAll, and the caps on frames and kept gestures below; a gesture
 // that does not load counts as not found, and so does one whose chain of
 // lead-in gestures comes back on itself (with a log line).
 //
@@ -200,6 +201,9 @@ public:
     static constexpr int32_t kNotifyTick = 2; // every tick while a gesture plays, before it advances
     static constexpr int32_t kNotifyBoundary = 3; // a move was stopped by the boundary
 
+    // What all players of the process hold of decoded pictures together (a
+    // scene may hold many characters, each within its own budget).
+    static constexpr int64_t kMaxPictureBytesInAll = int64_t(512) * 1024 * 1024;
     // What one player holds loaded at a time, beside the picture budget: the
     // frames of all its gestures, and the number of permanent gestures.
     static constexpr int64_t kMaxFramesLoaded = int64_t(1) << 18;
@@ -328,6 +332,8 @@ public:
     const QStringList& Commands() const { return FCommands; }
     // Pixel bytes of the loaded gestures' pictures, and their frames.
     int64_t PictureBytesInUse() const { return FBudget.Used(); }
+    // Pixel bytes of the loaded gestures of every player.
+    static int64_t PictureBytesInAll();
     int64_t FramesInUse() const { return FFramesInUse; }
 
     // Index entry of a name (any letter case), or -1.
@@ -369,6 +375,9 @@ private:
     bool AddPermanent(int32_t AIndex);
     // Gives the gesture's pictures and frames back to the budget and frees it.
     void Retire(std::unique_ptr<TGesture> g);
+    // Counts a gesture's pictures and frames in (sign +1) or out (-1) of this
+    // player's budget and the total of all players.
+    void CountPictures(const TGesture& g, int64_t sign);
 
     // Fire the events; false when the handler destroyed the player.
     bool Notify(int32_t ACode);

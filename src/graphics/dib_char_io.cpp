@@ -207,8 +207,10 @@ std::unique_ptr<TGesture> TDibCharacter::LoadGesture(int32_t AIndex)
     auto g = std::make_unique<TGesture>(this);
     g->FCanReturn = item.giEnableReturn;
     g->GestureName = item.giName;
-    // Counted on its own first, so a gesture that fails leaves nothing counted.
-    TPictureBudget budget(FBudget.Max() - FBudget.Used());
+    // Counted on its own first, so a gesture that fails leaves nothing counted;
+    // within this player's budget and what all players may still take.
+    TPictureBudget budget(
+        std::min(FBudget.Max() - FBudget.Used(), kMaxPictureBytesInAll - PictureBytesInAll()));
     QString failure;
     try {
         TSubStream window(*FStream, item.giAddress, item.RecordEnd - int64_t(item.giAddress));
@@ -225,8 +227,7 @@ std::unique_ptr<TGesture> TDibCharacter::LoadGesture(int32_t AIndex)
             item.giAddress);
         return nullptr;
     }
-    g->ForEachPicture([&](const TDibObject& dib) { FBudget.Take(dib.Width(), dib.Height()); });
-    FFramesInUse += g->FrameCount();
+    CountPictures(*g, +1);
     return g;
 }
 

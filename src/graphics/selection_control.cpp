@@ -568,4 +568,15 @@ void TSelectionControl::Notification(TComponent* component, TOperation operation
     }
 }
 
+void SetTextHandleBounds(TSelectionControl* Start, TSelectionControl* End, float Width, float Height)
+{
+    if (!Start || !End)
+        return;
+    const float w = Start->Width();
+    const float h = Start->Height();
+    const TRectF bounds { -w / 2, 5 - h, Width + w / 2, Height + 2 * h / 3 };
+    Start->SetCustomBounds(bounds);
+    End->SetCustomBounds(bounds);
+}
+
 } // namespace mirelo

@@ -205,4 +205,10 @@ private:
     bool FLeftDown = false;
 };
 
+// Keeps the two drag handles of a text selection (the start and the end
+// knob of a text control Width x Height) within reach of its text: half a
+// handle out at either side, a handle above the top, two thirds of one below
+// the bottom. The handles are sized already; nothing without both.
+void SetTextHandleBounds(TSelectionControl* Start, TSelectionControl* End, float Width, float Height);
+
 } // namespace mirelo

@@ -6,12 +6,33 @@
 #include "objects/exercise/vx_pic_matcher.h"
 #include "objects/exercise/vx_questioner.h"
 #include "objects/exercise/vx_textfield.h"
+#include "objects/vx_animation.h"
 #include "objects/vx_background.h"
+#include "objects/vx_bright.h"
+#include "objects/vx_button.h"
+#include "objects/vx_button_ex.h"
+#include "objects/vx_character.h"
 #include "objects/vx_dib_font.h"
+#include "objects/vx_distort.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
+#include "objects/vx_float.h"
 #include "objects/vx_label.h"
+#include "objects/vx_merge.h"
+#include "objects/vx_particle.h"
+#include "objects/vx_path_mover.h"
+#include "objects/vx_rotate.h"
+#include "objects/vx_run.h"
+#include "objects/vx_run_scale.h"
+#include "objects/vx_scale.h"
+#include "objects/vx_scale_rotate.h"
 #include "objects/vx_scrollbar.h"
+#include "objects/vx_scrollbox.h"
+#include "objects/vx_skew.h"
+#include "objects/vx_sprite.h"
+#include "objects/vx_sprite_ex.h"
+#include "objects/vx_squares.h"
+#include "objects/vx_stars.h"
 #include "objects/vx_track_bar.h"
 
 namespace mirelo {
@@ -23,10 +44,33 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjBackground::KindInfo());
     VXKinds::Register(TVXObjDraw::KindInfo());
     VXKinds::Register(TVXObjExternal::KindInfo());
+    VXKinds::Register(TVXObjCharacter::KindInfo());
+    VXKinds::Register(TVXObjFloat::KindInfo());
+    VXKinds::Register(TVXObjRotate::KindInfo());
+    VXKinds::Register(TVXObjScaleRotate::KindInfo());
+    VXKinds::Register(TVXObjSprite::KindInfo());
+    VXKinds::Register(TVXObjScale::KindInfo());
+    VXKinds::Register(TVXObjBright::KindInfo());
+    VXKinds::Register(TVXObjRunScale::KindInfo());
+    VXKinds::Register(TVXObjMerge::KindInfo());
+    VXKinds::Register(TVXObjButton::KindInfo());
+    VXKinds::Register(TVXObjButtonEx::KindInfo());
+    VXKinds::Register(TVXObjPathMover::KindInfo());
     VXKinds::Register(TVXObjScrollbar::KindInfo());
     VXKinds::Register(TVXObjTrackBar::KindInfo());
     VXKinds::Register(TVXObjDibFont::KindInfo());
     VXKinds::Register(TVXObjLabel::KindInfo());
+    VXKinds::Register(TVXObjDistortX::KindInfo());
+    VXKinds::Register(TVXObjDistortY::KindInfo());
+    VXKinds::Register(TVXObjRunHorz::KindInfo());
+    VXKinds::Register(TVXObjRunVert::KindInfo());
+    VXKinds::Register(TVXObjStars::KindInfo());
+    VXKinds::Register(TVXObjSquares::KindInfo());
+    VXKinds::Register(TVXObjSpriteEx::KindInfo());
+    VXKinds::Register(TVXObjScrollbox::KindInfo());
+    VXKinds::Register(TVXObjAnimation::KindInfo());
+    VXKinds::Register(TVXObjParticle::KindInfo());
+    VXKinds::Register(TVXObjSkew::KindInfo());
     VXKinds::Register(TVXObjTextfield::KindInfo());
     VXKinds::Register(TVXObjComplex::KindInfo());
     VXKinds::Register(TVXObjFilling::KindInfo());

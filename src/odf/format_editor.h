@@ -1,17 +1,18 @@
 #pragma once
 
-// TAbstractFormatEditor: the two operations of the formatted-document view
-// that the table component's memo helpers drive (odf_comps.h). The document
-// layer's view implements them; the table database only calls them.
+// IFormatEditor: the two operations of the formatted-document view that the
+// table component's memo helpers drive (odf_comps.h). The document layer's
+// control base of views (TAbstractFormatEditor, document/fe_main.h) implements
+// them; the table database only calls them.
 
 #include <cstddef>
 #include <cstdint>
 
 namespace mirelo {
 
-class TAbstractFormatEditor {
+class IFormatEditor {
 public:
-    virtual ~TAbstractFormatEditor() = default;
+    virtual ~IFormatEditor() = default;
 
     // Replaces the document with the stored formatted document in Buf, Size
     // bytes (to be checked against Size, never read past it). The caller keeps

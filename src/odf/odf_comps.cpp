@@ -257,7 +257,7 @@ QString GetMemoAnsiText(TODFObj* Obj, int32_t N, const QString& FieldName)
     return AnsiPCharToStr(data->constData(), size_t(data->size()));
 }
 
-void LoadMemoIntoDocumentView(TODFObj* Obj, int32_t N, TAbstractFormatEditor* View, const QString& FieldName)
+void LoadMemoIntoDocumentView(TODFObj* Obj, int32_t N, IFormatEditor* View, const QString& FieldName)
 {
     if (!Obj || !Obj->Active() || !Obj->ODF() || !View)
         return; // the view keeps its document

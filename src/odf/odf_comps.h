@@ -24,7 +24,7 @@
 
 namespace mirelo {
 
-class TAbstractFormatEditor;
+class IFormatEditor;
 class TODFFile;
 class TPathAlias;
 
@@ -129,6 +129,6 @@ QString GetMemoAnsiText(TODFObj* Obj, int32_t N, const QString& FieldName);
 // Nothing when the component is not active; otherwise View.Clear when N is
 // out of range, the field is no memo field, the memo is empty or of another
 // kind, or its data cannot be read or inflated.
-void LoadMemoIntoDocumentView(TODFObj* Obj, int32_t N, TAbstractFormatEditor* View, const QString& FieldName);
+void LoadMemoIntoDocumentView(TODFObj* Obj, int32_t N, IFormatEditor* View, const QString& FieldName);
 
 } // namespace mirelo

@@ -1,5 +1,6 @@
 // The dump and render tools: what they print and draw of a stored document,
-// and their refusals.
+// as laid out and as the viewer shows it (offscreen, and in a real window
+// under a virtual display), and their refusals.
 
 #include "doc_builders.h"
 #include "doc_dump/doc_dump.h"
@@ -8,6 +9,10 @@
 #include "document/fe_main.h"
 #include "platform/bitmap.h"
 #include "support/test_support.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +128,132 @@ TEST(DocRender, DrawsTheDocumentAtItsWidth)
     EXPECT_EQ(tools::RunDocRender({ QStringLiteral("--scale"), QStringLiteral("9"), file, png }, out, err), 2);
     EXPECT_EQ(tools::RunDocRender({ file }, out, err), 2);
     EXPECT_EQ(tools::RunDocRender({ dir.File(QStringLiteral("none.fed")), png }, out, err), 1);
+}
+
+// A lesson page: a title and Vietnamese text, a picture, an equation, then
+// enough paragraphs to scroll, as a file in dir.
+QString WriteLessonDocument(const test::TempFolder& dir)
+{
+    TEditorInfo doc;
+    const uint8_t serif = uint8_t(doc.eiFonts->AddFontFormat(test::CharFormat(QStringLiteral("Times New Roman"), 14)));
+    const uint8_t title = uint8_t(doc.eiFonts->AddFontFormat(test::CharFormat(QStringLiteral("Arial"), 16, 1, 0x0000C0)));
+    test::AppendText(doc, QStringLiteral("Bài 1: Gia đình của em"), title);
+    test::EndParagraph(doc, 0, 1);
+    test::AppendText(doc, QStringLiteral("Xin chào các em! Hôm nay chúng ta học về gia đình. Đây là bức tranh: "), serif);
+    test::AppendObject(doc, std::make_unique<TImageObj>(&doc, 0, nullptr, test::DexOf(test::PatternPicture(60, 40))));
+    test::EndParagraph(doc, 0);
+    test::AppendText(doc, QStringLiteral("Phép tính: "), serif);
+    TFont font;
+    font.SetFamily(QStringLiteral("DejaVu Sans"));
+    font.SetSize(14);
+    test::AppendObject(doc, std::make_unique<TFEEquationObj>(&doc, 0, test::SampleEquation(QStringLiteral("x+1")), font));
+    for (int i = 1; i <= 15; ++i) {
+        test::EndParagraph(doc, 0, uint8_t(i % 4));
+        test::AppendText(doc, QStringLiteral("Đoạn %1: Các em đọc đoạn văn này rồi trả lời câu hỏi. ").arg(i), serif);
+    }
+    dir.Write(QStringLiteral("lesson.fed"), doc.eiBuffers->GetData());
+    return dir.File(QStringLiteral("lesson.fed"));
+}
+
+// Pixels that differ between two pictures of one size (-1 for other sizes).
+int DifferentPixels(const TBitmap& a, const TBitmap& b)
+{
+    if (a.Width() != b.Width() || a.Height() != b.Height())
+        return -1;
+    int n = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            n += (a.Pixel(x, y) | 0xFF000000u) != (b.Pixel(x, y) | 0xFF000000u);
+    return n;
+}
+
+TBitmap Rendered(const QString& file, const QStringList& options)
+{
+    test::TempFolder dir;
+    const QString png = dir.File(QStringLiteral("out.png"));
+    QString out;
+    QString err;
+    EXPECT_EQ(tools::RunDocRender(options + QStringList { file, png }, out, err), 0) << qPrintable(err);
+    TBitmap picture;
+    EXPECT_TRUE(picture.Decode(dir.Read(QStringLiteral("out.png"))));
+    return picture;
+}
+
+TEST(DocRender, DrawsTheViewerScrolledOnAPageAndInFixedColumns)
+{
+    test::TempFolder dir;
+    const QString file = WriteLessonDocument(dir);
+    const QStringList view { QStringLiteral("--width"), QStringLiteral("320"), QStringLiteral("--height"),
+        QStringLiteral("200") };
+    const TBitmap top = Rendered(file, view + QStringList { QStringLiteral("--mode"), QStringLiteral("scroll") });
+    EXPECT_EQ(top.Width(), 320);
+    EXPECT_EQ(top.Height(), 200);
+    const TBitmap down = Rendered(file,
+        view + QStringList { QStringLiteral("--mode"), QStringLiteral("scroll"), QStringLiteral("--scroll"), QStringLiteral("120") });
+    // Scrolled by 120: the rows shown first at 120 now show at the top.
+    EXPECT_EQ(DifferentPixels(top.Copy(0, 120, 300, 80), down.Copy(0, 0, 300, 80)), 0);
+    const TBitmap page1 = Rendered(file, view + QStringList { QStringLiteral("--mode"), QStringLiteral("page:1") });
+    const TBitmap page2 = Rendered(file, view + QStringList { QStringLiteral("--mode"), QStringLiteral("page:2") });
+    EXPECT_EQ(page2.Width(), 320);
+    EXPECT_GT(DifferentPixels(page1, page2), 1000);
+    const TBitmap fixed = Rendered(file,
+        { QStringLiteral("--width"), QStringLiteral("640"), QStringLiteral("--height"), QStringLiteral("200"),
+            QStringLiteral("--mode"), QStringLiteral("fixed:300") });
+    EXPECT_EQ(fixed.Width(), 640);
+    // The line between the first two columns, at 300 - 5.
+    EXPECT_NE(fixed.Pixel(295, 100), 0xFFFFFFFFu);
+    EXPECT_EQ(fixed.Pixel(280, 100), 0xFFFFFFFFu);
+
+    QString out;
+    QString err;
+    const QString png = dir.File(QStringLiteral("x.png"));
+    for (const char* mode : { "page:0", "fixed:150", "columns", "page:x" })
+        EXPECT_EQ(tools::RunDocRender({ QStringLiteral("--mode"), QString::fromLatin1(mode), file, png }, out, err), 2) << mode;
+    EXPECT_EQ(tools::RunDocRender({ QStringLiteral("--wheel"), QStringLiteral("-1"), file, png }, out, err), 2);
+}
+
+// The viewer in a real (virtual) window: a lesson with Vietnamese text, a
+// picture and an equation, scrolled by real wheel events, then grabbed from
+// the screen; it shows what the offscreen viewer shows scrolled as far.
+TEST(DocRender, ProgramUnderXvfbScrollsTheViewerWithTheWheel)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    test::TempFolder dir;
+    const QString file = WriteLessonDocument(dir);
+    const QString shot = dir.File(QStringLiteral("window.png"));
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    program.setProcessEnvironment(env);
+    program.start(xvfb,
+        { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 800x600x24"), QStringLiteral(MIRELO_DOC_RENDER),
+            QStringLiteral("--window"), QStringLiteral("--wheel"), QStringLiteral("3"), QStringLiteral("--width"),
+            QStringLiteral("400"), QStringLiteral("--height"), QStringLiteral("300"), file, shot });
+    ASSERT_TRUE(program.waitForStarted(10000));
+    if (!program.waitForFinished(60000)) {
+        program.kill();
+        program.waitForFinished(5000);
+        FAIL() << "the program did not end";
+    }
+    ASSERT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
+    ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_TRUE(program.readAllStandardOutput().contains("scrolled to 48")) << "three notches of 16 pixels";
+    TBitmap window;
+    ASSERT_TRUE(window.Decode(dir.Read(QStringLiteral("window.png"))));
+    ASSERT_EQ(window.Width(), 400);
+    ASSERT_EQ(window.Height(), 300);
+    const QStringList view { QStringLiteral("--width"), QStringLiteral("400"), QStringLiteral("--height"),
+        QStringLiteral("300"), QStringLiteral("--mode"), QStringLiteral("scroll") };
+    const TBitmap scrolled = Rendered(file, view + QStringList { QStringLiteral("--scroll"), QStringLiteral("48") });
+    const TBitmap unscrolled = Rendered(file, view);
+    // The screen shows the viewer's own drawing; a few pixels of text may be
+    // smoothed differently by the display's fonts, nothing more.
+    const int off = DifferentPixels(window, scrolled);
+    EXPECT_GE(off, 0);
+    EXPECT_LT(off, 400 * 300 / 100);
+    EXPECT_GT(DifferentPixels(window, unscrolled), 4 * off + 1000) << "the wheel scrolled it";
 }
 
 } // namespace

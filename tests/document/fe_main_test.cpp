@@ -63,12 +63,14 @@ TEST(EditorSelection, SelectedTextAndSetSelText)
     test::AddInline(e, 10, 10);
     d.Doc.Add(QStringLiteral("c\r\nde"));
     EXPECT_EQ(e.GetSelText(), QString());
-    e.SetSelText(1, 4); // "b", the object, "c", the CR
-    EXPECT_EQ(d.View.Take(), QStringLiteral("SelectionBegun ScrollInView(1,4) UpdateSelection"));
+    e.SetSelText(1, 5); // "b", the object, "c", the CR
+    EXPECT_EQ(d.View.Take(), QStringLiteral("SelectionBegun ScrollInView(1,5) UpdateSelection"));
     EXPECT_EQ(e.GetSelText(), QStringLiteral("b c\r\n"));
-    e.SetSelText(7, 6); // kept as given: the text is read in order
+    e.SetSelText(1, 4);
+    EXPECT_EQ(e.GetSelText(), QStringLiteral("b c")) << "the larger end is not part of the selection";
+    e.SetSelText(8, 6); // kept as given: the text is read in order
     EXPECT_EQ(e.eiIndex, 4u) << "the caret goes to the previous selection's end";
-    EXPECT_EQ(e.eiSelStart, 7u);
+    EXPECT_EQ(e.eiSelStart, 8u);
     EXPECT_EQ(e.GetSelText(), QStringLiteral("de"));
     e.SetSelText(2, 2);
     EXPECT_FALSE(e.eiSelecting);

@@ -482,8 +482,8 @@ protected:
         for (int k = 0; k < 3; ++k)
             End = int32_t(text.indexOf(QChar(1), End + 1));
         Source.eiSelecting = true;
-        Source.eiSelStart = uint32_t(End);
-        Source.eiSelEnd = 17; // ends in either order
+        Source.eiSelStart = uint32_t(End + 1);
+        Source.eiSelEnd = 17; // ends in either order; the larger one is not selected
         N = End - 17 + 1;
     }
     TEditorInfo Source;

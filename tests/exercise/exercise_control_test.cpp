@@ -3,7 +3,7 @@
 // Time runs by hand (the 2 ms timer and the gesture recognizer's clock).
 
 #include "exercise/exercise_control.h"
-#include "exercise/small_scroll_bar.h"
+#include "graphics/small_scroll_bar.h"
 #include "graphics/dib_canvas.h"
 #include "graphics/gesture_recognizer.h"
 #include "platform/arith.h"

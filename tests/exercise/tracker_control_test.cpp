@@ -5,7 +5,7 @@
 #include "exercise/tracker_control.h"
 
 #include "exercise/dib_edit.h"
-#include "exercise/small_scroll_bar.h"
+#include "graphics/small_scroll_bar.h"
 #include "exercise/tracker_builders.h"
 #include "graphics/dex_builders.h"
 #include "graphics/gesture_recognizer.h"

@@ -317,6 +317,22 @@ TEST(DibChar, PermanentGesturesStayLoaded)
     s.Run(3);
 }
 
+TEST(DibChar, EveryPlayersPicturesCountInOneTotal)
+{
+    const int64_t before = TDibCharacter::PictureBytesInAll();
+    const int64_t frame = test::kCharFrameSize * test::kCharFrameSize * 4;
+    {
+        TSampleCharacter a(TDibCharacter::kVersion1);
+        TSampleCharacter b(TDibCharacter::kVersion2);
+        EXPECT_EQ(TDibCharacter::PictureBytesInAll(), before + 4 * frame) << "two rest poses of two frames";
+        b.c.ForcePlay(QStringLiteral("Stop"));
+        EXPECT_EQ(TDibCharacter::PictureBytesInAll(), before + 6 * frame);
+        b.Run(8);
+        EXPECT_EQ(TDibCharacter::PictureBytesInAll(), before + 4 * frame);
+    }
+    EXPECT_EQ(TDibCharacter::PictureBytesInAll(), before) << "a player that goes gives its pictures back";
+}
+
 TEST(DibChar, TheCommandQueueIsCapped)
 {
     TSampleCharacter s(TDibCharacter::kVersion3);

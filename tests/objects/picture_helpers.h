@@ -4,6 +4,7 @@
 // colour (so a probe tells which source pixel landed where) unless a predicate
 // makes it transparent.
 
+#include "engine/vx_obj_base.h"
 #include "graphics/vx_context.h"
 #include "graphics/vx_dib_obj.h"
 #include "platform/bitmap.h"
@@ -33,6 +34,17 @@ inline std::unique_ptr<TDibObject> ProbePicture(
     }
     dib->CreateAlphaBuffer();
     return dib;
+}
+
+// The object drawn alone into a new, transparent w x h context.
+inline std::unique_ptr<TVXDibContext> RenderAlone(TVXObjBase& obj, int32_t w = 64, int32_t h = 64)
+{
+    auto context = std::make_unique<TVXDibContext>(w, h);
+    if (context->BeginScene()) {
+        obj.Draw(*context);
+        context->EndScene();
+    }
+    return context;
 }
 
 } // namespace mirelo::testing

@@ -26,7 +26,7 @@ using test::Texts;
 namespace {
 
 // A document view that records what it is asked to do.
-class TFakeView final : public TAbstractFormatEditor {
+class TFakeView final : public IFormatEditor {
 public:
     void SetData(const uint8_t* Buf, size_t Size) override
     {

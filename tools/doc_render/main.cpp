@@ -1,10 +1,10 @@
-// doc_render [--width N] [--scale S] FILE OUT.png
-// Draws a stored formatted document laid out at a width into a PNG file (see
-// doc_render.h and --help).
+// doc_render [options] FILE OUT.png
+// Draws a stored formatted document into a PNG file: laid out whole, or as
+// the document viewer shows it (see doc_render.h and --help).
 
 #include "doc_render/doc_render.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QString>
 #include <QStringList>
 
@@ -12,10 +12,13 @@
 
 int main(int argc, char** argv)
 {
-    // No display is needed: draw offscreen unless told otherwise.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // No display is needed unless the viewer is to show in a window.
+    bool window = false;
+    for (int i = 1; i < argc; ++i)
+        window = window || QString::fromLocal8Bit(argv[i]) == QStringLiteral("--window");
+    if (!window && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();
     QString out;

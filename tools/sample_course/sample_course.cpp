@@ -177,6 +177,10 @@ std::vector<std::pair<QString, QByteArray>> VolumeEntries(int32_t n)
                 },
                 int32_t(&page - sample::SamplePages().data()));
             entries.push_back({ page.FileName, bytes });
+            if (page.Files) {
+                for (sample::TSampleFile& file : page.Files())
+                    entries.push_back(std::move(file));
+            }
         }
     }
     return entries;

@@ -17,7 +17,8 @@
 // volume's entry scene "User.gmf" has a button back to the menu (user event
 // 102) and plays a tone when its picture is clicked. Volume 1 also holds the
 // pages of the sample (the sample scene and one scene per group of object
-// kinds), reached from its entry scene by a row of lesson buttons.
+// kinds, with the files their objects read), reached from its entry scene by
+// a row of lesson buttons.
 //
 // To add a volume scene: build it in a function like BuildUserScene and add
 // its file to VolumeEntries.

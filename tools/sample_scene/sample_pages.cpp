@@ -1,5 +1,9 @@
 #include "sample_scene/sample_pages.h"
 
+#include "sample_scene/character_page.h"
+#include "sample_scene/effects_page.h"
+#include "sample_scene/rich_page.h"
+#include "sample_scene/motion_page.h"
 #include "sample_scene/sample_scene.h"
 #include "sample_scene/text_page.h"
 
@@ -9,7 +13,11 @@ const std::vector<TSamplePage>& SamplePages()
 {
     static const std::vector<TSamplePage> pages = {
         { QStringLiteral("sample.gmf"), &BuildSampleScene, 0xFF3C9A3Cu },
+        { CharacterPageFile, &BuildCharacterPage, CharacterPageColor, &CharacterPageFiles },
         { QStringLiteral("text.gmf"), &BuildTextPage, 0xFFC08040u },
+        { QStringLiteral("effects.gmf"), &BuildEffectsPage, 0xFF5060C0u },
+        { QStringLiteral("rich.gmf"), &BuildRichPage, 0xFF8050C0u },
+        { MotionPageFile, &BuildMotionPage, 0xFF7A3FC8u },
     };
     return pages;
 }

@@ -9,14 +9,17 @@
 //
 // To add a page: write its builder (void BuildXxxPage(TVXScene&)) in a file
 // of its own in this folder, add the file to CMakeLists.txt, and add one line
-// to the list in sample_pages.cpp. A new page is best made at the course's
+// to the list in sample_pages.cpp (with a function giving the files its
+// objects read, when they read any). A new page is best made at the course's
 // scene size, PageWidth x PageHeight (the stage's 1300 : 640), so it is shown
 // without stretching; the course's button back takes the top-left corner
 // (PageCorner square).
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace mirelo {
@@ -29,11 +32,17 @@ inline constexpr int32_t PageWidth = 1300;
 inline constexpr int32_t PageHeight = 640;
 inline constexpr int32_t PageCorner = 100;
 
+// A file a page needs beside its scene in the volume: name and bytes.
+using TSampleFile = std::pair<QString, QByteArray>;
+
 struct TSamplePage
 {
     QString FileName;           // the scene's file name in the volume, e.g. "motion.gmf"
     void (*Build)(TVXScene&);   // fills an empty scene (with its script runner set)
     uint32_t Color;             // the colour of its button in the course ($AARRGGBB, opaque)
+    // Files the page's objects read, written beside it (a character file); none
+    // when null.
+    std::vector<TSampleFile> (*Files)() = nullptr;
 };
 
 // The sample scene ("sample.gmf") first, then the pages in the order they

@@ -2,7 +2,8 @@
 //
 //   mirelo_show_page [PAGE] [--type TEXT] [--frames N --screenshot FILE]
 //
-// PAGE is a page's file name ("text.gmf", the default; see sample_pages.cpp).
+// PAGE is a page's file name ("text.gmf", the default; see sample_pages.cpp);
+// the files its objects read are written beside it.
 // --type shows the on-screen keyboard and types TEXT on it, key by key.
 // --frames N with --screenshot FILE saves what the screen shows of the window
 // once the page has played N frames (and the typing is done), then quits.
@@ -81,7 +82,12 @@ int main(int argc, char** argv)
         chosen->Build(scene);
         width = scene.ViewWidth();
         height = scene.ViewHeight();
-        if (!folder.Valid() || !scene.SaveToFile(file)) {
+        bool written = folder.Valid() && scene.SaveToFile(file);
+        if (written && chosen->Files) {
+            for (const auto& [name, bytes] : chosen->Files())
+                written = written && mirelo::platform::SaveFileAtomic(folder.FilePath(name), bytes);
+        }
+        if (!written) {
             std::fprintf(stderr, "mirelo_show_page: could not write the page\n");
             return 1;
         }

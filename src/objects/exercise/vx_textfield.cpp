@@ -79,6 +79,8 @@ TVXObjTextfield::TVXObjTextfield()
     : FDibCanvas(std::make_unique<TDibCanvas>(TCanvasQuality::HighQuality))
 {
     FStyle = kind::Textfield;
+    // A box takes presses: they give it the focus and place the caret.
+    FIgnoreClick = false;
     macroUserName = QStringLiteral("OnKeyPress");
     FLines.AddData(QString(), 0);
     MakeStrokes(false);

@@ -1,4 +1,4 @@
-#include "exercise/small_scroll_bar.h"
+#include "graphics/small_scroll_bar.h"
 
 #include "platform/arith.h"
 #include "platform/canvas.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-// TSmallScrollBar: the thin scroll bar the exercise controls lay along their
-// right or bottom edge. A translucent rounded thumb on an invisible track; its
-// length is the viewport's share of the whole (viewport + Max), at least
-// kMinThumb units. Dragging the thumb, or pressing the track beside it (a page
+// TSmallScrollBar: the thin scroll bar the exercise controls and the document
+// viewer lay along their right or bottom edge. A translucent rounded thumb on
+// an invisible track; its length is the viewport's share of the whole
+// (viewport + Max), at least kMinThumb units. Dragging the thumb, or pressing the track beside it (a page
 // towards the press), changes Value and raises OnChange. Setting Max, Value or
 // ViewportSize from code raises nothing.
 //

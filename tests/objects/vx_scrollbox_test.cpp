@@ -1,0 +1,199 @@
+// The scroll box (kind 57): its record with member records, layout numbers,
+// the glide to the centre and its centre events, flings, drag and tap
+// thresholds, the linked scroll bar and its alignment, and a refused record.
+
+#include "objects/vx_scrollbox.h"
+
+#include "engine/property_codes.h"
+#include "engine/testing/test_kind.h"
+#include "engine/vx_obj_events.h"
+#include "engine/vx_scene.h"
+#include "graphics/vx_context.h"
+#include "objects/object_kinds.h"
+#include "objects/vx_scrollbar.h"
+#include "picture_helpers.h"
+#include "platform/arith.h"
+#include "platform/exceptions.h"
+#include "platform/stream.h"
+#include "script/macro_runner.h"
+
+#include <gtest/gtest.h>
+
+namespace mirelo {
+namespace {
+
+class ScrollboxTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterObjectKinds();
+        Scene.SetScriptRunner(&DefaultMacroRunner());
+        Scene.EnableExecuteCode = true;
+    }
+
+    // A 640 x 200 horizontal box at (0, 100) with n items 100 wide whose click
+    // scripts count in the box's Tag, and centre scripts noting the index.
+    TVXObjScrollbox* AddBox(int n)
+    {
+        auto box = std::make_unique<TVXObjScrollbox>();
+        box->FName = QStringLiteral("Box");
+        box->Fy = 100;
+        for (int i = 0; i < n; ++i) {
+            auto item = std::make_unique<testing::TTestKind>();
+            item->FName = QStringLiteral("Item%1").arg(i);
+            item->FWidth = 100;
+            item->FHeight = 50;
+            item->FIgnoreClick = false;
+            item->FDib = Picture.get();
+            item->FParent = &Scene;
+            item->FGroup = box.get();
+            box->AddObject(std::move(item));
+        }
+        auto* added = static_cast<TVXObjScrollbox*>(Scene.AddObject(std::move(box)));
+        added->SetCustomMacro(1, added->CompileMacroText(QStringLiteral("Box.TagString := Box.TagString + \"+\" + STR($ItemIndex) + $Object.Name")));
+        added->SetCustomMacro(2, added->CompileMacroText(QStringLiteral("Box.TagString := Box.TagString + \"-\" + STR($ItemIndex)")));
+        for (const auto& item : added->Members()) {
+            item->SetEventMacro(int32_t(TVXEventSlot::Click), item->CompileMacroText(QStringLiteral("Box.Tag := Box.Tag + 1")));
+            item->AnalyzeMacros();
+        }
+        added->AnalyzeMacros();
+        return added;
+    }
+
+    void Frames(TVXObjScrollbox* box, int n)
+    {
+        TVXDibContext context(8, 8);
+        for (int i = 0; i < n; ++i)
+            box->Action(context);
+    }
+
+    void TearDown() override
+    {
+        Scene.ForEachObject([](TVXObjBase* obj) { obj->FDib = nullptr; });
+    }
+
+    std::unique_ptr<TDibObject> Picture = testing::ProbePicture(100, 50);
+    TVXScene Scene;
+};
+
+TEST_F(ScrollboxTest, TheRecordRoundTripsWithItsMembers)
+{
+    TVXObjScrollbox* box = AddBox(3);
+    box->FSpacing = 12;
+    box->FLeading = 4;
+    box->FMoreSpace = 30;
+    box->FScrollbarName = QStringLiteral("Bar");
+    const QString text = box->PropertiesToText();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("Orient:0\rSpacing:12\rAutoCenter:1\rLeading:4\rMoreSpace:30\rScrollbar:Bar\r")));
+    const QByteArray record = testing::RecordOf(*box);
+    testing::TScopedKind testKind(VXKinds::KindOf<testing::TTestKind>(testing::TTestKind::KindCode, QStringLiteral("TTestKind")));
+    TMemoryStream stream(record);
+    std::unique_ptr<TVXObjBase> read = Scene.ReadAnObject(stream, SceneFile::Version);
+    auto* back = dynamic_cast<TVXObjScrollbox*>(read.get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Members().size(), 3u);
+    EXPECT_EQ(back->Style(), kind::Scrollbox);
+    EXPECT_EQ(testing::RecordOf(*back), record);
+
+    // A count that promises more members than the data holds refuses the record.
+    QByteArray cut = record.left(record.size() - 10);
+    TMemoryStream cutStream(cut);
+    EXPECT_THROW(Scene.ReadAnObject(cutStream, SceneFile::Version), EReadError);
+    // "Orient:" that is no number reads as 10: a vertical box.
+    TVXObjScrollbox odd;
+    odd.SetPropertyFromText(QStringLiteral("Orient"), QStringLiteral("x"));
+    EXPECT_EQ(odd.FOrient, 10);
+    EXPECT_TRUE(odd.Vertical());
+}
+
+TEST_F(ScrollboxTest, LayoutNumbersAndTheGlideToTheCentre)
+{
+    TVXObjScrollbox* box = AddBox(3);
+    box->BeforePlay();
+    EXPECT_FLOAT_EQ(box->MaxScroll(), 0); // total 594 in a box 640 long
+    EXPECT_FLOAT_EQ(box->MinOrigin(), -270);
+    ASSERT_TRUE(box->Gliding());
+    Frames(box, 1);
+    EXPECT_FLOAT_EQ(box->Origin(), -33.25f);
+    Frames(box, 10);
+    EXPECT_FALSE(box->Gliding());
+    EXPECT_FLOAT_EQ(box->Origin(), -266);
+    EXPECT_EQ(box->ItemIndex(), 0);
+    EXPECT_EQ(box->FTagString, QStringLiteral("+0Item0"));
+    // Items: centred across the box, laid along it.
+    EXPECT_FLOAT_EQ(box->Members()[0]->YPos(), 175);
+    EXPECT_FLOAT_EQ(box->Members()[1]->XPos(), 266 + 108);
+
+    // Centring item 2 glides there and swaps the events.
+    box->SetValue(pcItemIndex, 2, QString(), nullptr);
+    Frames(box, 12);
+    EXPECT_EQ(box->ItemIndex(), 2);
+    EXPECT_TRUE(box->FTagString.endsWith(QStringLiteral("-0+2Item2")));
+}
+
+TEST_F(ScrollboxTest, FlingsDragsAndTaps)
+{
+    TVXObjScrollbox* box = AddBox(12); // 12 x 108 + 270 = 1566: MaxScroll 926
+    box->BeforePlay();
+    Frames(box, 12);
+    const float start = box->Origin();
+    box->StartSwipe(-1000);
+    float travelled = 0;
+    float last = start;
+    std::vector<float> steps;
+    for (int i = 0; i < 60 && box->Swiping(); ++i) {
+        Frames(box, 1);
+        steps.push_back(box->Origin() - last);
+        travelled += box->Origin() - last;
+        last = box->Origin();
+    }
+    ASSERT_GE(steps.size(), 3u);
+    EXPECT_NEAR(steps[0], 10, 1e-4);
+    EXPECT_NEAR(steps[1], 9.8, 1e-4);
+    // The last frame of the fling also starts the snap's glide.
+    float flung = 0;
+    for (size_t i = 0; i + 1 < steps.size(); ++i)
+        flung += steps[i];
+    EXPECT_NEAR(flung, 255, 0.01);
+
+    // A drag of 15 units clicks the item under the release; 25 units do not.
+    for (const auto& c : {std::pair {15.0f, 1}, std::pair {25.0f, 0}}) {
+        box->StopMotion();
+        box->FTag = 0;
+        const TVXObjBase* centred = box->Members()[size_t(box->CenteredIndex())].get();
+        const float x = centred->XPos() + 50;
+        TMouseGestureInfo gesture;
+        ASSERT_TRUE(box->MouseDown(x, 200));
+        box->MouseMove(x - c.first, 200);
+        EXPECT_EQ(box->Panning(), c.first > 20);
+        box->MouseUp(x - c.first, 200, gesture);
+        EXPECT_EQ(box->FTag, c.second) << c.first;
+    }
+}
+
+TEST_F(ScrollboxTest, ALinkedBarShowsThePositionAndStandsBesideTheBox)
+{
+    auto bar = std::make_unique<TVXObjScrollbar>();
+    bar->FName = QStringLiteral("Bar");
+    auto* addedBar = static_cast<TVXObjScrollbar*>(Scene.AddObject(std::move(bar)));
+    TVXObjScrollbox* box = AddBox(12);
+    box->FScrollbarName = QStringLiteral("Bar");
+    box->FOrient = 1;
+    box->FWidth = 200;
+    box->FHeight = 300;
+    box->BeforePlay();
+    EXPECT_EQ(addedBar->RelObject(), box);
+    EXPECT_EQ(addedBar->FOrient, 1);
+    EXPECT_EQ(addedBar->Height(), 300);
+    EXPECT_FLOAT_EQ(addedBar->XPos(), 200);
+    EXPECT_FLOAT_EQ(addedBar->YPos(), 100);
+    EXPECT_EQ(addedBar->FMax, Round(box->MaxScroll()));
+    EXPECT_TRUE(addedBar->Visible());
+    // The bar's steps scroll the box.
+    const float before = box->Origin();
+    box->VScroll(8);
+    EXPECT_FLOAT_EQ(box->Origin(), before + 8);
+}
+
+} // namespace
+} // namespace mirelo
