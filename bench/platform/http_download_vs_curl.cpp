@@ -5,18 +5,17 @@
 // each round's body is checked by its CRC-32, outside the timed part.
 
 #include "bench_support.h"
+#include "loopback_body.h"
 
 #include "platform/http_transfer.h"
 
 #include <QCoreApplication>
 
 #include <curl/curl.h>
-#include <httplib.h>
 #include <zlib.h>
 
 #include <cstdio>
 #include <string>
-#include <thread>
 
 namespace mirelo {
 namespace {
@@ -82,24 +81,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     curl_global_init(CURL_GLOBAL_DEFAULT);
 
-    gBody.resize(kBodyBytes);
-    uint32_t seed = 12345;
-    for (char& c : gBody) {
-        seed = seed * 1664525u + 1013904223u;
-        c = char(seed >> 24);
-    }
-    httplib::Server server;
-    server.Get("/body", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content_provider(gBody.size(), "application/octet-stream",
-            [](size_t offset, size_t length, httplib::DataSink& sink) {
-                return sink.write(gBody.data() + offset, std::min<size_t>(length, size_t(1) << 20));
-            });
-    });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    std::thread listener([&] { server.listen_after_bind(); });
-    while (!server.is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    gUrl = "http://127.0.0.1:" + std::to_string(port) + "/body";
+    gBody = bench::PatternBody(kBodyBytes);
+    bench::TLoopbackBody server(gBody, "/body");
+    gUrl = server.Url();
 
     bench::RegisterAlternating("Transfer", BM_Transfer, "Curl", BM_Curl, 7,
         [](auto* b) { b->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime(); });
@@ -108,8 +92,6 @@ int main(int argc, char** argv)
     const bool ok = reporter.PrintComparison("http_download",
         "download of 50 MB from a loopback server into memory vs the libcurl easy API", "Transfer", "Curl");
     benchmark::Shutdown();
-    server.stop();
-    listener.join();
     curl_global_cleanup();
     return ok ? 0 : 1;
 }

@@ -13,12 +13,14 @@
 #include "engine/testing/background_scenes.h"
 #include "engine/testing/scene_fixture.h"
 #include "engine/vx_factory.h"
+#include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
 #include "graphics/vx_context.h"
 #include "objects/object_kinds.h"
 #include "objects/vx_background.h"
 #include "objects/vx_button.h"
 #include "objects/vx_character.h"
+#include "objects/vx_downloader.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_dib_font.h"
 #include "objects/vx_distort.h"
@@ -40,13 +42,17 @@
 #include "sample_scene/sample_pages.h"
 #include "sample_scene/motion_page.h"
 #include "sample_scene/sample_scene.h"
+#include "sample_scene/speech_page.h"
 #include "objects/vx_animation.h"
 #include "objects/vx_particle.h"
 #include "objects/vx_scrollbox.h"
 #include "objects/vx_skew.h"
+#include "objects/vx_speech.h"
 #include "objects/vx_sprite_ex.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
+#include "platform/http.h"
+#include "platform/speech.h"
 #include "script/macro_runner.h"
 #include "script/scene_script_state.h"
 #include "script/scene_threads.h"
@@ -68,6 +74,11 @@ public:
 void RegisterKinds()
 {
     static const bool done = [] {
+        // Downloads reach no network and speech stays silent: a scene's
+        // downloader ends at once without success, its speech object at once.
+        mirelo::platform::SetHttpTransportMakerForTesting(
+            [](const mirelo::platform::THttpSettings&) { return std::make_unique<mirelo::platform::TNullHttpTransport>(); });
+        mirelo::platform::SetSpeechEngineForTesting(std::make_shared<mirelo::platform::TNullSpeechEngine>());
         mirelo::RegisterObjectKinds();
         mirelo::VXKinds::Register(mirelo::VXKinds::KindOf<TFuzzKind>(TFuzzKind::KindCode, QStringLiteral("TFuzzKind")));
         return true;
@@ -310,6 +321,36 @@ std::vector<QByteArray> MireloFuzzSeeds()
             seeds.push_back(ReadFile(path));
     }
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjExternal>(s, SF::Objects | SF::Groups); });
+    // Downloaders and speech objects: filled scenes, the speech page, and a
+    // scene whose start script sets a download (into memory and into a file,
+    // with a progress script) and a speech object going.
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjDownloader>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjSpeech>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) {
+        s.SetScriptRunner(&mirelo::DefaultMacroRunner());
+        mirelo::sample::BuildSpeechPage(s);
+    });
+    addFilled([](mirelo::TVXScene& s) {
+        s.SetScriptRunner(&mirelo::DefaultMacroRunner());
+        for (bool toFile : {false, true}) {
+            auto d = std::make_unique<mirelo::TVXObjDownloader>();
+            d->FName = toFile ? QStringLiteral("F") : QStringLiteral("M");
+            d->FURL = QStringLiteral("http://127.0.0.1:9/lesson.bin");
+            d->FToFile = toFile;
+            d->FFilename = QStringLiteral(".\\lesson.bin");
+            d->SetCustomMacro(mirelo::TVXObjDownloader::OnProgressIndex,
+                              d->CompileMacroText(QStringLiteral("If $Pos > 10\n$Cancel := 1\nEndIf")));
+            d->SetEventMacro(mirelo::EventSlotOfCode(mirelo::ecEnd), d->CompileMacroText(QStringLiteral("Say.Active := 1")));
+            s.AddObject(std::move(d));
+        }
+        auto say = std::make_unique<mirelo::TVXObjSpeech>();
+        say->FName = QStringLiteral("Say");
+        say->FLanguage = QStringLiteral("vi-VN");
+        say->SetInfo(QStringLiteral("Xin chào"));
+        s.AddObject(std::move(say));
+        s.SetSceneMacro(mirelo::SceneMacro::OnInit,
+                        s.ScriptRunner()->ParseMacroText(QStringLiteral("M.Active := 1\nF.Active := 1\nSay.Active := 1\n$on := M.CheckOnline"), false));
+    });
     // Characters: the sample's character page and characters of every setting.
     WritePageFiles(folder.Path());
     addFilled([](mirelo::TVXScene& s) {

@@ -2,6 +2,7 @@
 
 #include "base/data_string_list.h"
 #include "engine/script_runner.h"
+#include "engine/testing/object_serials.h"
 #include "engine/vx_animation.h"
 #include "engine/vx_factory.h"
 #include "engine/vx_path.h"
@@ -23,6 +24,11 @@ std::atomic<uint32_t> NextObjectSerial{1};
 constexpr int MaxGroupDepth = 64;
 
 } // namespace
+
+void testing::SetNextObjectSerial(uint32_t next)
+{
+    NextObjectSerial.store(next == 0 ? 1 : next, std::memory_order_relaxed);
+}
 
 TVXObjRef::TVXObjRef(TVXObjBase* obj)
 {

@@ -31,6 +31,7 @@
 #include <QStringList>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -772,7 +773,8 @@ private:
     // those the scene holds).
     int32_t FObjectsRead = 0;
     bool FSceneReady = false;
-    bool FPlaying = false;
+    // Background runs read it before they take the monitor.
+    std::atomic<bool> FPlaying {false};
     bool FPaused = false;
     TAnimatorState FControlState = TAnimatorState::anisOK;
 

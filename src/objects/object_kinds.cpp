@@ -14,6 +14,7 @@
 #include "objects/vx_character.h"
 #include "objects/vx_dib_font.h"
 #include "objects/vx_distort.h"
+#include "objects/vx_downloader.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
 #include "objects/vx_float.h"
@@ -29,6 +30,7 @@
 #include "objects/vx_scrollbar.h"
 #include "objects/vx_scrollbox.h"
 #include "objects/vx_skew.h"
+#include "objects/vx_speech.h"
 #include "objects/vx_sprite.h"
 #include "objects/vx_sprite_ex.h"
 #include "objects/vx_squares.h"
@@ -60,6 +62,8 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjTrackBar::KindInfo());
     VXKinds::Register(TVXObjDibFont::KindInfo());
     VXKinds::Register(TVXObjLabel::KindInfo());
+    VXKinds::Register(TVXObjDownloader::KindInfo());
+    VXKinds::Register(TVXObjSpeech::KindInfo());
     VXKinds::Register(TVXObjDistortX::KindInfo());
     VXKinds::Register(TVXObjDistortY::KindInfo());
     VXKinds::Register(TVXObjRunHorz::KindInfo());

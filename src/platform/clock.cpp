@@ -4,9 +4,12 @@
 
 #include <QDateTime>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <mutex>
+
+#include <time.h>
 
 namespace mirelo::platform {
 
@@ -19,6 +22,21 @@ std::function<TDateTime()> gClock;
 
 std::mutex gMonotonicLock;
 std::function<int64_t()> gMonotonicClock;
+// Set while a replacement is installed: the system clock is read without
+// taking the lock.
+std::atomic<bool> gMonotonicReplaced{false};
+
+// The installed replacement's reading, when one is installed.
+bool ReplacedMonotonic(int64_t& now)
+{
+    if (!gMonotonicReplaced.load(std::memory_order_acquire))
+        return false;
+    std::lock_guard lock(gMonotonicLock);
+    if (!gMonotonicClock)
+        return false;
+    now = gMonotonicClock();
+    return true;
+}
 
 int64_t DaysBeforeYear(int year)
 {
@@ -109,18 +127,28 @@ void SetClockForTesting(std::function<TDateTime()> clock)
 
 int64_t MonotonicMilliseconds()
 {
-    {
-        std::lock_guard lock(gMonotonicLock);
-        if (gMonotonicClock)
-            return gMonotonicClock();
-    }
+    int64_t now;
+    if (ReplacedMonotonic(now))
+        return now;
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int64_t CoarseMonotonicMilliseconds()
+{
+    int64_t now;
+    if (ReplacedMonotonic(now))
+        return now;
+    timespec ts{};
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &ts) != 0)
+        return MonotonicMilliseconds();
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 void SetMonotonicClockForTesting(std::function<int64_t()> clock)
 {
     std::lock_guard lock(gMonotonicLock);
+    gMonotonicReplaced.store(bool(clock), std::memory_order_release);
     gMonotonicClock = std::move(clock);
 }
 

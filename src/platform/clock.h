@@ -36,6 +36,10 @@ void SetClockForTesting(std::function<TDateTime()> clock);
 // daylight-saving and clock changes do not move it). Everything that measures a
 // duration (presses, taps, animations) reads this one.
 int64_t MonotonicMilliseconds();
+// The same clock read cheaply, a few milliseconds behind at most (the
+// system's tick): for deadlines checked very often, such as the scripts'
+// time budget.
+int64_t CoarseMonotonicMilliseconds();
 // Replaces the monotonic clock; an empty function restores the system's.
 // platform::TManualTimers installs one for the timers it drives.
 void SetMonotonicClockForTesting(std::function<int64_t()> clock);

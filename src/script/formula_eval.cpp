@@ -2,6 +2,7 @@
 
 #include "platform/arith.h"
 #include "script/formula_names.h"
+#include "script/formula_ops.h"
 #include "script/formula_scanner.h"
 
 #include <algorithm>
@@ -13,9 +14,7 @@ namespace mirelo {
 
 namespace {
 
-constexpr double kTolerance = 0.001;
-// Formulas nested deeper than this keep to the token walk.
-constexpr int kMaxPlanDepth = 64;
+using namespace formula_ops;
 
 // What one plan step does: operands that start their group, the four common
 // operators on a literal or a variable, any other operator, the open and the
@@ -48,90 +47,6 @@ uint8_t Of(const TFormulaPlanStep& step)
 }
 } // namespace pc
 
-int64_t RoundOperand(double value) { return Round64(value); }
-
-double Power(double base, int64_t n)
-{
-    if (n <= 64) {
-        double result = base;
-        for (int64_t i = 1; i < n; ++i)
-            result *= base;
-        return result;
-    }
-    // Large exponents: by squaring, so any exponent finishes at once.
-    double result = 1;
-    double b = base;
-    uint64_t e = uint64_t(n);
-    while (e) {
-        if (e & 1)
-            result *= b;
-        b *= b;
-        e >>= 1;
-    }
-    return result;
-}
-
-bool IsNumberKind(uint8_t k) { return k == vk::kNumber || k == vk::kDate; }
-
-// Arithmetic and bitwise operators: they work on the number output whatever
-// the right-hand kind. Gives the new accumulator (by value, so that callers
-// keep theirs in a register).
-double Arithmetic(uint8_t op, double r, double acc)
-{
-    switch (op) {
-    case fop::kSubtract: acc -= r; break;
-    case fop::kMultiply: acc *= r; break;
-    case fop::kDivide:
-        if (r != 0)
-            acc /= r;
-        break;
-    case fop::kMod: {
-        int64_t d = RoundOperand(r);
-        if (d == 0)
-            break;
-        int64_t a = RoundOperand(acc);
-        acc = d == -1 ? 0 : double(a % d);
-        break;
-    }
-    case fop::kDiv: {
-        int64_t d = RoundOperand(r);
-        if (d == 0)
-            break;
-        int64_t a = RoundOperand(acc);
-        acc = d == -1 ? -double(a) : double(a / d);
-        break;
-    }
-    case fop::kPower: {
-        int64_t n = RoundOperand(r);
-        if (n == 0)
-            acc = 1;
-        else if (n > 0)
-            acc = Power(acc, n);
-        break;
-    }
-    case fop::kAnd: acc = double(RoundOperand(acc) & RoundOperand(r)); break;
-    case fop::kOr: acc = double(RoundOperand(acc) | RoundOperand(r)); break;
-    case fop::kNot: acc = double(~RoundOperand(r)); break;
-    case fop::kXor: acc = double(RoundOperand(acc) ^ RoundOperand(r)); break;
-    default: break;
-    }
-    return acc;
-}
-
-inline void ApplyArithmetic(uint8_t op, double r, double& acc) { acc = Arithmetic(op, r, acc); }
-
-bool CompareNumbers(uint8_t op, double a, double r)
-{
-    switch (op) {
-    case fop::kGreater: return a - r > kTolerance;
-    case fop::kLess: return r - a > kTolerance;
-    case fop::kEqual: return std::fabs(a - r) <= kTolerance;
-    case fop::kNotEqual: return a != r;
-    case fop::kGreaterEqual: return !(r - a > kTolerance);
-    default: return !(a - r > kTolerance); // kLessEqual
-    }
-}
-
 bool CompareTexts(uint8_t op, const QString& a, const QString& s)
 {
     int c = QString::compare(a, s, Qt::CaseSensitive);
@@ -143,49 +58,6 @@ bool CompareTexts(uint8_t op, const QString& a, const QString& s)
     case fop::kGreaterEqual: return c >= 0;
     default: return c <= 0;
     }
-}
-
-// ApplyFormulaOperator for a right-hand side of kind 2.
-inline void ApplyNumberOperator(uint8_t op, double r, double& acc, uint8_t& kind)
-{
-    switch (op) {
-    case fop::kAdd: acc += r; return;
-    case fop::kSubtract: acc -= r; return;
-    case fop::kMultiply: acc *= r; return;
-    case fop::kDivide:
-        if (r != 0)
-            acc /= r;
-        return;
-    case fop::kMod:
-    case fop::kDiv:
-    case fop::kPower:
-    case fop::kAnd:
-    case fop::kOr:
-    case fop::kNot:
-    case fop::kXor: ApplyArithmetic(op, r, acc); return;
-    case fop::kGreater:
-    case fop::kLess:
-    case fop::kEqual:
-    case fop::kNotEqual:
-    case fop::kGreaterEqual:
-    case fop::kLessEqual:
-        acc = CompareNumbers(op, acc, r) ? 1 : 0;
-        kind = vk::kBoolean;
-        return;
-    default: return;
-    }
-}
-
-// ApplyFormulaOperator for a boolean right-hand side: arithmetic applies,
-// adding does nothing, a comparison only makes the result a boolean.
-inline void ApplyBooleanOperand(uint8_t op, double r, double& acc, uint8_t& kind)
-{
-    if (op == fop::kNone || op == fop::kAdd || op > fop::kLessEqual)
-        return;
-    if (op < fop::kGreater)
-        ApplyArithmetic(op, r, acc);
-    else
-        kind = vk::kBoolean;
 }
 
 void AppendCapped(QString& text, const QString& more)
@@ -366,14 +238,7 @@ bool FoldPlan(const TFormulaPlanStep* step, const TFormulaPlanStep* const end, d
             --level;
             value = open[level].Acc;
             k = open[level].Kind;
-            if (step->First) {
-                value = inner;
-                k = innerKind;
-            } else if (innerKind == vk::kNumber) {
-                ApplyNumberOperator(step->Operator, inner, value, k);
-            } else {
-                ApplyBooleanOperand(step->Operator, inner, value, k);
-            }
+            ApplyGroup(step->Operator, step->First, inner, innerKind, value, k);
             break;
         }
         default: __builtin_unreachable();
@@ -467,15 +332,6 @@ void TFormula::BindPlan(const TVariableList* const lists[3]) const
     }
     for (int i = 0; i < 3; ++i)
         FBoundTo[i] = detail::GenerationOf(lists[i]);
-}
-
-bool TFormula::RunBoundPlan(const TFormulaContext& context, double& acc, uint8_t& kind) const
-{
-    if (!FHasPlan || context.FDepth + FPlanDepth > kMaxFormulaDepth || (FPlanHasVariables && FBoundTo[0] == 0))
-        return false;
-    const TFormulaPlanStep* const steps = FPlan.data();
-    const TFormulaPlanStep* const end = steps + FPlan.size();
-    return FPlanNested ? FoldPlan<true>(steps, end, acc, kind) : FoldPlan<false>(steps, end, acc, kind);
 }
 
 bool TFormula::RunPlan(TFormulaContext& context, double& acc, uint8_t& kind) const

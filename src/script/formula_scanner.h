@@ -158,17 +158,16 @@ public:
     bool HasPlan() const { return FHasPlan; }
     bool RunPlan(TFormulaContext& context, double& acc, uint8_t& kind) const;
 
-    // For a caller that knows when the variable lists change (a loop plan):
-    // BindPlan binds the plan's variables to these lists (local, global,
-    // application; any may be null) unless they are the ones already bound
-    // and unchanged; RunBoundPlan then runs the plan as RunPlan does, without
-    // looking at the lists again. The caller binds again after anything that
-    // may have changed a list.
-    void BindPlan(const TVariableList* const lists[3]) const;
-    bool RunBoundPlan(const TFormulaContext& context, double& acc, uint8_t& kind) const;
+    // The plan's steps (none without a plan), for callers that compile them
+    // further, and how deeply its groups nest.
+    const std::vector<TFormulaPlanStep>& PlanSteps() const { return FPlan; }
+    int PlanDepth() const { return FPlanDepth; }
 
 private:
     void BuildPlan();
+    // Binds the plan's variables to these lists (local, global, application;
+    // any may be null) unless they are the ones already bound and unchanged.
+    void BindPlan(const TVariableList* const lists[3]) const;
 
     std::vector<std::unique_ptr<TToken>> FList;
     std::vector<TFormulaPlanStep> FPlan;

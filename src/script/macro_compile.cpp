@@ -12,6 +12,8 @@
 
 #include <QStringList>
 
+#include <atomic>
+
 namespace mirelo {
 
 namespace {
@@ -393,10 +395,22 @@ QString DecodeMacroLine(const TMacroItem& item, int32_t& indentStep)
     return r + item.Comment;
 }
 
+void TMacroItemList::Changed(bool lines)
+{
+    // Versions are never shared between lists, so that a version also tells
+    // which list it came from.
+    static std::atomic<uint64_t> next{1};
+    FVersion = next.fetch_add(1, std::memory_order_relaxed);
+    if (lines)
+        FLinesVersion = FVersion;
+}
+
 void TMacroItemList::Add(std::unique_ptr<TMacroItem> item)
 {
-    if (item)
+    if (item) {
         FItems.push_back(std::move(item));
+        Changed(true);
+    }
 }
 
 TMacroItem* TMacroItemList::AddMacro(uint16_t command, const QString& name, const QString& para1,
@@ -410,18 +424,22 @@ TMacroItem* TMacroItemList::AddMacro(uint16_t command, const QString& name, cons
     item->Parameter2 = para2;
     TMacroItem* raw = item.get();
     FItems.push_back(std::move(item));
+    Changed(true);
     return raw;
 }
 
 void TMacroItemList::Remove(int32_t index)
 {
-    if (index >= 0 && index < Count())
+    if (index >= 0 && index < Count()) {
         FItems.erase(FItems.begin() + index);
+        Changed(true);
+    }
 }
 
 void TMacroItemList::Assign(const TMacroItemList* source)
 {
     FItems.clear();
+    Changed(true);
     if (!source)
         return;
     for (const auto& s : source->FItems) {

@@ -86,17 +86,18 @@ public:
     bool FInert = false;
     // Where the variable of a Set or Random target was last found.
     TVariableLookupCache FVarCache;
-    // A While line: the plan of its loop, made on its first run (none when
-    // the body is not one a plan can run; see macro_runner.cpp).
-    std::shared_ptr<const struct TLoopPlan> FLoop;
-    bool FLoopChecked = false;
+    // A While line: its loop compiled to flat steps on its first run (none
+    // when the loop holds lines the steps do not run; see macro_loop.h), and
+    // the version of the list it was compiled from (0: not tried yet).
+    std::shared_ptr<const struct TLoopProgram> FLoop;
+    uint64_t FLoopVersion = 0;
 };
 
 // A list compiled by the macro runner. A list whose text failed to compile is
 // kept as a plain TMacroList holding its text (see ParseMacroText).
 class TMacroItemList final : public TMacroList {
 public:
-    TMacroItemList() = default;
+    TMacroItemList() { Changed(true); }
 
     QString Decode() const override { return Decode(0); }
     // The text form; numbers the lines from startLineIndex.
@@ -121,10 +122,23 @@ public:
     TFormulaScene* Formulas() const { return FFormulas; }
     void SetFormulas(TFormulaScene* formulas) { FFormulas = formulas; }
 
+    // A number that changes whenever lines are added, removed or replaced,
+    // or the list is analysed again; never 0 and never the same for two
+    // lists. What is compiled from the lines (loops) is made again when it
+    // changes.
+    uint64_t Version() const { return FVersion; }
+    // The same, changing only when lines are added, removed or replaced: a
+    // compiled loop that is running holds on to its lines while this holds
+    // (analysing a list again keeps its lines and what they say).
+    uint64_t LinesVersion() const { return FLinesVersion; }
+    // The list was analysed again, or (lines) its lines changed.
+    void Changed(bool lines = false);
 
 private:
     std::vector<std::unique_ptr<TMacroItem>> FItems;
     TFormulaScene* FFormulas = nullptr;
+    uint64_t FVersion = 0;
+    uint64_t FLinesVersion = 0;
 };
 
 // Compiling. ParseMacroLine gives none when the line does not compile.

@@ -15,6 +15,7 @@
 #include "script/formula_scanner.h"
 #include "script/macro_commands.h"
 #include "script/macro_list.h"
+#include "script/macro_loop.h"
 #include "script/scene_script_state.h"
 #include "script/scene_threads.h"
 #include "script/script_caps.h"
@@ -328,6 +329,8 @@ inline bool TakeStep(TRunState& run, const TMacroItem& item)
     return run.Ctx->TakeStep(item.LineIndex);
 }
 
+} // namespace
+
 // Carries out an ordinary line (any command without a control role).
 void RunOrdinaryLine(TMacroItem& item, TRunState& run)
 {
@@ -340,8 +343,16 @@ void RunOrdinaryLine(TMacroItem& item, TRunState& run)
         handler(item, run);
 }
 
-// The condition of a While or Until line into IPara1.
-void EvaluateCondition(TMacroItem& item, TRunState& run)
+double EvaluateIfCondition(TMacroItem& item, TRunState& run)
+{
+    double n = 0;
+    EvaluateInto(item.Formula1.get(), run, n, item.SPara1, item.objPara1);
+    item.IPara1 = n;
+    return n;
+}
+
+// The condition of a While line into IPara1.
+double EvaluateWhileCondition(TMacroItem& item, TRunState& run)
 {
     if (item.Fnc0 == 0 && item.objStyle0 == mos::kNamed) {
         // No target to look up: only the two formulas.
@@ -350,267 +361,44 @@ void EvaluateCondition(TMacroItem& item, TRunState& run)
     } else {
         EvaluateParams(item, run);
     }
+    return item.IPara1;
 }
 
-} // namespace
+void RunCallLine(TMacroItem& item, TRunState& run)
+{
+    if (!item.FProc)
+        return;
+    TFormulaContext caller;
+    caller.FScene = run.Formulas;
+    caller.FRunningObject = run.Obj;
+    caller.FVarList = &run.Locals;
+    caller.FFunctions = &BuiltinFormulaFunctions();
+    const TToken* args = item.Formula1 ? item.Formula1->GetItems(0) : nullptr;
+    if (item.Command == cmdDo)
+        CallProcedure(item.FProc, run.Scene, run.Obj, args, caller);
+    else
+        DoProcedureThread(item.FProc, run.Scene, run.Obj, args, caller);
+}
 
-// A While loop whose body holds only ordinary lines and well-formed If,
-// Else and EndIf runs from a plan: each body line knows where a false If or
-// an Else goes on, so lines that would be passed over one by one are jumped,
-// their steps still counted. Lines are visited, counted and carried out as
-// the line walk would; anything else in the body (declarations, loops,
-// calls, Select, stray closers) keeps the loop on the line walk.
-struct TLoopPlan {
-    enum : uint8_t { kLine, kIf, kElse, kEndIf, kBreak, kNothing };
-    struct TOp {
-        uint8_t Kind = kLine;
-        // kIf: where a false condition goes on (the Else, or the EndIf);
-        // kElse: its EndIf. As offsets from the first body line.
-        int32_t Jump = 0;
-    };
-    int32_t End = 0; // the EndWhile line
-    std::vector<TOp> Ops; // one per body line
-};
+void RunProcessLoopLine(TRunState& run)
+{
+    // Frames run on the user-interface thread only; a background run goes on
+    // without one.
+    if (run.Scene.Player && !InBackgroundThread())
+        run.Scene.Player->ProcessLoop();
+}
 
 namespace {
 
-std::shared_ptr<const TLoopPlan> MakeLoopPlan(const TMacroItemList& list, int32_t whileIndex)
+// The compiled form of the While loop at `index`, compiled on its first run
+// and again whenever the list has changed since.
+std::shared_ptr<const TLoopProgram> LoopProgramOf(const TMacroItemList& list, TMacroItem& item, int32_t index)
 {
-    auto plan = std::make_shared<TLoopPlan>();
-    struct TOpenIf {
-        int32_t At;
-        int32_t Else = -1;
-    };
-    std::vector<TOpenIf> open;
-    const int32_t first = whileIndex + 1;
-    for (int32_t j = first; j < list.Count(); ++j) {
-        const uint16_t code = list.GetItem(j)->Command;
-        TLoopPlan::TOp op;
-        const int32_t at = j - first;
-        switch (code) {
-        case cmdEndWhile:
-            if (!open.empty())
-                return nullptr;
-            plan->End = j;
-            return plan;
-        case cmdIf:
-            op.Kind = TLoopPlan::kIf;
-            open.push_back({at});
-            break;
-        case cmdElse:
-            if (open.empty() || open.back().Else >= 0)
-                return nullptr;
-            op.Kind = TLoopPlan::kElse;
-            open.back().Else = at;
-            plan->Ops[size_t(open.back().At)].Jump = at;
-            break;
-        case cmdEndIf:
-            if (open.empty())
-                return nullptr;
-            op.Kind = TLoopPlan::kEndIf;
-            if (open.back().Else >= 0)
-                plan->Ops[size_t(open.back().Else)].Jump = at;
-            else
-                plan->Ops[size_t(open.back().At)].Jump = at;
-            open.pop_back();
-            break;
-        case cmdBreak:
-            op.Kind = TLoopPlan::kBreak;
-            break;
-        case 0: // an empty or comment line
-            op.Kind = TLoopPlan::kNothing;
-            break;
-        default:
-            // Any other control line (loops, Select, declarations, calls,
-            // ProcessLoop, stray closers) keeps the loop on the line walk.
-            if (IsControlCommand(code))
-                return nullptr;
-            break;
-        }
-        plan->Ops.push_back(op);
+    if (item.FLoopVersion != list.Version()) {
+        item.FLoop = CompileLoop(list, index);
+        item.FLoopVersion = list.Version();
     }
-    return nullptr;
-}
-
-const TLoopPlan* LoopPlanOf(const TMacroItemList& list, TMacroItem& item, int32_t index)
-{
-    if (!item.FLoopChecked) {
-        item.FLoop = MakeLoopPlan(list, index);
-        item.FLoopChecked = true;
-    }
-    return item.FLoop.get();
-}
-
-enum class TLoopEnd { Done, Stop };
-
-// Passes over the lines [from, to) as the line walk would, counting a step
-// for each.
-bool PassOver(TRunState& run, int32_t from, int32_t to)
-{
-    const int64_t n = to - from;
-    if (n <= 0)
-        return true;
-    if (run.Ctx->Budget().StepsLeft >= n)
-        return run.Ctx->PassLines(n, run.List.GetItem(to - 1)->LineIndex);
-    for (int32_t j = from; j < to; ++j) {
-        if (!TakeStep(run, *run.List.GetItem(j)))
-            return false;
-    }
-    return true;
-}
-
-// Keeps the planned formulas of a loop bound to the run's variable lists.
-// Planned lines read variables and store numbers into existing ones; they
-// never add or remove one. So once bound, the formulas stay bound until a line
-// that may change a list (any other line, or a fallback) says so.
-class TLoopBinding {
-public:
-    TLoopBinding(TRunState& run, int32_t head, int32_t end)
-        : FRun(run)
-        , FHead(head)
-        , FEnd(end)
-    {
-    }
-
-    // True when the planned formulas may run as bound (binding them first
-    // after a change).
-    bool Ready()
-    {
-        if (FBound)
-            return true;
-        if (!FRun.OwnLists)
-            return false;
-        const TVariableList* const lists[3] = {&FRun.Locals, &FRun.State.GlobalVarList, FRun.State.AppVarList};
-        // Each formula checks its own binding: a line in between may have run
-        // this same list with other variables (a call back into it) and bound
-        // the formulas to those, even when this run's lists did not change.
-        for (int32_t j = FHead; j < FEnd; ++j) {
-            const TMacroItem& item = *FRun.List.GetItem(j);
-            for (const TFormula* f : {item.Formula1.get(), item.Formula2.get()}) {
-                if (f && f->HasPlan())
-                    f->BindPlan(lists);
-            }
-        }
-        FRun.Context.FAppVars = FRun.State.AppVarList;
-        FBound = true;
-        return true;
-    }
-    void Changed() { FBound = false; }
-
-private:
-    TRunState& FRun;
-    int32_t FHead;
-    int32_t FEnd;
-    bool FBound = false;
-};
-
-// The formula of a planned line as bound, into a number; false when it has no
-// plan or the plan cannot answer.
-[[gnu::always_inline]] inline bool RunBound(const TFormula* formula, TRunState& run, TLoopBinding& binding, double& value,
-                                            uint8_t& kind)
-{
-    return formula && formula->HasPlan() && binding.Ready() && formula->RunBoundPlan(run.Context, value, kind);
-}
-
-// A Set line inside a planned loop (as RunPlannedSet, with the loop's binding).
-bool RunLoopSet(TMacroItem& item, TRunState& run, TLoopBinding& binding)
-{
-    if (item.Command != cmdSet || item.FInert || item.Fnc0 != kTargetVariable || item.Formula2)
-        return false;
-    double value = 0;
-    uint8_t kind;
-    if (!RunBound(item.Formula1.get(), run, binding, value, kind))
-        return false;
-    if (!StorePlannedSet(item, run, value, kind))
-        binding.Changed();
-    return true;
-}
-
-// Runs the loop of the While line at `whileIndex`, whose line the walk has
-// just counted, up to and including its last visit of the EndWhile.
-TLoopEnd RunPlannedLoop(TRunState& run, const TLoopPlan& plan, int32_t whileIndex)
-{
-    TMacroItemList& list = run.List;
-    TMacroItem& head = *list.GetItem(whileIndex);
-    const int32_t first = whileIndex + 1;
-    const int32_t ops = int32_t(plan.Ops.size());
-    TLoopBinding binding(run, whileIndex, plan.End);
-    const bool plainHead = head.Fnc0 == 0 && head.objStyle0 == mos::kNamed && !head.Formula2;
-    for (bool again = false;; again = true) {
-        if (again && !TakeStep(run, head))
-            return TLoopEnd::Stop;
-        double condition = 0;
-        uint8_t kind;
-        if (plainHead && RunBound(head.Formula1.get(), run, binding, condition, kind)) {
-            head.IPara1 = condition;
-            head.objPara1.Reset();
-            head.IPara2 = 0;
-            head.SPara2.clear();
-            head.objPara2.Reset();
-        } else {
-            EvaluateCondition(head, run);
-            binding.Changed();
-        }
-        if (head.IPara1 == 0) {
-            if (!PassOver(run, first, plan.End) || !TakeStep(run, *list.GetItem(plan.End)))
-                return TLoopEnd::Stop;
-            return TLoopEnd::Done;
-        }
-        for (int32_t k = 0; k < ops;) {
-            TMacroItem& item = *list.GetItem(first + k);
-            if (!TakeStep(run, item))
-                return TLoopEnd::Stop;
-            const TLoopPlan::TOp& op = plan.Ops[size_t(k)];
-            switch (op.Kind) {
-            case TLoopPlan::kLine:
-                if (!RunLoopSet(item, run, binding)) {
-                    RunOrdinaryLine(item, run);
-                    binding.Changed();
-                }
-                ++k;
-                break;
-            case TLoopPlan::kIf: {
-                double n = 0;
-                if (RunBound(item.Formula1.get(), run, binding, n, kind)) {
-                    item.objPara1.Reset();
-                } else {
-                    EvaluateInto(item.Formula1.get(), run, n, item.SPara1, item.objPara1);
-                    binding.Changed();
-                }
-                item.IPara1 = n;
-                if (n != 0) {
-                    ++k;
-                } else {
-                    // On at the Else (whose line starts the other branch) or the EndIf.
-                    if (!PassOver(run, first + k + 1, first + op.Jump))
-                        return TLoopEnd::Stop;
-                    if (plan.Ops[size_t(op.Jump)].Kind == TLoopPlan::kElse) {
-                        if (!TakeStep(run, *list.GetItem(first + op.Jump)))
-                            return TLoopEnd::Stop;
-                        k = op.Jump + 1;
-                    } else {
-                        k = op.Jump;
-                    }
-                }
-                break;
-            }
-            case TLoopPlan::kElse:
-                // The end of the branch that ran: on at the EndIf.
-                if (!PassOver(run, first + k + 1, first + op.Jump))
-                    return TLoopEnd::Stop;
-                k = op.Jump;
-                break;
-            case TLoopPlan::kEndIf:
-            case TLoopPlan::kNothing:
-                ++k;
-                break;
-            default: // kBreak ends the run
-                return TLoopEnd::Stop;
-            }
-        }
-        if (!TakeStep(run, *list.GetItem(plan.End)))
-            return TLoopEnd::Stop;
-    }
+    return item.FLoop;
 }
 
 int32_t RunRange(TMacroItemList& list, TVXObjBase* obj, TVariableList& locals, int32_t first, int32_t last,
@@ -666,10 +454,7 @@ int32_t RunRange(TMacroItemList& list, TVXObjBase* obj, TVariableList& locals, i
         case cmdIf:
             ++ifLevel;
             if (executing) {
-                double n = 0;
-                EvaluateInto(item.Formula1.get(), run, n, item.SPara1, item.objPara1);
-                item.IPara1 = n;
-                ifActive = n != 0;
+                ifActive = EvaluateIfCondition(item, run) != 0;
                 elseAllowed = !ifActive;
                 if (!ifState.Set(ifLevel, ifActive) || !elseAllowedAt.Set(ifLevel, elseAllowed))
                     return tooDeep();
@@ -707,18 +492,23 @@ int32_t RunRange(TMacroItemList& list, TVXObjBase* obj, TVariableList& locals, i
             executing = ifActive && whileActive;
             break;
         case cmdWhile:
-            if (executing && !gated && i < last && gLoopPlans.load(std::memory_order_relaxed)) {
-                if (const TLoopPlan* plan = LoopPlanOf(list, item, i); plan && plan->End <= last) {
-                    if (RunPlannedLoop(run, *plan, i) == TLoopEnd::Stop)
+            // A loop the steps can run runs from its compiled form (on the
+            // user-interface thread: a background run takes the monitor line
+            // by line), when its levels fit this run's.
+            if (executing && !gated && i < last && run.OwnLists && gLoopPlans.load(std::memory_order_relaxed)) {
+                const std::shared_ptr<const TLoopProgram> program = LoopProgramOf(list, item, i);
+                if (program && program->End <= last && ifLevel + program->IfDepth <= kMaxControlDepth &&
+                    whileLevel + program->WhileDepth <= kMaxControlDepth &&
+                    run.Context.FDepth + program->GroupDepth <= kMaxFormulaDepth) {
+                    if (RunCompiledLoop(run, *program) == TLoopEnd::Stop)
                         return 0;
-                    i = plan->End;
+                    i = program->End;
                     break;
                 }
             }
             ++whileLevel;
             if (executing) {
-                EvaluateCondition(item, run);
-                whileActive = item.IPara1 != 0;
+                whileActive = EvaluateWhileCondition(item, run) != 0;
                 if (!whileCond.Set(whileLevel, whileActive) || !whileStart.Set(whileLevel, i))
                     return tooDeep();
                 executing = ifActive && whileActive;
@@ -815,24 +605,12 @@ int32_t RunRange(TMacroItemList& list, TVXObjBase* obj, TVariableList& locals, i
             break;
         case cmdDo:
         case cmdDoThread:
-            if (executing && item.FProc) {
-                TFormulaContext caller;
-                caller.FScene = run.Formulas;
-                caller.FRunningObject = obj;
-                caller.FVarList = &locals;
-                caller.FFunctions = &BuiltinFormulaFunctions();
-                const TToken* args = item.Formula1 ? item.Formula1->GetItems(0) : nullptr;
-                if (item.Command == cmdDo)
-                    CallProcedure(item.FProc, *scene, obj, args, caller);
-                else
-                    DoProcedureThread(item.FProc, *scene, obj, args, caller);
-            }
+            if (executing)
+                RunCallLine(item, run);
             break;
         case cmdProcessLoop:
-            // Frames run on the user-interface thread only; a background
-            // run goes on without one.
-            if (executing && scene->Player && !InBackgroundThread())
-                scene->Player->ProcessLoop();
+            if (executing)
+                RunProcessLoopLine(run);
             break;
         case cmdEndFor:
         case cmdCase:
@@ -1070,6 +848,8 @@ void TMacroRunner::AnalyzeMacroList(TVXScene* scene, TVXObjBase* obj, TMacroList
     items->SetFormulas(formulas);
     for (int32_t i = 0; i < items->Count(); ++i)
         AnalyzeMacroItem(*items->GetItem(i), scene, formulas, obj);
+    // What was compiled from the lines was bound to the old analysis.
+    items->Changed();
 }
 
 void TMacroRunner::Execute(TMacroList& list, TVXObjBase* obj, int32_t style)

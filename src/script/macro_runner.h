@@ -37,9 +37,9 @@ void ExecuteMacroText(TVXScene& scene, TVXObjBase* obj, const QString& text);
 // A line for the scene's log (OnLog), with the current line number.
 void MacroLog(TVXScene* scene, const QString& text, double number);
 
-// While loops whose bodies allow it run from a plan instead of line by line,
-// with the same effects (see macro_runner.cpp). On unless turned off; tests
-// and benchmarks turn it off to compare the two.
+// While loops whose lines allow it run compiled to flat steps instead of line
+// by line, with the same effects (see macro_loop.h). On unless turned off;
+// tests and benchmarks turn it off to compare the two.
 void SetLoopPlansEnabled(bool enabled);
 
 } // namespace mirelo

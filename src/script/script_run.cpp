@@ -25,7 +25,7 @@ void Deliver(TVXScene& scene, const QString& text)
 void TScriptBudget::Refill()
 {
     StepsLeft = StepBudget;
-    Deadline = TimeBudget > 0 ? platform::MonotonicMilliseconds() + TimeBudget : 0;
+    Deadline = TimeBudget > 0 ? platform::CoarseMonotonicMilliseconds() + TimeBudget : 0;
     Reported = false;
 }
 
@@ -54,7 +54,7 @@ TScriptRun* TScriptRun::Of(const TVXScene* scene)
 
 bool TScriptRun::TimeSpent() const
 {
-    return FBudget.Deadline > 0 && platform::MonotonicMilliseconds() > FBudget.Deadline;
+    return FBudget.Deadline > 0 && platform::CoarseMonotonicMilliseconds() > FBudget.Deadline;
 }
 
 bool TScriptRun::PassLines(int64_t n, int32_t lastLine)

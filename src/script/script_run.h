@@ -55,7 +55,17 @@ public:
         if (FStopped)
             return false;
         CurrentLine = line;
-        if (--FBudget.StepsLeft < 0 || ((FBudget.StepsLeft & 15) == 0 && TimeSpent()))
+        --FBudget.StepsLeft;
+        return !StepDue(FBudget.StepsLeft) || StepCounted();
+    }
+    // For a caller that counts lines down itself from Budget().StepsLeft
+    // (a compiled loop, which keeps the count in a register): a count after
+    // which TakeStep would look further, and the look itself, made with the
+    // count stored back and the current line set; false as TakeStep.
+    static bool StepDue(int64_t stepsLeft) { return stepsLeft < 0 || (stepsLeft & 15) == 0; }
+    bool StepCounted()
+    {
+        if (FBudget.StepsLeft < 0 || ((FBudget.StepsLeft & 15) == 0 && TimeSpent()))
             return BudgetSpent();
         return true;
     }

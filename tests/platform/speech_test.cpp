@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -134,6 +135,29 @@ TEST(Speech, ABackgroundSynthesisEndsOnTheOwnThreadAndCanBeCancelled)
     EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_FALSE(job.Ok());
     EXPECT_TRUE(job.TakePcm().Samples.empty());
+}
+
+TEST(Speech, AvailabilityKnownBeforeIsAnsweredWhileATextIsBeingSynthesised)
+{
+    const std::shared_ptr<TSpeechEngine> engine = SpeechEngine();
+    ASSERT_TRUE(engine->Available(QStringLiteral("vi-VN")));
+    // Minutes of speech keep the engine busy for a while.
+    QString text;
+    while (text.size() < kMaxSpeechChars)
+        text += QStringLiteral("The cat sat on the mat and looked at the bird in the tree. ");
+    std::atomic<bool> cancel { false };
+    std::atomic<bool> done { false };
+    std::thread worker([&] {
+        TSpeechPcm pcm;
+        engine->Synthesize(text, QStringLiteral("en-US"), pcm, &cancel);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(engine->Available(QStringLiteral("vi-VN")));
+    // Answered without waiting for the synthesis to give the engine up.
+    EXPECT_FALSE(done.load());
+    cancel = true;
+    worker.join();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "sample_scene/rich_page.h"
 #include "sample_scene/motion_page.h"
 #include "sample_scene/sample_scene.h"
+#include "sample_scene/speech_page.h"
 #include "sample_scene/text_page.h"
 
 namespace mirelo::sample {
@@ -18,6 +19,7 @@ const std::vector<TSamplePage>& SamplePages()
         { QStringLiteral("effects.gmf"), &BuildEffectsPage, 0xFF5060C0u },
         { QStringLiteral("rich.gmf"), &BuildRichPage, 0xFF8050C0u },
         { MotionPageFile, &BuildMotionPage, 0xFF7A3FC8u },
+        { SpeechPageFile, &BuildSpeechPage, SpeakerColor },
     };
     return pages;
 }

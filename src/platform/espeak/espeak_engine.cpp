@@ -4,6 +4,7 @@
 
 #include <espeak-ng/speak_lib.h>
 
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -48,10 +49,25 @@ public:
     {
     }
 
+    // Answered from what is known about the language when it was asked
+    // before, so that the question does not wait for a synthesis that holds
+    // the engine.
     bool Available(const QString& language) override
     {
-        std::lock_guard lock(gEspeakLock);
-        return SelectVoice(language);
+        const QString tag = language.trimmed().toLower().replace(u'_', u'-');
+        {
+            std::lock_guard known(FKnownLock);
+            if (const auto it = FKnown.find(tag); it != FKnown.end())
+                return it->second;
+        }
+        bool available = false;
+        {
+            std::lock_guard lock(gEspeakLock);
+            available = SelectVoice(language);
+        }
+        std::lock_guard known(FKnownLock);
+        FKnown.emplace(tag, available);
+        return available;
     }
 
     bool Synthesize(const QString& text, const QString& language, TSpeechPcm& out,
@@ -122,6 +138,9 @@ private:
     int FRate;
     QString FCurrent;
     std::set<QString> FMissing;
+    // Languages asked about, and whether they have a voice.
+    std::mutex FKnownLock;
+    std::map<QString, bool> FKnown;
 };
 
 } // namespace
