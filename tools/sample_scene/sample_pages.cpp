@@ -7,6 +7,7 @@
 #include "sample_scene/sample_scene.h"
 #include "sample_scene/speech_page.h"
 #include "sample_scene/text_page.h"
+#include "sample_scene/worksheet_page.h"
 
 namespace mirelo::sample {
 
@@ -20,6 +21,7 @@ const std::vector<TSamplePage>& SamplePages()
         { QStringLiteral("rich.gmf"), &BuildRichPage, 0xFF8050C0u },
         { MotionPageFile, &BuildMotionPage, 0xFF7A3FC8u },
         { SpeechPageFile, &BuildSpeechPage, SpeakerColor },
+        { WorksheetPageFile, &BuildWorksheetPage, WorksheetPageColor, &WorksheetPageFiles },
     };
     return pages;
 }

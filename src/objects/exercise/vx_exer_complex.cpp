@@ -615,10 +615,9 @@ void TVXObjCustomComplex::DraggerMoved()
     const float high = std::max(low, Fx + float(FWidth) - DragRightMargin);
     const float x = std::clamp(dragger->Fx, low, high);
     const float y = float(dragger->FTag);
-    if (x == dragger->Fx && y == dragger->Fy)
-        return;
-    dragger->Fx = x;
-    dragger->Fy = y;
+    // Moving it back calls this again, which then finds nothing to do.
+    if (x != dragger->Fx || y != dragger->Fy)
+        dragger->SetPosition(x, y);
 }
 
 void TVXObjCustomComplex::HideDragger()

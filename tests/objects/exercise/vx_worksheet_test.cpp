@@ -26,6 +26,9 @@
 #include "script/handle_table.h"
 #include "script/macro_runner.h"
 #include "script/scene_script_state.h"
+#include "sample_scene/sample_pages.h"
+#include "sample_scene/worksheet_page.h"
+#include "platform/files.h"
 
 #include <gtest/gtest.h>
 
@@ -755,6 +758,45 @@ TEST_F(MatcherTest, CodesCopiesAndDataHandles)
     auto* other = Add<TVXObjPicMatcher>(QStringLiteral("Other"));
     Write(*other, pcData, b);
     EXPECT_EQ(other->PicMatchModel()->ButtonCount(), 2);
+}
+
+// ---- The sample page ----
+
+TEST_F(WorksheetTest, TheSavedWorksheetPageHoldsTheFillingTextAndItsButtonsCheckIt)
+{
+    RegisterObjectKinds();
+    const auto& pages = sample::SamplePages();
+    EXPECT_TRUE(std::any_of(pages.begin(), pages.end(), [](const sample::TSamplePage& p) {
+        return p.FileName == sample::WorksheetPageFile && p.Build == &sample::BuildWorksheetPage;
+    })) << "the course shows the page as a lesson";
+    platform::TTempFolder folder;
+    const QString path = folder.FilePath(sample::WorksheetPageFile);
+    {
+        TVXScene source;
+        source.SetScriptRunner(&DefaultMacroRunner());
+        sample::BuildWorksheetPage(source);
+        auto* match = dynamic_cast<TVXObjPicMatcher*>(source.GetObjectName(sample::WorksheetMatchName));
+        ASSERT_NE(match, nullptr);
+        EXPECT_EQ(match->PicMatchModel()->ButtonCount(), 3);
+        ASSERT_TRUE(source.SaveToFile(path));
+    }
+    TVXScene page;
+    page.SetScriptRunner(&DefaultMacroRunner());
+    page.EnableExecuteCode = true;
+    ASSERT_TRUE(page.LoadFromFile(path));
+    auto* fill = dynamic_cast<TVXObjFilling*>(page.GetObjectName(sample::WorksheetFillName));
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->DataText(), sample::WorksheetFillText());
+    EXPECT_EQ(fill->ItemCount(), 5);
+    page.BeforePlay();
+    fill->ComplexModel()->GetItem(0)->frEditor->SetText(QStringLiteral("go"));
+    page.GetObjectName(QStringLiteral("CheckFill"))->DoOnClick();
+    EXPECT_EQ(Text(*fill, pcStatus), QStringLiteral("Done"));
+    // The matcher's data, as written beside the page, reads into a matcher.
+    TVXObjPicMatcher reader;
+    EXPECT_TRUE(reader.SetDataBuffer(sample::WorksheetMatchData()));
+    EXPECT_EQ(reader.PicMatchModel()->ButtonCount(), 3);
+    EXPECT_EQ(reader.ItemCount(), 3);
 }
 
 } // namespace
