@@ -21,6 +21,7 @@
 #include "graphics/vx_dib_obj.h"
 #include "objects/object_kinds.h"
 #include "platform/arith.h"
+#include "property_access.h"
 #include "platform/bitmap.h"
 #include "platform/stream.h"
 #include "script/handle_table.h"
@@ -117,25 +118,11 @@ protected:
         return obj;
     }
 
-    static double Number(TVXObjBase& obj, uint16_t code)
-    {
-        double number = 0;
-        QString text;
-        TVXObjBase* object = nullptr;
-        obj.GetValue(code, number, text, object);
-        return number;
-    }
-    static QString Text(TVXObjBase& obj, uint16_t code)
-    {
-        double number = 0;
-        QString text;
-        TVXObjBase* object = nullptr;
-        obj.GetValue(code, number, text, object);
-        return text;
-    }
+    static double Number(TVXObjBase& obj, uint16_t code) { return testing::CodeNumber(obj, code); }
+    static QString Text(TVXObjBase& obj, uint16_t code) { return testing::CodeText(obj, code); }
     static void Write(TVXObjBase& obj, uint16_t code, double number, const QString& text = {})
     {
-        obj.SetValue(code, number, text, nullptr);
+        testing::WriteCode(obj, code, number, text);
     }
     static QStringList Lines(const TVXObjBase& obj) { return obj.PropertiesToText().split(QChar(13), Qt::SkipEmptyParts); }
     // The object read back from its record, and that record written again.
