@@ -25,6 +25,7 @@
 #include "objects/vx_dib_font.h"
 #include "objects/vx_distort.h"
 #include "objects/vx_external.h"
+#include "objects/exercise/vx_textfield.h"
 #include "objects/vx_label.h"
 #include "objects/vx_path_mover.h"
 #include "objects/vx_run.h"
@@ -38,6 +39,7 @@
 #include "engine/vx_sound_entry.h"
 #include "sample_scene/character_page.h"
 #include "sample_scene/effects_page.h"
+#include "sample_scene/exercises_page.h"
 #include "sample_scene/rich_page.h"
 #include "sample_scene/sample_pages.h"
 #include "sample_scene/motion_page.h"
@@ -405,6 +407,13 @@ std::vector<QByteArray> MireloFuzzSeeds()
         s.SetScriptRunner(&mirelo::DefaultMacroRunner());
         mirelo::sample::BuildRichPage(s);
     });
+    // Exercises: the exercise page (a text field checked by a button's
+    // script), and text fields with every feature.
+    addFilled([](mirelo::TVXScene& s) {
+        s.SetScriptRunner(&mirelo::DefaultMacroRunner());
+        mirelo::sample::BuildExercisesPage(s);
+    });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjTextfield>(s, SF::All); });
     // The worksheet kinds: the worksheet page (a gap-filling text, a picture
     // matcher, buttons that check them), each kind with every feature, and
     // kinds with their custom scripts, turned and sheared.

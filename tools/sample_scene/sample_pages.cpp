@@ -4,6 +4,7 @@
 #include "sample_scene/effects_page.h"
 #include "sample_scene/rich_page.h"
 #include "sample_scene/motion_page.h"
+#include "sample_scene/exercises_page.h"
 #include "sample_scene/sample_scene.h"
 #include "sample_scene/speech_page.h"
 #include "sample_scene/text_page.h"
@@ -21,6 +22,7 @@ const std::vector<TSamplePage>& SamplePages()
         { QStringLiteral("rich.gmf"), &BuildRichPage, 0xFF8050C0u },
         { MotionPageFile, &BuildMotionPage, 0xFF7A3FC8u },
         { SpeechPageFile, &BuildSpeechPage, SpeakerColor },
+        { QStringLiteral("exercises.gmf"), &BuildExercisesPage, 0xFF2E8B8Bu },
         { WorksheetPageFile, &BuildWorksheetPage, WorksheetPageColor, &WorksheetPageFiles },
     };
     return pages;

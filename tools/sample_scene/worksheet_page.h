@@ -28,7 +28,7 @@ inline const QString WorksheetPageFile = QStringLiteral("worksheets.gmf");
 inline const QString WorksheetMatchFile = QStringLiteral("worksheets_match.dat");
 inline const QString WorksheetFillName = QStringLiteral("Fill");
 inline const QString WorksheetMatchName = QStringLiteral("Match");
-inline constexpr uint32_t WorksheetPageColor = 0xFF2E8B8Bu;
+inline constexpr uint32_t WorksheetPageColor = 0xFF4F7F2Au;
 // The places of the two exercises (scene units).
 inline constexpr float WorksheetFillX = 130;
 inline constexpr float WorksheetFillY = 40;

@@ -12,7 +12,6 @@
 #include "graphics/vx_context.h"
 #include "graphics/vx_dib_obj.h"
 #include "objects/drawn_controls.h"
-#include "objects/vx_dib_font.h"
 #include "objects/vx_scrollbar.h"
 #include "platform/arith.h"
 #include "platform/bitmap.h"
@@ -186,7 +185,7 @@ void TVXObjExercise::CopyFrom(const TVXObjBase& source)
     // scroll bar's name); the rest starts afresh.
     TVXObjBase::CopyFrom(source);
     // The OnChanged script and the holder's event stay with the source.
-    macroOnChanged.reset();
+    macroOnChanged.Set(nullptr);
     FOnChanged = nullptr;
     MakeModel();
     FUseDibFont = false;
@@ -364,43 +363,18 @@ void TVXObjExercise::ScrollbarUpdate(int32_t max, int32_t position, bool visible
 
 TDibFont* TVXObjExercise::CurrentFont() const
 {
-    if (FSceneFont)
-        return FParent ? FParent->Font : nullptr;
-    if (!FFont)
-        return nullptr;
-    // A font object that reloaded, released or went takes its font with it.
-    const auto* owner = dynamic_cast<const TVXObjDibFont*>(FFontSource.Get());
-    if (!owner || owner->FontGeneration() != FFontGeneration || owner->Font() != FFont)
-        return nullptr;
-    return FFont;
+    return FFont.Get(FParent);
 }
 
 void TVXObjExercise::ClearFont()
 {
-    FFont = nullptr;
-    FFontSource.Reset();
-    FSceneFont = false;
+    FFont.Clear();
 }
 
 void TVXObjExercise::LookUpFont()
 {
-    if (!FModel || !FModel->UseDibFont() || FFontname.isEmpty() || !FParent)
-        return;
-    auto* owner = dynamic_cast<TVXObjDibFont*>(FParent->GetObjectName(FFontname));
-    if (!owner)
-        return;
-    owner->SetActive(true);
-    owner->Update();
-    if (owner->Font()) {
-        FFont = owner->Font();
-        FFontSource = owner;
-        FFontGeneration = owner->FontGeneration();
-        FSceneFont = false;
-    } else {
-        FFont = nullptr;
-        FFontSource.Reset();
-        FSceneFont = true;
-    }
+    if (FModel && FModel->UseDibFont())
+        FFont.Borrow(FParent, FFontname);
 }
 
 void TVXObjExercise::DibFontChanged()
@@ -408,7 +382,7 @@ void TVXObjExercise::DibFontChanged()
     ClearFont();
     LookUpFont();
     if (!CurrentFont())
-        FSceneFont = true;
+        FFont.UseSceneFont();
     if (FModel && FModel->EnableUpdate())
         UpdateControl();
 }
@@ -422,7 +396,7 @@ void TVXObjExercise::SetupFont()
             ClearFont();
             LookUpFont();
             if (!CurrentFont())
-                FSceneFont = true;
+                FFont.UseSceneFont();
         }
         if (TDibFont* font = CurrentFont()) {
             canvas.SetUseDibFont(true);
@@ -665,6 +639,9 @@ bool TVXObjExercise::MouseDown(float x, float y)
     if (FParent) {
         FParent->CaptureMouseObj = this;
         FParent->SetFocus(this);
+        // An exercise takes keys but shows no text caret of its own.
+        if (FParent->CaretOwner() == this)
+            HideCaret();
     }
     return true;
 }
@@ -771,16 +748,7 @@ void TVXObjExercise::SwipeStep()
 
 void TVXObjExercise::DoChanged()
 {
-    if (macroOnChanged && FParent && !FParent->Designing) {
-        if (TScriptRunner* runner = FParent->ScriptRunner()) {
-            FParent->EnterRun();
-            ++FRunningChanged;
-            runner->Execute(*macroOnChanged, this, kChangedStyle);
-            if (--FRunningChanged == 0)
-                FRetiredMacros.clear();
-            FParent->LeaveRun();
-        }
-    }
+    macroOnChanged.Run(*this, kChangedStyle);
     if (FOnChanged)
         FOnChanged(this);
 }
@@ -834,7 +802,7 @@ TSentenceListPtr TVXObjExercise::GetSentences()
 
 TMacroList* TVXObjExercise::GetCustomMacroIndex(int32_t index) const
 {
-    return index == 1 ? macroOnChanged.get() : nullptr;
+    return index == 1 ? macroOnChanged.Get() : nullptr;
 }
 
 QString TVXObjExercise::GetCustomMacroName(int32_t index) const
@@ -851,18 +819,14 @@ bool TVXObjExercise::SetCustomMacro(int32_t index, std::unique_ptr<TMacroList> l
 {
     if (index != 1)
         return false;
-    if (FRunningChanged > 0 && macroOnChanged)
-        FRetiredMacros.push_back(std::move(macroOnChanged));
-    macroOnChanged = std::move(list);
+    macroOnChanged.Set(std::move(list));
     return true;
 }
 
 void TVXObjExercise::ClearMacros()
 {
     TVXObjBase::ClearMacros();
-    if (FRunningChanged > 0 && macroOnChanged)
-        FRetiredMacros.push_back(std::move(macroOnChanged));
-    macroOnChanged.reset();
+    macroOnChanged.Set(nullptr);
 }
 
 } // namespace mirelo

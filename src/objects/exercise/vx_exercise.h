@@ -37,6 +37,8 @@
 #include "engine/kind_services.h"
 #include "engine/vx_obj_base.h"
 #include "engine/vx_weak.h"
+#include "objects/borrowed_font.h"
+#include "objects/custom_macro_slot.h"
 #include "objects/own_picture.h"
 #include "platform/types.h"
 
@@ -231,17 +233,11 @@ private:
     void ClearFont();
 
     TOwnPicture FContentDib;
-    std::unique_ptr<TMacroList> macroOnChanged;
-    // A list replaced while it runs lives until the run ends.
-    std::vector<std::unique_ptr<TMacroList>> FRetiredMacros;
-    int32_t FRunningChanged = 0;
+    TCustomMacroSlot macroOnChanged;
     TVXObjRef FScrollbar;
-    // The borrowed bitmap font: from FFontSource while its generation is the
-    // one noted, or the scene's own font.
-    TDibFont* FFont = nullptr;
-    TVXObjRef FFontSource;
-    uint32_t FFontGeneration = 0;
-    bool FSceneFont = false;
+    // The bitmap font handed to the model canvas when the object supplies
+    // its own (borrowed from a font object, or the scene's).
+    TBorrowedFont FFont;
 };
 
 } // namespace mirelo

@@ -204,9 +204,7 @@ void TVXObjTextfield::CopyFrom(const TVXObjBase& source)
     FCaretPos = {};
     FBlinkCount = 0;
     FBlinkDelta = 1;
-    FFont = nullptr;
-    FFontSource.Reset();
-    FSceneFont = false;
+    FFont.Clear();
     FDibCanvas = std::make_unique<TDibCanvas>(TCanvasQuality::HighQuality);
     MakeStrokes(true);
     FDib = nullptr;
@@ -289,17 +287,8 @@ void TVXObjTextfield::SetText(const QString& value)
 
 void TVXObjTextfield::TextChangedFrom(const QString& old)
 {
-    if (FBuffer == old || !macroChanged || !FParent || FParent->Designing)
-        return;
-    TScriptRunner* runner = FParent->ScriptRunner();
-    if (!runner)
-        return;
-    FParent->EnterRun();
-    ++FRunningChanged;
-    runner->Execute(*macroChanged, this, kChangedStyle);
-    if (--FRunningChanged == 0)
-        FRetiredMacros.clear();
-    FParent->LeaveRun();
+    if (FBuffer != old)
+        macroChanged.Run(*this, kChangedStyle);
 }
 
 double TVXObjTextfield::NumberValue() const
@@ -663,7 +652,7 @@ TBitmap* TVXObjTextfield::GetBitmap()
 
 TMacroList* TVXObjTextfield::GetCustomMacroIndex(int32_t index) const
 {
-    return index == 1 ? macroChanged.get() : nullptr;
+    return index == 1 ? macroChanged.Get() : nullptr;
 }
 
 QString TVXObjTextfield::GetCustomMacroName(int32_t index) const
@@ -680,18 +669,14 @@ bool TVXObjTextfield::SetCustomMacro(int32_t index, std::unique_ptr<TMacroList> 
 {
     if (index != 1)
         return false;
-    if (FRunningChanged > 0 && macroChanged)
-        FRetiredMacros.push_back(std::move(macroChanged));
-    macroChanged = std::move(list);
+    macroChanged.Set(std::move(list));
     return true;
 }
 
 void TVXObjTextfield::ClearMacros()
 {
     TVXObjBase::ClearMacros();
-    if (FRunningChanged > 0 && macroChanged)
-        FRetiredMacros.push_back(std::move(macroChanged));
-    macroChanged.reset();
+    macroChanged.Set(nullptr);
 }
 
 } // namespace mirelo

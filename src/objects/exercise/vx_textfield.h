@@ -40,6 +40,8 @@
 #include "engine/vx_factory.h"
 #include "engine/vx_obj_base.h"
 #include "engine/vx_weak.h"
+#include "objects/borrowed_font.h"
+#include "objects/custom_macro_slot.h"
 #include "objects/own_picture.h"
 #include "platform/canvas.h"
 #include "platform/types.h"
@@ -270,15 +272,9 @@ private:
 
     std::unique_ptr<TDibCanvas> FDibCanvas;
     TOwnPicture FDibText;
-    std::unique_ptr<TMacroList> macroChanged;
-    std::vector<std::unique_ptr<TMacroList>> FRetiredMacros;
-    int32_t FRunningChanged = 0;
-    // The borrowed bitmap font (see the label's): from FFontSource while its
-    // generation is the one noted, or the scene's own font.
-    TDibFont* FFont = nullptr;
-    TVXObjRef FFontSource;
-    uint32_t FFontGeneration = 0;
-    bool FSceneFont = false;
+    TCustomMacroSlot macroChanged;
+    // The bitmap font in use: borrowed from a font object, or the scene's.
+    TBorrowedFont FFont;
 };
 
 } // namespace mirelo

@@ -14,7 +14,6 @@
 #include "graphics/vx_dib_obj.h"
 #include "objects/drawn_controls.h"
 #include "objects/objects_log.h"
-#include "objects/vx_dib_font.h"
 #include "platform/arith.h"
 #include "platform/bitmap.h"
 #include "platform/control.h"
@@ -46,40 +45,21 @@ bool BreakAt(const QString& s, qsizetype i)
 
 TDibFont* TVXObjTextfield::CurrentFont() const
 {
-    if (FSceneFont)
-        return FParent ? FParent->Font : nullptr;
-    if (!FFont)
-        return nullptr;
-    // A font object that reloaded, released or went takes its font with it.
-    const auto* owner = dynamic_cast<const TVXObjDibFont*>(FFontSource.Get());
-    if (!owner || owner->FontGeneration() != FFontGeneration || owner->Font() != FFont)
-        return nullptr;
-    return FFont;
+    return FFont.Get(FParent);
 }
 
 void TVXObjTextfield::ResolveFont()
 {
-    if (!FSceneFont && CurrentFont())
+    if (!FFont.SceneFont() && CurrentFont())
         return;
-    FFont = nullptr;
-    FFontSource.Reset();
-    FSceneFont = false;
-    if (FUseDibFont && !FFontName.isEmpty() && FParent) {
-        if (auto* owner = dynamic_cast<TVXObjDibFont*>(FParent->GetObjectName(FFontName))) {
-            owner->SetActive(true);
-            owner->Update();
-            FFont = owner->Font();
-            FFontSource = owner;
-            FFontGeneration = owner->FontGeneration();
-        }
-    }
-    const TDibFont* font = CurrentFont();
+    FFont.Clear();
+    if (FUseDibFont)
+        FFont.Borrow(FParent, FFontName);
+    // The ascent is the borrowed font's; the scene's font stands in with none.
+    const TDibFont* font = FFont.SceneFont() ? nullptr : CurrentFont();
     FAscent = font ? std::abs(font->tmAscent) : 0;
-    if (!font) {
-        FFont = nullptr;
-        FFontSource.Reset();
-        FSceneFont = true;
-    }
+    if (!font)
+        FFont.UseSceneFont();
 }
 
 void TVXObjTextfield::ApplyFont()
@@ -108,9 +88,7 @@ void TVXObjTextfield::ApplyFont()
 
 void TVXObjTextfield::DibFontChanged()
 {
-    FFont = nullptr;
-    FFontSource.Reset();
-    FSceneFont = false;
+    FFont.Clear();
     ResolveFont();
     Changed();
 }

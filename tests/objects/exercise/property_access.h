@@ -1,6 +1,6 @@
 #pragma once
 
-// Reading and writing an object's property codes as a script does.
+// Reading and writing an object's settings by property code, as scripts do.
 
 #include "engine/vx_obj_base.h"
 
@@ -10,7 +10,7 @@
 
 namespace mirelo::testing {
 
-inline double CodeNumber(TVXObjBase& obj, uint16_t code)
+inline double Number(TVXObjBase& obj, uint16_t code)
 {
     double number = 0;
     QString text;
@@ -19,7 +19,7 @@ inline double CodeNumber(TVXObjBase& obj, uint16_t code)
     return number;
 }
 
-inline QString CodeText(TVXObjBase& obj, uint16_t code)
+inline QString Text(TVXObjBase& obj, uint16_t code)
 {
     double number = 0;
     QString text;
@@ -28,7 +28,7 @@ inline QString CodeText(TVXObjBase& obj, uint16_t code)
     return text;
 }
 
-inline void WriteCode(TVXObjBase& obj, uint16_t code, double number, const QString& text = {})
+inline void Write(TVXObjBase& obj, uint16_t code, double number, const QString& text = {})
 {
     obj.SetValue(code, number, text, nullptr);
 }

@@ -10,6 +10,7 @@
 #include "engine/testing/test_kind.h"
 #include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
+#include "property_access.h"
 #include "fake_exercise.h"
 #include "graphics/vx_context.h"
 #include "graphics/vx_dib_obj.h"
@@ -54,25 +55,11 @@ protected:
         return ex;
     }
 
-    static double Number(TVXObjBase& obj, uint16_t code)
-    {
-        double number = 0;
-        QString text;
-        TVXObjBase* object = nullptr;
-        obj.GetValue(code, number, text, object);
-        return number;
-    }
-    static QString Text(TVXObjBase& obj, uint16_t code)
-    {
-        double number = 0;
-        QString text;
-        TVXObjBase* object = nullptr;
-        obj.GetValue(code, number, text, object);
-        return text;
-    }
+    static double Number(TVXObjBase& obj, uint16_t code) { return testing::Number(obj, code); }
+    static QString Text(TVXObjBase& obj, uint16_t code) { return testing::Text(obj, code); }
     static void Write(TVXObjBase& obj, uint16_t code, double number, const QString& text = {})
     {
-        obj.SetValue(code, number, text, nullptr);
+        testing::Write(obj, code, number, text);
     }
 
     testing::TScopedKind Kind {TFakeExercise::KindInfo()};
@@ -258,6 +245,7 @@ TEST_F(ExerciseObjectTest, DraggingPansOnlyContentThatDoesNotFitButTapsAlwaysArr
     ASSERT_TRUE(ex->MouseDown(100, 60));
     EXPECT_EQ(Scene.CaptureMouseObj.Get(), ex);
     EXPECT_EQ(Scene.FocusedObj(), ex);
+    EXPECT_EQ(Scene.CaretOwner(), nullptr);
     EXPECT_FALSE(ex->MouseMove(100, 20));
     TMouseGestureInfo tap;
     tap.JustTapped = true;
@@ -427,6 +415,27 @@ TEST_F(ExerciseObjectTest, ACopyHasItsOwnModelAndTheSettingsButNotTheLinks)
     EXPECT_FALSE(c->FOnChanged);
     EXPECT_TRUE(c->FInitialized);
     EXPECT_EQ(c->FID, -1);
+}
+
+TEST_F(ExerciseObjectTest, ATapOnTheSceneScoresTheExerciseAndAScriptShowsTheMark)
+{
+    TFakeExercise* ex = AddExercise();
+    ex->FName = QStringLiteral("Quiz");
+    auto owned = std::make_unique<TVXObjLabel>();
+    owned->FName = QStringLiteral("Score");
+    owned->FUseValue = true;
+    owned->SetSize(60, 30);
+    auto* score = static_cast<TVXObjLabel*>(Scene.AddObject(std::move(owned)));
+    ex->SetEventMacro(EventSlotOfCode(ecClick),
+        ex->CompileMacroText(QStringLiteral("Quiz.Status := \"Done\"\nScore.Value := Quiz.ResultMark * 100")));
+    ex->AnalyzeMacros();
+    Scene.SetPlaying(true);
+    ASSERT_TRUE(Scene.MouseDown(100, 60));
+    TMouseGestureInfo tap;
+    tap.JustTapped = true;
+    Scene.MouseUp(100, 60, &tap);
+    EXPECT_EQ(Text(*ex, pcStatus), QStringLiteral("Done"));
+    EXPECT_EQ(score->FValue, 75);
 }
 
 } // namespace

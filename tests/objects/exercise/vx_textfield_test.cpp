@@ -9,6 +9,7 @@
 #include "engine/property_codes.h"
 #include "engine/testing/test_kind.h"
 #include "engine/vx_scene.h"
+#include "property_access.h"
 #include "graphics/dib_font.h"
 #include "graphics/dib_font_builders.h"
 #include "graphics/vx_context.h"
@@ -59,25 +60,11 @@ protected:
         for (QChar c : text)
             field.KeyPress(c);
     }
-    static double Number(TVXObjBase& obj, uint16_t code)
-    {
-        double number = 0;
-        QString text;
-        TVXObjBase* object = nullptr;
-        obj.GetValue(code, number, text, object);
-        return number;
-    }
-    static QString Text(TVXObjBase& obj, uint16_t code)
-    {
-        double number = 0;
-        QString text;
-        TVXObjBase* object = nullptr;
-        obj.GetValue(code, number, text, object);
-        return text;
-    }
+    static double Number(TVXObjBase& obj, uint16_t code) { return testing::Number(obj, code); }
+    static QString Text(TVXObjBase& obj, uint16_t code) { return testing::Text(obj, code); }
     static void Write(TVXObjBase& obj, uint16_t code, double number, const QString& text = {})
     {
-        obj.SetValue(code, number, text, nullptr);
+        testing::Write(obj, code, number, text);
     }
     // Counts the runs of OnChanged in the field's Tag.
     static void CountChanges(TVXObjTextfield& field)

@@ -118,11 +118,11 @@ protected:
         return obj;
     }
 
-    static double Number(TVXObjBase& obj, uint16_t code) { return testing::CodeNumber(obj, code); }
-    static QString Text(TVXObjBase& obj, uint16_t code) { return testing::CodeText(obj, code); }
+    static double Number(TVXObjBase& obj, uint16_t code) { return testing::Number(obj, code); }
+    static QString Text(TVXObjBase& obj, uint16_t code) { return testing::Text(obj, code); }
     static void Write(TVXObjBase& obj, uint16_t code, double number, const QString& text = {})
     {
-        testing::WriteCode(obj, code, number, text);
+        testing::Write(obj, code, number, text);
     }
     static QStringList Lines(const TVXObjBase& obj) { return obj.PropertiesToText().split(QChar(13), Qt::SkipEmptyParts); }
     // The object read back from its record, and that record written again.

@@ -1,0 +1,149 @@
+#include "sample_scene/exercises_page.h"
+
+#include "base/general_types.h"
+#include "engine/vx_obj_events.h"
+#include "engine/vx_scene.h"
+#include "graphics/vx_dib_obj.h"
+#include "objects/exercise/vx_textfield.h"
+#include "objects/vx_background.h"
+#include "objects/vx_button.h"
+#include "objects/vx_label.h"
+#include "platform/bitmap.h"
+#include "sample_scene/sample_pages.h"
+#include "sample_scene/sample_scene.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace mirelo::sample {
+
+namespace {
+
+// The page's background ($AARRGGBB, pale green) and ink ($00BBGGRR).
+constexpr uint32_t PageColor = 0xFFE8F6E8u;
+constexpr uint32_t InkColor = 0x00403020;
+constexpr uint32_t RightColor = 0x00208020;
+constexpr uint32_t WrongColor = 0x000020C0;
+
+TVXObjLabel* AddLabel(TVXScene& scene, const QString& name, const QString& text, float x, float y, int32_t w,
+    int32_t h, int16_t size, uint32_t color)
+{
+    auto label = std::make_unique<TVXObjLabel>();
+    label->FName = name;
+    label->FTextID = text;
+    label->Fx = x;
+    label->Fy = y;
+    label->FWidth = w;
+    label->FHeight = h;
+    label->FFontSize = size;
+    label->FFontColor = color;
+    label->FCurrentColor = color;
+    label->FWrapText = false;
+    label->FAlign = 0;
+    label->FRegion = {x, y, x + float(w), y + float(h)};
+    label->UpdateLocalRect();
+    return static_cast<TVXObjLabel*>(scene.AddObject(std::move(label)));
+}
+
+// Three frames (normal, hot, pressed) of a rounded green key.
+std::unique_ptr<TDibObject> CheckStrip()
+{
+    static constexpr uint32_t shades[3] = {0xFF3C9A3Cu, 0xFF52B852u, 0xFF2A702Au};
+    const int32_t w = ExercisesCheckWidth;
+    const int32_t h = ExercisesCheckHeight;
+    return PaintPicture(3 * w, h, [w, h](int32_t px, int32_t y) -> uint32_t {
+        const int32_t x = px % w;
+        // Corners cut round with a radius of 10.
+        const int32_t cx = x < 10 ? 10 - x : (x >= w - 10 ? x - (w - 11) : 0);
+        const int32_t cy = y < 10 ? 10 - y : (y >= h - 10 ? y - (h - 11) : 0);
+        if (cx * cx + cy * cy > 100)
+            return 0;
+        return shades[px / w];
+    });
+}
+
+} // namespace
+
+QString ExercisesCheckScript()
+{
+    return QStringLiteral("Mark.Value := Answer.Equal\n"
+                          "If Answer.Equal = 1\n"
+                          "Right.Visible := 1\n"
+                          "Wrong.Visible := 0\n"
+                          "Else\n"
+                          "Right.Visible := 0\n"
+                          "Wrong.Visible := 1\n"
+                          "EndIf");
+}
+
+void BuildExercisesPage(TVXScene& scene)
+{
+    scene.SetDibAttr(PageWidth, PageHeight);
+    scene.SetViewTo(PageWidth, PageHeight);
+
+    auto back = std::make_unique<TVXObjBackground>();
+    back->FName = QStringLiteral("Board");
+    back->SetSize(PageWidth, PageHeight);
+    back->SetColor(RGBToColor(RedOf(PageColor), GreenOf(PageColor), BlueOf(PageColor)));
+    scene.AddObject(std::move(back));
+
+    AddLabel(scene, QStringLiteral("Title"), QString::fromUtf8("Điền từ còn thiếu"), 130, 30, 500, 50, 26, InkColor);
+    AddLabel(scene, QStringLiteral("Hint"), QString::fromUtf8("Gõ từ đúng vào ô rồi bấm Kiểm tra (am, is, are)."),
+        130, 100, 520, 40, 16, InkColor)
+        ->FFontBold = false;
+    AddLabel(scene, ExercisesQuestionName, QStringLiteral("I"), 300, ExercisesAnswerY, 30, ExercisesAnswerHeight, 24,
+        InkColor);
+    AddLabel(scene, QStringLiteral("QuestionEnd"), QStringLiteral("a pupil."), ExercisesAnswerX + ExercisesAnswerWidth + 10,
+        ExercisesAnswerY, 110, ExercisesAnswerHeight, 24, InkColor);
+
+    // The answer box: one line, English check.
+    auto field = std::make_unique<TVXObjTextfield>();
+    field->FName = ExercisesAnswerName;
+    field->FTextID = ExercisesAnswer;
+    field->Fx = ExercisesAnswerX;
+    field->Fy = ExercisesAnswerY;
+    field->FWidth = ExercisesAnswerWidth;
+    field->FHeight = ExercisesAnswerHeight;
+    field->FFontName = QStringLiteral("DejaVu Sans");
+    field->FSize = 20;
+    field->FBold = false;
+    field->FColor = 0x00802010;
+    field->FBorderSize = 2;
+    field->FBorderColor = 0x00C08040;
+    field->FRoundSize = 6;
+    field->FAlign = 1;
+    field->FWrapText = false;
+    field->FEnglish = true;
+    field->UpdateLocalRect();
+    scene.AddObject(std::move(field));
+
+    // The Check button and its caption (the caption lets presses through).
+    auto check = std::make_unique<TVXObjButton>();
+    check->FName = ExercisesCheckName;
+    check->SetFrames(3);
+    auto* button = static_cast<TVXObjButton*>(scene.AddObject(std::move(check)));
+    button->Fx = ExercisesCheckX;
+    button->Fy = ExercisesCheckY;
+    button->FID = int16_t(scene.AddDib(CheckStrip(), QStringLiteral("check")));
+    button->SetDibObject(scene.GetDib(button->FID));
+    button->SetStates(1, 1, 2, 2, 3, 3);
+    button->SetEventMacro(EventSlotOfCode(ecClick), button->CompileMacroText(ExercisesCheckScript()));
+    button->UpdateLocalRect();
+    TVXObjLabel* caption = AddLabel(scene, QStringLiteral("CheckCaption"), QString::fromUtf8("Kiểm tra"),
+        ExercisesCheckX, ExercisesCheckY, ExercisesCheckWidth, ExercisesCheckHeight, 18, 0x00FFFFFF);
+    caption->FAlign = 1;
+    caption->FVAlign = 1;
+
+    // The notes and the mark.
+    TVXObjLabel* right = AddLabel(scene, ExercisesRightName, QString::fromUtf8("Đúng rồi!"), 320, 264, 200, 40, 22,
+        RightColor);
+    right->FEnabled = false;
+    TVXObjLabel* wrong = AddLabel(scene, ExercisesWrongName, QString::fromUtf8("Chưa đúng, em thử lại nhé."), 320,
+        264, 320, 40, 20, WrongColor);
+    wrong->FEnabled = false;
+    AddLabel(scene, QStringLiteral("MarkCaption"), QString::fromUtf8("Điểm:"), 130, 330, 80, 36, 18, InkColor);
+    TVXObjLabel* mark = AddLabel(scene, ExercisesMarkName, QString(), 215, 330, 60, 36, 18, InkColor);
+    mark->FUseValue = true;
+}
+
+} // namespace mirelo::sample
