@@ -55,6 +55,11 @@
 #include "sample_scene/motion_page.h"
 #include "sample_scene/sample_scene.h"
 #include "sample_scene/speech_page.h"
+#include "sample_scene/worksheet_page.h"
+#include "objects/exercise/vx_exer_complex.h"
+#include "objects/exercise/vx_exer_filling.h"
+#include "objects/exercise/vx_pic_matcher.h"
+#include "objects/exercise/vx_questioner.h"
 #include "objects/vx_animation.h"
 #include "objects/vx_particle.h"
 #include "objects/vx_scrollbox.h"
@@ -470,5 +475,37 @@ std::vector<QByteArray> MireloFuzzSeeds()
         mirelo::sample::BuildExercisesPage(s);
     });
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjTextfield>(s, SF::All); });
+    // The worksheet kinds: the worksheet page (a gap-filling text, a picture
+    // matcher, buttons that check them), each kind with every feature, and
+    // kinds with their custom scripts, turned and sheared.
+    addFilled([](mirelo::TVXScene& s) {
+        s.SetScriptRunner(&mirelo::DefaultMacroRunner());
+        mirelo::sample::BuildWorksheetPage(s);
+    });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjComplex>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjFilling>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjPicMatcher>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjQuestioner>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) {
+        s.SetScriptRunner(&mirelo::DefaultMacroRunner());
+        auto ask = std::make_unique<mirelo::TVXObjQuestioner>();
+        ask->FName = QStringLiteral("Ask");
+        ask->SetCheckMode(1);
+        ask->SetAngle(15);
+        ask->SetCustomMacro(2, ask->CompileMacroText(QStringLiteral("Ask.Answer := $Question")));
+        s.AddObject(std::move(ask))->SetSize(200, 120);
+        auto match = std::make_unique<mirelo::TVXObjPicMatcher>();
+        match->FName = QStringLiteral("Match");
+        match->SetSkew(true);
+        match->SetSkewDistance(30);
+        match->SetCustomMacro(2, match->CompileMacroText(QStringLiteral("Match.Info := $Text")));
+        match->SetCustomMacro(3, match->CompileMacroText(QStringLiteral("Ask.ItemIndex := 2")));
+        s.AddObject(std::move(match))->SetSize(180, 90);
+        auto fill = std::make_unique<mirelo::TVXObjFilling>();
+        fill->FName = QStringLiteral("Fill");
+        fill->SetExerciseStyle(4);
+        fill->SetDataText(QStringLiteral("`Title`\r\n~1.~ #1# yes #0# no\r\n[bold] (x) {u} _i_ |bar #a\\b#"));
+        s.AddObject(std::move(fill))->SetSize(300, 200);
+    });
     return seeds;
 }

@@ -130,7 +130,7 @@ TDownloadManFrm::TDownloadManFrm(
         FStart->SetVisible(false);
         FSize->SetText(QString());
         FDownloader->InfoLabel = FSize;
-        FDownloader->DownloadFile(ArchiveURL(), ArchivePath());
+        FDownloader->DownloadFile(ArchiveURL(), ArchivePath(), FChecksums.value(FGrade));
     };
     FSizeQuery->OnDone = [this] { SizeKnown(); };
     FUnpack->OnDone = [this] { UnpackDone(); };

@@ -19,6 +19,8 @@
 #include "platform/control.h"
 #include "platform/http.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -55,6 +57,10 @@ public:
     // Starts over for volume grade (1 to 5) with the archive name a scene
     // gave: free space, connection, size, then the offer.
     void StartDownload(int32_t AGrade, const QString& AFile);
+    // The SHA-256 (32 bytes) each volume's archive must have, by volume; an
+    // archive that does not have it is refused before it is unpacked.
+    // Volumes without an entry are not checked.
+    void SetArchiveChecksums(const QHash<int32_t, QByteArray>& checksums) { FChecksums = checksums; }
 
     // Settings of the next checks, queries and transfers (ignored by those
     // that run).
@@ -115,6 +121,7 @@ private:
     TMainDataObj& FData;
     TMainFrm& FHost;
     QString FBaseUrl;
+    QHash<int32_t, QByteArray> FChecksums;
     int32_t FGrade = 0;
     QString FFileToDownload;
     bool FConfirmed = false; // the connection check is for the transfer, not the offer

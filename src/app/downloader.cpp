@@ -164,10 +164,11 @@ void TDownloadManager::SetHttpSettings(const platform::THttpSettings& settings)
     FTransfer->OnDone = [this] { ThreadDone(); };
 }
 
-void TDownloadManager::DownloadFile(const QString& url, const QString& target)
+void TDownloadManager::DownloadFile(const QString& url, const QString& target, const QByteArray& sha256)
 {
     FUrlFile = url;
     FFilename = target;
+    FSha256 = sha256;
     FRetryCount = 0;
     FRetryTimer->SetEnabled(false);
     StartAttempt();
@@ -213,6 +214,7 @@ void TDownloadManager::BeginTransfer()
     options.ChunkBytes = ChunkBytes;
     options.OverlapBytes = OverlapBytes;
     options.Retries = RequestRetries;
+    options.Sha256 = FSha256;
     if (!FTransfer->GetToFile(FUrlFile, FFilename, options)) {
         qCWarning(lcApp) << "download: cannot start" << FUrlFile << ":" << FTransfer->Result().Message;
         // An address that is no http or https one never works.
@@ -263,10 +265,11 @@ void TDownloadManager::ThreadDone()
     }
     qCInfo(lcApp) << "download of" << FUrlFile << "failed:" << platform::HttpErrorName(result.Error) << result.Status
                   << result.Message;
-    // A file the server does not have, or one larger than allowed, does not
-    // come by trying again.
+    // A file the server does not have, one larger than allowed or one that is
+    // not the file the course expects does not come by trying again.
     if ((result.Error == platform::THttpError::Status && result.Status >= 400 && result.Status < 500)
-        || result.Error == platform::THttpError::TooLarge || result.Error == platform::THttpError::BadUrl) {
+        || result.Error == platform::THttpError::TooLarge || result.Error == platform::THttpError::BadUrl
+        || result.Error == platform::THttpError::Checksum) {
         Fail(ErrorFailed);
         return;
     }

@@ -92,8 +92,10 @@ public:
     ~TDownloadManager() override;
 
     // Starts a new cycle for the address and the target's full path (its
-    // folder is made when missing).
-    void DownloadFile(const QString& url, const QString& target);
+    // folder is made when missing). With a SHA-256 (32 bytes) the complete
+    // file must have it before it is put in place; one that does not fails
+    // at once, without further attempts.
+    void DownloadFile(const QString& url, const QString& target, const QByteArray& sha256 = {});
     // Stops the running transfer (its partial file is deleted) or a pending
     // retry (the partial file stays for a later download to resume).
     void StopDownload();
@@ -136,6 +138,7 @@ private:
     std::unique_ptr<TConnectionCheck> FCheck;
     QString FUrlFile;
     QString FFilename;
+    QByteArray FSha256;
     QString FTempFile;
     int32_t FRetryCount = 0;
     bool FDownloading = false;

@@ -12,7 +12,8 @@
 // the program) is copied into it. Volume archives are downloaded from
 // --content-url URL, else from the setting "content/url" of
 // ~/.config/mirelo/mirelo.ini ("network/probeHost" and "network/probePort"
-// name the host the connection check reaches). The program ends as on a close
+// name the host the connection check reaches; "content/sha256/N" the SHA-256
+// volume N's archive must have). The program ends as on a close
 // of its window when the window system destroys the window and on SIGINT,
 // SIGTERM and SIGHUP. --scene FILE plays one scene file in a window of its
 // own, without the course.
@@ -144,6 +145,23 @@ int main(int argc, char** argv)
     http.ProbePort = settings.value(QStringLiteral("network/probePort"), http.ProbePort).toInt();
     mirelo::platform::SetDefaultHttpSettings(http);
     window.Http = http;
+    // The archives' checksums the content service publishes, "content/sha256/N"
+    // for volume N as 64 hex digits. A value that is no SHA-256 can never
+    // match, so that volume does not download until the setting is mended.
+    for (int32_t n = 1; n <= 5; ++n) {
+        const QString key = QStringLiteral("content/sha256/%1").arg(n);
+        if (!settings.contains(key))
+            continue;
+        const QByteArray hex = settings.value(key).toString().trimmed().toLatin1();
+        const QByteArray digest = QByteArray::fromHex(hex);
+        if (hex.size() != 64 || digest.size() != 32 || digest.toHex() != hex.toLower()) {
+            std::fprintf(stderr, "mirelo: %s is no SHA-256 (64 hex digits); volume %d will not download\n",
+                         qPrintable(key), n);
+            window.ArchiveSha256.insert(n, QByteArray(1, '\0'));
+        } else {
+            window.ArchiveSha256.insert(n, digest);
+        }
+    }
     window.FullScreen = !options.Windowed;
 
     mirelo::TMainDataObj data(course);

@@ -245,6 +245,7 @@ void TMainFrm::DownloadVolume(int32_t n, const QString& AText)
     PausePlayer();
     if (!FDownloader) {
         FDownloader = new TDownloadManFrm(FData, *this, FOptions.ContentBaseUrl, FOptions.Http);
+        FDownloader->SetArchiveChecksums(FOptions.ArchiveSha256);
         FDownloader->SetParent(FForm);
         FDownloader->SetBounds(0, 0, FForm->Width(), FForm->Height());
         FDownloader->OnClosed = [this](TObject*) { DownloaderClosed(); };

@@ -5,10 +5,14 @@
 #include "objects/exercise/vx_checker.h"
 #include "objects/exercise/vx_connector.h"
 #include "objects/exercise/vx_document.h"
+#include "objects/exercise/vx_exer_complex.h"
+#include "objects/exercise/vx_exer_filling.h"
 #include "objects/exercise/vx_exer_holder.h"
 #include "objects/exercise/vx_exer_qa.h"
 #include "objects/exercise/vx_listbox.h"
 #include "objects/exercise/vx_multi_checker.h"
+#include "objects/exercise/vx_pic_matcher.h"
+#include "objects/exercise/vx_questioner.h"
 #include "objects/exercise/vx_textfield.h"
 #include "objects/exercise/vx_tracker.h"
 #include "objects/vx_animation.h"
@@ -90,6 +94,10 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjTracker::KindInfo());
     VXKinds::Register(TVXObjDocument::KindInfo());
     VXKinds::Register(TVXObjExerHolder::KindInfo());
+    VXKinds::Register(TVXObjComplex::KindInfo());
+    VXKinds::Register(TVXObjFilling::KindInfo());
+    VXKinds::Register(TVXObjPicMatcher::KindInfo());
+    VXKinds::Register(TVXObjQuestioner::KindInfo());
 }
 
 } // namespace mirelo

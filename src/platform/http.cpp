@@ -53,6 +53,7 @@ const char* HttpErrorName(THttpError error)
     case THttpError::Protocol: return "unusable answer";
     case THttpError::TooLarge: return "too large";
     case THttpError::File: return "file error";
+    case THttpError::Checksum: return "checksum mismatch";
     case THttpError::Cancelled: return "cancelled";
     case THttpError::Busy: return "too many transfers";
     case THttpError::Other: break;

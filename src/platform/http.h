@@ -88,6 +88,7 @@ enum class THttpError : int32_t {
     Protocol, // an answer that cannot be used (a range that does not match, a changed file)
     TooLarge, // more than the size cap
     File, // the local file could not be written, checked or put in place
+    Checksum, // the complete file does not have the SHA-256 it was asked to have
     Cancelled,
     Busy, // too many transfers run already
     Other,

@@ -361,7 +361,7 @@ private:
         FFile.Close();
         if (!FOptions.Sha256.isEmpty() && !ChecksumMatches()) {
             FKeep = false;
-            return Finish(THttpError::Protocol, QStringLiteral("the file's checksum does not match"));
+            return Finish(THttpError::Checksum, QStringLiteral("the file's checksum does not match"));
         }
         if (::rename(QFile::encodeName(FPartial).constData(), QFile::encodeName(FTarget).constData()) != 0)
             return Finish(THttpError::File, QStringLiteral("cannot put the file in place"));

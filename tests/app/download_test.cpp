@@ -17,6 +17,7 @@
 
 #include "app_test_support.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -70,7 +71,7 @@ protected:
     // Starts the download and waits until it is complete or has failed for good.
     void Run(const QString& path, int32_t advanceRetries = 0)
     {
-        Manager->DownloadFile(Server.Url(path), Target);
+        Manager->DownloadFile(Server.Url(path), Target, Sha256);
         for (int32_t i = 0;; ++i) {
             ASSERT_TRUE(PumpEventsUntil([&] { return !Manager->Downloading() || Manager->RetryPending(); }));
             if (!Manager->RetryPending())
@@ -88,6 +89,7 @@ protected:
     test::TLoopbackHttpServer Server;
     test::TempFolder Folder;
     QString Target;
+    QByteArray Sha256; // what Run asks the file to have
     std::unique_ptr<TDownloadManager> Manager;
     bool Finished = false;
     std::vector<int32_t> Errors;
@@ -190,6 +192,28 @@ TEST_F(DownloaderTest, AMissingFileFailsAtOnce)
     EXPECT_FALSE(QFileInfo::exists(Target));
 }
 
+// With the archive's SHA-256 given, the file is put in place only when it has
+// it; another file fails at once and leaves nothing behind.
+TEST_F(DownloaderTest, AFileThatIsNotTheExpectedOneIsRefusedWithoutRetries)
+{
+    const QByteArray body = test::PatternBytes(120000, 3);
+    Server.Serve(QStringLiteral("/a.zip"), Resource(body));
+    Sha256 = QCryptographicHash::hash(body, QCryptographicHash::Sha256);
+    Run(QStringLiteral("/a.zip"));
+    EXPECT_TRUE(Finished);
+    EXPECT_EQ(Held(), body);
+
+    QFile::remove(Target);
+    Finished = false;
+    Sha256 = QCryptographicHash::hash(QByteArrayLiteral("another archive"), QCryptographicHash::Sha256);
+    Run(QStringLiteral("/a.zip"));
+    EXPECT_FALSE(Finished);
+    EXPECT_EQ(Errors, std::vector<int32_t> { TDownloadManager::ErrorFailed });
+    EXPECT_EQ(Manager->RetryCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(Target));
+    EXPECT_FALSE(TempLeft());
+}
+
 TEST_F(DownloaderTest, AFileWithoutLengthFailsAfterTwentyRetries)
 {
     test::TServedResource resource = Resource(test::PatternBytes(1000, 1));
@@ -286,9 +310,10 @@ protected:
 
     // The menu playing, downloads pointed at the server, the connection
     // checked on probePort (the server's when 0).
-    void Start(int32_t probePort = 0)
+    void Start(int32_t probePort = 0, const QHash<int32_t, QByteArray>& checksums = {})
     {
         TMainFrmOptions options;
+        options.ArchiveSha256 = checksums;
         options.ContentBaseUrl = Server.Url(QStringLiteral("/KRVApps/Mirelo/"));
         options.Http = LoopbackSettings(probePort ? probePort : Server.Port());
         StartUp(options);
@@ -419,6 +444,22 @@ TEST_F(DownloadFormTest, ADamagedArchiveIsDeletedAndReported)
     EXPECT_FALSE(Data->IsEnglishAvailable(3));
     EXPECT_EQ(TakeCalls(), std::vector<std::string> {});
     EXPECT_TRUE(form.Visible());
+}
+
+// The checksums of the settings reach the downloads: an archive that is not
+// the one the settings name is refused before it is unpacked.
+TEST_F(DownloadFormTest, AnArchiveWithAnotherChecksumThanTheSettingsGiveIsNotUnpacked)
+{
+    Start(0, { { 3, QCryptographicHash::hash(QByteArrayLiteral("another"), QCryptographicHash::Sha256) } });
+    TDownloadManFrm& form = Ask();
+    ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltStart().Visible(); }));
+    Press(form.cmdDownload());
+    ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltError().Visible(); }));
+    EXPECT_EQ(form.lbErrorMsg().Text(), strings::ResourceString(strings::DownloadError));
+    EXPECT_EQ(form.Downloader().RetryCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(Course.File(QStringLiteral("English3/English3.zip"))));
+    EXPECT_FALSE(Data->IsEnglishAvailable(3));
+    EXPECT_EQ(TakeCalls(), std::vector<std::string> {});
 }
 
 } // namespace

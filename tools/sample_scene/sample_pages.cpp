@@ -8,6 +8,7 @@
 #include "sample_scene/sample_scene.h"
 #include "sample_scene/speech_page.h"
 #include "sample_scene/text_page.h"
+#include "sample_scene/worksheet_page.h"
 
 namespace mirelo::sample {
 
@@ -22,6 +23,7 @@ const std::vector<TSamplePage>& SamplePages()
         { MotionPageFile, &BuildMotionPage, 0xFF7A3FC8u },
         { SpeechPageFile, &BuildSpeechPage, SpeakerColor },
         { QStringLiteral("exercises.gmf"), &BuildExercisesPage, 0xFF2E8B8Bu },
+        { WorksheetPageFile, &BuildWorksheetPage, WorksheetPageColor, &WorksheetPageFiles },
     };
     return pages;
 }

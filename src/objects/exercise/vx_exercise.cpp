@@ -469,7 +469,11 @@ void TVXObjExercise::DrawPlaceholder(const QString& caption)
     if (!content || !content->Image())
         return;
     const auto canvas = TDibCanvas::CreateFromBitmap(content->Image(), TCanvasQuality::HighQuality);
-    if (!canvas || !canvas->BeginScene())
+    if (!canvas)
+        return;
+    // One pixel a unit, as the content picture is.
+    canvas->SetScaleFactor(1);
+    if (!canvas->BeginScene())
         return;
     const float w = float(FWidth);
     const float h = float(FHeight);
