@@ -9,6 +9,7 @@
 // QPainter, composing the same single-precision matrices as the drawing
 // context, so that both sides leave the same pixels.
 
+#include "bench_pixels.h"
 #include "bench_support.h"
 
 #include "engine/vx_obj_base.h"
@@ -189,22 +190,6 @@ inline void QPainterFrame(std::vector<TMotion>& motions, QImage& target)
         p.drawImage(QRectF(0, 0, kSpriteSize, kSpriteSize), picture, QRectF(0, 0, kSpriteSize - 1, kSpriteSize - 1));
     }
     p.end();
-}
-
-inline uint64_t ImageChecksum(const QImage& image)
-{
-    TChecksum sum;
-    for (int y = 0; y < image.height(); ++y)
-        sum.Add(image.constScanLine(y), size_t(image.width()) * 4);
-    return sum.Value;
-}
-
-inline uint64_t BitmapChecksum(const TBitmap& bitmap)
-{
-    TChecksum sum;
-    for (int y = 0; y < bitmap.Height(); ++y)
-        sum.Add(bitmap.ScanLine(y), size_t(bitmap.Width()) * 4);
-    return sum.Value;
 }
 
 } // namespace mirelo::bench

@@ -5,9 +5,8 @@
 // the start states, and each side records the pixels of its last frame: a
 // side that skips a step, a picture or a frame leaves other pixels.
 
+#include "bench_scene.h"
 #include "bench_sprites.h"
-
-#include "platform/files.h"
 
 #include "platform/paint_threads.h"
 
@@ -29,46 +28,20 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 400;
 constexpr int kFramesPerRound = 40;
 
-struct TShared {
-    platform::TTempFolder Folder { QStringLiteral("mirelo-bench-frame") };
-    QString SceneFile;
-
-    TShared()
-    {
-        SceneFile = Folder.FilePath(QStringLiteral("frame.gmf"));
-        TVXScene empty;
-        empty.SetDibAttr(kWidth, kHeight);
-        empty.SetViewTo(kWidth, kHeight);
-        if (!Folder.Valid() || !empty.SaveToFile(SceneFile))
-            std::abort();
-    }
-};
-
-TShared& Shared()
+const TEmptySceneFile& SceneFile()
 {
-    static TShared shared;
-    return shared;
+    static const TEmptySceneFile file(QStringLiteral("mirelo-bench-frame"), kWidth, kHeight);
+    return file;
 }
 
 // A playing scene of the 300 pictures, from the start states.
 std::unique_ptr<TVXScene> MakeScene()
 {
-    auto scene = std::make_unique<TVXScene>();
-    if (!scene->LoadFromFile(Shared().SceneFile))
-        std::abort();
+    std::unique_ptr<TVXScene> scene = SceneFile().Load();
     AddSprites(*scene, kWidth, kHeight);
     scene->SetPlaying(true);
     scene->BeforePlay();
     return scene;
-}
-
-void SceneFrame(TVXScene& scene, TVXDibContext& ctx)
-{
-    ctx.BeginScene();
-    ctx.Clear();
-    scene.DoAction(&ctx);
-    scene.DoDraw(&ctx);
-    ctx.EndScene();
 }
 
 void BM_SceneFrame(benchmark::State& state)
@@ -105,16 +78,9 @@ void ComparePixels()
         SceneFrame(*scene, ctx);
         QPainterFrame(motions, raw);
     }
-    const TBitmap& ours = *ctx.Bitmap();
-    int differ = 0, drawn = 0;
-    for (int y = 0; y < kHeight; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(raw.constScanLine(y));
-        for (int x = 0; x < kWidth; ++x) {
-            differ += ours.ScanLine(y)[x] != line[x];
-            drawn += qAlpha(line[x]) != 0;
-        }
-    }
-    std::printf("fifth frame: %d pixels drawn, %d of them differ between the scene and raw QPainter\n", drawn, differ);
+    const TPixelDifference d = bench::ComparePixels(*ctx.Bitmap(), raw);
+    std::printf("fifth frame: %d pixels drawn, %d of them differ between the scene and raw QPainter\n", d.Drawn,
+        d.Differ);
 }
 
 } // namespace

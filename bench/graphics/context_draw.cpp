@@ -12,6 +12,7 @@
 #include "platform/bitmap.h"
 #include "platform/qt/qt_access.h"
 
+#include "bench_pixels.h"
 #include "bench_support.h"
 
 #include "platform/paint_threads.h"
@@ -30,8 +31,9 @@
 #include <vector>
 
 using namespace mirelo;
+using mirelo::bench::BitmapChecksum;
+using mirelo::bench::ImageChecksum;
 using mirelo::bench::RecordResult;
-using mirelo::bench::TChecksum;
 
 namespace {
 
@@ -232,22 +234,6 @@ void DrawWithQPainter(QImage& target, const TScene& s)
     p.end();
 }
 
-uint64_t Checksum(const QImage& image)
-{
-    TChecksum sum;
-    for (int y = 0; y < image.height(); ++y)
-        sum.Add(image.constScanLine(y), size_t(image.width()) * 4);
-    return sum.Value;
-}
-
-uint64_t Checksum(const TBitmap& bitmap)
-{
-    TChecksum sum;
-    for (int y = 0; y < bitmap.Height(); ++y)
-        sum.Add(bitmap.ScanLine(y), size_t(bitmap.Width()) * 4);
-    return sum.Value;
-}
-
 void BM_Context(benchmark::State& state)
 {
     const TScene& s = Scene();
@@ -256,7 +242,7 @@ void BM_Context(benchmark::State& state)
         DrawWithContext(ctx, s);
         benchmark::DoNotOptimize(ctx.Bitmap()->ScanLine(0));
     }
-    RecordResult("Context", Checksum(*ctx.Bitmap()));
+    RecordResult("Context", BitmapChecksum(*ctx.Bitmap()));
 }
 
 void BM_QPainter(benchmark::State& state)
@@ -267,7 +253,7 @@ void BM_QPainter(benchmark::State& state)
         DrawWithQPainter(target, s);
         benchmark::DoNotOptimize(target.constBits());
     }
-    RecordResult("QPainter", Checksum(target));
+    RecordResult("QPainter", ImageChecksum(target));
 }
 
 constexpr int kRounds = 7;

@@ -1,6 +1,7 @@
 #include "engine/transform_geometry.h"
 
 #include "engine/vx_obj_base.h"
+#include "platform/arith.h"
 #include "platform/matrix.h"
 
 #include <algorithm>
@@ -235,6 +236,12 @@ TPointF UnscaleRotateSkewPoint(float X, float Y, const TTransformFrame& Obj, flo
         * TMatrix::CreateRotation(-angle * kDegToRad) * TMatrix::CreateTranslation(P.X, P.Y)
         * Shear(orientation, -distance, P);
     return LocalOrNone(M.Map({ X - Obj.X, Y - Obj.Y }));
+}
+
+bool LocalPixel(TPointF local, int32_t width, int32_t height, TPoint& pixel)
+{
+    pixel = {Round(local.X), Round(local.Y)};
+    return pixel.X >= 0 && pixel.Y >= 0 && pixel.X < width && pixel.Y < height;
 }
 
 } // namespace mirelo

@@ -55,6 +55,11 @@ struct TTransformFrame {
     static TTransformFrame Make(float x, float y, float width, float height, int32_t flipX = 1, int32_t flipY = 1);
 };
 
+// The pixel under an object-local point of an object of width x height (the
+// point rounded, halves to even), or false when it falls outside the object
+// (NoLocalPoint always does).
+bool LocalPixel(TPointF local, int32_t width, int32_t height, TPoint& pixel);
+
 // The answer of an inverse mapping that has none: left of and above every
 // object, finite, and within 32-bit integers when rounded.
 inline constexpr TPointF NoLocalPoint { -1.0e9f, -1.0e9f };

@@ -539,7 +539,7 @@ bool TVXObjGroup::UsedDibID(int32_t id, const TVXObjBase* other) const
 TVXObjBase* TVXObjGroup::ObjOfName(const QString& name)
 {
     // The group answers to its name even when it is marked for deletion.
-    if (FName.compare(name, Qt::CaseInsensitive) == 0)
+    if (SameObjectName(FName, name))
         return this;
     return MemberOfName(name);
 }

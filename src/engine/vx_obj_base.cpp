@@ -352,9 +352,35 @@ void TVXObjBase::SetMouseIn(bool value)
         DoOnMouseLeave();
 }
 
+bool SameObjectName(const QString& a, const QString& b)
+{
+    // Case folding keeps every letter in its own number of UTF-16 units, so
+    // names of other lengths differ.
+    const qsizetype n = a.size();
+    if (n != b.size())
+        return false;
+    // From the end, deciding letters of the ASCII range by themselves: names
+    // made by numbering differ in their last letters. Any other pair of
+    // letters that differ goes to the full comparison (a Kelvin sign is a k).
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    for (qsizetype i = n; i-- > 0;) {
+        const char16_t cx = x[i].unicode();
+        const char16_t cy = y[i].unicode();
+        if (cx == cy)
+            continue;
+        if (cx >= 0x80 || cy >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+        if (lower(cx) != lower(cy))
+            return false;
+    }
+    return true;
+}
+
 TVXObjBase* TVXObjBase::ObjOfName(const QString& name)
 {
-    if (!FWillDeleted && FName.compare(name, Qt::CaseInsensitive) == 0)
+    if (!FWillDeleted && SameObjectName(FName, name))
         return this;
     return nullptr;
 }

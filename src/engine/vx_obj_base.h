@@ -56,6 +56,13 @@ using TVXObjNotifyEvent = std::function<void(TVXObjBase* Sender)>;
 // The longest property text a record can hold, after escaping.
 inline constexpr int32_t MaxPropertyTextLength = 65534;
 
+// Whether two object names are the same ignoring case (as
+// QString::compare with Qt::CaseInsensitive), answered without Unicode case
+// folding where it can: a length that differs, or letters of the ASCII range
+// that differ, say no at once. Scenes look objects up by name all the time,
+// and generated names (clones, particles) tend to differ only at their end.
+bool SameObjectName(const QString& a, const QString& b);
+
 class TVXObjBase : public TObject {
 public:
     // Create: the defaults of the data model, no event scripts, no children.

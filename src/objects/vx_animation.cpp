@@ -7,6 +7,7 @@
 #include "engine/vx_properties.h"
 #include "engine/vx_scene.h"
 #include "objects/custom_script.h"
+#include "objects/tween_settings.h"
 #include "platform/arith.h"
 
 #include <cmath>
@@ -14,85 +15,6 @@
 namespace mirelo {
 
 namespace {
-
-// The model's settings as rows: a getter, a script setter and the text form.
-template<typename T, T (TAnimationModel::*Getter)() const, void (TAnimationModel::*Setter)(T)>
-struct TModelSetting {
-    static void Set(TVXObjAnimation& obj, const TVXSetArgs& a)
-    {
-        if constexpr (std::is_same_v<T, bool>)
-            (obj.Model().*Setter)(a.Number != 0);
-        else
-            (obj.Model().*Setter)(T(a.Number));
-    }
-    static TValueKind Get(TVXObjAnimation& obj, TVXGetArgs& out)
-    {
-        out.Number = double((obj.Model().*Getter)());
-        return TValueKind::Number;
-    }
-};
-
-using TAutoReverse = TModelSetting<bool, &TAnimationModel::AutoReverse, &TAnimationModel::SetAutoReverse>;
-using TInverse = TModelSetting<bool, &TAnimationModel::Inverse, &TAnimationModel::SetInverse>;
-using TLoop = TModelSetting<bool, &TAnimationModel::Loop, &TAnimationModel::SetLoop>;
-using TPausing = TModelSetting<bool, &TAnimationModel::Pause, &TAnimationModel::SetPause>;
-using TStartCurrent = TModelSetting<bool, &TAnimationModel::StartFromCurrent, &TAnimationModel::SetStartFromCurrent>;
-using TStartValue = TModelSetting<float, &TAnimationModel::StartValue, &TAnimationModel::SetStartValue>;
-using TStopValue = TModelSetting<float, &TAnimationModel::StopValue, &TAnimationModel::SetStopValue>;
-
-void SetDuration(TVXObjAnimation& obj, const TVXSetArgs& a) { obj.Model().SetDuration(Round(a.Number)); }
-TValueKind GetDuration(TVXObjAnimation& obj, TVXGetArgs& out)
-{
-    out.Number = obj.Model().Duration();
-    return TValueKind::Number;
-}
-void SetAniType(TVXObjAnimation& obj, const TVXSetArgs& a) { obj.Model().SetAnimationTypeIndex(Round(a.Number)); }
-TValueKind GetAniType(TVXObjAnimation& obj, TVXGetArgs& out)
-{
-    out.Number = obj.Model().AnimationTypeIndex();
-    return TValueKind::Number;
-}
-void SetInterpolation(TVXObjAnimation& obj, const TVXSetArgs& a)
-{
-    obj.Model().SetInterpolationIndex(Round(a.Number));
-}
-TValueKind GetInterpolation(TVXObjAnimation& obj, TVXGetArgs& out)
-{
-    out.Number = obj.Model().InterpolationIndex();
-    return TValueKind::Number;
-}
-
-// The model's lines of the property text, in their order.
-void WriteModel(const TVXObjAnimation& obj, QString& text)
-{
-    const TAnimationModel& m = obj.Model();
-    const QChar cr(13);
-    text += QStringLiteral("Duration:%1").arg(m.Duration()) + cr;
-    text += QStringLiteral("AutoReverse:") + BoolToPropStr(m.AutoReverse()) + cr;
-    text += QStringLiteral("Inverse:") + BoolToPropStr(m.Inverse()) + cr;
-    text += QStringLiteral("Loop:") + BoolToPropStr(m.Loop()) + cr;
-    text += QStringLiteral("AniType:%1").arg(m.AnimationTypeIndex()) + cr;
-    text += QStringLiteral("Interpolation:%1").arg(m.InterpolationIndex()) + cr;
-    text += QStringLiteral("Start:") + FloatToPropStr(m.StartValue()) + cr;
-    text += QStringLiteral("Stop:") + FloatToPropStr(m.StopValue()) + cr;
-    text += QStringLiteral("StartCurrent:") + BoolToPropStr(m.StartFromCurrent()) + cr;
-}
-
-void ReadDuration(TVXObjAnimation& obj, const QString& v) { obj.Model().SetDuration(Round(PropStrToFloatDef(v, 10))); }
-void ReadAutoReverse(TVXObjAnimation& obj, const QString& v) { obj.Model().SetAutoReverse(PropStrToBool(v)); }
-void ReadInverse(TVXObjAnimation& obj, const QString& v) { obj.Model().SetInverse(PropStrToBool(v)); }
-void ReadLoop(TVXObjAnimation& obj, const QString& v) { obj.Model().SetLoop(PropStrToBool(v)); }
-void ReadAniType(TVXObjAnimation& obj, const QString& v)
-{
-    obj.Model().SetAnimationTypeIndex(Round(PropStrToFloatDef(v, 0)));
-}
-void ReadInterpolation(TVXObjAnimation& obj, const QString& v)
-{
-    obj.Model().SetInterpolationIndex(Round(PropStrToFloatDef(v, 0)));
-}
-void ReadStart(TVXObjAnimation& obj, const QString& v) { obj.Model().SetStartValue(float(PropStrToFloatDef(v, 0))); }
-void ReadStop(TVXObjAnimation& obj, const QString& v) { obj.Model().SetStopValue(float(PropStrToFloatDef(v, 0))); }
-void ReadStartCurrent(TVXObjAnimation& obj, const QString& v) { obj.Model().SetStartFromCurrent(PropStrToBool(v)); }
 
 const QString OnProcessName = QStringLiteral("OnProcess");
 
@@ -125,25 +47,20 @@ void TVXObjAnimation::CreateModel()
 const TVXPropertyTable& TVXObjAnimation::PropertyTable() const
 {
     using K = TVXObjAnimation;
+    using M = TAnimationModel;
     static const TVXPropertyTable table(&TVXObjBase::PropertyTable(), {
         Prop<&K::FAffectObjName>(pcAffectObject, u"ObjName"),
         Prop<&K::FPropname>(pcProperty, u"Property"),
-        // The model's lines are written by one row; each key reads on its own.
-        Prop(pcDuration, u"Duration").OnSet<SetDuration>().OnGet<GetDuration>()
-            .OnRead<ReadDuration>().OnWriteLines<WriteModel>(),
-        Prop(pcAutoReverse, u"AutoReverse").OnSet<TAutoReverse::Set>().OnGet<TAutoReverse::Get>()
-            .OnRead<ReadAutoReverse>(),
-        Prop(pcInverse, u"Inverse").OnSet<TInverse::Set>().OnGet<TInverse::Get>().OnRead<ReadInverse>(),
-        Prop(pcLoop, u"Loop").OnSet<TLoop::Set>().OnGet<TLoop::Get>().OnRead<ReadLoop>(),
-        Prop(0, u"AniType").OnRead<ReadAniType>(),
-        Prop(0, u"Interpolation").OnRead<ReadInterpolation>(),
-        Prop(pcStartValue, u"Start").OnSet<TStartValue::Set>().OnGet<TStartValue::Get>().OnRead<ReadStart>(),
-        Prop(pcStopValue, u"Stop").OnSet<TStopValue::Set>().OnGet<TStopValue::Get>().OnRead<ReadStop>(),
-        Prop(pcStartFromCurrent, u"StartCurrent").OnSet<TStartCurrent::Set>().OnGet<TStartCurrent::Get>()
-            .OnRead<ReadStartCurrent>(),
-        Prop(pcAnimationType).OnSet<SetAniType>().OnGet<GetAniType>(),
-        Prop(pcInterpolation).OnSet<SetInterpolation>().OnGet<GetInterpolation>(),
-        Prop(pcPausing).OnSet<TPausing::Set>().OnGet<TPausing::Get>(),
+        ModelProp<K, &M::Duration, &M::SetDuration>(pcDuration, u"Duration", 10),
+        ModelProp<K, &M::AutoReverse, &M::SetAutoReverse>(pcAutoReverse, u"AutoReverse"),
+        ModelProp<K, &M::Inverse, &M::SetInverse>(pcInverse, u"Inverse"),
+        ModelProp<K, &M::Loop, &M::SetLoop>(pcLoop, u"Loop"),
+        ModelProp<K, &M::AnimationTypeIndex, &M::SetAnimationTypeIndex>(pcAnimationType, u"AniType"),
+        ModelProp<K, &M::InterpolationIndex, &M::SetInterpolationIndex>(pcInterpolation, u"Interpolation"),
+        ModelProp<K, &M::StartValue, &M::SetStartValue>(pcStartValue, u"Start"),
+        ModelProp<K, &M::StopValue, &M::SetStopValue>(pcStopValue, u"Stop"),
+        ModelProp<K, &M::StartFromCurrent, &M::SetStartFromCurrent>(pcStartFromCurrent, u"StartCurrent"),
+        ModelProp<K, &M::Pause, &M::SetPause>(pcPausing),
     }, {
         pcAffectObject, pcProperty, pcDuration, pcAutoReverse, pcInverse, pcLoop, pcStartValue, pcStopValue,
         pcStartFromCurrent, pcAnimationType, pcInterpolation, pcPausing,
@@ -269,15 +186,7 @@ void TVXObjAnimation::ModelFinish()
 
 void TVXObjAnimation::SetActive(bool value)
 {
-    if (value == FActive)
-        return;
-    FActive = value;
-    if (!FParent || FParent->Designing)
-        return;
-    if (value)
-        StartTween();
-    else
-        FModel->StopAtCurrent();
+    SetTweenActive(*this, value, [this] { StartTween(); });
 }
 
 void TVXObjAnimation::BeforePlay()

@@ -33,15 +33,9 @@ void SetLifeTime(TVXObjParticle& obj, const TVXSetArgs& a)
     obj.FLifeTime = int16_t(std::clamp(Round(a.Number), 0, 32767));
 }
 
-TValueKind GetObjX(TVXObjParticle& obj, TVXGetArgs& out)
+template<bool Vertical> TValueKind GetFreePlace(TVXObjParticle& obj, TVXGetArgs& out)
 {
-    out.Number = obj.FreeX();
-    return TValueKind::Number;
-}
-
-TValueKind GetObjY(TVXObjParticle& obj, TVXGetArgs& out)
-{
-    out.Number = obj.FreeY();
+    out.Number = obj.FreePlace(Vertical);
     return TValueKind::Number;
 }
 
@@ -85,8 +79,8 @@ const TVXPropertyTable& TVXObjParticle::PropertyTable() const
         Prop<&K::FRegion, &TRectF::Top>(pcRegionTop),
         Prop<&K::FRegion, &TRectF::Right>(pcRegionRight),
         Prop<&K::FRegion, &TRectF::Bottom>(pcRegionBottom),
-        Prop(pcGetObjX).OnGet<GetObjX>(),
-        Prop(pcGetObjY).OnGet<GetObjY>(),
+        Prop(pcGetObjX).OnGet<GetFreePlace<false>>(),
+        Prop(pcGetObjY).OnGet<GetFreePlace<true>>(),
     }, {
         pcRegionLeft, pcRegionTop, pcRegionRight, pcRegionBottom, pcMaximum, pcInterval, pcFaded, pcLifeTime,
         pcGetObjX, pcGetObjY,
@@ -272,7 +266,7 @@ QString TVXObjParticle::ParticleName(const QString& sourceName)
             return true;
         // Particles still waiting in the add queue are not found by the scene.
         for (const TParticle& p : FObjs) {
-            if (const TVXObjBase* obj = p.Obj.Get(); obj && obj->FName.compare(name, Qt::CaseInsensitive) == 0)
+            if (const TVXObjBase* obj = p.Obj.Get(); obj && SameObjectName(obj->FName, name))
                 return true;
         }
         return false;
@@ -289,46 +283,30 @@ QString TVXObjParticle::ParticleName(const QString& sourceName)
 
 // ---- Free places ----
 
-int32_t TVXObjParticle::FreeX()
+int32_t TVXObjParticle::FreePlace(bool vertical)
 {
+    // Along x a probe is a column of the object's width as high as the scene,
+    // along y a row of its height as wide as the scene.
     platform::TRandom& random = platform::GlobalRandom();
-    const float width = float(Round(FRegion.Width()));
+    const float low = vertical ? FRegion.Top : FRegion.Left;
+    const float high = vertical ? FRegion.Bottom : FRegion.Right;
+    const float range = float(Round(high - low));
     TVXObjBase* o = FParent ? FParent->CurrentObj.Get() : nullptr;
     if (!o)
-        return Round(FRegion.Left + width * random.RandomFloat());
-    const float sceneHeight = float(FParent->Height());
-    float x = o->Fx;
+        return Round(low + range * random.RandomFloat());
+    const float across = float(vertical ? FParent->Width() : FParent->Height());
+    const float size = float(vertical ? o->FHeight : o->FWidth);
+    float at = vertical ? o->Fy : o->Fx;
     const std::vector<TVXObjBase*> particles = Particles();
     for (int32_t tries = 0; tries < MaxPlaceTries; ++tries) {
-        const TRectF probe {x, 0, x + float(o->FWidth), sceneHeight};
+        const TRectF probe = vertical ? TRectF {0, at, across, at + size} : TRectF {at, 0, at + size, across};
         const bool taken = std::any_of(particles.begin(), particles.end(),
                                        [&](TVXObjBase* p) { return p != o && Overlap(p->ObjRect(), probe); });
-        if (!taken && x >= FRegion.Left && x <= FRegion.Right)
+        if (!taken && at >= low && at <= high)
             break;
-        x = float(FRegion.Left + width * random.RandomFloat());
+        at = float(low + range * random.RandomFloat());
     }
-    return Round(x);
-}
-
-int32_t TVXObjParticle::FreeY()
-{
-    platform::TRandom& random = platform::GlobalRandom();
-    const float height = float(Round(FRegion.Height()));
-    TVXObjBase* o = FParent ? FParent->CurrentObj.Get() : nullptr;
-    if (!o)
-        return Round(FRegion.Top + height * random.RandomFloat());
-    const float sceneWidth = float(FParent->Width());
-    float y = o->Fy;
-    const std::vector<TVXObjBase*> particles = Particles();
-    for (int32_t tries = 0; tries < MaxPlaceTries; ++tries) {
-        const TRectF probe {0, y, sceneWidth, y + float(o->FHeight)};
-        const bool taken = std::any_of(particles.begin(), particles.end(),
-                                       [&](TVXObjBase* p) { return p != o && Overlap(p->ObjRect(), probe); });
-        if (!taken && y >= FRegion.Top && y <= FRegion.Bottom)
-            break;
-        y = float(FRegion.Top + height * random.RandomFloat());
-    }
-    return Round(y);
+    return Round(at);
 }
 
 TVXKindInfo TVXObjParticle::KindInfo()

@@ -65,10 +65,10 @@ public:
     // The live particles in order of birth (those already freed left out).
     std::vector<TVXObjBase*> Particles() const;
     int32_t ParticleCount() const;
-    // A free x (y) in the region for the scene's current object: one where it
-    // overlaps no particle; after MaxPlaceTries draws, the last one drawn.
-    int32_t FreeX();
-    int32_t FreeY();
+    // A free x (vertical: y) in the region for the scene's current object: one
+    // where it overlaps no particle; after MaxPlaceTries draws, the last one
+    // drawn.
+    int32_t FreePlace(bool vertical);
     // Particles of every emitter of the program alive now.
     static int32_t LiveParticlesInAll();
 

@@ -20,23 +20,6 @@ namespace mirelo {
 
 namespace {
 
-void SetOriginByScript(TVXObjScrollbox& box, const TVXSetArgs& a) { box.SetOrigin(float(a.Number)); }
-TValueKind GetPosition(TVXObjScrollbox& box, TVXGetArgs& out)
-{
-    out.Number = box.Origin();
-    return TValueKind::Number;
-}
-TValueKind GetMax(TVXObjScrollbox& box, TVXGetArgs& out)
-{
-    out.Number = box.MaxScroll();
-    return TValueKind::Number;
-}
-TValueKind GetItemIndex(TVXObjScrollbox& box, TVXGetArgs& out)
-{
-    out.Number = box.ItemIndex();
-    return TValueKind::Number;
-}
-
 const QString CenterName = QStringLiteral("OnObjCenter");
 const QString DecenterName = QStringLiteral("OnObjDeCenter");
 
@@ -66,10 +49,10 @@ const TVXPropertyTable& TVXObjScrollbox::PropertyTable() const
         Prop<&K::FLeading>(pcLeading, u"Leading").Set<&K::SetLeading>(),
         Prop<&K::FMoreSpace>(pcBottomSpace, u"MoreSpace").Set<&K::SetMoreSpace>(),
         Prop<&K::FScrollbarName>(pcScrollbar, u"Scrollbar").Set<&K::SetScrollbarName>(),
-        Prop<&K::FItemIndex>(pcItemIndex).Set<&K::SetItemIndexByScript>().OnGet<GetItemIndex>().NoCopy(),
+        Prop<&K::FItemIndex>(pcItemIndex).Set<&K::SetItemIndexByScript>().NoCopy(),
         Prop<&K::FEnableUpdate>(pcEnableUpdate).Set<&K::SetEnableUpdate>().NoCopy(),
-        Prop(pcMax).OnGet<GetMax>(),
-        Prop(pcPosition).OnSet<SetOriginByScript>().OnGet<GetPosition>(),
+        Prop(pcMax).Get<&K::MaxScroll>(),
+        Prop(pcPosition).Set<&K::SetOrigin>().Get<&K::Origin>(),
     }, {
         pcOrientation, pcItemIndex, pcEnableUpdate, pcSpacing, pcAutoCenter, pcLeading, pcBottomSpace, pcMax,
         pcPosition,

@@ -6,6 +6,7 @@
 #include "engine/vx_scene.h"
 #include "graphics/vx_context.h"
 #include "graphics/vx_dib_obj.h"
+#include "objects/tween_settings.h"
 #include "platform/arith.h"
 #include "platform/clock.h"
 
@@ -23,50 +24,7 @@ float LimitShear(float value)
     return std::clamp(value, -TVXObjSkew::MaxShear, TVXObjSkew::MaxShear);
 }
 
-void SetDurationRounded(TVXObjSkew& obj, const TVXSetArgs& a) { obj.SetDuration(Round(a.Number)); }
 void ReadDuration(TVXObjSkew& obj, const QString& value) { obj.SetDuration(Round(PropStrToFloatDef(value, 10))); }
-
-void SetAutoReverse(TVXObjSkew& obj, const TVXSetArgs& a) { obj.Tween().SetAutoReverse(a.Number != 0); }
-TValueKind GetAutoReverse(TVXObjSkew& obj, TVXGetArgs& out)
-{
-    out.Number = obj.Tween().AutoReverse() ? 1 : 0;
-    return TValueKind::Number;
-}
-void ReadAutoReverse(TVXObjSkew& obj, const QString& value) { obj.Tween().SetAutoReverse(PropStrToBool(value)); }
-void WriteAutoReverse(const TVXObjSkew& obj, QString& text)
-{
-    text += QStringLiteral("AutoReverse:") + BoolToPropStr(obj.Tween().AutoReverse()) + QChar(13);
-}
-
-void SetAniType(TVXObjSkew& obj, const TVXSetArgs& a) { obj.Tween().SetAnimationTypeIndex(Round(a.Number)); }
-TValueKind GetAniType(TVXObjSkew& obj, TVXGetArgs& out)
-{
-    out.Number = obj.Tween().AnimationTypeIndex();
-    return TValueKind::Number;
-}
-void ReadAniType(TVXObjSkew& obj, const QString& value)
-{
-    obj.Tween().SetAnimationTypeIndex(Round(PropStrToFloatDef(value, 0)));
-}
-void WriteAniType(const TVXObjSkew& obj, QString& text)
-{
-    text += QStringLiteral("AniType:%1").arg(obj.Tween().AnimationTypeIndex()) + QChar(13);
-}
-
-void SetInterpolation(TVXObjSkew& obj, const TVXSetArgs& a) { obj.Tween().SetInterpolationIndex(Round(a.Number)); }
-TValueKind GetInterpolation(TVXObjSkew& obj, TVXGetArgs& out)
-{
-    out.Number = obj.Tween().InterpolationIndex();
-    return TValueKind::Number;
-}
-void ReadInterpolation(TVXObjSkew& obj, const QString& value)
-{
-    obj.Tween().SetInterpolationIndex(Round(PropStrToFloatDef(value, 0)));
-}
-void WriteInterpolation(const TVXObjSkew& obj, QString& text)
-{
-    text += QStringLiteral("Interpolation:%1").arg(obj.Tween().InterpolationIndex()) + QChar(13);
-}
 
 } // namespace
 
@@ -99,6 +57,7 @@ void TVXObjSkew::MakeTween()
 const TVXPropertyTable& TVXObjSkew::PropertyTable() const
 {
     using K = TVXObjSkew;
+    using M = TAnimationModel;
     static const TVXPropertyTable table(&TVXObjBase::PropertyTable(), {
         Prop<&K::FDx>(pcDX, u"DX"),
         Prop<&K::FDy>(pcDY, u"DY"),
@@ -111,13 +70,10 @@ const TVXPropertyTable& TVXObjSkew::PropertyTable() const
         // "Orient" comes before "Center", which reads by the orientation.
         Prop<&K::FOrient>(pcOrientation, u"Orient"),
         Prop<&K::FCenter>(pcCenterPos, u"Center").Set<&K::SetSkewCenter>().ReadBy<&K::SetSkewCenter>(),
-        Prop<&K::FDuration>(pcDuration, u"Duration").OnSet<SetDurationRounded>().OnRead<ReadDuration>(),
-        Prop(pcAutoReverse, u"AutoReverse").OnSet<SetAutoReverse>().OnGet<GetAutoReverse>()
-            .OnRead<ReadAutoReverse>().OnWriteLines<WriteAutoReverse>(),
-        Prop(pcAnimationType, u"AniType").OnSet<SetAniType>().OnGet<GetAniType>()
-            .OnRead<ReadAniType>().OnWriteLines<WriteAniType>(),
-        Prop(pcInterpolation, u"Interpolation").OnSet<SetInterpolation>().OnGet<GetInterpolation>()
-            .OnRead<ReadInterpolation>().OnWriteLines<WriteInterpolation>(),
+        Prop<&K::FDuration>(pcDuration, u"Duration").Set<&K::SetDuration>().OnRead<ReadDuration>(),
+        ModelProp<K, &M::AutoReverse, &M::SetAutoReverse>(pcAutoReverse, u"AutoReverse"),
+        ModelProp<K, &M::AnimationTypeIndex, &M::SetAnimationTypeIndex>(pcAnimationType, u"AniType"),
+        ModelProp<K, &M::InterpolationIndex, &M::SetInterpolationIndex>(pcInterpolation, u"Interpolation"),
         Prop<&K::FMin>(pcMin, u"Min").Set<&K::SetMinSkew>(),
         Prop<&K::FMax>(pcMax, u"Max").Set<&K::SetMaxSkew>(),
         Prop<&K::FCurrent>(pcSkew, u"Current").Set<&K::SetCurrentSkew>(),
@@ -241,15 +197,7 @@ void TVXObjSkew::TurbulenceStep()
 void TVXObjSkew::SetActive(bool value)
 {
     // Replaces the base's setter.
-    if (value == FActive)
-        return;
-    FActive = value;
-    if (!FParent || FParent->Designing)
-        return;
-    if (value)
-        StartSwing();
-    else
-        FAni->StopAtCurrent();
+    SetTweenActive(*this, value, [this] { StartSwing(); });
 }
 
 void TVXObjSkew::BeforePlay()
@@ -283,12 +231,8 @@ bool TVXObjSkew::PtInObject(float x, float y)
 {
     if (!FDib)
         return false;
-    const TPointF p = AbsolutePoint(x, y);
-    const int32_t px = Round(p.X);
-    const int32_t py = Round(p.Y);
-    if (px < 0 || py < 0 || px >= FWidth || py >= FHeight)
-        return false;
-    return FDib->AlphaAt(px, py) != 0;
+    TPoint pixel;
+    return LocalPixel(AbsolutePoint(x, y), FWidth, FHeight, pixel) && FDib->AlphaAt(pixel.X, pixel.Y) != 0;
 }
 
 bool TVXObjSkew::IsSolidAt(float x, float y) { return PtInObject(x + Fx, y + Fy); }

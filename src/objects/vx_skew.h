@@ -63,8 +63,9 @@ public:
     // Starts the tween from MinSkew to MaxSkew (nothing for Duration 0, or
     // while the scene does not play).
     void StartSwing();
-    TAnimationModel& Tween() { return *FAni; }
-    const TAnimationModel& Tween() const { return *FAni; }
+    // The swing's tween.
+    TAnimationModel& Model() { return *FAni; }
+    const TAnimationModel& Model() const { return *FAni; }
     bool Vertical() const { return FOrient != 0; }
 
     double FDx = 0;

@@ -302,57 +302,39 @@ void TVXObjSpriteEx::SetAngle(float value)
     DoOnTransform();
 }
 
-void TVXObjSpriteEx::SetScaleX(float value)
+void TVXObjSpriteEx::SetScale(float value, float& scale, float& other)
 {
     if (std::isnan(value))
         return;
     value = std::clamp(value, 0.01f, 5.0f);
-    if (value == FScaleX)
+    if (value == scale)
         return;
-    FScaleX = value;
+    scale = value;
     if (FProportional)
-        FScaleY = value;
+        other = value;
     if (FTransChilds)
         TransformChildren();
     UpdateLocalRect();
     DoOnTransform();
 }
 
-void TVXObjSpriteEx::SetScaleY(float value)
-{
-    if (std::isnan(value))
-        return;
-    value = std::clamp(value, 0.01f, 5.0f);
-    if (value == FScaleY)
-        return;
-    FScaleY = value;
-    if (FProportional)
-        FScaleX = value;
-    if (FTransChilds)
-        TransformChildren();
-    UpdateLocalRect();
-    DoOnTransform();
-}
+void TVXObjSpriteEx::SetScaleX(float value) { SetScale(value, FScaleX, FScaleY); }
 
-void TVXObjSpriteEx::SetCenterX(float value)
+void TVXObjSpriteEx::SetScaleY(float value) { SetScale(value, FScaleY, FScaleX); }
+
+void TVXObjSpriteEx::SetCenter(float value, float& coordinate)
 {
     if (!std::isfinite(value))
         return;
-    FCenter.X = value;
+    coordinate = value;
     if (FTransChilds)
         UpdateChildCenters();
     UpdateLocalRect();
 }
 
-void TVXObjSpriteEx::SetCenterY(float value)
-{
-    if (!std::isfinite(value))
-        return;
-    FCenter.Y = value;
-    if (FTransChilds)
-        UpdateChildCenters();
-    UpdateLocalRect();
-}
+void TVXObjSpriteEx::SetCenterX(float value) { SetCenter(value, FCenter.X); }
+
+void TVXObjSpriteEx::SetCenterY(float value) { SetCenter(value, FCenter.Y); }
 
 void TVXObjSpriteEx::SetSourceFrame(int32_t value)
 {
@@ -729,13 +711,11 @@ bool TVXObjSpriteEx::PtInObject(float x, float y)
 {
     if (!FDib)
         return false;
-    const TPointF p = AbsolutePoint(x, y);
-    const int32_t px = Round(p.X);
-    const int32_t py = Round(p.Y);
-    if (px < 0 || py < 0 || px >= FWidth || py >= FHeight)
+    TPoint pixel;
+    if (!LocalPixel(AbsolutePoint(x, y), FWidth, FHeight, pixel))
         return false;
     TPoint at;
-    if (!FDib->PosInFrame({px, py}, FPicFrame - 1, std::max<int16_t>(FMaxCount, 1), false, 1, 1, at))
+    if (!FDib->PosInFrame(pixel, FPicFrame - 1, std::max<int16_t>(FMaxCount, 1), false, 1, 1, at))
         return false;
     return FDib->AlphaAt(at.X, at.Y) != 0;
 }

@@ -183,6 +183,10 @@ public:
     float FFrequency = 3;
 
 private:
+    // A scale (0.01 .. 5; the other axis follows when proportional) or a
+    // centre coordinate, with what follows a change.
+    void SetScale(float value, float& scale, float& other);
+    void SetCenter(float value, float& coordinate);
     void ApplyItem(const TFrameItem& item);
     void Wrap();
     void PlayEnd();

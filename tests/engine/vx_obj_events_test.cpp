@@ -375,6 +375,26 @@ TEST_F(ObjEvents, ObjectsByNameIgnoreCaseButNotMarkedObjects)
     EXPECT_EQ(scene.GetObjectName(QStringLiteral("ball")), nullptr);
 }
 
+TEST(ObjectNames, SameNameAgreesWithQtCaseInsensitiveComparison)
+{
+    // The quick answers (length, letters of the ASCII range) against Qt's
+    // case folding, including letters outside that range which fold onto
+    // ASCII ones and letters beyond the 16-bit range.
+    const QString names[] = {
+        QStringLiteral(""), QStringLiteral("Star_particle"), QStringLiteral("star_PARTICLE"),
+        QStringLiteral("Star_particle12"), QStringLiteral("Star_particle13"), QStringLiteral("Star_particlf12"),
+        QStringLiteral("[a]"), QStringLiteral("{a}"), QStringLiteral("k"), QStringLiteral("K"),
+        QString(QChar(0x212A)), // Kelvin sign: folds to k
+        QStringLiteral("s"), QString(QChar(0x017F)), // long s: folds to s
+        QString::fromUtf8("Đường"), QString::fromUtf8("đƯỜNG"), QString::fromUtf8("đường2"),
+        QString::fromUtf8("\xF0\x90\x90\x80x"), QString::fromUtf8("\xF0\x90\x90\xA8X"), // Deseret capital and small long i
+    };
+    for (const QString& a : names) {
+        for (const QString& b : names)
+            EXPECT_EQ(SameObjectName(a, b), a.compare(b, Qt::CaseInsensitive) == 0) << a.toStdString() << " / " << b.toStdString();
+    }
+}
+
 TEST_F(ObjEvents, FreedObjectsLeaveEmptyReferences)
 {
     TTestKind* holder = Add(QStringLiteral("holder"));

@@ -114,6 +114,47 @@ TEST_F(MotionKindsTest, RecordsRoundTripByteForByte)
     EXPECT_EQ(a2.Model().Duration(), 5u);
 }
 
+TEST_F(MotionKindsTest, ModelSettingsTakeScriptValuesAndTextAlikeInBothKinds)
+{
+    // The animation's and the skew's settings kept in their tween: a script
+    // value (truths not 0, integers rounded half to even) read back, and a
+    // text line that does not convert.
+    struct TCase {
+        uint16_t Code;
+        double Given;
+        double Read;
+    };
+    const TCase cases[] = {
+        {pcAutoReverse, 2, 1},    {pcAutoReverse, 0, 0},  {pcAnimationType, 2.5, 2},
+        {pcInterpolation, 3.5, 4}, {pcInterpolation, 99, 4}, // outside 0 … 10: ignored
+    };
+    const auto NumberOf = [](TVXObjBase& obj, uint16_t code) {
+        double number = 0;
+        QString text;
+        TVXObjBase* object = nullptr;
+        obj.GetValue(code, number, text, object);
+        return number;
+    };
+    TVXObjAnimation ani;
+    TVXObjSkew skew;
+    for (TVXObjBase* obj : {static_cast<TVXObjBase*>(&ani), static_cast<TVXObjBase*>(&skew)}) {
+        for (const TCase& c : cases) {
+            obj->SetValue(c.Code, c.Given, QString(), nullptr);
+            EXPECT_EQ(NumberOf(*obj, c.Code), c.Read) << int(obj->Style()) << " code " << c.Code;
+        }
+        obj->SetPropertyFromText(QStringLiteral("AniType"), QStringLiteral("x"));
+        EXPECT_EQ(NumberOf(*obj, pcAnimationType), 0);
+    }
+    ani.SetValue(pcStartValue, 1.25, QString(), nullptr);
+    ani.SetValue(pcDuration, 12.5, QString(), nullptr);
+    EXPECT_EQ(NumberOf(ani, pcStartValue), 1.25);
+    EXPECT_EQ(ani.Model().Duration(), 12u);
+    ani.SetPropertyFromText(QStringLiteral("Duration"), QStringLiteral("x"));
+    ani.SetPropertyFromText(QStringLiteral("Stop"), QStringLiteral("7.5"));
+    EXPECT_EQ(ani.Model().Duration(), 10u);
+    EXPECT_EQ(ani.Model().StopValue(), 7.5f);
+}
+
 TEST_F(MotionKindsTest, AnAnimationTweensAPositionWithTheScrollOffset)
 {
     auto* ball = Add<testing::TTestKind>(QStringLiteral("Ball"));
@@ -306,7 +347,7 @@ TEST_F(MotionKindsTest, TheSkewSwingsAndKeepsItsClamps)
         Frames(1);
         EXPECT_GE(skew->FCurrent, -20.01f);
         EXPECT_LE(skew->FCurrent, 20.01f);
-        EXPECT_LE(skew->Tween().Duration(), 30u);
+        EXPECT_LE(skew->Model().Duration(), 30u);
     }
     // The hit test follows the shear.
     skew->FTurbulence = false;

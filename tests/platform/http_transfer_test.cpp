@@ -238,7 +238,7 @@ TEST_F(HttpTransfer, TheTargetChangesOnlyWhenTheDownloadIsCompleteAndChecked)
     options.Sha256 = QCryptographicHash::hash("something else", QCryptographicHash::Sha256);
     ASSERT_TRUE(transfer.GetToFile(Server.Url(QStringLiteral("/slow")), Target(), options));
     ASSERT_TRUE(RunToEnd(transfer));
-    EXPECT_EQ(transfer.Result().Error, THttpError::Protocol);
+    EXPECT_EQ(transfer.Result().Error, THttpError::Checksum);
     EXPECT_EQ(Folder.Read(QStringLiteral("file.bin")), QByteArray("old contents"));
     EXPECT_EQ(Entries(Folder.Path()), QStringList { QStringLiteral("file.bin") });
 
