@@ -6,6 +6,7 @@
 #include "sample_scene/motion_page.h"
 #include "sample_scene/exercises_page.h"
 #include "sample_scene/sample_scene.h"
+#include "sample_scene/sound_data_page.h"
 #include "sample_scene/speech_page.h"
 #include "sample_scene/text_page.h"
 #include "sample_scene/worksheet_page.h"
@@ -24,6 +25,7 @@ const std::vector<TSamplePage>& SamplePages()
         { SpeechPageFile, &BuildSpeechPage, SpeakerColor },
         { QStringLiteral("exercises.gmf"), &BuildExercisesPage, 0xFF2E8B8Bu },
         { WorksheetPageFile, &BuildWorksheetPage, WorksheetPageColor, &WorksheetPageFiles },
+        { SoundDataFile, &BuildSoundDataPage, 0xFF3060D0u, &SoundDataFiles },
     };
     return pages;
 }
