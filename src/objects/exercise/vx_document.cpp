@@ -103,6 +103,7 @@ bool FileExists(const std::optional<QString>& path)
 } // namespace
 
 TVXObjDocument::TVXObjDocument()
+    : FMacros(kMacroNames, kMacroPrototypes)
 {
     FStyle = kind::Document;
     FID = -1;
@@ -465,8 +466,8 @@ void TVXObjDocument::CreateView()
     FDoc->OnDocRepaint = [this](TObject*) { DocRepaint(); };
     FDoc->OnUpdateScrollbar = [this](TObject*, int32_t max, int32_t position, bool) { UpdateScrollbar(max, position); };
     FDoc->OnCreateFont = [this](TObject*, TCharFormatHelper& format) { CreateFont(format); };
-    FDoc->OnPageCountChanged = [this](TObject*) { RunPlainMacro(1); };
-    FDoc->OnPageChanged = [this](TObject*) { RunPlainMacro(2); };
+    FDoc->OnPageCountChanged = [this](TObject*) { FMacros.Slot(1)->Run(*this, kPlainStyle); };
+    FDoc->OnPageChanged = [this](TObject*) { FMacros.Slot(2)->Run(*this, kPlainStyle); };
     FDoc->OnHyperLink = [this](TObject*, const THyperTextInfo& info) { HyperLink(info); };
 }
 
@@ -552,91 +553,63 @@ void TVXObjDocument::UpdateScrollbar(int32_t max, int32_t position)
     FMaxScroll = max;
 }
 
-void TVXObjDocument::CreateFont(TCharFormatHelper& format)
+void RunCreateFontScript(TCustomMacroSlot& slot, TVXObjBase& obj, TCharFormatHelper& format)
 {
-    TMacroList* list = FMacros[2].get();
-    if (!list)
+    if (!slot.Get())
         return;
     std::vector<TCustomScriptValue> vars {
         {QStringLiteral("$Name"), true, 0, format.ftFaceName},
         {QStringLiteral("$Size"), false, double(format.ftHeight), {}},
         {QStringLiteral("$Color"), false, double(format.ftColor), {}},
     };
-    ++FRunningMacros;
-    RunCustomScriptInOut(list, this, vars);
-    if (--FRunningMacros == 0)
-        FRetiredMacros.clear();
+    slot.RunInOut(obj, vars);
     format.ftFaceName = vars[0].Text;
     format.ftHeight = int16_t(std::clamp<int32_t>(Round(vars[1].Number), INT16_MIN, INT16_MAX));
     format.ftColor = TColor(uint32_t(int64_t(std::clamp<double>(std::nearbyint(vars[2].Number), INT32_MIN, UINT32_MAX))));
 }
 
+void TVXObjDocument::CreateFont(TCharFormatHelper& format)
+{
+    RunCreateFontScript(*FMacros.Slot(3), *this, format);
+}
+
 void TVXObjDocument::HyperLink(const THyperTextInfo& info)
 {
-    TMacroList* list = FMacros[3].get();
-    if (!list)
+    if (!FMacros.Get(4))
         return;
     std::vector<TCustomScriptValue> vars {
         {QStringLiteral("$Data"), false, double(info.ikData), {}},
         {QStringLiteral("$Text"), true, 0, info.Target()},
     };
-    ++FRunningMacros;
-    RunCustomScriptInOut(list, this, vars);
-    if (--FRunningMacros == 0)
-        FRetiredMacros.clear();
-}
-
-void TVXObjDocument::RunPlainMacro(int32_t index)
-{
-    TMacroList* list = FMacros[size_t(index - 1)].get();
-    if (!list || !FParent || FParent->Designing)
-        return;
-    TScriptRunner* runner = FParent->ScriptRunner();
-    if (!runner)
-        return;
-    const TVXScene::TRunScope scope(*FParent);
-    ++FRunningMacros;
-    runner->Execute(*list, this, kPlainStyle);
-    if (--FRunningMacros == 0)
-        FRetiredMacros.clear();
+    FMacros.Slot(4)->RunInOut(*this, vars);
 }
 
 // ---- Custom scripts ----
 
 TMacroList* TVXObjDocument::GetCustomMacroIndex(int32_t index) const
 {
-    return index >= 1 && index <= kMacroCount ? FMacros[size_t(index - 1)].get() : nullptr;
+    return FMacros.Get(index);
 }
 
 QString TVXObjDocument::GetCustomMacroName(int32_t index) const
 {
-    return index >= 1 && index <= kMacroCount ? QString::fromUtf16(kMacroNames[index - 1]) : QString();
+    return FMacros.Name(index);
 }
 
 QString TVXObjDocument::GetCustomMacroPrototype(int32_t index) const
 {
-    return index >= 1 && index <= kMacroCount ? QString::fromUtf16(kMacroPrototypes[index - 1]) : QString();
+    return FMacros.Prototype(index);
 }
 
 bool TVXObjDocument::SetCustomMacro(int32_t index, std::unique_ptr<TMacroList> list)
 {
-    if (index < 1 || index > kMacroCount)
-        return false;
-    std::unique_ptr<TMacroList>& slot = FMacros[size_t(index - 1)];
-    if (FRunningMacros > 0 && slot)
-        FRetiredMacros.push_back(std::move(slot));
-    slot = std::move(list);
-    return true;
+    return FMacros.Set(index, std::move(list));
 }
 
 void TVXObjDocument::ClearMacros()
 {
     TVXObjBase::ClearMacros();
-    for (auto& slot : FMacros) {
-        if (FRunningMacros > 0 && slot)
-            FRetiredMacros.push_back(std::move(slot));
-        slot.reset();
-    }
+    FMacros.Clear();
 }
 
 // ---- Life cycle ----

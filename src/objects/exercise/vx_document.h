@@ -36,6 +36,7 @@
 #include "engine/vx_factory.h"
 #include "engine/vx_obj_base.h"
 #include "engine/vx_weak.h"
+#include "objects/custom_macro_slot.h"
 #include "objects/exercise/turned_picture.h"
 #include "objects/own_picture.h"
 
@@ -94,7 +95,7 @@ public:
     bool MouseWheel(int32_t delta, float x, float y) override;
     bool DoubleClick(float x, float y) override;
     void ClearMacros() override;
-    uint16_t GetCustomMacroCount() const override { return kMacroCount; }
+    uint16_t GetCustomMacroCount() const override { return FMacros.Count(); }
     TMacroList* GetCustomMacroIndex(int32_t index) const override;
     QString GetCustomMacroName(int32_t index) const override;
     QString GetCustomMacroPrototype(int32_t index) const override;
@@ -176,8 +177,6 @@ public:
     bool FSwiping = false;
 
 private:
-    static constexpr int32_t kMacroCount = 4;
-
     void CreateView();
     void ApplySettings();
     void ApplyViewMode();
@@ -188,17 +187,16 @@ private:
     void PlaceScrollbar();
     void DrawDesignPlaceholder();
     void StartSwipe(const TMouseGestureInfo& gesture);
-    // Runs custom script index (1-based) with no variables (event 100).
-    void RunPlainMacro(int32_t index);
 
     std::unique_ptr<TDocumentView> FDoc;
     TOwnPicture FDocDib;
     TVXObjRef FODF;
     TVXObjRef FScrollbar;
-    std::array<std::unique_ptr<TMacroList>, kMacroCount> FMacros;
-    // Lists replaced while one of them runs live until the run ends.
-    std::vector<std::unique_ptr<TMacroList>> FRetiredMacros;
-    int32_t FRunningMacros = 0;
+    TCustomMacroSlots FMacros;
 };
+
+// The OnCreateFont script of a slot for a font the document asks for: $Name,
+// $Size and $Color from the format, written back as the script leaves them.
+void RunCreateFontScript(TCustomMacroSlot& slot, TVXObjBase& obj, TCharFormatHelper& format);
 
 } // namespace mirelo

@@ -16,6 +16,10 @@
 #include "objects/exercise/vx_connector.h"
 #include "exercise/exer_checker.h"
 #include "objects/exercise/vx_document.h"
+#include "objects/exercise/vx_exer_complex.h"
+#include "objects/exercise/vx_exer_filling.h"
+#include "objects/exercise/vx_pic_matcher.h"
+#include "objects/exercise/vx_questioner.h"
 #include "objects/exercise/vx_tracker.h"
 #include "objects/objects_log.h"
 #include "objects/vx_scrollbar.h"
@@ -114,6 +118,7 @@ void TVXExerciseItem::SetVisible(bool value)
 // ---- Construction ----
 
 TVXObjExerHolder::TVXObjExerHolder()
+    : FMacros(kMacroNames, kMacroPrototypes)
 {
     FStyle = kind::ExerHolder;
     FID = -1;
@@ -345,17 +350,19 @@ TVXExerciseItem* TVXObjExerHolder::AddExerciseEx(const QByteArray& packed, const
 TVXExerciseItem* TVXObjExerHolder::AddExercise(uint8_t style, const QByteArray& data, uint32_t option,
     std::unique_ptr<TBitmap> request)
 {
-    std::unique_ptr<TVXObjBase> built = BuildExercise(style, data, option, request);
-    // Only an exercise that was built replaces or hides what is held: a bad
-    // record leaves the holder as it was.
-    if (!built || !FParent)
+    if (!FParent)
         return nullptr;
+    std::unique_ptr<TVXObjBase> built = BuildExercise(style, data, option, request);
+    // An add makes room even when the record builds nothing: the single
+    // holder is emptied, the multiple one hides its current exercise.
     if (FMultiple) {
         if (TVXExerciseItem* current = Current())
             current->SetVisible(false);
     } else {
         Clear();
     }
+    if (!built)
+        return nullptr;
     auto item = std::make_unique<TVXExerciseItem>();
     item->Style = style;
     TVXObjBase* obj = built.get();
@@ -388,22 +395,29 @@ std::unique_ptr<TVXObjBase> TVXObjExerHolder::BuildExercise(uint8_t style, const
     TVXObjExercise& x = *e;
     const uint32_t colour = option & 0x00FFFFFFu;
     const bool bit30 = (option >> 30) & 1;
+    auto* sheet = dynamic_cast<TVXObjCustomComplex*>(e);
+    if (style >= 7 && style != 8 && !sheet)
+        return nullptr;
     if (style == 8) {
-        auto& tracker = static_cast<TVXObjTracker&>(x);
-        tracker.AutoReleaseImage = false;
-        tracker.FOnHottrack = [this](TObject*, const TRect&, const QString& id) { ExerciseHottrack(id); };
+        auto* tracker = dynamic_cast<TVXObjTracker*>(e);
+        if (!tracker)
+            return nullptr;
+        tracker->AutoReleaseImage = false;
     }
+    WireExercise(x, style);
     model.SetEnableUpdate(false);
     PrepareExercise(x);
     switch (style) {
     case 1:
-        SetCode(x, pcNormalColor, FNormalColor);
-        SetCode(x, pcAnswerColor, FAnswerColor);
-        SetCode(x, pcWrongColor, FWrongColor);
-        SetCode(x, pcLabelColor, FNumberColor);
-        SetCode(x, pcTitleColor, FRedColor);
-        SetCode(x, pcExplainColor, FBlueColor);
-        SetCode(x, pcDotColor, FDotColor);
+        if (auto* filling = dynamic_cast<TVXObjFilling*>(e)) {
+            filling->SetNormalColor(FNormalColor);
+            filling->SetAnswerColor(FAnswerColor);
+            filling->SetWrongColor(FWrongColor);
+            filling->SetLabelColor(FNumberColor);
+            filling->SetTitleColor(FRedColor);
+            filling->SetBoldColor(FBlueColor);
+            filling->SetDotColor(FDotColor);
+        }
         break;
     case 2:
         SetCode(x, pcNumberColor, FNumberColor);
@@ -444,22 +458,29 @@ std::unique_ptr<TVXObjBase> TVXObjExerHolder::BuildExercise(uint8_t style, const
         SetCode(x, pcHeaderTextColor, FHeaderTextColor);
         SetCode(x, pcCheckMode, option != 0 ? 0 : 1);
         break;
-    case 7:
-        SetCode(x, pcNormalColor, FNormalColor);
-        SetCode(x, pcAnswerColor, FAnswerColor);
-        SetCode(x, pcWrongColor, FWrongColor);
-        SetCode(x, pcAutoShuffle, FAutoShuffle);
+    case 7: {
+        sheet->SetNormalColor(FNormalColor);
+        sheet->SetAnswerColor(FAnswerColor);
+        sheet->SetWrongColor(FWrongColor);
+        sheet->SetAutoShuffle(FAutoShuffle);
         x.SetFontBold((option >> 25) & 1);
-        // TODO(worksheet kinds): the option bits 28..30 (OptionCheck,
-        // ThreeState, Highlight) go to the worksheet's Options once the
-        // worksheet object offers them; no property code carries them.
+        TExerComplexModel& m = *sheet->ComplexModel();
+        TExerComplexOptions options = m.Options();
+        if ((option >> 28) & 1)
+            options |= dmOptionCheck;
+        if ((option >> 29) & 1)
+            options |= dmThreeState;
+        if (bit30)
+            options |= dmHighlight;
+        m.SetOptions(options);
         if (colour != 0) {
-            SetCode(x, pcHighlightColor, colour);
-            SetCode(x, pcConnectColor, colour);
+            sheet->SetHighlightColor(colour);
+            sheet->SetConnectLineColor(colour);
         } else {
-            SetCode(x, pcConnectColor, FLineColor);
+            sheet->SetConnectLineColor(FLineColor);
         }
         break;
+    }
     case 8:
         SetCode(x, pcShowHighlight, bit30);
         static_cast<TVXObjTracker&>(x).SetUseFrameRegion(!((option >> 31) & 1));
@@ -468,19 +489,18 @@ std::unique_ptr<TVXObjBase> TVXObjExerHolder::BuildExercise(uint8_t style, const
         break;
     case 9:
     case 10:
-        // TODO(worksheet kinds): bit 30 sets Options to [Highlight] (clear:
-        // []) once the worksheet object offers its Options.
-        if (style == 10)
-            SetCode(x, pcShowText, 0);
+        sheet->ComplexModel()->SetOptions(bit30 ? TExerComplexOptions(dmHighlight) : TExerComplexOptions(0));
+        if (auto* matcher = dynamic_cast<TVXObjPicMatcher*>(e))
+            matcher->SetShowText(false);
         if (colour != 0)
-            SetCode(x, pcHighlightColor, colour);
+            sheet->SetHighlightColor(colour);
         break;
     default:
         break;
     }
     model.SetEnableUpdate(true);
-    if (style == 1)
-        SetCode(x, pcExerciseStyle, option & 0xFF);
+    if (auto* filling = style == 1 ? dynamic_cast<TVXObjFilling*>(e) : nullptr)
+        filling->SetExerciseStyle(int32_t(option & 0xFF));
     // Kinds with a request picture take it; for the others it is dropped.
     if ((style == 2 || style == 3 || style == 5 || style == 6) && request)
         model.SetRequestBitmap(std::move(request));
@@ -508,7 +528,6 @@ void TVXObjExerHolder::PrepareExercise(TVXObjExercise& e)
     e.SetSkewOrientation(FSkewOrient);
     e.SetSkewDistance(FSkewDistance);
     e.FScrollbarName = FScrollbarName;
-    e.FOnChanged = [this](TVXObjBase*) { ExerciseChanged(); };
     e.BeforePlay();
 }
 
@@ -521,7 +540,8 @@ std::unique_ptr<TBitmap> TVXObjExerHolder::RenderRequest(const QByteArray& data,
         FDoc->SetVisible(false);
         FDoc->SetOptions(0);
         FDoc->SetScaleFactor(1);
-        FDoc->OnCreateFont = [this](TObject*, TCharFormatHelper& format) { MergeViewCreateFont(format); };
+        FDoc->OnCreateFont
+            = [this](TObject*, TCharFormatHelper& format) { RunCreateFontScript(*FMacros.Slot(5), *this, format); };
     }
     FDoc->SetUseDibFont(FUseDibFont);
     if (useTemplate && !FTemplate.isEmpty()) {
@@ -897,9 +917,43 @@ TVXObjBase* TVXObjExerHolder::AddExerciseFromID(int32_t handle, const QString& h
 
 // ---- Events ----
 
+void TVXObjExerHolder::WireExercise(TVXObjExercise& e, uint8_t style)
+{
+    const TVXObjRef ref(this);
+    const auto holder = [ref] { return static_cast<TVXObjExerHolder*>(ref.Get()); };
+    e.FOnChanged = [holder](TVXObjBase*) {
+        if (TVXObjExerHolder* h = holder())
+            h->ExerciseChanged();
+    };
+    const auto hottrack = [holder](TObject*, const TRect&, const QString& id) {
+        if (TVXObjExerHolder* h = holder())
+            h->ExerciseHottrack(id);
+    };
+    if (auto* tracker = style == 8 ? dynamic_cast<TVXObjTracker*>(&e) : nullptr)
+        tracker->FOnHottrack = hottrack;
+    if (auto* sheet = style == 7 || style == 10 ? dynamic_cast<TVXObjCustomComplex*>(&e) : nullptr)
+        sheet->FOnHottrack = hottrack;
+    if (auto* questioner = style == 9 ? dynamic_cast<TVXObjQuestioner*>(&e) : nullptr) {
+        questioner->FOnClick = [holder](TObject*, TExerQuestionItem* question) {
+            if (TVXObjExerHolder* h = holder(); h && question)
+                h->QuestionClicked(*question);
+        };
+    }
+    if (auto* matcher = style == 10 ? dynamic_cast<TVXObjPicMatcher*>(&e) : nullptr) {
+        matcher->FOnClick = [holder](TObject*, const QString& text) {
+            if (TVXObjExerHolder* h = holder())
+                h->ButtonClicked(text);
+        };
+        matcher->FOnAttached = [holder](TVXObjBase*) {
+            if (TVXObjExerHolder* h = holder())
+                h->ButtonAttached();
+        };
+    }
+}
+
 void TVXObjExerHolder::ExerciseChanged()
 {
-    RunPlainMacro(1);
+    FMacros.Slot(1)->Run(*this, kPlainStyle);
 }
 
 void TVXObjExerHolder::ExerciseHottrack(const QString& id)
@@ -914,74 +968,54 @@ void TVXObjExerHolder::ExerciseHottrack(const QString& id)
     DoOnUser(kHottrackStyle);
 }
 
-void TVXObjExerHolder::MergeViewCreateFont(TCharFormatHelper& format)
+void TVXObjExerHolder::ButtonClicked(const QString& text)
 {
-    TMacroList* list = FMacros[4].get();
-    if (!list)
-        return;
-    std::vector<TCustomScriptValue> vars {
-        {QStringLiteral("$Name"), true, 0, format.ftFaceName},
-        {QStringLiteral("$Size"), false, double(format.ftHeight), {}},
-        {QStringLiteral("$Color"), false, double(format.ftColor), {}},
-    };
-    ++FRunningMacros;
-    RunCustomScriptInOut(list, this, vars);
-    if (--FRunningMacros == 0)
-        FRetiredMacros.clear();
-    format.ftFaceName = vars[0].Text;
-    format.ftHeight = int16_t(std::clamp<int32_t>(Round(vars[1].Number), INT16_MIN, INT16_MAX));
-    format.ftColor = TColor(uint32_t(int64_t(std::clamp<double>(std::nearbyint(vars[2].Number), INT32_MIN, UINT32_MAX))));
+    std::vector<TCustomScriptValue> vars {{QStringLiteral("$Text"), true, 0, text}};
+    FMacros.Slot(2)->RunInOut(*this, vars);
 }
 
-void TVXObjExerHolder::RunPlainMacro(int32_t index)
+void TVXObjExerHolder::ButtonAttached()
 {
-    TMacroList* list = FMacros[size_t(index - 1)].get();
-    if (!list || !FParent || FParent->Designing)
-        return;
-    TScriptRunner* runner = FParent->ScriptRunner();
-    if (!runner)
-        return;
-    const TVXScene::TRunScope scope(*FParent);
-    ++FRunningMacros;
-    runner->Execute(*list, this, kPlainStyle);
-    if (--FRunningMacros == 0)
-        FRetiredMacros.clear();
+    FMacros.Slot(3)->Run(*this, kPlainStyle);
+}
+
+void TVXObjExerHolder::QuestionClicked(const TExerQuestionItem& question)
+{
+    // The questions carry no picture of their own here: $Picture is 0.
+    std::vector<TCustomScriptValue> vars {
+        {QStringLiteral("$Index"), false, double(question.ItemIndex), {}},
+        {QStringLiteral("$Question"), true, 0, question.Question},
+        {QStringLiteral("$CurAnswer"), true, 0, question.CurrentAnswer},
+        {QStringLiteral("$QuesSoundID"), false, double(question.QuesSound), {}},
+        {QStringLiteral("$Picture"), false, 0, {}},
+    };
+    FMacros.Slot(4)->RunInOut(*this, vars);
 }
 
 TMacroList* TVXObjExerHolder::GetCustomMacroIndex(int32_t index) const
 {
-    return index >= 1 && index <= kMacroCount ? FMacros[size_t(index - 1)].get() : nullptr;
+    return FMacros.Get(index);
 }
 
 QString TVXObjExerHolder::GetCustomMacroName(int32_t index) const
 {
-    return index >= 1 && index <= kMacroCount ? QString::fromUtf16(kMacroNames[index - 1]) : QString();
+    return FMacros.Name(index);
 }
 
 QString TVXObjExerHolder::GetCustomMacroPrototype(int32_t index) const
 {
-    return index >= 1 && index <= kMacroCount ? QString::fromUtf16(kMacroPrototypes[index - 1]) : QString();
+    return FMacros.Prototype(index);
 }
 
 bool TVXObjExerHolder::SetCustomMacro(int32_t index, std::unique_ptr<TMacroList> list)
 {
-    if (index < 1 || index > kMacroCount)
-        return false;
-    std::unique_ptr<TMacroList>& slot = FMacros[size_t(index - 1)];
-    if (FRunningMacros > 0 && slot)
-        FRetiredMacros.push_back(std::move(slot));
-    slot = std::move(list);
-    return true;
+    return FMacros.Set(index, std::move(list));
 }
 
 void TVXObjExerHolder::ClearMacros()
 {
     TVXObjBase::ClearMacros();
-    for (auto& slot : FMacros) {
-        if (FRunningMacros > 0 && slot)
-            FRetiredMacros.push_back(std::move(slot));
-        slot.reset();
-    }
+    FMacros.Clear();
 }
 
 // ---- Life cycle ----

@@ -38,6 +38,7 @@
 #include "engine/vx_factory.h"
 #include "engine/vx_obj_base.h"
 #include "engine/vx_weak.h"
+#include "objects/custom_macro_slot.h"
 #include "objects/exercise/turned_picture.h"
 #include "objects/exercise/vx_exercise.h"
 
@@ -53,6 +54,7 @@ namespace mirelo {
 
 class TBitmap;
 class TDocumentView;
+class TExerQuestionItem;
 class TMacroList;
 class TSentenceList;
 class TVXObjExercise;
@@ -97,7 +99,7 @@ public:
     bool PtInObject(float x, float y) override;
     bool IsSolidAt(float x, float y) override;
     void ClearMacros() override;
-    uint16_t GetCustomMacroCount() const override { return kMacroCount; }
+    uint16_t GetCustomMacroCount() const override { return FMacros.Count(); }
     TMacroList* GetCustomMacroIndex(int32_t index) const override;
     QString GetCustomMacroName(int32_t index) const override;
     QString GetCustomMacroPrototype(int32_t index) const override;
@@ -211,8 +213,6 @@ public:
     int32_t FRecno = 0;
 
 private:
-    static constexpr int32_t kMacroCount = 5;
-
     void LinkScrollbar();
     void LinkRequestDocument();
     void LinkTable();
@@ -223,10 +223,14 @@ private:
         std::unique_ptr<TBitmap>& request);
     void PrepareExercise(TVXObjExercise& exercise);
     std::unique_ptr<TBitmap> RenderRequest(const QByteArray& data, uint8_t type, bool useTemplate);
+    // Wires the holder's handlers for a kind into a new exercise; each holds
+    // the holder weakly (an exercise may outlive it).
+    void WireExercise(TVXObjExercise& exercise, uint8_t style);
     void ExerciseChanged();
     void ExerciseHottrack(const QString& id);
-    void MergeViewCreateFont(TCharFormatHelper& format);
-    void RunPlainMacro(int32_t index);
+    void ButtonClicked(const QString& text);
+    void ButtonAttached();
+    void QuestionClicked(const TExerQuestionItem& question);
     TTurnShear Turn() const { return {FAngle, FSkew, FSkewOrient, FSkewDistance}; }
 
     std::vector<std::unique_ptr<TVXExerciseItem>> FExers;
@@ -236,9 +240,7 @@ private:
     std::unique_ptr<TDocumentView> FDoc;
     TSentenceListPtr FSentences {nullptr, nullptr};
     const TWaveSentence* FCurrSent = nullptr;
-    std::array<std::unique_ptr<TMacroList>, kMacroCount> FMacros;
-    std::vector<std::unique_ptr<TMacroList>> FRetiredMacros;
-    int32_t FRunningMacros = 0;
+    TCustomMacroSlots FMacros;
 };
 
 } // namespace mirelo

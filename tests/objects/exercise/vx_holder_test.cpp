@@ -13,6 +13,16 @@
 #include "exercise/exercise_model.h"
 #include "objects/exercise/exercise_record.h"
 #include "objects/exercise/vx_document.h"
+#include "objects/exercise/vx_exer_complex.h"
+#include "objects/exercise/vx_exer_filling.h"
+#include "objects/exercise/vx_pic_matcher.h"
+#include "objects/exercise/vx_questioner.h"
+#include "objects/exercise/vx_tracker.h"
+#include "document/fe_main.h"
+#include "document/fe_types.h"
+#include "exercise/tracker_builders.h"
+#include "script/macro_runner.h"
+#include "worksheet_data.h"
 #include "objects/object_kinds.h"
 #include "odf/odf_comps.h"
 #include "odf/odf_field.h"
@@ -42,14 +52,19 @@ void Write(TVXObjBase& obj, int32_t code, double number, const QString& text = {
     obj.SetValue(uint16_t(code), number, text, nullptr);
 }
 
-QByteArray Record(uint8_t style, const QString& text, uint32_t option = 0, const QByteArray& request = {})
+QByteArray BinaryRecord(uint8_t style, const QByteArray& data, uint32_t option = 0, const QByteArray& request = {})
 {
     TExerciseRecord r;
     r.Style = style;
     r.Option = option;
-    r.Data = ExerciseRecordTextData(text);
+    r.Data = data;
     r.Request = request;
     return PackExerciseRecord(r);
+}
+
+QByteArray Record(uint8_t style, const QString& text, uint32_t option = 0, const QByteArray& request = {})
+{
+    return BinaryRecord(style, ExerciseRecordTextData(text), option, request);
 }
 
 // A stored document of a few lines, made by our own viewer.
@@ -138,6 +153,12 @@ protected:
     void Frame()
     {
         Scene.DoAction(nullptr);
+    }
+    // Scripts of the test run in the scene.
+    void Scripts()
+    {
+        Scene.SetScriptRunner(&DefaultMacroRunner());
+        Scene.EnableExecuteCode = true;
     }
 
     test::TempFolder Folder;
@@ -249,12 +270,14 @@ TEST_F(HolderTest, StylesBuildTheirKindsAndSingleModeKeepsOne)
         if (c.Style == 5)
             EXPECT_EQ(Number(*item->Object(), pcSpacing), 45) << "a holder under 400 wide";
     }
-    // A style outside 1..10 or a record without data builds nothing and
-    // leaves the held exercise.
-    EXPECT_EQ(holder->AddExerciseEx(Record(11, QStringLiteral("x")), {}), nullptr);
+    // A record without data builds nothing and leaves the held exercise; a
+    // style outside 1..10 builds nothing but empties the single holder.
     EXPECT_EQ(holder->AddExerciseEx(Record(4, QString()), {}), nullptr);
     EXPECT_EQ(holder->Count(), 1);
     EXPECT_TRUE(holder->Current()->Visible());
+    EXPECT_EQ(holder->AddExerciseEx(Record(11, QStringLiteral("x")), {}), nullptr);
+    EXPECT_TRUE(holder->IsEmpty());
+    ASSERT_NE(holder->AddExerciseEx(Record(4, QStringLiteral("one\r\ntwo")), {}), nullptr);
 
     // " done " scores the current exercise; DoneAll with no editable one gives 0.
     Write(*holder, pcStatus, 0, QStringLiteral("  done "));
@@ -270,6 +293,202 @@ TEST_F(HolderTest, StylesBuildTheirKindsAndSingleModeKeepsOne)
     EXPECT_TRUE(copy->IsEmpty());
     EXPECT_EQ(copy->FCurrentExerIndex, -1);
     EXPECT_EQ(copy->FSpace, 120);
+}
+
+TEST_F(HolderTest, StylesSevenToTenAndGapFillingTakeTheirOptionBits)
+{
+    auto* holder = Add<TVXObjExerHolder>(QStringLiteral("Holder"), 20, 30, 400, 300);
+    holder->FMultiple = true;
+    const auto build = [&](uint8_t style, const QByteArray& data, uint32_t option) {
+        TVXExerciseItem* item = holder->AddExerciseEx(BinaryRecord(style, data, option), {});
+        EXPECT_NE(item, nullptr) << int(style);
+        Frame();
+        return item ? item->Object() : nullptr;
+    };
+    QByteArray tracker;
+    test::TrackerWithItems(200, 120, {{{0, 0, 20, 10}, QStringLiteral("12")}})->GetDataBuffer(100).swap(tracker);
+    struct TCase {
+        const char* What;
+        uint8_t Style;
+        QByteArray Data;
+        uint32_t Option;
+        uint8_t Kind;
+        std::function<void(TVXObjExercise&)> Check;
+    };
+    const TCase cases[] = {
+        {"gap filling: the style from the low byte, the holder's colours", 1,
+            ExerciseRecordTextData(QStringLiteral("The cat [is] black.")), 0x0302, kind::Filling,
+            [&](TVXObjExercise& e) {
+                auto& f = dynamic_cast<TVXObjFilling&>(e);
+                EXPECT_EQ(f.ExerciseStyle(), 2);
+                EXPECT_EQ(f.LabelColor(), holder->FNumberColor);
+                EXPECT_EQ(f.TitleColor(), holder->FRedColor);
+                EXPECT_EQ(f.BoldColor(), holder->FBlueColor);
+                EXPECT_EQ(f.NormalColor(), holder->FNormalColor);
+                EXPECT_FALSE(f.DataText().isEmpty());
+            }},
+        {"worksheet: bits 25, 28 and 30", 7, testing::WorksheetData(), (1u << 25) | (1u << 28) | (1u << 30),
+            kind::Complex,
+            [&](TVXObjExercise& e) {
+                auto& w = dynamic_cast<TVXObjComplex&>(e);
+                const TExerComplexOptions o = w.ComplexModel()->Options();
+                EXPECT_TRUE(o & dmOptionCheck);
+                EXPECT_TRUE(o & dmHighlight);
+                EXPECT_FALSE(o & dmThreeState);
+                EXPECT_TRUE(w.FFontBold);
+                EXPECT_EQ(w.ConnectLineColor(), holder->FLineColor);
+                EXPECT_EQ(w.ItemCount(), 3);
+            }},
+        {"worksheet: a colour and three-state boxes", 7, testing::WorksheetData(), (1u << 29) | 0x123456u,
+            kind::Complex,
+            [&](TVXObjExercise& e) {
+                auto& w = dynamic_cast<TVXObjComplex&>(e);
+                EXPECT_TRUE(w.ComplexModel()->Options() & dmThreeState);
+                EXPECT_FALSE(w.FFontBold);
+                EXPECT_EQ(w.HighlightColor(), 0x123456u);
+                EXPECT_EQ(w.ConnectLineColor(), 0x123456u);
+            }},
+        {"tracker: bit 31 only", 8, tracker, 1u << 31, kind::Tracker,
+            [&](TVXObjExercise& e) {
+                auto& t = dynamic_cast<TVXObjTracker&>(e);
+                EXPECT_FALSE(t.FFrameRegion);
+                EXPECT_FALSE(t.Tracker().ShowHotRegion());
+                EXPECT_NE(t.Tracker().HotColor(), 0u) << "its own hot colour";
+            }},
+        {"questioner: bit 30 and a colour", 9, testing::QuestionerData(), (1u << 30) | 0xAABBCCu, kind::Questioner,
+            [&](TVXObjExercise& e) {
+                auto& q = dynamic_cast<TVXObjQuestioner&>(e);
+                EXPECT_EQ(q.ComplexModel()->Options(), dmHighlight);
+                EXPECT_EQ(q.HighlightColor(), 0xAABBCCu);
+                EXPECT_EQ(q.QuestionerModel()->QuestionCount(), 3);
+            }},
+        {"picture matcher: no bits", 10, testing::PicMatchData(), 0, kind::PicMatcher,
+            [&](TVXObjExercise& e) {
+                auto& m = dynamic_cast<TVXObjPicMatcher&>(e);
+                EXPECT_EQ(m.ComplexModel()->Options(), 0);
+                EXPECT_FALSE(m.ShowText());
+                EXPECT_EQ(m.PicMatchModel()->ButtonCount(), 2);
+            }},
+    };
+    for (const TCase& c : cases) {
+        TVXObjExercise* e = build(c.Style, c.Data, c.Option);
+        ASSERT_NE(e, nullptr) << c.What;
+        EXPECT_EQ(e->FStyle, c.Kind) << c.What;
+        EXPECT_EQ(e->FParentName, QStringLiteral("Holder")) << c.What;
+        c.Check(*e);
+    }
+    ASSERT_EQ(holder->Count(), 6);
+    EXPECT_EQ(Number(*holder, pcIndex), 5);
+    EXPECT_TRUE(holder->Item(5)->Visible());
+    EXPECT_FALSE(holder->Item(4)->Visible());
+
+    // In multiple mode a style outside 1..10 hides the current exercise and
+    // shows nothing new; single mode empties the holder.
+    EXPECT_EQ(holder->AddExerciseEx(Record(11, QStringLiteral("x")), {}), nullptr);
+    EXPECT_EQ(holder->Count(), 6);
+    EXPECT_FALSE(holder->Item(5)->Visible());
+    holder->FMultiple = false;
+    EXPECT_EQ(holder->AddExerciseEx(Record(0, QStringLiteral("x")), {}), nullptr);
+    EXPECT_TRUE(holder->IsEmpty());
+}
+
+TEST_F(HolderTest, HeldExercisesReachTheHoldersScripts)
+{
+    Scripts();
+    auto* holder = Add<TVXObjExerHolder>(QStringLiteral("Holder"), 20, 30, 400, 300);
+    holder->FMultiple = true;
+    EXPECT_EQ(holder->GetCustomMacroCount(), 5);
+    EXPECT_EQ(holder->GetCustomMacroName(4), QStringLiteral("OnQuestion"));
+    EXPECT_EQ(holder->GetCustomMacroPrototype(2), QStringLiteral("OnButtonClicked ($Text)"));
+    EXPECT_FALSE(holder->SetCustomMacro(6, nullptr));
+    ASSERT_TRUE(holder->SetCustomMacro(2, holder->CompileMacroText(QStringLiteral("Holder.Info := $Text"))));
+    ASSERT_TRUE(
+        holder->SetCustomMacro(3, holder->CompileMacroText(QStringLiteral("Holder.Tag := Holder.Tag + 100"))));
+    ASSERT_TRUE(holder->SetCustomMacro(4,
+        holder->CompileMacroText(QStringLiteral("Holder.Tag := $Index * 1000 + $QuesSoundID * 10 + $Picture\r\n"
+                                                "Holder.Info := $Question + $CurAnswer"))));
+    holder->AnalyzeMacros();
+
+    TVXExerciseItem* asked = holder->AddExerciseEx(BinaryRecord(9, testing::QuestionerData()), {});
+    ASSERT_NE(asked, nullptr);
+    auto& questioner = dynamic_cast<TVXObjQuestioner&>(*asked->Object());
+    questioner.QuestionerModel()->GetQuestion(1)->CurrentAnswer = QStringLiteral("!");
+    questioner.QuestionerModel()->OnClick(nullptr, questioner.QuestionerModel()->GetQuestion(1));
+    EXPECT_EQ(holder->FTag, 2000 + 410 + 0) << "$Picture is 0";
+    EXPECT_EQ(holder->Info(), QStringLiteral("Cat?!"));
+    EXPECT_EQ(Number(*holder, pcItemIndex), 2);
+    EXPECT_EQ(holder->GetHeldQuestion(), QStringLiteral("Cat?"));
+    Write(*holder, pcAnswer, 0, QStringLiteral("no"));
+    EXPECT_EQ(questioner.CurrentAnswer(), QStringLiteral("no"));
+
+    TVXExerciseItem* matched = holder->AddExerciseEx(BinaryRecord(10, testing::PicMatchData()), {});
+    ASSERT_NE(matched, nullptr);
+    EXPECT_EQ(holder->GetHeldQuestionIndex(), -1) << "question accessors only for a questioner";
+    auto& matcher = dynamic_cast<TVXObjPicMatcher&>(*matched->Object());
+    holder->FTag = 0;
+    matcher.FOnClick(&matcher, QStringLiteral("dog"));
+    EXPECT_EQ(holder->Info(), QStringLiteral("dog"));
+    matcher.FOnAttached(&matcher);
+    EXPECT_EQ(holder->FTag, 100);
+
+    // The handlers hold the holder weakly: a freed holder is not reached.
+    Scene.DeleteThis(holder);
+    Frame();
+    matcher.FOnClick(&matcher, QStringLiteral("cat"));
+    matcher.FOnAttached(&matcher);
+}
+
+TEST_F(HolderTest, CreateFontAndHyperlinkScriptsChangeWhatTheDocumentUses)
+{
+    Scripts();
+    auto* doc = Add<TVXObjDocument>(QStringLiteral("Doc"), 10, 10, 300, 200);
+    EXPECT_EQ(doc->GetCustomMacroCount(), 4);
+    EXPECT_EQ(doc->GetCustomMacroName(3), QStringLiteral("OnCreateFont"));
+    ASSERT_TRUE(doc->SetCustomMacro(3,
+        doc->CompileMacroText(QStringLiteral("$Name := \"Liberation Serif\"\r\n$Size := $Size * 2\r\n$Color := 255"))));
+    ASSERT_TRUE(doc->SetCustomMacro(4, doc->CompileMacroText(QStringLiteral("Doc.Info := $Text\r\nDoc.Tag := $Data"))));
+    doc->AnalyzeMacros();
+    TCharFormatHelper format;
+    format.ftFaceName = QStringLiteral("Arial");
+    format.ftHeight = 12;
+    format.ftColor = 0x00FF00;
+    doc->CreateFont(format);
+    EXPECT_EQ(format.ftFaceName, QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(format.ftHeight, 24);
+    EXPECT_EQ(uint32_t(format.ftColor), 255u);
+
+    THyperTextInfo link;
+    link.ikData = 7;
+    StrToAnsiField(QStringLiteral("lesson2.gmf"), link.ikText);
+    doc->HyperLink(link);
+    EXPECT_EQ(doc->Info(), QStringLiteral("lesson2.gmf"));
+    EXPECT_EQ(doc->FTag, 7);
+
+    // The holder's merged request runs its own OnCreateFont (list 5).
+    auto* holder = Add<TVXObjExerHolder>(QStringLiteral("Holder"), 0, 250, 400, 300);
+    ASSERT_TRUE(holder->SetCustomMacro(5, holder->CompileMacroText(QStringLiteral("Holder.Tag := Holder.Tag + 1"))));
+    holder->AnalyzeMacros();
+    holder->FMergeRequest = true;
+    ASSERT_NE(holder->AddExerciseEx(Record(2, QStringLiteral("Pick one\r\n*yes\r\nno"), 0, StoredDocument(3)), {}),
+        nullptr);
+    EXPECT_NE(holder->MergeView(), nullptr);
+    EXPECT_GT(holder->FTag, 0) << "the merged request asked for its fonts";
+}
+
+TEST_F(HolderTest, AFixedColumnViewFallsBackWhenTheViewerRefusesItsWidth)
+{
+    // A column width below 200 (as a record may hold it) is refused by the
+    // viewer: the object takes the viewer's own mode.
+    auto* narrow = Add<TVXObjDocument>(QStringLiteral("Narrow"), 10, 10, 150, 200);
+    narrow->FFixColWidth = 120;
+    narrow->BeforePlay();
+    Write(*narrow, pcViewMode, 2);
+    EXPECT_EQ(Number(*narrow, pcViewMode), 0);
+    auto* wide = Add<TVXObjDocument>(QStringLiteral("Wide"), 10, 10, 900, 200);
+    wide->FFixColWidth = 200;
+    wide->BeforePlay();
+    Write(*wide, pcViewMode, 2);
+    EXPECT_EQ(Number(*wide, pcViewMode), 2);
 }
 
 // A table object of the test: kind 38 over a table file of ours.
