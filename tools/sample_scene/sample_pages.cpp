@@ -5,13 +5,34 @@
 #include "sample_scene/rich_page.h"
 #include "sample_scene/motion_page.h"
 #include "sample_scene/exercises_page.h"
+#include "sample_scene/holder_page.h"
 #include "sample_scene/sample_scene.h"
 #include "sample_scene/sound_data_page.h"
 #include "sample_scene/speech_page.h"
 #include "sample_scene/text_page.h"
 #include "sample_scene/worksheet_page.h"
 
+#include "platform/files.h"
+
+#include <QDir>
+#include <QFile>
+
 namespace mirelo::sample {
+
+std::vector<TSampleFile> WrittenFiles(bool (*write)(const QString& folder))
+{
+    platform::TTempFolder folder(QStringLiteral("mirelo-page-files"));
+    if (!folder.Valid() || !write(folder.Path()))
+        return {};
+    std::vector<TSampleFile> files;
+    for (const QString& name : QDir(folder.Path()).entryList(QDir::Files, QDir::Name)) {
+        QFile file(folder.FilePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        files.emplace_back(name, file.readAll());
+    }
+    return files;
+}
 
 const std::vector<TSamplePage>& SamplePages()
 {
@@ -25,6 +46,7 @@ const std::vector<TSamplePage>& SamplePages()
         { SpeechPageFile, &BuildSpeechPage, SpeakerColor },
         { QStringLiteral("exercises.gmf"), &BuildExercisesPage, 0xFF2E8B8Bu },
         { WorksheetPageFile, &BuildWorksheetPage, WorksheetPageColor, &WorksheetPageFiles },
+        { HolderPageFile, &BuildHolderPage, HolderPageColor, &HolderPageFiles },
         { SoundDataFile, &BuildSoundDataPage, 0xFF3060D0u, &SoundDataFiles },
     };
     return pages;

@@ -45,6 +45,10 @@ struct TSamplePage
     std::vector<TSampleFile> (*Files)() = nullptr;
 };
 
+// The files a writer puts into an empty folder (a table with its memo file),
+// read back by name; an empty list when the writer fails.
+std::vector<TSampleFile> WrittenFiles(bool (*write)(const QString& folder));
+
 // The sample scene ("sample.gmf") first, then the pages in the order they
 // were added.
 const std::vector<TSamplePage>& SamplePages();

@@ -1,6 +1,7 @@
 #include "sample_scene/worksheet_page.h"
 
 #include "base/general_types.h"
+#include "engine/script_runner.h"
 #include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
 #include "exercise/exer_pic_matcher.h"
@@ -10,6 +11,10 @@
 #include "objects/exercise/vx_pic_matcher.h"
 #include "objects/vx_background.h"
 #include "objects/vx_label.h"
+#include "objects/vx_odf.h"
+#include "odf/odf_field.h"
+#include "odf/odf_file.h"
+#include "odf/odf_format.h"
 #include "platform/bitmap.h"
 #include "sample_scene/sample_pages.h"
 
@@ -100,9 +105,23 @@ QByteArray WorksheetMatchData()
     return m.GetDataBuffer(100);
 }
 
+bool WriteWorksheetMatchTable(const QString& path)
+{
+    auto fields = std::make_unique<TODFStructure>();
+    fields->Add(odfMemo, QStringLiteral("DATA"), 0, 0);
+    fields->UpdatePosition();
+    std::unique_ptr<TODFFile> table = TODFFile::CreateNew(path, std::move(fields));
+    const QByteArray data = WorksheetMatchData();
+    return table->State() == 0 && table->AppendBlank()
+        && table->SaveToMemo(u"DATA", data.constData(), uint32_t(data.size()), 0) == 0 && table->Flush();
+}
+
 std::vector<std::pair<QString, QByteArray>> WorksheetPageFiles()
 {
-    return {{WorksheetMatchFile, WorksheetMatchData()}};
+    std::vector<TSampleFile> files = WrittenFiles(
+        [](const QString& folder) { return WriteWorksheetMatchTable(folder + u'/' + WorksheetMatchTable); });
+    files.emplace_back(WorksheetMatchFile, WorksheetMatchData());
+    return files;
 }
 
 void BuildWorksheetPage(TVXScene& scene)
@@ -139,6 +158,17 @@ void BuildWorksheetPage(TVXScene& scene)
     matcher->SetShowText(true);
     matcher->SetButtonColor(0x00C07030);
     matcher->SetDataBuffer(WorksheetMatchData());
+
+    // The matcher's data from the table beside the page, when the page starts.
+    auto table = std::make_unique<TVXObjODF>();
+    table->FName = WorksheetMatchTableName;
+    table->FFileName = WorksheetMatchTable;
+    scene.AddObject(std::move(table));
+    const QString start = QStringLiteral("%1.Active := 1\n%2.Data := GETMEMODATA(%1, \"DATA\")")
+                              .arg(WorksheetMatchTableName, WorksheetMatchName);
+    TScriptRunner* runner = scene.ScriptRunner();
+    scene.SetSceneMacro(SceneMacro::OnInit,
+        runner ? runner->ParseMacroText(start, false) : std::make_unique<TMacroList>(start));
 
     const float row = float(WorksheetFillY + WorksheetFillHeight + 30);
     AddButton(scene, QStringLiteral("CheckFill"), QString::fromUtf8("Kiểm tra"), WorksheetFillX, row,

@@ -7,9 +7,10 @@
 //
 // The gap-filling text travels in the scene file. A picture matcher's data
 // never does (it reaches the object through a script data handle or the
-// exercise holder), so the matcher of the page holds its data only while the
-// page is built in memory; the same data is written beside the page as
-// "worksheets_match.dat" for the holder and for scripts that hand it over.
+// exercise holder): the page's start script hands the matcher a data handle
+// read from the memo "DATA" of "worksheets_match.odf", a table our table
+// writer makes beside the page (WorksheetPageFiles). The same data is written
+// beside the page as "worksheets_match.dat" for scripts that hand it over.
 
 #include <QByteArray>
 #include <QString>
@@ -26,6 +27,8 @@ namespace sample {
 
 inline const QString WorksheetPageFile = QStringLiteral("worksheets.gmf");
 inline const QString WorksheetMatchFile = QStringLiteral("worksheets_match.dat");
+inline const QString WorksheetMatchTable = QStringLiteral("worksheets_match.odf");
+inline const QString WorksheetMatchTableName = QStringLiteral("MatchTable");
 inline const QString WorksheetFillName = QStringLiteral("Fill");
 inline const QString WorksheetMatchName = QStringLiteral("Match");
 inline constexpr uint32_t WorksheetPageColor = 0xFF4F7F2Au;
@@ -44,6 +47,8 @@ QString WorksheetFillText();
 // The picture matcher's data: three colour swatches with a box beside each and
 // the three colour words as buttons.
 QByteArray WorksheetMatchData();
+// Writes the table of the matcher's data at path; false when it cannot.
+bool WriteWorksheetMatchTable(const QString& path);
 std::vector<std::pair<QString, QByteArray>> WorksheetPageFiles();
 
 // Fills an empty scene (with its script runner set) with the worksheet page.

@@ -23,6 +23,11 @@
 #include "exercise/tracker_builders.h"
 #include "script/macro_runner.h"
 #include "worksheet_data.h"
+#include "platform/files.h"
+#include "sample_scene/holder_page.h"
+#include "sample_scene/sample_pages.h"
+
+#include <algorithm>
 #include "objects/object_kinds.h"
 #include "odf/odf_comps.h"
 #include "odf/odf_field.h"
@@ -560,6 +565,60 @@ TEST_F(HolderTest, ARequestDocumentIsArrangedAboveTheHolder)
     // An exercise without a request hides the document.
     ASSERT_NE(holder->AddExerciseEx(Record(4, QStringLiteral("c\r\nd")), {}), nullptr);
     EXPECT_FALSE(doc->Visible());
+}
+
+TEST_F(HolderTest, TheHolderPageBuildsThreeExercisesFromItsTableAndShowsTheStory)
+{
+    const auto& pages = sample::SamplePages();
+    EXPECT_TRUE(std::any_of(pages.begin(), pages.end(), [](const sample::TSamplePage& p) {
+        return p.FileName == sample::HolderPageFile && p.Build == &sample::BuildHolderPage;
+    })) << "the course shows the page as a lesson";
+    platform::TTempFolder folder;
+    const QString path = folder.FilePath(sample::HolderPageFile);
+    {
+        TVXScene source;
+        source.SetScriptRunner(&DefaultMacroRunner());
+        sample::BuildHolderPage(source);
+        ASSERT_TRUE(source.SaveToFile(path));
+    }
+    const std::vector<sample::TSampleFile> files = sample::HolderPageFiles();
+    EXPECT_EQ(files.size(), 2u) << "the table and its memo file";
+    for (const auto& [name, bytes] : files)
+        ASSERT_TRUE(platform::SaveFileAtomic(folder.FilePath(name), bytes)) << name.toStdString();
+    ResetODFAreaTableForTesting();
+    {
+        TVXScene page;
+        page.SetScriptRunner(&DefaultMacroRunner());
+        page.EnableExecuteCode = true;
+        ASSERT_TRUE(page.LoadFromFile(path));
+        page.DataPath = folder.Path();
+        page.BeforePlay();
+        auto* holder = dynamic_cast<TVXObjExerHolder*>(page.GetObjectName(sample::HolderName));
+        ASSERT_NE(holder, nullptr);
+        page.DoAction(nullptr);
+        ASSERT_EQ(holder->Count(), sample::HolderRecordCount);
+        EXPECT_EQ(holder->FCurrentExerIndex, 2) << "the last record of the list is shown";
+        EXPECT_EQ(holder->Item(0)->Style, 2);
+        EXPECT_EQ(holder->Item(1)->Style, 4);
+        EXPECT_EQ(holder->Item(2)->Style, 10);
+        auto* matcher = dynamic_cast<TVXObjPicMatcher*>(holder->Item(2)->Object());
+        ASSERT_NE(matcher, nullptr);
+        EXPECT_EQ(matcher->PicMatchModel()->ButtonCount(), 3) << "the worksheet page's matcher, filled by a record";
+        EXPECT_EQ(page.GetObjectName(sample::HolderMarkName)->Info(), QString::fromUtf8("Kéo chữ vào ô màu."));
+        page.GetObjectName(QStringLiteral("Show1"))->DoOnClick();
+        EXPECT_EQ(holder->FCurrentExerIndex, 0);
+        EXPECT_TRUE(holder->Item(0)->Visible());
+        EXPECT_FALSE(holder->Item(2)->Visible());
+        EXPECT_EQ(page.GetObjectName(sample::HolderMarkName)->Info(), QString::fromUtf8("Chọn câu đúng."));
+
+        auto* story = dynamic_cast<TVXObjDocument*>(page.GetObjectName(sample::HolderStoryName));
+        ASSERT_NE(story, nullptr);
+        ASSERT_NE(story->View(), nullptr);
+        EXPECT_EQ(story->View()->ObjectCount(), 2) << "a picture and an equation";
+        EXPECT_GT(story->DocumentHeight(), 100);
+        page.EndPlay();
+    }
+    ResetODFAreaTableForTesting();
 }
 
 } // namespace

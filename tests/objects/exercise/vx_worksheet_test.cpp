@@ -714,6 +714,8 @@ TEST_F(WorksheetTest, TheSavedWorksheetPageHoldsTheFillingTextAndItsButtonsCheck
         EXPECT_EQ(match->PicMatchModel()->ButtonCount(), 3);
         ASSERT_TRUE(source.SaveToFile(path));
     }
+    for (const auto& [name, bytes] : sample::WorksheetPageFiles())
+        ASSERT_TRUE(platform::SaveFileAtomic(folder.FilePath(name), bytes)) << name.toStdString();
     TVXScene page;
     page.SetScriptRunner(&DefaultMacroRunner());
     page.EnableExecuteCode = true;
@@ -726,6 +728,11 @@ TEST_F(WorksheetTest, TheSavedWorksheetPageHoldsTheFillingTextAndItsButtonsCheck
     fill->ComplexModel()->GetItem(0)->frEditor->SetText(QStringLiteral("go"));
     page.GetObjectName(QStringLiteral("CheckFill"))->DoOnClick();
     EXPECT_EQ(Text(*fill, pcStatus), QStringLiteral("Done"));
+    // The saved matcher gets its data from the table beside the page.
+    auto* saved = dynamic_cast<TVXObjPicMatcher*>(page.GetObjectName(sample::WorksheetMatchName));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->PicMatchModel()->ButtonCount(), 3);
+    page.EndPlay();
     // The matcher's data, as written beside the page, reads into a matcher.
     TVXObjPicMatcher reader;
     EXPECT_TRUE(reader.SetDataBuffer(sample::WorksheetMatchData()));
