@@ -39,6 +39,8 @@
 #include "objects/vx_distort.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
+#include "objects/exercise/vx_document.h"
+#include "objects/exercise/vx_exer_holder.h"
 #include "objects/exercise/vx_textfield.h"
 #include "objects/vx_key_control.h"
 #include "objects/vx_label.h"
@@ -67,6 +69,7 @@
 #include "sample_scene/sample_scene.h"
 #include "sample_scene/sound_data_page.h"
 #include "sample_scene/speech_page.h"
+#include "sample_scene/holder_page.h"
 #include "sample_scene/worksheet_page.h"
 #include "objects/exercise/vx_exer_complex.h"
 #include "objects/exercise/vx_exer_filling.h"
@@ -555,6 +558,14 @@ std::vector<QByteArray> MireloFuzzSeeds()
         s.SetScriptRunner(&mirelo::DefaultMacroRunner());
         mirelo::sample::BuildWorksheetPage(s);
     });
+    // The document object and the exercise holder: the holder page (a story
+    // document and a holder over a table), and each kind with every feature.
+    addFilled([](mirelo::TVXScene& s) {
+        s.SetScriptRunner(&mirelo::DefaultMacroRunner());
+        mirelo::sample::BuildHolderPage(s);
+    });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjDocument>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjExerHolder>(s, SF::All); });
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjComplex>(s, SF::All); });
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjFilling>(s, SF::All); });
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjPicMatcher>(s, SF::All); });
