@@ -89,28 +89,6 @@ QByteArray SunPicture()
     return out;
 }
 
-TVXObjLabel* AddButton(TVXScene& scene, const QString& name, const QString& text, float x, float y, int32_t w,
-    const QString& script)
-{
-    auto label = std::make_unique<TVXObjLabel>();
-    label->FName = name;
-    label->FTextID = text;
-    label->Fx = x;
-    label->Fy = y;
-    label->FWidth = w;
-    label->FHeight = 44;
-    label->FFontSize = 18;
-    label->FFontColor = 0x00FFFFFF;
-    label->FCurrentColor = 0x00FFFFFF;
-    label->FFill = true;
-    label->FFillColor = 0x009A6A2A;
-    label->FRegion = {x, y, x + float(w), y + 44};
-    label->UpdateLocalRect();
-    auto* added = static_cast<TVXObjLabel*>(scene.AddObject(std::move(label)));
-    if (!script.isEmpty())
-        added->SetEventMacro(EventSlotOfCode(ecClick), added->CompileMacroText(script));
-    return added;
-}
 
 } // namespace
 
@@ -227,14 +205,15 @@ void BuildHolderPage(TVXScene& scene)
     holder->FHelpname = QStringLiteral("HELP");
     scene.AddObject(std::move(holder))->SetSize(HolderWidth, HolderHeight);
 
+    constexpr uint32_t kButtonColor = 0x009A6A2A;
     const float row = HolderY + float(HolderHeight) + 30;
     for (int32_t i = 0; i < HolderRecordCount; ++i) {
-        AddButton(scene, QStringLiteral("Show%1").arg(i + 1), QString::number(i + 1), HolderX + float(60 * i), row,
-            48, QStringLiteral("%1.Index := %2\n%3.Info := %1.HelpText").arg(HolderName).arg(i).arg(HolderMarkName));
+        AddPageButton(scene, QStringLiteral("Show%1").arg(i + 1), QString::number(i + 1), HolderX + float(60 * i), row,
+            48, kButtonColor, QStringLiteral("%1.Index := %2\n%3.Info := %1.HelpText").arg(HolderName).arg(i).arg(HolderMarkName));
     }
-    AddButton(scene, QStringLiteral("Check"), QString::fromUtf8("Kiểm tra"), HolderX + 200, row, 150,
+    AddPageButton(scene, QStringLiteral("Check"), QString::fromUtf8("Kiểm tra"), HolderX + 200, row, 150, kButtonColor,
         QStringLiteral("%1.Status := \"Done\"\n%2.Info := %1.ResultMark * 10").arg(HolderName, HolderMarkName));
-    AddButton(scene, HolderMarkName, QString(), HolderX + 370, row, 290, QString());
+    AddPageButton(scene, HolderMarkName, QString(), HolderX + 370, row, 290, kButtonColor, QString());
 
     TScriptRunner* runner = scene.ScriptRunner();
     const QString start = QStringLiteral("%1.AddExercises := \"1, 2, 3\"\n%2.Info := %1.HelpText")

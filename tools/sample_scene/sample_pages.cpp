@@ -12,12 +12,39 @@
 #include "sample_scene/text_page.h"
 #include "sample_scene/worksheet_page.h"
 
+#include "engine/vx_obj_events.h"
+#include "engine/vx_scene.h"
+#include "objects/vx_label.h"
 #include "platform/files.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace mirelo::sample {
+
+TVXObjLabel* AddPageButton(TVXScene& scene, const QString& name, const QString& text, float x, float y, int32_t w,
+    uint32_t fillColor, const QString& script)
+{
+    constexpr int32_t h = 44;
+    auto label = std::make_unique<TVXObjLabel>();
+    label->FName = name;
+    label->FTextID = text;
+    label->Fx = x;
+    label->Fy = y;
+    label->FWidth = w;
+    label->FHeight = h;
+    label->FFontSize = 18;
+    label->FFontColor = 0x00FFFFFF;
+    label->FCurrentColor = 0x00FFFFFF;
+    label->FFill = true;
+    label->FFillColor = fillColor;
+    label->FRegion = {x, y, x + float(w), y + float(h)};
+    label->UpdateLocalRect();
+    auto* added = static_cast<TVXObjLabel*>(scene.AddObject(std::move(label)));
+    if (!script.isEmpty())
+        added->SetEventMacro(EventSlotOfCode(ecClick), added->CompileMacroText(script));
+    return added;
+}
 
 std::vector<TSampleFile> WrittenFiles(bool (*write)(const QString& folder))
 {

@@ -24,6 +24,7 @@
 
 namespace mirelo {
 
+class TVXObjLabel;
 class TVXScene;
 
 namespace sample {
@@ -44,6 +45,11 @@ struct TSamplePage
     // when null.
     std::vector<TSampleFile> (*Files)() = nullptr;
 };
+
+// A page's button: a filled label 44 units high with white 18-point text at
+// (x, y), w wide, that runs the script when clicked (none when empty).
+TVXObjLabel* AddPageButton(TVXScene& scene, const QString& name, const QString& text, float x, float y, int32_t w,
+    uint32_t fillColor, const QString& script);
 
 // The files a writer puts into an empty folder (a table with its memo file),
 // read back by name; an empty list when the writer fails.

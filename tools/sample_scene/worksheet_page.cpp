@@ -55,27 +55,6 @@ std::unique_ptr<TLargeImage> MatchPicture()
     return picture;
 }
 
-TVXObjLabel* AddButton(TVXScene& scene, const QString& name, const QString& text, float x, float y,
-    const QString& script)
-{
-    auto label = std::make_unique<TVXObjLabel>();
-    label->FName = name;
-    label->FTextID = text;
-    label->Fx = x;
-    label->Fy = y;
-    label->FWidth = 150;
-    label->FHeight = 44;
-    label->FFontSize = 18;
-    label->FFontColor = 0x00FFFFFF;
-    label->FCurrentColor = 0x00FFFFFF;
-    label->FFill = true;
-    label->FFillColor = 0x00808020;
-    label->FRegion = {x, y, x + 150, y + 44};
-    label->UpdateLocalRect();
-    auto* added = static_cast<TVXObjLabel*>(scene.AddObject(std::move(label)));
-    added->SetEventMacro(EventSlotOfCode(ecClick), added->CompileMacroText(script));
-    return added;
-}
 
 } // namespace
 
@@ -126,6 +105,7 @@ std::vector<std::pair<QString, QByteArray>> WorksheetPageFiles()
 
 void BuildWorksheetPage(TVXScene& scene)
 {
+    constexpr uint32_t kButtonColor = 0x00808020;
     scene.SetDibAttr(PageWidth, PageHeight);
     scene.SetViewTo(PageWidth, PageHeight);
 
@@ -171,13 +151,13 @@ void BuildWorksheetPage(TVXScene& scene)
         runner ? runner->ParseMacroText(start, false) : std::make_unique<TMacroList>(start));
 
     const float row = float(WorksheetFillY + WorksheetFillHeight + 30);
-    AddButton(scene, QStringLiteral("CheckFill"), QString::fromUtf8("Kiểm tra"), WorksheetFillX, row,
+    AddPageButton(scene, QStringLiteral("CheckFill"), QString::fromUtf8("Kiểm tra"), WorksheetFillX, row, 150, kButtonColor,
         QStringLiteral("Fill.Status := \"Done\""));
-    AddButton(scene, QStringLiteral("AgainFill"), QString::fromUtf8("Làm lại"), WorksheetFillX + 170, row,
+    AddPageButton(scene, QStringLiteral("AgainFill"), QString::fromUtf8("Làm lại"), WorksheetFillX + 170, row, 150, kButtonColor,
         QStringLiteral("Fill.Status := \"Redo\""));
-    AddButton(scene, QStringLiteral("CheckMatch"), QString::fromUtf8("Kiểm tra"), WorksheetMatchX, row,
+    AddPageButton(scene, QStringLiteral("CheckMatch"), QString::fromUtf8("Kiểm tra"), WorksheetMatchX, row, 150, kButtonColor,
         QStringLiteral("Match.Status := \"Done\""));
-    AddButton(scene, QStringLiteral("AgainMatch"), QString::fromUtf8("Làm lại"), WorksheetMatchX + 170, row,
+    AddPageButton(scene, QStringLiteral("AgainMatch"), QString::fromUtf8("Làm lại"), WorksheetMatchX + 170, row, 150, kButtonColor,
         QStringLiteral("Match.Status := \"Redo\""));
 }
 

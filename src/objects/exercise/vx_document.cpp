@@ -13,6 +13,8 @@
 #include "graphics/vx_dib_obj.h"
 #include "objects/custom_script.h"
 #include "objects/drawn_controls.h"
+#include "exercise/exercise_model.h"
+#include "objects/exercise/vx_exercise.h"
 #include "objects/vx_scrollbar.h"
 #include "odf/odf_comps.h"
 #include "odf/odf_file.h"
@@ -339,14 +341,10 @@ void TVXObjDocument::SetPageIndex(int32_t value)
 void TVXObjDocument::LinkScrollbar()
 {
     FScrollbar.Reset();
-    if (!FParent || FParent->Designing || FScrollbarName.isEmpty())
-        return;
-    auto* bar = dynamic_cast<TVXObjScrollbar*>(FParent->GetObjectName(FScrollbarName));
-    if (!bar)
-        return;
-    FScrollbar = bar;
-    bar->SetRelObject(this);
-    PlaceScrollbar();
+    if (TVXObjScrollbar* bar = LinkScrollbarByName(FParent, FScrollbarName, *this)) {
+        FScrollbar = bar;
+        PlaceScrollbar();
+    }
 }
 
 TVXObjScrollbar* TVXObjDocument::Scrollbar() const
@@ -356,16 +354,7 @@ TVXObjScrollbar* TVXObjDocument::Scrollbar() const
 
 void TVXObjDocument::PlaceScrollbar()
 {
-    TVXObjScrollbar* bar = Scrollbar();
-    if (!bar || bar->FDib)
-        return;
-    if (bar->FOrient == 1) {
-        bar->SetSize(bar->Width(), FHeight);
-        bar->SetPosition(Fx + float(FWidth), Fy);
-    } else {
-        bar->SetSize(FWidth, bar->Height());
-        bar->SetPosition(Fx, Fy + float(FHeight));
-    }
+    PlaceScrollbarBeside(Scrollbar(), *this);
 }
 
 void TVXObjDocument::LinkTable()

@@ -275,13 +275,8 @@ void TVXObjExerHolder::LinkScrollbar()
     if (FScrollbarName.isEmpty())
         return;
     FScrollbar.Reset();
-    if (!FParent || FParent->Designing)
-        return;
-    auto* bar = dynamic_cast<TVXObjScrollbar*>(FParent->GetObjectName(FScrollbarName));
-    if (!bar)
-        return;
-    FScrollbar = bar;
-    bar->SetRelObject(this);
+    if (TVXObjScrollbar* bar = LinkScrollbarByName(FParent, FScrollbarName, *this))
+        FScrollbar = bar;
 }
 
 void TVXObjExerHolder::LinkRequestDocument()

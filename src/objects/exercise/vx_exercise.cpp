@@ -319,14 +319,10 @@ void TVXObjExercise::SetScrollbarName(const QString& value)
         return;
     FScrollbarName = value;
     FScrollbar.Reset();
-    if (!FParent || FParent->Designing || value.isEmpty())
-        return;
-    auto* bar = dynamic_cast<TVXObjScrollbar*>(FParent->GetObjectName(value));
-    if (!bar)
-        return;
-    FScrollbar = bar;
-    bar->SetRelObject(this);
-    PlaceScrollbar();
+    if (TVXObjScrollbar* bar = LinkScrollbarByName(FParent, value, *this)) {
+        FScrollbar = bar;
+        PlaceScrollbar();
+    }
 }
 
 TVXObjScrollbar* TVXObjExercise::Scrollbar() const
@@ -336,15 +332,29 @@ TVXObjScrollbar* TVXObjExercise::Scrollbar() const
 
 void TVXObjExercise::PlaceScrollbar()
 {
-    TVXObjScrollbar* bar = Scrollbar();
+    PlaceScrollbarBeside(Scrollbar(), *this);
+}
+
+TVXObjScrollbar* LinkScrollbarByName(TVXScene* scene, const QString& name, TVXObjBase& rel)
+{
+    if (!scene || scene->Designing || name.isEmpty())
+        return nullptr;
+    auto* bar = dynamic_cast<TVXObjScrollbar*>(scene->GetObjectName(name));
+    if (bar)
+        bar->SetRelObject(&rel);
+    return bar;
+}
+
+void PlaceScrollbarBeside(TVXObjScrollbar* bar, const TVXObjBase& obj)
+{
     if (!bar || bar->FDib)
         return;
     if (bar->FOrient == 1) {
-        bar->SetSize(bar->Width(), FHeight);
-        bar->SetPosition(Fx + float(FWidth), Fy);
+        bar->SetSize(bar->Width(), obj.Height());
+        bar->SetPosition(obj.XPos() + float(obj.Width()), obj.YPos());
     } else {
-        bar->SetSize(FWidth, bar->Height());
-        bar->SetPosition(Fx, Fy + float(FHeight));
+        bar->SetSize(obj.Width(), bar->Height());
+        bar->SetPosition(obj.XPos(), obj.YPos() + float(obj.Height()));
     }
 }
 

@@ -248,4 +248,11 @@ private:
     TBorrowedFont FFont;
 };
 
+// The scroll bar object named in a scene, set to scroll rel; none without a
+// name, a scene, such an object, or while the scene is being designed.
+TVXObjScrollbar* LinkScrollbarByName(TVXScene* scene, const QString& name, TVXObjBase& rel);
+// A scroll bar without a picture of its own goes against the object's right
+// edge (vertical) or its bottom edge, as long as that edge.
+void PlaceScrollbarBeside(TVXObjScrollbar* bar, const TVXObjBase& obj);
+
 } // namespace mirelo
