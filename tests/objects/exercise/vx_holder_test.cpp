@@ -496,6 +496,29 @@ TEST_F(HolderTest, AFixedColumnViewFallsBackWhenTheViewerRefusesItsWidth)
     EXPECT_EQ(Number(*wide, pcViewMode), 2);
 }
 
+TEST_F(HolderTest, SoundPositionsSelectEachSentenceOnceAndMinusOneClears)
+{
+    auto* holder = Add<TVXObjExerHolder>(QStringLiteral("Holder"), 0, 0, 400, 300);
+    Write(*holder, pcSoundPos, 100); // nothing held: nothing happens
+    auto model = test::TrackerWithItems(200, 150,
+        {{{0, 0, 20, 10}, QStringLiteral("1:0-1000")}, {{0, 20, 20, 30}, QStringLiteral("2:1000-2000")}});
+    TVXExerciseItem* item = holder->AddExerciseEx(BinaryRecord(8, model->GetDataBuffer(100)), {});
+    ASSERT_NE(item, nullptr);
+    auto& tracker = dynamic_cast<TVXObjTracker&>(*item->Object());
+    Write(*holder, pcSoundPos, 100);
+    const QString first = tracker.Tracker().SelText();
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_EQ(holder->GetHeldSelText(), first);
+    tracker.Tracker().SetSelText(QString());
+    Write(*holder, pcSoundPos, 500);
+    EXPECT_TRUE(tracker.Tracker().SelText().isEmpty()) << "the same sentence is selected once";
+    Write(*holder, pcSoundPos, 1500);
+    EXPECT_FALSE(tracker.Tracker().SelText().isEmpty());
+    EXPECT_NE(tracker.Tracker().SelText(), first);
+    Write(*holder, pcSoundPos, -1);
+    EXPECT_TRUE(tracker.Tracker().SelText().isEmpty());
+}
+
 // A table object of the test: kind 38 over a table file of ours.
 class TTestTable : public TVXObjBase, public IVXTableKind {
 public:
