@@ -1,5 +1,7 @@
 #include "objects/exercise/vx_exercise.h"
 
+#include "objects/exercise/turned_picture.h"
+
 #include "engine/property_codes.h"
 #include "engine/script_runner.h"
 #include "engine/transform_geometry.h"
@@ -572,27 +574,7 @@ void TVXObjExercise::Action(TVXDibContext& context)
 
 void TVXObjExercise::Draw(TVXDibContext& context)
 {
-    const TDibObject* picture = FDib;
-    if (!FEnabled || !picture || !picture->Image() || picture->IsEmpty())
-        return;
-    TCanvas* canvas = context.Canvas();
-    if (!canvas)
-        return;
-    const float w = float(FWidth);
-    const float h = float(FHeight);
-    canvas->SetMatrix(TMatrix::CreateTranslation(-w / 2, -h / 2) * TMatrix::CreateRotation(FAngle * kDegToRad)
-        * TMatrix::CreateTranslation(Fx + w / 2, Fy + h / 2));
-    const int16_t opacity = std::clamp<int16_t>(FTrans, 0, 100);
-    if (FSkew) {
-        const bool vertical = FSkewOrient != 0;
-        const TSizeF shear = vertical ? TSizeF {0, FSkewDistance} : TSizeF {FSkewDistance, 0};
-        const TPointF origin = vertical ? TPointF {w / 2, 0} : TPointF {0, h / 2};
-        context.DrawSkewMultiply(picture->Image(), {0, 0}, origin, shear, uint16_t(opacity));
-    } else {
-        const TRectF r {0, 0, w - 1, h - 1};
-        canvas->DrawBitmap(*picture->Image(), r, r, float(opacity) / 100.0f, false);
-    }
-    canvas->SetMatrix(TMatrix {});
+    DrawTurnedPicture(context, *this, FDib, {FAngle, FSkew, FSkewOrient, FSkewDistance});
 }
 
 void TVXObjExercise::BeforePlay()
