@@ -309,9 +309,10 @@ TEST_F(GapTest, ATappedGapGetsATextFieldThatGivesItTheTypedText)
     EXPECT_EQ(Field(*sheet, 2)->Control(), nullptr);
     EXPECT_FLOAT_EQ(float(Number(*sheet, pcResultMark)), 0.5f);
     // The text field leaves the scene at its next deletion step.
+    const QString fieldName = tf->FName;
     Scene.AddQueuedObjects();
     Scene.FreeMarkedObjects();
-    EXPECT_EQ(Scene.GetObjectName(tf->FName) == tf, false);
+    EXPECT_EQ(Scene.GetObjectName(fieldName), nullptr);
 }
 
 TEST_F(GapTest, EnterMovesToTheNextGapWrappingToTheFirst)
