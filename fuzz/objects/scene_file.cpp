@@ -17,6 +17,16 @@
 #include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
 #include "graphics/vx_context.h"
+#include "exercise/exer_arranger.h"
+#include "exercise/tracker.h"
+#include "graphics/vx_dib_obj.h"
+#include "objects/exercise/vx_arranger.h"
+#include "objects/exercise/vx_checker.h"
+#include "objects/exercise/vx_connector.h"
+#include "objects/exercise/vx_exer_qa.h"
+#include "objects/exercise/vx_listbox.h"
+#include "objects/exercise/vx_multi_checker.h"
+#include "objects/exercise/vx_tracker.h"
 #include "objects/object_kinds.h"
 #include "objects/vx_background.h"
 #include "objects/vx_button.h"
@@ -29,8 +39,10 @@
 #include "objects/vx_distort.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
-#include "objects/vx_key_control.h"
+#include "objects/exercise/vx_document.h"
+#include "objects/exercise/vx_exer_holder.h"
 #include "objects/exercise/vx_textfield.h"
+#include "objects/vx_key_control.h"
 #include "objects/vx_label.h"
 #include "objects/vx_marker.h"
 #include "objects/vx_odf.h"
@@ -57,6 +69,12 @@
 #include "sample_scene/sample_scene.h"
 #include "sample_scene/sound_data_page.h"
 #include "sample_scene/speech_page.h"
+#include "sample_scene/holder_page.h"
+#include "sample_scene/worksheet_page.h"
+#include "objects/exercise/vx_exer_complex.h"
+#include "objects/exercise/vx_exer_filling.h"
+#include "objects/exercise/vx_pic_matcher.h"
+#include "objects/exercise/vx_questioner.h"
 #include "objects/vx_animation.h"
 #include "objects/vx_particle.h"
 #include "objects/vx_scrollbox.h"
@@ -346,6 +364,52 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     return 0;
 }
 
+// One object of each self-contained exercise kind, with its text (and the
+// tracker with a picture, regions and sentence timings in its record).
+void FillExerciseKinds(mirelo::TVXScene& s)
+{
+    using namespace mirelo;
+    const auto place = [&s](std::unique_ptr<TVXObjBase> obj, float x, float y) {
+        obj->FName = QStringLiteral("Ex%1").arg(s.ObjectCount());
+        obj->Fx = x;
+        obj->Fy = y;
+        obj->SetSize(240, 160);
+        s.AddObject(std::move(obj));
+    };
+    auto list = std::make_unique<TVXObjListBox>();
+    list->SetText(QStringLiteral("one\r\ntwo\r\nthree"));
+    list->SetIconID(0);
+    place(std::move(list), 0, 0);
+    auto arranger = std::make_unique<TVXObjArranger>();
+    arranger->Arranger().SetAutoShuffle(false);
+    arranger->SetDataText(QStringLiteral("c\r\na\r\nb\\\r\n3,1,2"));
+    place(std::move(arranger), 250, 0);
+    auto qa = std::make_unique<TVXObjExerQA>();
+    qa->SetDataText(QStringLiteral("Where do fish live?\\2\\in trees\r\nin water\\Q2\\1\\yes\r\nno\\"));
+    place(std::move(qa), 500, 0);
+    auto checker = std::make_unique<TVXObjChecker>();
+    checker->SetDataText(QStringLiteral("1\\Fish swim.\r\n2\\Stones fly."));
+    checker->SetThreeStates(true);
+    place(std::move(checker), 0, 170);
+    auto grid = std::make_unique<TVXObjMultiChecker>();
+    grid->SetDataText(QStringLiteral("Sentence\tTrue\tFalse\r\n10\\The sun is hot.\r\n01\\Fish fly."));
+    place(std::move(grid), 250, 170);
+    auto connector = std::make_unique<TVXObjConnector>();
+    connector->SetDataText(QStringLiteral("cat\r\ndog\\\r\n2,1\r\ncon chó\r\ncon mèo"));
+    place(std::move(connector), 500, 170);
+    TTrackerModel model({0, 0, 240, 160});
+    auto bitmap = std::make_unique<TBitmap>(120, 80);
+    bitmap->Clear(0xFF336699u);
+    TDibObject picture;
+    picture.AssignBitmap(std::move(bitmap));
+    model.SetImage(&picture);
+    model.AddItem({0, 0, 40, 20}, QStringLiteral("1:0-1000"));
+    model.AddItem({50, 30, 90, 60}, QStringLiteral("door"));
+    auto tracker = std::make_unique<TVXObjTracker>();
+    tracker->SetDataBuffer(model.GetDataBuffer(100));
+    place(std::move(tracker), 0, 340);
+}
+
 std::vector<QByteArray> MireloFuzzSeeds()
 {
     mirelo::fuzz::EnsureApplication();
@@ -478,6 +542,11 @@ std::vector<QByteArray> MireloFuzzSeeds()
     // The sound and data kinds: the sample's page and a scene of every kind.
     addFilled([](mirelo::TVXScene& s) { mirelo::sample::BuildSoundDataPage(s); });
     addFilled([](mirelo::TVXScene& s) { FillDataKinds(s); });
+    // The exercise kinds, each with its text or data.
+    addFilled([](mirelo::TVXScene& s) {
+        s.SetScriptRunner(&mirelo::DefaultMacroRunner());
+        FillExerciseKinds(s);
+    });
     // Exercises: the exercise page (a text field checked by a button's
     // script), and text fields with every feature.
     addFilled([](mirelo::TVXScene& s) {
@@ -485,5 +554,48 @@ std::vector<QByteArray> MireloFuzzSeeds()
         mirelo::sample::BuildExercisesPage(s);
     });
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjTextfield>(s, SF::All); });
+    // The worksheet kinds: the worksheet page (a gap-filling text, a picture
+    // matcher, buttons that check them), each kind with every feature, and
+    // kinds with their custom scripts, turned and sheared.
+    addFilled([](mirelo::TVXScene& s) {
+        s.SetScriptRunner(&mirelo::DefaultMacroRunner());
+        mirelo::sample::BuildWorksheetPage(s);
+    });
+    // The document object and the exercise holder: the holder page (a story
+    // document and a holder over a table), and each kind with every feature.
+    addFilled([](mirelo::TVXScene& s) {
+        s.SetScriptRunner(&mirelo::DefaultMacroRunner());
+        mirelo::sample::BuildHolderPage(s);
+    });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjDocument>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjExerHolder>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjComplex>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjFilling>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjPicMatcher>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjQuestioner>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) {
+        s.SetScriptRunner(&mirelo::DefaultMacroRunner());
+        auto ask = std::make_unique<mirelo::TVXObjQuestioner>();
+        ask->FName = QStringLiteral("Ask");
+        ask->SetCheckMode(1);
+        ask->SetAngle(15);
+        ask->SetCustomMacro(2, ask->CompileMacroText(QStringLiteral("Ask.Answer := $Question")));
+        s.AddObject(std::move(ask))->SetSize(200, 120);
+        auto match = std::make_unique<mirelo::TVXObjPicMatcher>();
+        match->FName = QStringLiteral("Match");
+        match->SetSkew(true);
+        match->SetSkewDistance(30);
+        match->SetCustomMacro(2, match->CompileMacroText(QStringLiteral("Match.Info := $Text")));
+        match->SetCustomMacro(3, match->CompileMacroText(QStringLiteral("Ask.ItemIndex := 2")));
+        s.AddObject(std::move(match))->SetSize(180, 90);
+        auto fill = std::make_unique<mirelo::TVXObjFilling>();
+        fill->FName = QStringLiteral("Fill");
+        fill->SetExerciseStyle(4);
+        fill->SetDataText(QStringLiteral("`Title`\r\n~1.~ #1# yes #0# no\r\n[bold] (x) {u} _i_ |bar #a\\b#"));
+        s.AddObject(std::move(fill))->SetSize(300, 200);
+    });
+    // The sound and data kinds: the sample's page and a scene of every kind.
+    addFilled([](mirelo::TVXScene& s) { mirelo::sample::BuildSoundDataPage(s); });
+    addFilled([](mirelo::TVXScene& s) { FillDataKinds(s); });
     return seeds;
 }

@@ -41,6 +41,7 @@
 namespace mirelo {
 
 class TDataStringList;
+class TDEXImage;
 class TDibCanvas;
 class TDibEntry;
 class TDibFont;
@@ -645,6 +646,14 @@ public:
     // ---- State ----
 
     TVXPlayerAbstract* Player = nullptr;
+    // Exercise mark pictures the host hands to the scene (not owned; none:
+    // the exercise kinds draw their own): status and tick boxes (frames: empty,
+    // two marks, wrong), option boxes (not chosen, chosen, wrong), connection
+    // knobs (not joined, joined) and the wrong mark.
+    TDEXImage* BitmapCheck = nullptr;
+    TDEXImage* BitmapQA = nullptr;
+    TDEXImage* BitmapConnect = nullptr;
+    TDEXImage* BitmapWrong = nullptr;
     bool Designing = false;
     bool Debugging = false;
     bool EnableExecuteCode = false;

@@ -1,7 +1,20 @@
 #include "objects/object_kinds.h"
 
 #include "engine/vx_factory.h"
+#include "objects/exercise/vx_arranger.h"
+#include "objects/exercise/vx_checker.h"
+#include "objects/exercise/vx_connector.h"
+#include "objects/exercise/vx_document.h"
+#include "objects/exercise/vx_exer_complex.h"
+#include "objects/exercise/vx_exer_filling.h"
+#include "objects/exercise/vx_exer_holder.h"
+#include "objects/exercise/vx_exer_qa.h"
+#include "objects/exercise/vx_listbox.h"
+#include "objects/exercise/vx_multi_checker.h"
+#include "objects/exercise/vx_pic_matcher.h"
+#include "objects/exercise/vx_questioner.h"
 #include "objects/exercise/vx_textfield.h"
+#include "objects/exercise/vx_tracker.h"
 #include "objects/vx_animation.h"
 #include "objects/vx_background.h"
 #include "objects/vx_bright.h"
@@ -90,6 +103,19 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjParticle::KindInfo());
     VXKinds::Register(TVXObjSkew::KindInfo());
     VXKinds::Register(TVXObjTextfield::KindInfo());
+    VXKinds::Register(TVXObjListBox::KindInfo());
+    VXKinds::Register(TVXObjArranger::KindInfo());
+    VXKinds::Register(TVXObjExerQA::KindInfo());
+    VXKinds::Register(TVXObjChecker::KindInfo());
+    VXKinds::Register(TVXObjMultiChecker::KindInfo());
+    VXKinds::Register(TVXObjConnector::KindInfo());
+    VXKinds::Register(TVXObjTracker::KindInfo());
+    VXKinds::Register(TVXObjDocument::KindInfo());
+    VXKinds::Register(TVXObjExerHolder::KindInfo());
+    VXKinds::Register(TVXObjComplex::KindInfo());
+    VXKinds::Register(TVXObjFilling::KindInfo());
+    VXKinds::Register(TVXObjPicMatcher::KindInfo());
+    VXKinds::Register(TVXObjQuestioner::KindInfo());
 }
 
 } // namespace mirelo

@@ -1,0 +1,125 @@
+#include "objects/exercise/exercise_marks.h"
+
+#include "engine/vx_scene.h"
+#include "graphics/dex_ctrls.h"
+#include "graphics/vx_dib_obj.h"
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+
+#include <functional>
+#include <memory>
+
+namespace mirelo {
+
+namespace {
+
+constexpr float kSide = 40;
+constexpr TAlphaColor kWhite = 0xFFFFFFFFu;
+constexpr TAlphaColor kGreen = 0xFF2E7D5Bu;
+constexpr TAlphaColor kRed = 0xFFC62828u;
+constexpr TAlphaColor kBlue = 0xFF1565C0u;
+constexpr TAlphaColor kSlate = 0xFF607D8Bu;
+
+void Fill(TCanvas& c, TAlphaColor color)
+{
+    c.Fill() = {TBrushKind::Solid, color};
+}
+
+void Pen(TCanvas& c, TAlphaColor color, float width)
+{
+    c.Stroke() = TStrokeBrush {};
+    c.Stroke().Thickness = width;
+    c.Stroke().Color = color;
+}
+
+void PaintBox(TCanvas& c, float x, int32_t frame)
+{
+    Fill(c, kWhite);
+    c.FillRect({x + 4, 4, x + 36, 36}, 4, 4, 15, 1);
+    Pen(c, kSlate, 3);
+    c.DrawRect({x + 4, 4, x + 36, 36}, 4, 4, 15, 1);
+    if (frame == 1) {
+        Pen(c, kGreen, 5);
+        c.DrawLine({x + 10, 20}, {x + 17, 28}, 1);
+        c.DrawLine({x + 17, 28}, {x + 30, 11}, 1);
+    } else if (frame >= 2) {
+        Pen(c, frame == 3 ? kRed : kBlue, 5);
+        c.DrawLine({x + 11, 11}, {x + 29, 29}, 1);
+        c.DrawLine({x + 29, 11}, {x + 11, 29}, 1);
+    }
+}
+
+void PaintOption(TCanvas& c, float x, int32_t frame)
+{
+    const TRectF ring {x + 5, 5, x + kSide - 5, kSide - 5};
+    Fill(c, kWhite);
+    c.FillEllipse(ring, 1);
+    Pen(c, frame == 2 ? kRed : kGreen, 3);
+    c.DrawEllipse(ring, 1);
+    if (frame == 1) {
+        Fill(c, kGreen);
+        c.FillEllipse({x + 12, 12, x + kSide - 12, kSide - 12}, 1);
+    } else if (frame == 2) {
+        c.DrawLine({x + 13, 13}, {x + kSide - 13, kSide - 13}, 1);
+        c.DrawLine({x + kSide - 13, 13}, {x + 13, kSide - 13}, 1);
+    }
+}
+
+void PaintKnob(TCanvas& c, float x, int32_t frame)
+{
+    Fill(c, frame == 1 ? kGreen : kWhite);
+    c.FillEllipse({x + 8, 8, x + 32, 32}, 1);
+    Pen(c, kGreen, 3);
+    c.DrawEllipse({x + 8, 8, x + 32, 32}, 1);
+}
+
+// A strip of count frames, each kSide pixels square, shown at scale 2.
+TDEXImage* MakeMarks(int32_t count, void (*paint)(TCanvas&, float, int32_t))
+{
+    auto strip = std::make_unique<TBitmap>(int32_t(kSide) * count, int32_t(kSide));
+    strip->Clear(0);
+    {
+        TBitmapCanvas c(*strip, TCanvasQuality::HighQuality);
+        if (c.BeginScene()) {
+            for (int32_t i = 0; i < count; ++i)
+                paint(c, float(i) * kSide, i);
+            c.EndScene();
+        }
+    }
+    TDibObject dib;
+    dib.AssignBitmap(std::move(strip));
+    // Kept for the whole run, shared by every scene.
+    auto* marks = new TDEXImage();
+    marks->AssignDib(&dib);
+    marks->SetCount(count);
+    marks->SetScale(2);
+    return marks;
+}
+
+} // namespace
+
+TDEXImage* SceneCheckMarks(const TVXScene* scene)
+{
+    if (scene && scene->BitmapCheck)
+        return scene->BitmapCheck;
+    static TDEXImage* const marks = MakeMarks(4, PaintBox);
+    return marks;
+}
+
+TDEXImage* SceneChoiceMarks(const TVXScene* scene)
+{
+    if (scene && scene->BitmapQA)
+        return scene->BitmapQA;
+    static TDEXImage* const marks = MakeMarks(3, PaintOption);
+    return marks;
+}
+
+TDEXImage* SceneConnectMarks(const TVXScene* scene)
+{
+    if (scene && scene->BitmapConnect)
+        return scene->BitmapConnect;
+    static TDEXImage* const marks = MakeMarks(2, PaintKnob);
+    return marks;
+}
+
+} // namespace mirelo

@@ -1,0 +1,22 @@
+#pragma once
+
+// The exercise mark pictures the exercise kinds hand to their models: the
+// scene's own (TVXScene::BitmapCheck, BitmapQA, BitmapConnect), or, when the
+// host handed the scene none, a set drawn by our code that every scene shares
+// (frames 20 x 20 units, two pixels a unit).
+//
+// User-interface thread only.
+
+namespace mirelo {
+
+class TDEXImage;
+class TVXScene;
+
+// Status and tick boxes: empty, ticked, crossed, wrong.
+TDEXImage* SceneCheckMarks(const TVXScene* scene);
+// Option boxes: not chosen, chosen, chosen and wrong.
+TDEXImage* SceneChoiceMarks(const TVXScene* scene);
+// Connection knobs: not joined, joined.
+TDEXImage* SceneConnectMarks(const TVXScene* scene);
+
+} // namespace mirelo
