@@ -4,8 +4,9 @@
 // picture and sound read and every object drawn once into a small surface.
 // The scene then plays two frames with the real script runner (start-up
 // scripts, background runs, the action and draw passes), on small budgets of
-// lines and time; the scene's folder holds the character file the seeds'
-// characters name. A scene that loads is saved again; what we save must load
+// lines and time; the scene's folder holds the files the sample's pages read
+// (the character file the seeds' characters name, the table their table
+// objects open). A scene that loads is saved again; what we save must load
 // back.
 
 #include "fuzz_support.h"
@@ -30,20 +31,32 @@
 #include "objects/vx_background.h"
 #include "objects/vx_button.h"
 #include "objects/vx_character.h"
+#include "objects/vx_data_table.h"
+#include "objects/vx_dialog.h"
 #include "objects/vx_downloader.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_dib_font.h"
 #include "objects/vx_distort.h"
+#include "objects/vx_draw.h"
 #include "objects/vx_external.h"
+#include "objects/exercise/vx_document.h"
+#include "objects/exercise/vx_exer_holder.h"
 #include "objects/exercise/vx_textfield.h"
+#include "objects/vx_key_control.h"
 #include "objects/vx_label.h"
+#include "objects/vx_marker.h"
+#include "objects/vx_odf.h"
 #include "objects/vx_path_mover.h"
 #include "objects/vx_run.h"
 #include "objects/vx_scrollbar.h"
+#include "objects/vx_sound_player.h"
 #include "objects/vx_sprite.h"
 #include "objects/vx_squares.h"
 #include "objects/vx_stars.h"
+#include "objects/vx_string_list.h"
+#include "objects/vx_timer.h"
 #include "objects/vx_track_bar.h"
+#include "objects/vx_zoomer.h"
 #include "platform/bitmap.h"
 #include "engine/vx_obj_events.h"
 #include "engine/vx_sound_entry.h"
@@ -54,7 +67,14 @@
 #include "sample_scene/sample_pages.h"
 #include "sample_scene/motion_page.h"
 #include "sample_scene/sample_scene.h"
+#include "sample_scene/sound_data_page.h"
 #include "sample_scene/speech_page.h"
+#include "sample_scene/holder_page.h"
+#include "sample_scene/worksheet_page.h"
+#include "objects/exercise/vx_exer_complex.h"
+#include "objects/exercise/vx_exer_filling.h"
+#include "objects/exercise/vx_pic_matcher.h"
+#include "objects/exercise/vx_questioner.h"
 #include "objects/vx_animation.h"
 #include "objects/vx_particle.h"
 #include "objects/vx_scrollbox.h"
@@ -104,8 +124,69 @@ mirelo::platform::TTempFolder& Folder()
     return folder;
 }
 
+// One object of each sound and data kind, with settings of their own and
+// scripts that drive them.
+void FillDataKinds(mirelo::TVXScene& scene)
+{
+    using namespace mirelo;
+    scene.SetDibAttr(320, 240);
+    scene.SetViewTo(320, 240);
+    scene.AddSound(sample::ToneWav(100, 440))->SoundName = QStringLiteral("tone");
+    scene.AddSound(QByteArray("not a sound"))->SoundName = QStringLiteral("bad");
+    auto player = std::make_unique<TVXObjSoundPlayer>();
+    player->FName = QStringLiteral("Player");
+    player->FSoundName = QStringLiteral("tone");
+    player->AddCue(QStringLiteral("-5\tPlayer.Text := \"a:0-50\""));
+    player->AddCue(QStringLiteral("20\tPlayer.Position := 90\x1bTalk.Active := 1"));
+    scene.AddObject(std::move(player));
+    auto talk = std::make_unique<TVXObjDialog>();
+    talk->FName = QStringLiteral("Talk");
+    talk->FInterval = 0;
+    talk->AddItem(QStringLiteral("0\tList.Expression := \"2x+3/4=y\"\tTimer.Active := 1"));
+    talk->AddItem(QStringLiteral("1\t\tPlayFrames Talk 0, 1"));
+    talk->AddItem(QStringLiteral("-1\tTab.Row := 1"));
+    scene.AddObject(std::move(talk));
+    auto timer = std::make_unique<TVXObjTimer>();
+    timer->FName = QStringLiteral("Timer");
+    timer->FInterval = 1;
+    timer->FAutoDie = false;
+    scene.AddObject(std::move(timer));
+    auto marker = std::make_unique<TVXObjMarker>();
+    marker->FName = QStringLiteral("Mark");
+    marker->FNameID = 3;
+    marker->SetCollideObjName(QStringLiteral("Pad"));
+    marker->FCollide = true;
+    scene.AddObject(std::move(marker));
+    auto table = std::make_unique<TVXObjODF>();
+    table->FName = QStringLiteral("Scores");
+    table->FFileName = sample::ScoresTable;
+    scene.AddObject(std::move(table));
+    auto data = std::make_unique<TVXObjDataTable>();
+    data->FName = QStringLiteral("Tab");
+    data->SetTable(QStringLiteral("\\1=0:Score\\2=1:Word\n\\1=2.5\\2=apple"));
+    scene.AddObject(std::move(data));
+    auto pad = std::make_unique<TVXObjKeyControl>();
+    pad->FName = QStringLiteral("Pad");
+    pad->SetSize(40, 20);
+    pad->AddRegion(QStringLiteral("0,0,20,20\t1"));
+    pad->AddRegion(QStringLiteral("20,0,40,20\t5"));
+    scene.AddObject(std::move(pad));
+    auto zoom = std::make_unique<TVXObjZoomer>();
+    zoom->FName = QStringLiteral("Zoom");
+    zoom->FZoom = 2;
+    scene.AddObject(std::move(zoom));
+    auto list = std::make_unique<TVXStringList>();
+    list->FName = QStringLiteral("List");
+    list->FSepChar = QStringLiteral("|");
+    scene.AddObject(std::move(list));
+    scene.SetSceneMacro(SceneMacro::OnInit,
+                        std::make_unique<TMacroList>(QStringLiteral(
+                            "Player.Active := 1\nScores.Active := 1\nTab.Data := Scores.$SCORE\n"
+                            "Zoom.Active := 1\nList.DataText := \"a|b\"\nTalk.Active := 1")));
+}
+
 // The files the sample's pages read (the character file the seeds'
-// characters name), in the scene's folder.
+// characters name, the scores table), in the scene's folder.
 void WritePageFiles(const QString& folder)
 {
     for (const mirelo::sample::TSamplePage& page : mirelo::sample::SamplePages()) {
@@ -458,6 +539,9 @@ std::vector<QByteArray> MireloFuzzSeeds()
         s.SetScriptRunner(&mirelo::DefaultMacroRunner());
         mirelo::sample::BuildRichPage(s);
     });
+    // The sound and data kinds: the sample's page and a scene of every kind.
+    addFilled([](mirelo::TVXScene& s) { mirelo::sample::BuildSoundDataPage(s); });
+    addFilled([](mirelo::TVXScene& s) { FillDataKinds(s); });
     // The exercise kinds, each with its text or data.
     addFilled([](mirelo::TVXScene& s) {
         s.SetScriptRunner(&mirelo::DefaultMacroRunner());
@@ -470,5 +554,48 @@ std::vector<QByteArray> MireloFuzzSeeds()
         mirelo::sample::BuildExercisesPage(s);
     });
     addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjTextfield>(s, SF::All); });
+    // The worksheet kinds: the worksheet page (a gap-filling text, a picture
+    // matcher, buttons that check them), each kind with every feature, and
+    // kinds with their custom scripts, turned and sheared.
+    addFilled([](mirelo::TVXScene& s) {
+        s.SetScriptRunner(&mirelo::DefaultMacroRunner());
+        mirelo::sample::BuildWorksheetPage(s);
+    });
+    // The document object and the exercise holder: the holder page (a story
+    // document and a holder over a table), and each kind with every feature.
+    addFilled([](mirelo::TVXScene& s) {
+        s.SetScriptRunner(&mirelo::DefaultMacroRunner());
+        mirelo::sample::BuildHolderPage(s);
+    });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjDocument>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjExerHolder>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjComplex>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjFilling>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjPicMatcher>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) { mirelo::testing::FillScene<mirelo::TVXObjQuestioner>(s, SF::All); });
+    addFilled([](mirelo::TVXScene& s) {
+        s.SetScriptRunner(&mirelo::DefaultMacroRunner());
+        auto ask = std::make_unique<mirelo::TVXObjQuestioner>();
+        ask->FName = QStringLiteral("Ask");
+        ask->SetCheckMode(1);
+        ask->SetAngle(15);
+        ask->SetCustomMacro(2, ask->CompileMacroText(QStringLiteral("Ask.Answer := $Question")));
+        s.AddObject(std::move(ask))->SetSize(200, 120);
+        auto match = std::make_unique<mirelo::TVXObjPicMatcher>();
+        match->FName = QStringLiteral("Match");
+        match->SetSkew(true);
+        match->SetSkewDistance(30);
+        match->SetCustomMacro(2, match->CompileMacroText(QStringLiteral("Match.Info := $Text")));
+        match->SetCustomMacro(3, match->CompileMacroText(QStringLiteral("Ask.ItemIndex := 2")));
+        s.AddObject(std::move(match))->SetSize(180, 90);
+        auto fill = std::make_unique<mirelo::TVXObjFilling>();
+        fill->FName = QStringLiteral("Fill");
+        fill->SetExerciseStyle(4);
+        fill->SetDataText(QStringLiteral("`Title`\r\n~1.~ #1# yes #0# no\r\n[bold] (x) {u} _i_ |bar #a\\b#"));
+        s.AddObject(std::move(fill))->SetSize(300, 200);
+    });
+    // The sound and data kinds: the sample's page and a scene of every kind.
+    addFilled([](mirelo::TVXScene& s) { mirelo::sample::BuildSoundDataPage(s); });
+    addFilled([](mirelo::TVXScene& s) { FillDataKinds(s); });
     return seeds;
 }

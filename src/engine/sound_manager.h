@@ -11,6 +11,10 @@
 
 namespace mirelo {
 
+namespace platform {
+class TAudioBackend;
+} // namespace platform
+
 class TVXObjBase;
 
 class TVXSoundManager {
@@ -34,6 +38,10 @@ public:
     // The object is being freed: its sounds play on without an owner, and their
     // end is reported with none.
     virtual void ObjectInvalid(TVXObjBase* obj) = 0;
+    // The audio output the manager plays through, for objects that run
+    // streams of their own (the sound player); none when the manager plays
+    // nothing. It outlives the manager.
+    virtual platform::TAudioBackend* AudioBackend() { return nullptr; }
 
     // Notifications: a sound of obj with id ended, started, was stopped.
     std::function<void(TVXObjBase* obj, int32_t id)> OnStopped;

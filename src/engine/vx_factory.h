@@ -42,6 +42,10 @@ using TVXKindReader = std::function<std::unique_ptr<TVXObjBase>(TVXScene* scene,
 // A new object of the kind made as a clone of the source (same class).
 using TVXKindCloner = std::function<std::unique_ptr<TVXObjBase>(const TVXObjBase& source)>;
 
+// A new object of the kind as its constructor makes it (for code that builds
+// objects at run time, such as the exercise holder).
+using TVXKindMaker = std::function<std::unique_ptr<TVXObjBase>()>;
+
 // What the engine asks of a kind; every fact is false for a code without a kind.
 struct TVXKindFacts {
     // Receives the picture of its record's picture entry when read (kinds 1,
@@ -65,6 +69,7 @@ struct TVXKindInfo {
     TVXKindReader Read;
     TVXKindCloner Copy;
     TVXKindFacts Facts;
+    TVXKindMaker Make;
 };
 
 namespace VXKinds {
@@ -94,6 +99,7 @@ TVXKindInfo KindOf(uint8_t code, QString className, TVXKindFacts facts = {})
         obj->Read(scene, picture, stream, version);
         return std::unique_ptr<TVXObjBase>(std::move(obj));
     };
+    info.Make = [] { return std::unique_ptr<TVXObjBase>(std::make_unique<T>()); };
     info.Copy = [](const TVXObjBase& source) {
         auto obj = std::make_unique<T>();
         obj->CopyFrom(source);

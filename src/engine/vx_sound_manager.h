@@ -98,6 +98,7 @@ public:
     // The object's sounds play on without an owner; their end is reported with
     // none.
     void ObjectInvalid(TVXObjBase* obj) override;
+    platform::TAudioBackend* AudioBackend() override { return &FBackend; }
 
     // Every sound stops, each owned one reported through OnForceStop.
     void StopAllWithoutLoop();

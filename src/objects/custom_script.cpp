@@ -27,4 +27,32 @@ void RunCustomScript(TMacroList* list, TVXObjBase* obj, std::initializer_list<TC
     ExecuteCustom(*list, obj, locals);
 }
 
+void RunCustomScriptInOut(TMacroList* list, TVXObjBase* obj, std::vector<TCustomScriptValue>& vars)
+{
+    TVXScene* scene = list ? list->Scene() : nullptr;
+    if (!scene || scene->Designing)
+        return;
+    TVariableList locals;
+    locals.SetMemory(&TSceneScriptState::Of(*scene).Memory);
+    for (const TCustomScriptValue& v : vars) {
+        if (v.IsText)
+            locals.AddVar(v.Name, vk::kText, 0, v.Text);
+        else
+            locals.AddVar(v.Name, vk::kNumber, v.Number);
+    }
+    {
+        const TVXScene::TRunScope scope(*scene);
+        ExecuteCustom(*list, obj, locals);
+    }
+    for (TCustomScriptValue& v : vars) {
+        const TVariableItem* item = locals.GetVar(v.Name);
+        if (!item)
+            continue;
+        if (v.IsText)
+            v.Text = item->StValue;
+        else
+            v.Number = item->Value;
+    }
+}
+
 } // namespace mirelo

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <initializer_list>
+#include <vector>
 
 namespace mirelo {
 
@@ -22,5 +23,19 @@ struct TCustomScriptVar {
 // Runs list (nothing for none, a list without a scene or a scene being
 // designed) for obj with the given variables.
 void RunCustomScript(TMacroList* list, TVXObjBase* obj, std::initializer_list<TCustomScriptVar> vars);
+
+// A number or text variable handed to a script whose value the caller reads
+// back after the run (a script may change it).
+struct TCustomScriptValue {
+    QString Name; // with its "$"
+    bool IsText = false;
+    double Number = 0;
+    QString Text;
+};
+
+// RunCustomScript with number and text variables; afterwards each entry holds
+// the variable's value as the script left it. Nothing runs (and the values
+// stay) under the same conditions as RunCustomScript.
+void RunCustomScriptInOut(TMacroList* list, TVXObjBase* obj, std::vector<TCustomScriptValue>& vars);
 
 } // namespace mirelo

@@ -4,9 +4,15 @@
 #include "objects/exercise/vx_arranger.h"
 #include "objects/exercise/vx_checker.h"
 #include "objects/exercise/vx_connector.h"
+#include "objects/exercise/vx_document.h"
+#include "objects/exercise/vx_exer_complex.h"
+#include "objects/exercise/vx_exer_filling.h"
+#include "objects/exercise/vx_exer_holder.h"
 #include "objects/exercise/vx_exer_qa.h"
 #include "objects/exercise/vx_listbox.h"
 #include "objects/exercise/vx_multi_checker.h"
+#include "objects/exercise/vx_pic_matcher.h"
+#include "objects/exercise/vx_questioner.h"
 #include "objects/exercise/vx_textfield.h"
 #include "objects/exercise/vx_tracker.h"
 #include "objects/vx_animation.h"
@@ -15,14 +21,19 @@
 #include "objects/vx_button.h"
 #include "objects/vx_button_ex.h"
 #include "objects/vx_character.h"
+#include "objects/vx_data_table.h"
+#include "objects/vx_dialog.h"
 #include "objects/vx_dib_font.h"
 #include "objects/vx_distort.h"
 #include "objects/vx_downloader.h"
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
 #include "objects/vx_float.h"
+#include "objects/vx_key_control.h"
 #include "objects/vx_label.h"
+#include "objects/vx_marker.h"
 #include "objects/vx_merge.h"
+#include "objects/vx_odf.h"
 #include "objects/vx_particle.h"
 #include "objects/vx_path_mover.h"
 #include "objects/vx_rotate.h"
@@ -33,12 +44,16 @@
 #include "objects/vx_scrollbar.h"
 #include "objects/vx_scrollbox.h"
 #include "objects/vx_skew.h"
+#include "objects/vx_sound_player.h"
 #include "objects/vx_speech.h"
 #include "objects/vx_sprite.h"
 #include "objects/vx_sprite_ex.h"
 #include "objects/vx_squares.h"
 #include "objects/vx_stars.h"
+#include "objects/vx_string_list.h"
+#include "objects/vx_timer.h"
 #include "objects/vx_track_bar.h"
+#include "objects/vx_zoomer.h"
 
 namespace mirelo {
 
@@ -49,6 +64,15 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjBackground::KindInfo());
     VXKinds::Register(TVXObjDraw::KindInfo());
     VXKinds::Register(TVXObjExternal::KindInfo());
+    VXKinds::Register(TVXObjMarker::KindInfo());
+    VXKinds::Register(TVXObjDialog::KindInfo());
+    VXKinds::Register(TVXObjTimer::KindInfo());
+    VXKinds::Register(TVXObjODF::KindInfo());
+    VXKinds::Register(TVXObjDataTable::KindInfo());
+    VXKinds::Register(TVXObjSoundPlayer::KindInfo());
+    VXKinds::Register(TVXObjZoomer::KindInfo());
+    VXKinds::Register(TVXObjKeyControl::KindInfo());
+    VXKinds::Register(TVXStringList::KindInfo());
     VXKinds::Register(TVXObjCharacter::KindInfo());
     VXKinds::Register(TVXObjFloat::KindInfo());
     VXKinds::Register(TVXObjRotate::KindInfo());
@@ -86,6 +110,12 @@ void RegisterObjectKinds()
     VXKinds::Register(TVXObjMultiChecker::KindInfo());
     VXKinds::Register(TVXObjConnector::KindInfo());
     VXKinds::Register(TVXObjTracker::KindInfo());
+    VXKinds::Register(TVXObjDocument::KindInfo());
+    VXKinds::Register(TVXObjExerHolder::KindInfo());
+    VXKinds::Register(TVXObjComplex::KindInfo());
+    VXKinds::Register(TVXObjFilling::KindInfo());
+    VXKinds::Register(TVXObjPicMatcher::KindInfo());
+    VXKinds::Register(TVXObjQuestioner::KindInfo());
 }
 
 } // namespace mirelo

@@ -74,6 +74,13 @@ public:
     virtual uint32_t Count() = 0;
     // The record number of a position (1-based); 0 for a position beyond Count.
     virtual uint32_t RecordAt(uint32_t position) = 0;
+    // RecordAt for count positions from first on, into out; an order may read
+    // them in one go.
+    virtual void RecordsAt(uint32_t first, uint32_t count, uint32_t* out)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            out[i] = RecordAt(first + i);
+    }
     // Drops a position from the index (a removed record).
     virtual void RemoveAt(uint32_t position) = 0;
     // Puts record number record at position (an appended record); an order
@@ -521,6 +528,10 @@ private:
     // The 8-bit key of the record at position, read without moving the table
     // (an archive moves); the view lasts until the next probe or move.
     std::string_view ProbeKey8(const TStructItem* field, uint32_t position);
+    // Reads the 8-bit key of every position into FSeekNodes's AllKeys in one
+    // pass over the index and the table; false (nothing kept) when they would
+    // take too much memory or the table cannot be read.
+    bool ReadAllKeys8(const TStructItem* field, uint32_t count);
     // SearchOrder, kept while the same index is active.
     bool KeptSearchOrder(TSearchOrder& order);
     struct TSeekNodes;
@@ -595,6 +606,9 @@ private:
     bool FFollowPending = false;
     bool FFollowing = false;
     std::unique_ptr<TSeekNodes> FSeekNodes; // made by the first exact seek
+    // While an exact seek moves to what it found: the records it read in
+    // one pass (TSeekNodes), still as the file holds them, for ReadCurrent.
+    const TSeekNodes* FReadFromNodes = nullptr;
 };
 
 // True when path names the table file or the memo file of a table that is

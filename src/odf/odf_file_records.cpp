@@ -6,6 +6,7 @@
 #include "odf/odf_filter.h"
 #include "odf/odf_log.h"
 #include "odf/odf_procs.h"
+#include "odf/odf_seek_nodes.h"
 #include "platform/cached_file_stream.h"
 #include "platform/exceptions.h"
 #include "platform/file_handle.h"
@@ -37,8 +38,11 @@ uint32_t TODFFile::MapPosition(uint32_t position)
     uint32_t record = position;
     if (odfFilter && FUseFilter)
         record = odfFilter->RecordAt(record);
-    if (odfIndexer && record != 0)
-        record = odfIndexer->RecordAt(record);
+    if (odfIndexer && record != 0) {
+        const TSeekNodes::TAllKeys* kept = FReadFromNodes ? FReadFromNodes->AllKeys.get() : nullptr;
+        record = kept && !kept->Records.empty() && record <= kept->Records.size() ? kept->Records[record - 1]
+                                                                                  : odfIndexer->RecordAt(record);
+    }
     // A filter or index entry past the records reads no record.
     return record <= odfHeader.hdfRecNum ? record : 0;
 }
@@ -87,12 +91,19 @@ void TODFFile::ReadCurrent()
         ReadArchiveRecord();
         return;
     }
-    try {
-        odfHandle->SetPosition(RecordOffset(CurrentRecord));
-        odfHandle->ReadBuffer(odfBuffer.data(), int64_t(odfBuffer.size()));
-    } catch (const EStreamError&) {
-        // the file was cut short behind our back: the record reads blank
-        std::fill(odfBuffer.begin(), odfBuffer.end(), 0);
+    const char* kept = FReadFromNodes && FReadFromNodes->AllKeys && FReadFromNodes->AllKeys->RecordSize == odfBuffer.size()
+        ? FReadFromNodes->AllKeys->RecordBytes(CurrentRecord)
+        : nullptr;
+    if (kept) {
+        std::memcpy(odfBuffer.data(), kept, odfBuffer.size());
+    } else {
+        try {
+            odfHandle->SetPosition(RecordOffset(CurrentRecord));
+            odfHandle->ReadBuffer(odfBuffer.data(), int64_t(odfBuffer.size()));
+        } catch (const EStreamError&) {
+            // the file was cut short behind our back: the record reads blank
+            std::fill(odfBuffer.begin(), odfBuffer.end(), 0);
+        }
     }
     if (!ReadOnly())
         odfTempBuffer = odfBuffer;

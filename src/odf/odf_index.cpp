@@ -14,6 +14,7 @@
 #include "platform/stream.h"
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <cstring>
 
@@ -182,6 +183,30 @@ uint32_t TODFIndex::RecordAt(uint32_t Pos)
     } catch (const EStreamError&) {
         return 0;
     }
+}
+
+void TODFIndex::RecordsAt(uint32_t First, uint32_t Count, uint32_t* Out)
+{
+    static_assert(std::endian::native == std::endian::little, "entries are read in place");
+    const int64_t offset = FOffset + 4 * (int64_t(First) - 1);
+    const int64_t bytes = 4 * int64_t(Count);
+    bool read = false;
+    if (idxHandle && First > 0 && uint64_t(First) + Count - 1 <= FInfo.idxCount && Count > 0) {
+        if (FFileStream) {
+            // From the file itself in one go: every change of this process's
+            // streams is there before the change returns.
+            read = offset + bytes <= FFileStream->Size() && FFileStream->Handle().PReadAll(Out, bytes, offset) == bytes;
+        } else {
+            try {
+                idxHandle->SetPosition(offset);
+                idxHandle->ReadBuffer(Out, bytes);
+                read = true;
+            } catch (const EStreamError&) {
+            }
+        }
+    }
+    if (!read)
+        IODFIndexOrder::RecordsAt(First, Count, Out); // entry by entry, as RecordAt reads them
 }
 
 uint64_t TODFIndex::NextSerial()

@@ -107,6 +107,8 @@ public:
     // The record number at position Pos (1-based); 0 for position 0, a
     // position beyond Count, or an entry that cannot be read.
     uint32_t RecordAt(uint32_t Pos) override;
+    // RecordAt for Count positions from First on, read in blocks.
+    void RecordsAt(uint32_t First, uint32_t Count, uint32_t* Out) override;
     // Adds Num to the cursor, keeps it below Count and answers the record
     // number at the cursor (cursor 0 is position 1); 0 for an empty index.
     virtual uint32_t Skip(uint32_t Num);

@@ -302,6 +302,45 @@ std::string_view TODFFile::ProbeKey8(const TStructItem* field, uint32_t position
     return BoundedBytes(bytes, size);
 }
 
+bool TODFFile::ReadAllKeys8(const TStructItem* field, uint32_t count)
+{
+    TSeekNodes& nodes = *FSeekNodes;
+    nodes.AllKeysTried = true;
+    const size_t recSize = odfHeader.hdfRecSize;
+    const size_t at = field->FieldInfo().fiField.ofPosition;
+    // The records the file holds whole, as far as this process knows its
+    // length; a key past them reads as none, as a probe reads it.
+    const int64_t known = odfHandle->Size();
+    const uint32_t whole = recSize == 0 || known <= FDataOffset
+        ? 0
+        : uint32_t(std::min<int64_t>(odfHeader.hdfRecNum, (known - FDataOffset) / int64_t(recSize)));
+    const size_t bytes = (odfIndexer ? size_t(count) * 4 : 0) + size_t(whole) * recSize;
+    if (bytes > TSeekNodes::kMaxAllKeysBytes)
+        return false;
+    auto keys = std::make_unique<TSeekNodes::TAllKeys>();
+    keys->Whole = whole;
+    keys->RecordSize = recSize;
+    keys->At = at;
+    keys->Width = at < recSize ? std::min<size_t>(field->FieldSize(), recSize - at) : 0;
+    keys->Char = field->FieldType() == odfChar;
+    try {
+        if (odfIndexer) {
+            keys->Records.resize(count);
+            odfIndexer->RecordsAt(1, count, keys->Records.data());
+        }
+        // From the file itself, in one go: every write of this process is
+        // there before the write returns.
+        const int64_t want = int64_t(whole) * int64_t(recSize);
+        keys->Table = std::make_unique_for_overwrite<char[]>(size_t(want));
+        if (want > 0 && odfHandle->Handle().PReadAll(keys->Table.get(), want, RecordOffset(1)) != want)
+            return false; // shorter than it was: the searches go on probing
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    nodes.AllKeys = std::move(keys);
+    return true;
+}
+
 uint32_t TODFFile::KeptExactSeek(
     const TStructItem* field, std::string_view sought, int32_t (*compare)(std::string_view, std::string_view))
 {
@@ -317,7 +356,16 @@ uint32_t TODFFile::KeptExactSeek(
     if (keep) {
         nodes.Check({ odfIndexer.get(), odfIndexer ? odfIndexer->Serial() : 0,
             odfIndexer ? odfIndexer->Changes() : 0, odfHandle->Changes(), count, odfHeader.hdfRecNum, field });
+        if (!FArchived && !nodes.AllKeysTried && nodes.Probed > count / TSeekNodes::kPassProbes)
+            ReadAllKeys8(field, count);
     }
+    const TSeekNodes::TAllKeys* all = keep ? nodes.AllKeys.get() : nullptr;
+    const auto keyAt = [&](uint32_t position) {
+        if (all)
+            return all->Key(position);
+        ++nodes.Probed;
+        return ProbeKey8(field, position);
+    };
 
     // The binary search of BinarySearch, node by node of its tree; the table
     // moves only to the position found (or to the last one).
@@ -329,10 +377,14 @@ uint32_t TODFFile::KeptExactSeek(
     size_t node = 1;
     while (lo <= hi && c != 0) {
         p = uint32_t((lo + hi) / 2);
+        // The next levels' probes, whichever way this one goes, once they
+        // lie below the kept ones.
+        if (all && node >= (TSeekNodes::kNodes >> 3))
+            all->PrefetchBelow(lo, int64_t(p), hi, 3);
         if (keep && nodes.Has(node)) {
             c = compare(nodes.Key(node), sought);
         } else {
-            const std::string_view key = ProbeKey8(field, p);
+            const std::string_view key = keyAt(p);
             if (keep)
                 nodes.Keep(node, key);
             c = compare(key, sought);
@@ -353,8 +405,15 @@ uint32_t TODFFile::KeptExactSeek(
     // The first of a run of equal keys (a position the search saw below the
     // sought key ends the run at once).
     uint32_t first = p;
-    while (first > 1 && first - 1 != below && compare(ProbeKey8(field, first - 1), sought) == 0)
+    while (first > 1 && first - 1 != below && compare(keyAt(first - 1), sought) == 0)
         --first;
+    // The record found is among those the pass read, unchanged since (the
+    // stamp said so above, and nothing was written since).
+    struct TReadFrom {
+        const TSeekNodes*& Nodes;
+        ~TReadFrom() { Nodes = nullptr; }
+    } readFrom { FReadFromNodes };
+    FReadFromNodes = all ? &nodes : nullptr;
     MoveTo(first, true, true);
     return first;
 }

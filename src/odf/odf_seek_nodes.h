@@ -6,11 +6,19 @@
 // or 3n / 4, ...), so the keys there are read once and then compared in memory;
 // only the deeper probes read records. The keys are kept while the order, the
 // table's bytes and the index's entries stay as they were.
+//
+// Deep probes land on records spread over the whole table, one page read
+// each. Once the searches under one stamp have probed more records than one
+// pass over the index and the table costs (about a 256th of the positions),
+// that pass reads every key into memory (AllKeys, at most kMaxAllKeysBytes):
+// the searches after it compare in memory only.
 
 #include "odf/odf_file.h"
+#include "odf/odf_index_keys.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,7 +50,78 @@ struct TODFFile::TSeekNodes {
         bool Kept = false;
     };
 
+    // Every position's key: the record number of each position (empty when
+    // positions are record numbers) and the records the file holds whole, as
+    // they lie in it.
+    static constexpr uint32_t kPassProbes = 2048;
+    static constexpr size_t kMaxAllKeysBytes = size_t(64) << 20;
+    struct TAllKeys {
+        std::vector<uint32_t> Records;
+        std::unique_ptr<char[]> Table;
+        uint32_t Whole = 0; // records in Table
+        size_t RecordSize = 0;
+        size_t At = 0;    // the key field's offset in a record
+        size_t Width = 0; // and its bytes there
+        bool Char = false; // a one-character field: its byte, none for a zero byte
+
+        // The bytes of record (1-based) as the pass read them, null for none.
+        const char* RecordBytes(uint32_t record) const
+        {
+            return record == 0 || record > Whole ? nullptr : Table.get() + size_t(record - 1) * RecordSize;
+        }
+        // Where the key of position lies, null for none.
+        const char* KeyBytes(uint32_t position) const
+        {
+            const uint32_t record = Records.empty() ? position
+                : position - 1 < Records.size()     ? Records[position - 1]
+                                                    : 0;
+            if (record == 0 || record > Whole || Width == 0)
+                return nullptr;
+            return Table.get() + size_t(record - 1) * RecordSize + At;
+        }
+        // Asks the processor to fetch the key of position ahead of its use:
+        // a search's probes are far apart in the table, and waiting for each
+        // in turn costs more than the comparisons.
+        void Prefetch(int64_t position) const
+        {
+            if (position >= 1 && position <= int64_t(UINT32_MAX))
+                if (const char* bytes = KeyBytes(uint32_t(position)))
+                    __builtin_prefetch(bytes);
+        }
+        // Prefetches the probes of the levels levels below the probe at p of
+        // a search over lo..hi.
+        void PrefetchBelow(int64_t lo, int64_t p, int64_t hi, int levels) const
+        {
+            if (levels == 0)
+                return;
+            if (lo <= p - 1) {
+                const int64_t left = (lo + p - 1) / 2;
+                Prefetch(left);
+                PrefetchBelow(lo, left, p - 1, levels - 1);
+            }
+            if (p + 1 <= hi) {
+                const int64_t right = (p + 1 + hi) / 2;
+                Prefetch(right);
+                PrefetchBelow(p + 1, right, hi, levels - 1);
+            }
+        }
+        // The key as ProbeKey8 reads it (none for a record the file does not
+        // hold whole).
+        std::string_view Key(uint32_t position) const
+        {
+            const char* bytes = KeyBytes(position);
+            if (!bytes)
+                return {};
+            if (Char)
+                return std::string_view(bytes, bytes[0] ? 1 : 0);
+            return odfkeys::BoundedBytes(bytes, Width);
+        }
+    };
+
     TStamp Stamp;
+    uint64_t Probed = 0;         // records the searches read under Stamp
+    bool AllKeysTried = false;   // the pass ran under Stamp (AllKeys holds its keys when it could)
+    std::unique_ptr<TAllKeys> AllKeys;
     std::vector<TNode> Nodes = std::vector<TNode>(kNodes);
     std::string Keys; // the kept keys' bytes, one after another
     // A probed record, read without moving the table there.
@@ -62,6 +141,9 @@ struct TODFFile::TSeekNodes {
         Stamp = stamp;
         std::fill(Nodes.begin(), Nodes.end(), TNode {});
         Keys.clear();
+        Probed = 0;
+        AllKeysTried = false;
+        AllKeys.reset();
     }
     bool Has(size_t node) const { return node < kNodes && Nodes[node].Kept; }
     std::string_view Key(size_t node) const

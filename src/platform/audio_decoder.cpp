@@ -2,8 +2,8 @@
 
 #include "platform/audio.h"
 #include "platform/log.h"
+#include "platform/sndfile/sndfile_api.h"
 
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -109,20 +109,22 @@ struct TSoundDecoder::TState {
     ~TState()
     {
         if (Sf)
-            sf_close(Sf);
+            SndfileApi()->close(Sf);
     }
 };
 
 std::unique_ptr<TSoundDecoder> TSoundDecoder::Open(QByteArray bytes)
 {
+    if (!SndfileApi())
+        return nullptr; // no libsndfile: logged when it was looked for
     std::unique_ptr<TSoundDecoder> d(new TSoundDecoder);
     d->FState = std::make_unique<TState>();
     d->FState->File.Data = std::move(bytes);
     SF_INFO info {};
-    d->FState->Sf = sf_open_virtual(&d->FState->Io, SFM_READ, &info, &d->FState->File);
+    d->FState->Sf = SndfileApi()->open_virtual(&d->FState->Io, SFM_READ, &info, &d->FState->File);
     if (!d->FState->Sf) {
         qCWarning(lcPlatform, "sound: not a sound file we read (%lld bytes in memory): %s",
-            static_cast<long long>(d->FState->File.Data.size()), sf_strerror(nullptr));
+            static_cast<long long>(d->FState->File.Data.size()), SndfileApi()->strerror(nullptr));
         return nullptr;
     }
     if (info.samplerate < kMinRate || info.samplerate > kMaxRate || info.channels < 1
@@ -132,7 +134,7 @@ std::unique_ptr<TSoundDecoder> TSoundDecoder::Open(QByteArray bytes)
         return nullptr;
     }
     // Float data is scaled into the 16-bit range instead of clipped.
-    sf_command(d->FState->Sf, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+    SndfileApi()->command(d->FState->Sf, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
     d->FSourceRate = info.samplerate;
     d->FSourceChannels = info.channels;
     // libsndfile answers a huge count when it does not know the length.
@@ -172,9 +174,9 @@ bool TSoundDecoder::DecodeAll(std::vector<int16_t>& out, int64_t maxFrames, cons
             break;
         }
         const sf_count_t want = std::min<sf_count_t>(kChunkFrames, maxSource - have);
-        const sf_count_t got = sf_readf_short(FState->Sf, chunk.data(), want);
+        const sf_count_t got = SndfileApi()->readf_short(FState->Sf, chunk.data(), want);
         if (got <= 0) {
-            if (sf_error(FState->Sf) != SF_ERR_NO_ERROR)
+            if (SndfileApi()->error(FState->Sf) != SF_ERR_NO_ERROR)
                 ok = false;
             break;
         }
@@ -217,7 +219,7 @@ bool DecodeSound(const QByteArray& bytes, std::vector<int16_t>& out, int64_t max
 
 QByteArray EncodeSound(const std::vector<int16_t>& samples, int channels, int rate, TSoundFileKind kind)
 {
-    if (channels < 1 || channels > 2 || samples.size() % size_t(channels) != 0)
+    if (channels < 1 || channels > 2 || samples.size() % size_t(channels) != 0 || !SndfileApi())
         return {};
     SF_INFO info {};
     info.samplerate = rate;
@@ -227,16 +229,16 @@ QByteArray EncodeSound(const std::vector<int16_t>& samples, int channels, int ra
     case TSoundFileKind::Ogg: info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS; break;
     case TSoundFileKind::Mp3: info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III; break;
     }
-    if (!sf_format_check(&info))
+    if (!SndfileApi()->format_check(&info))
         return {};
     TMemoryFile file;
     SF_VIRTUAL_IO io = MemoryIo();
-    SNDFILE* sf = sf_open_virtual(&io, SFM_WRITE, &info, &file);
+    SNDFILE* sf = SndfileApi()->open_virtual(&io, SFM_WRITE, &info, &file);
     if (!sf)
         return {};
     const sf_count_t frames = sf_count_t(samples.size() / size_t(channels));
-    const bool ok = sf_writef_short(sf, samples.data(), frames) == frames;
-    if (sf_close(sf) != 0 || !ok)
+    const bool ok = SndfileApi()->writef_short(sf, samples.data(), frames) == frames;
+    if (SndfileApi()->close(sf) != 0 || !ok)
         return {};
     return file.Data;
 }

@@ -2,8 +2,7 @@
 
 #include "platform/audio_mixer.h"
 #include "platform/log.h"
-
-#include <SDL.h>
+#include "platform/sdl/sdl_api.h"
 
 #include <mutex>
 
@@ -19,10 +18,13 @@ void SDLCALL FeedDevice(void* user, Uint8* stream, int len)
     mixer->Mix(reinterpret_cast<int16_t*>(stream), len / kAudioBytesPerFrame);
 }
 
-// Process-wide audio state; touched only from the user-interface thread.
+// Process-wide audio state. The mixer and the folder belong to the
+// user-interface thread; the device and its failure are guarded by Lock.
 struct TAudioGlobals {
     std::unique_ptr<TAudioMixer> Mixer;
+    std::mutex Lock;
     std::unique_ptr<TAudioDevice> Device;
+    bool OutputFailed = false;
     QString Folder;
 };
 
@@ -36,10 +38,13 @@ TAudioGlobals& Globals()
 
 std::unique_ptr<TAudioDevice> TAudioDevice::Open(TAudioMixer& mixer)
 {
+    const TSdlApi* sdl = SdlApi();
+    if (!sdl)
+        return nullptr; // no libSDL2: logged when it was looked for
     // The program keeps its own signal handling.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        qCWarning(lcPlatform, "audio: no audio system: %s", SDL_GetError());
+    sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        qCWarning(lcPlatform, "audio: no audio system: %s", sdl->GetError());
         return nullptr;
     }
     SDL_AudioSpec want {};
@@ -51,63 +56,81 @@ std::unique_ptr<TAudioDevice> TAudioDevice::Open(TAudioMixer& mixer)
     want.userdata = &mixer;
     SDL_AudioSpec have {};
     // No changes allowed: SDL converts when the hardware wants something else.
-    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    const SDL_AudioDeviceID id = sdl->OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (id == 0) {
-        qCWarning(lcPlatform, "audio: no output device could be opened: %s", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        qCWarning(lcPlatform, "audio: no output device could be opened: %s", sdl->GetError());
+        sdl->QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     std::unique_ptr<TAudioDevice> device(new TAudioDevice);
     device->FDevice = id;
     device->FBufferFrames = have.samples;
     device->FMixer = &mixer;
-    SDL_PauseAudioDevice(id, 0);
+    sdl->PauseAudioDevice(id, 0);
     return device;
 }
 
 TAudioDevice::~TAudioDevice()
 {
     if (FDevice != 0) {
-        SDL_CloseAudioDevice(FDevice);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        const TSdlApi* sdl = SdlApi(); // loaded: the device was opened through it
+        sdl->CloseAudioDevice(FDevice);
+        sdl->QuitSubSystem(SDL_INIT_AUDIO);
     }
 }
 
 void TAudioDevice::SetRunning(bool running)
 {
     if (FDevice != 0)
-        SDL_PauseAudioDevice(FDevice, running ? 0 : 1);
+        SdlApi()->PauseAudioDevice(FDevice, running ? 0 : 1);
 }
 
 int InitAudio()
 {
     TAudioGlobals& g = Globals();
-    if (g.Device)
+    if (g.Mixer)
         return 0;
-    auto mixer = std::make_unique<TAudioMixer>();
-    auto device = TAudioDevice::Open(*mixer);
-    if (!device)
-        return -3;
-    g.Mixer = std::move(mixer);
-    g.Device = std::move(device);
+    g.Mixer = std::make_unique<TAudioMixer>();
+    g.Mixer->SetOutputStarter(StartAudioOutput);
     return 0;
+}
+
+bool StartAudioOutput()
+{
+    TAudioGlobals& g = Globals();
+    if (!g.Mixer)
+        return false;
+    std::lock_guard lock(g.Lock);
+    if (!g.Device && !g.OutputFailed) {
+        g.Device = TAudioDevice::Open(*g.Mixer);
+        g.OutputFailed = !g.Device;
+        if (g.OutputFailed)
+            qCInfo(lcPlatform, "audio: no sound output; sounds stay silent");
+    }
+    return g.Device != nullptr;
 }
 
 TAudioMixer* SharedAudio()
 {
-    return Globals().Device ? Globals().Mixer.get() : nullptr;
+    return Globals().Mixer.get();
 }
 
 TAudioDevice* SharedAudioDevice()
 {
-    return Globals().Device.get();
+    TAudioGlobals& g = Globals();
+    std::lock_guard lock(g.Lock);
+    return g.Device.get();
 }
 
 void ShutdownAudio()
 {
     TAudioGlobals& g = Globals();
-    // The device's callback stops before the mixer it reads goes.
-    g.Device.reset();
+    {
+        // The device's callback stops before the mixer it reads goes.
+        std::lock_guard lock(g.Lock);
+        g.Device.reset();
+        g.OutputFailed = false;
+    }
     g.Mixer.reset();
 }
 

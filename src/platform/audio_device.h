@@ -2,6 +2,10 @@
 
 // The audio device: an SDL2 output device (44.1 kHz, stereo, 16-bit) whose
 // callback pulls from a TAudioMixer, and the process's audio start-up.
+//
+// Threads: the first sound may start on a script's thread, so the process's
+// device is opened and closed under one lock; its mixer is made and freed by
+// the user-interface thread.
 
 #include "platform/audio.h"
 
@@ -37,11 +41,16 @@ private:
     TAudioMixer* FMixer = nullptr;
 };
 
-// Starts sound output for the process once: 0 when it runs (or already did),
-// -3 when no audio device can be opened; the program then runs silent and
-// SharedAudio() stays null, so a later call tries again.
+// Prepares sound output for the process once and answers 0: the process's
+// mixer is made, and the device opens when the first sound plays (opening it,
+// and loading the sound library, costs the start of the program nothing). A
+// device that does not open then leaves every sound silent (its Play answers
+// false, as without sound), with one log line, until ShutdownAudio.
 int InitAudio();
-// The process's mixer while sound output runs, else null.
+// Opens the device now (after InitAudio): true when it runs. The first sound
+// does this by itself; tests call it to stop the device's callback.
+bool StartAudioOutput();
+// The process's mixer between InitAudio and ShutdownAudio, else null.
 TAudioMixer* SharedAudio();
 // The open device, else null (tests stop its callback).
 TAudioDevice* SharedAudioDevice();

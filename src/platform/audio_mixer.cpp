@@ -130,8 +130,23 @@ void TAudioMixer::FreeStream(TAudioHandle stream)
     // The PCM is freed outside the lock.
 }
 
+void TAudioMixer::SetOutputStarter(std::function<bool()> start) { FOutputStarter = std::move(start); }
+
+bool TAudioMixer::StartOutput()
+{
+    const int state = FOutputState.load();
+    if (state != 0 || !FOutputStarter)
+        return state >= 0;
+    // Outside the channel lock: the device's thread mixes as soon as it runs.
+    const bool running = FOutputStarter();
+    FOutputState.store(running ? 1 : -1);
+    return running;
+}
+
 bool TAudioMixer::Play(TAudioHandle stream, bool restart)
 {
+    if (!StartOutput())
+        return false;
     std::lock_guard lock(FMutex);
     TChannel* c = Find(stream);
     if (!c)

@@ -11,9 +11,11 @@
 
 #include "platform/audio.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -48,6 +50,12 @@ public:
     // the playing streams and moves them on. Called by the device's thread.
     void Mix(int16_t* out, int frames);
 
+    // Sets what starts the sound output on the first Play (before the mixer
+    // is shared): it answers whether the output runs. The first Play calls it
+    // once; when it fails, that Play and every later one answer false, as
+    // without sound. A mixer without one plays into Mix only.
+    void SetOutputStarter(std::function<bool()> start);
+
     // Blocks until every stream created so far is decoded (tests).
     void WaitForDecoding();
     // Streams that exist.
@@ -69,6 +77,7 @@ private:
         std::shared_ptr<TSoundDecoder> Decoder;
     };
 
+    bool StartOutput();
     TChannel* Find(TAudioHandle stream);
     const TChannel* Find(TAudioHandle stream) const;
     void DecodeLoop();
@@ -78,6 +87,11 @@ private:
     std::map<TAudioHandle, std::unique_ptr<TChannel>> FChannels;
     TAudioHandle FNextHandle = 1;
     std::vector<int32_t> FSum;
+
+    // The output's start (Play may come from a script's thread): 0 not yet
+    // asked for, 1 running, -1 failed; the starter serialises itself.
+    std::function<bool()> FOutputStarter;
+    std::atomic<int> FOutputState { 0 };
 
     // The decoding thread and its queue (guarded by FMutex).
     std::condition_variable FWake;

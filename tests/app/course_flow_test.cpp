@@ -8,10 +8,9 @@
 
 #include "sample_scene/sample_pages.h"
 
+#include "xvfb_run.h"
+
 #include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QStandardPaths>
 
 namespace mirelo {
 namespace {
@@ -108,30 +107,18 @@ TEST_F(CourseFlowTest, VolumeOneOpensEveryPageOfTheSampleAndComesBack)
 // saves the window and closes.
 TEST(CourseProgram, FirstStartUnderXvfbInstallsTheCourseAndShowsTheMenu)
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfb.isEmpty())
+    if (!test::XvfbRunAvailable())
         GTEST_SKIP() << "xvfb-run is not installed";
     test::TempFolder folder;
     const QString data = folder.File(QStringLiteral("course"));
     const QString shot = folder.File(QStringLiteral("shot.png"));
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.File(QStringLiteral("config")));
-    program.setProcessEnvironment(env);
-    program.start(xvfb,
-        { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
-            QStringLiteral(MIRELO_PROGRAM), QStringLiteral("--data"), data, QStringLiteral("--windowed"),
-            QStringLiteral("--frames"), QStringLiteral("60"), QStringLiteral("--screenshot"), shot });
-    ASSERT_TRUE(program.waitForStarted(10000));
-    if (!program.waitForFinished(90000)) {
-        program.kill();
-        program.waitForFinished(5000);
-        FAIL() << "the program did not end";
-    }
-    ASSERT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
-    ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    const test::TXvfbRun run = test::RunUnderXvfb({ QStringLiteral(MIRELO_PROGRAM), QStringLiteral("--data"), data,
+                                                      QStringLiteral("--windowed"), QStringLiteral("--frames"),
+                                                      QStringLiteral("60"), QStringLiteral("--screenshot"), shot },
+        folder.File(QStringLiteral("config")), 90000);
+    ASSERT_TRUE(run.Ended) << "the program did not end";
+    ASSERT_FALSE(run.Crashed) << run.Errors;
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
     EXPECT_TRUE(QFileInfo(data + QStringLiteral("/Data/Main.gmf")).isFile());
     EXPECT_TRUE(QFileInfo(data + QStringLiteral("/Data/English1.zip")).isFile());
     QImage image;
@@ -157,8 +144,7 @@ TEST(CourseProgram, UnderXvfbTheMouseOpensAVolumeAndGoesHomeAndTheWindowCloses)
 #ifndef MIRELO_X11_PROBE
     GTEST_SKIP() << "the X11 probe is not built (no xcb development files)";
 #else
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfb.isEmpty())
+    if (!test::XvfbRunAvailable())
         GTEST_SKIP() << "xvfb-run is not installed";
     test::TempFolder folder;
     // The window of 1280 x 720 under the caption strip (32 high) holds a stage
@@ -189,22 +175,12 @@ TEST(CourseProgram, UnderXvfbTheMouseOpensAVolumeAndGoesHomeAndTheWindowCloses)
                                           "%2 close Mirelo\n"
                                           "wait $pid\necho $? > \"$2/status\"\n")
                                .arg(steps, probe);
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.File(QStringLiteral("config")));
-    program.setProcessEnvironment(env);
-    program.start(xvfb, { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
-                          QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
-                          QStringLiteral(MIRELO_PROGRAM), folder.File(QString()) });
-    ASSERT_TRUE(program.waitForStarted(10000));
-    if (!program.waitForFinished(180000)) {
-        program.kill();
-        program.waitForFinished(5000);
-        FAIL() << "the program or the probe did not end";
-    }
-    const std::string errors = program.readAllStandardError().toStdString();
+    const test::TXvfbRun run = test::RunUnderXvfb({ QStringLiteral("sh"), QStringLiteral("-c"), script,
+                                                      QStringLiteral("sh"), QStringLiteral(MIRELO_PROGRAM),
+                                                      folder.File(QString()) },
+        folder.File(QStringLiteral("config")), 180000);
+    ASSERT_TRUE(run.Ended) << "the program or the probe did not end";
+    const std::string& errors = run.Errors;
     auto read = [&](const QString& name) {
         QFile file(folder.File(name));
         return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed() : QString();

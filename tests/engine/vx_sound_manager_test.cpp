@@ -369,6 +369,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(platform::InitAudio(), 0);
+        ASSERT_TRUE(platform::StartAudioOutput());
         platform::SharedAudioDevice()->SetRunning(false);
         mixer = platform::SharedAudio();
         manager = std::make_unique<TVXAudioSoundManager>(*mixer, QString());

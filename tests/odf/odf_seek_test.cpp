@@ -213,7 +213,9 @@ TEST_F(Seeking, OutsideComparisonsReplaceTheBuiltInOnes)
 // Exact text seeks keep the keys at the top of their search tree between
 // searches: every answer and the position it leaves are those of a search
 // that reads every probe (an OnStrComp handler with the same comparison
-// forces one), across duplicate keys, absent keys, and keys changed through
+// forces one), positions and the record found alike (after a few seeks the
+// kept keys are every key, read in one pass, and the record found comes from
+// that pass), across duplicate keys, absent keys, and keys changed through
 // this handle, through another handle of the file, and by an index entry put
 // in place, and across another index.
 TEST_F(Seeking, KeptKeysAnswerAsEveryProbeRead)
@@ -230,12 +232,17 @@ TEST_F(Seeking, KeptKeysAnswerAsEveryProbeRead)
 
     bool ordinal = false; // the index's comparison
     auto form = [&](const QString& a) { return ordinal ? a.toLatin1() : a.toLatin1().toUpper(); }; // ASCII keys
+    auto currentKey = [&] {
+        const TStructItem* k = t->GetStructOfName(u"K");
+        return QByteArray(reinterpret_cast<const char*>(k->fs()), k->FieldSize());
+    };
     auto compareBoth = [&](const char* stage) {
         SCOPED_TRACE(stage);
         for (const QByteArray& key : sought) {
             t->OnStrComp = nullptr;
             const uint32_t kept = t->Seek(key.constData());
             const uint32_t keptAt = t->RecNo();
+            const QByteArray keptRecord = currentKey();
             t->OnStrComp = [&](TObject*, const QString& probed, const QString& text, int32_t& result) {
                 const QByteArray a = form(probed), b = form(text);
                 result = a < b ? -1 : (a == b ? 0 : 1);
@@ -243,6 +250,7 @@ TEST_F(Seeking, KeptKeysAnswerAsEveryProbeRead)
             const uint32_t read = t->Seek(key.constData());
             ASSERT_EQ(kept, read) << key.constData();
             ASSERT_EQ(keptAt, t->RecNo()) << key.constData();
+            ASSERT_EQ(keptRecord, currentKey()) << key.constData();
         }
         t->OnStrComp = nullptr;
     };

@@ -21,19 +21,29 @@ protected:
     void TearDown() override { platform::ShutdownAudio(); }
 };
 
-TEST_F(AudioDeviceTest, StartUpOpensTheDeviceOnceAndShutDownAllowsAnother)
+TEST_F(AudioDeviceTest, TheDeviceOpensWithTheFirstSoundAndShutDownAllowsAnother)
 {
     EXPECT_EQ(platform::SharedAudio(), nullptr);
     ASSERT_EQ(platform::InitAudio(), 0);
     platform::TAudioMixer* mixer = platform::SharedAudio();
     ASSERT_NE(mixer, nullptr);
+    EXPECT_EQ(platform::SharedAudioDevice(), nullptr) << "nothing opens before a sound plays";
+    const QByteArray wav = platform::EncodeSound(std::vector<int16_t>(200, 500), 2, 44100, platform::TSoundFileKind::Wav);
+    const auto h = mixer->CreateStream(wav, false);
+    EXPECT_EQ(platform::SharedAudioDevice(), nullptr) << "a stream alone opens nothing";
+    ASSERT_TRUE(mixer->Play(h, true));
     ASSERT_NE(platform::SharedAudioDevice(), nullptr);
     EXPECT_GT(platform::SharedAudioDevice()->BufferFrames(), 0);
+    platform::TAudioDevice* device = platform::SharedAudioDevice();
+    EXPECT_TRUE(mixer->Play(h, true));
     EXPECT_EQ(platform::InitAudio(), 0);
     EXPECT_EQ(platform::SharedAudio(), mixer) << "a second start-up changes nothing";
+    EXPECT_EQ(platform::SharedAudioDevice(), device);
     platform::ShutdownAudio();
     EXPECT_EQ(platform::SharedAudio(), nullptr);
+    EXPECT_EQ(platform::SharedAudioDevice(), nullptr);
     EXPECT_EQ(platform::InitAudio(), 0);
+    EXPECT_TRUE(platform::StartAudioOutput());
 }
 
 TEST_F(AudioDeviceTest, TheDeviceCallbackPlaysAStreamToItsEnd)
@@ -55,6 +65,7 @@ TEST_F(AudioDeviceTest, TheDeviceCallbackPlaysAStreamToItsEnd)
 TEST_F(AudioDeviceTest, AStoppedDeviceLeavesTheMixerToTheCaller)
 {
     ASSERT_EQ(platform::InitAudio(), 0);
+    ASSERT_TRUE(platform::StartAudioOutput());
     platform::SharedAudioDevice()->SetRunning(false);
     platform::TAudioMixer& mixer = *platform::SharedAudio();
     const QByteArray wav = platform::EncodeSound(std::vector<int16_t>(200, 500), 2, 44100, platform::TSoundFileKind::Wav);
@@ -68,15 +79,23 @@ TEST_F(AudioDeviceTest, AStoppedDeviceLeavesTheMixerToTheCaller)
     EXPECT_EQ(mixer.Position(h), 80);
 }
 
-TEST_F(AudioDeviceTest, WithoutADeviceStartUpAnswersMinusThreeAndStaysSilent)
+TEST_F(AudioDeviceTest, WithoutADeviceEverySoundStaysSilentUntilTheNextStartUp)
 {
+    ASSERT_EQ(platform::InitAudio(), 0);
+    platform::TAudioMixer& mixer = *platform::SharedAudio();
+    const QByteArray wav = platform::EncodeSound(std::vector<int16_t>(200, 500), 2, 44100, platform::TSoundFileKind::Wav);
+    const auto h = mixer.CreateStream(wav, false);
     const QByteArray driver = qgetenv("SDL_AUDIODRIVER");
     qputenv("SDL_AUDIODRIVER", "no-such-driver");
-    const int result = platform::InitAudio();
+    const bool played = mixer.Play(h, true);
     qputenv("SDL_AUDIODRIVER", driver);
-    EXPECT_EQ(result, -3);
-    EXPECT_EQ(platform::SharedAudio(), nullptr);
-    EXPECT_EQ(platform::InitAudio(), 0) << "a later start-up tries again";
+    EXPECT_FALSE(played);
+    EXPECT_EQ(mixer.State(h), platform::TAudioState::Stopped);
+    EXPECT_EQ(platform::SharedAudioDevice(), nullptr);
+    EXPECT_FALSE(mixer.Play(h, true)) << "the device is not tried again for every sound";
+    platform::ShutdownAudio();
+    ASSERT_EQ(platform::InitAudio(), 0);
+    EXPECT_TRUE(platform::StartAudioOutput()) << "a later start-up tries again";
 }
 
 TEST(AudioSoundFolder, IsKeptForTheApplication)

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/zip_archive.h"
 #include "sample_course/keyboards.h"
+#include "sample_scene/exercises_page.h"
 #include "sample_scene/sample_pages.h"
 #include "sample_scene/sample_scene.h"
 #include "script/macro_runner.h"
@@ -16,6 +17,7 @@
 #include "../../tests/graphics/dex_builders.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -225,6 +227,10 @@ bool WriteSampleCourse(const QString& folder)
         return false;
     const QByteArray package = ResourcePackage();
     if (package.isEmpty() || !platform::SaveFileAtomic(QDir(data).filePath(QStringLiteral("GUI.rsf")), package))
+        return false;
+    // The results table starts empty; one already there keeps its records.
+    const QString results = QDir(data).filePath(sample::ExercisesResultsTable);
+    if (!QFileInfo::exists(results) && !sample::WriteResultsTable(results))
         return false;
     for (int32_t n = 1; n <= ShippedVolumes; ++n) {
         const QByteArray archive = VolumeArchive(n);

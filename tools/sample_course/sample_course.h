@@ -7,6 +7,8 @@
 //   Data/Main.gmf       the menu: a button per volume
 //   Data/GUI.rsf        the resource package: the three on-screen keyboards
 //                       (keyboards.h)
+//   Data/results.odf    the learners' results: the exercise page's Check
+//                       appends a record per check (exercises_page.h)
 //   Data/English1.zip   volume 1, unpacked on first use
 //   Data/English2.zip   volume 2
 //

@@ -1,6 +1,7 @@
 #include "sample_scene/exercises_page.h"
 
 #include "base/general_types.h"
+#include "engine/script_runner.h"
 #include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
 #include "graphics/vx_dib_obj.h"
@@ -8,10 +9,16 @@
 #include "objects/vx_background.h"
 #include "objects/vx_button.h"
 #include "objects/vx_label.h"
+#include "objects/vx_odf.h"
+#include "odf/odf_field.h"
+#include "odf/odf_file.h"
+#include "odf/odf_format.h"
 #include "platform/bitmap.h"
 #include "sample_scene/choice_question.h"
 #include "sample_scene/sample_pages.h"
 #include "sample_scene/sample_scene.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,8 +30,6 @@ namespace {
 // The page's background ($AARRGGBB, pale green) and ink ($00BBGGRR).
 constexpr uint32_t PageColor = 0xFFE8F6E8u;
 constexpr uint32_t InkColor = 0x00403020;
-constexpr uint32_t RightColor = 0x00208020;
-constexpr uint32_t WrongColor = 0x000020C0;
 
 } // namespace
 
@@ -72,13 +77,46 @@ std::unique_ptr<TDibObject> CheckStrip()
 QString ExercisesCheckScript()
 {
     return QStringLiteral("Mark.Value := Answer.Equal\n"
+                          "If %1.Active = 1\n"
+                          "odfAppendBlank %1\n"
+                          "%1.$LESSON := \"%2\"\n"
+                          "%1.$MARK := Answer.Equal\n"
+                          "EndIf\n"
                           "If Answer.Equal = 1\n"
                           "Right.Visible := 1\n"
                           "Wrong.Visible := 0\n"
                           "Else\n"
                           "Right.Visible := 0\n"
                           "Wrong.Visible := 1\n"
-                          "EndIf");
+                          "EndIf")
+        .arg(ExercisesResultsName, ExercisesLesson);
+}
+
+bool WriteResultsTable(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        return false;
+    auto fields = std::make_unique<TODFStructure>();
+    fields->Add(odfString, QStringLiteral("LESSON"), 20, 0);
+    fields->Add(odfByte, QStringLiteral("MARK"), 0, 0);
+    fields->UpdatePosition();
+    std::unique_ptr<TODFFile> table = TODFFile::CreateNew(path, std::move(fields));
+    return table->State() == 0 && table->Flush();
+}
+
+std::optional<std::vector<TExerciseResult>> ReadResultsTable(const QString& path)
+{
+    std::unique_ptr<TODFFile> table = TODFFile::Create(path, fmOpenRead);
+    TStructItem* lesson = table->State() == 0 ? table->GetStructOfName(u"LESSON") : nullptr;
+    TStructItem* mark = table->State() == 0 ? table->GetStructOfName(u"MARK") : nullptr;
+    if (!lesson || !mark)
+        return std::nullopt;
+    std::vector<TExerciseResult> results;
+    for (uint32_t n = 1; n <= table->Reccount(); ++n) {
+        table->Go(n);
+        results.push_back({lesson->GetDataStr().trimmed(), int32_t(mark->GetDataStr().trimmed().toInt())});
+    }
+    return results;
 }
 
 void BuildExercisesPage(TVXScene& scene)
@@ -141,14 +179,24 @@ void BuildExercisesPage(TVXScene& scene)
 
     // The notes and the mark.
     TVXObjLabel* right = AddLabel(scene, ExercisesRightName, QString::fromUtf8("Đúng rồi!"), 320, 264, 200, 40, 22,
-        RightColor);
+        ExercisesRightColor);
     right->FEnabled = false;
     TVXObjLabel* wrong = AddLabel(scene, ExercisesWrongName, QString::fromUtf8("Chưa đúng, em thử lại nhé."), 320,
-        264, 320, 40, 20, WrongColor);
+        264, 320, 40, 20, ExercisesWrongColor);
     wrong->FEnabled = false;
     AddLabel(scene, QStringLiteral("MarkCaption"), QString::fromUtf8("Điểm:"), 130, 330, 80, 36, 18, InkColor);
     TVXObjLabel* mark = AddLabel(scene, ExercisesMarkName, QString(), 215, 330, 60, 36, 18, InkColor);
     mark->FUseValue = true;
+
+    // The results table, opened for writing when the page starts.
+    auto results = std::make_unique<TVXObjODF>();
+    results->FName = ExercisesResultsName;
+    results->FFileName = ExercisesResultsTable;
+    results->FReadOnly = false;
+    scene.AddObject(std::move(results));
+    if (TScriptRunner* runner = scene.ScriptRunner())
+        scene.SetSceneMacro(SceneMacro::OnInit,
+            runner->ParseMacroText(ExercisesResultsName + QStringLiteral(".Active := 1"), false));
 
     AddChoiceQuestion(scene, button->FID);
 }

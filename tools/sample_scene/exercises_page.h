@@ -7,12 +7,20 @@
 // the page is this question's; the right half (x from ExercisesRightHalf) is
 // kept for the multiple-choice question.
 //
+// Each check is also kept: the Check button appends a record (the lesson and
+// the mark) to the learners' results table "results.odf", found beside the
+// page or in the course's data folder (the course ships it empty, made by
+// WriteResultsTable), so marks outlive the program. Without the table the
+// page works the same and keeps nothing.
+//
 // Everything lies above y 380, so the on-screen keyboard (252 units high on a
 // page 640 high) leaves it in view.
 
 #include <QString>
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace mirelo {
 
@@ -37,6 +45,13 @@ inline constexpr float ExercisesCheckY = 260;
 inline constexpr int32_t ExercisesCheckWidth = 160;
 inline constexpr int32_t ExercisesCheckHeight = 48;
 inline constexpr float ExercisesRightHalf = 660;
+// The ink of the right and the wrong note ($00BBGGRR).
+inline constexpr uint32_t ExercisesRightColor = 0x00208020;
+inline constexpr uint32_t ExercisesWrongColor = 0x000020C0;
+inline const QString ExercisesResultsName = QStringLiteral("Results");
+// The results table: LESSON (text) and MARK (0 or 1), a record per check.
+inline const QString ExercisesResultsTable = QStringLiteral("results.odf");
+inline const QString ExercisesLesson = QStringLiteral("exercises");
 // The expected answer of "I ___ a pupil."
 inline const QString ExercisesAnswer = QStringLiteral("am");
 
@@ -46,6 +61,20 @@ QString ExercisesCheckScript();
 // A label of the page: one line of bold text in the colour given ($00BBGGRR).
 TVXObjLabel* AddLabel(TVXScene& scene, const QString& name, const QString& text, float x, float y, int32_t w,
     int32_t h, int16_t size, uint32_t color);
+
+// Writes the empty results table at path (replacing nothing: false when a
+// file is there or it cannot be written).
+bool WriteResultsTable(const QString& path);
+
+struct TExerciseResult
+{
+    QString Lesson;
+    int32_t Mark = 0;
+    bool operator==(const TExerciseResult&) const = default;
+};
+// The records of the results table at path, in order; nothing when it cannot
+// be read.
+std::optional<std::vector<TExerciseResult>> ReadResultsTable(const QString& path);
 
 // Fills an empty scene (with its script runner set) with the exercise page.
 void BuildExercisesPage(TVXScene& scene);

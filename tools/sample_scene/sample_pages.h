@@ -24,6 +24,7 @@
 
 namespace mirelo {
 
+class TVXObjLabel;
 class TVXScene;
 
 namespace sample {
@@ -44,6 +45,15 @@ struct TSamplePage
     // when null.
     std::vector<TSampleFile> (*Files)() = nullptr;
 };
+
+// A page's button: a filled label 44 units high with white 18-point text at
+// (x, y), w wide, that runs the script when clicked (none when empty).
+TVXObjLabel* AddPageButton(TVXScene& scene, const QString& name, const QString& text, float x, float y, int32_t w,
+    uint32_t fillColor, const QString& script);
+
+// The files a writer puts into an empty folder (a table with its memo file),
+// read back by name; an empty list when the writer fails.
+std::vector<TSampleFile> WrittenFiles(bool (*write)(const QString& folder));
 
 // The sample scene ("sample.gmf") first, then the pages in the order they
 // were added.

@@ -9,9 +9,19 @@
 //   x11_probe wait-pixel TITLE X Y RRGGBB [SECONDS]
 //                             waits (default 30 s) until the window shows
 //                             that colour at X, Y
+//   x11_probe wait-ink TITLE X Y W H RRGGBB [SECONDS]
+//                             waits (default 30 s) until some pixel of the
+//                             rectangle at X, Y of W x H shows that colour
+//                             (text, whose edges are blended, has such ink
+//                             inside its strokes)
 //   x11_probe click TITLE X Y presses and releases the first button there
 //                             (through the XTEST extension), as a user would
 //   x11_probe shot TITLE FILE saves what the window shows as a binary PPM
+//   x11_probe type TITLE TEXT gives the window the keyboard focus and types
+//                             TEXT key by key (through the XTEST extension and
+//                             the server's keyboard mapping, Shift where the
+//                             mapping needs it): printable ASCII, a line
+//                             feed for Return, a backspace (8) for BackSpace
 //
 // Each waits up to 30 s for the window to exist; status 0 when it did what
 // was asked, 1 when not, 2 on bad arguments.
@@ -131,6 +141,22 @@ bool WaitPixel(xcb_connection_t* c, xcb_window_t window, int x, int y, uint32_t 
     return false;
 }
 
+bool WaitInk(xcb_connection_t* c, xcb_window_t window, int x, int y, int w, int h, uint32_t colour, int seconds)
+{
+    const auto until = TClock::now() + std::chrono::seconds(seconds);
+    do {
+        int width = 0, height = 0;
+        const std::vector<uint32_t> pixels = Pixels(c, window, width, height);
+        for (int py = y; py < y + h && py < height && !pixels.empty(); ++py)
+            for (int px = x; px < x + w && px < width; ++px)
+                if (pixels[size_t(py) * size_t(width) + size_t(px)] == colour)
+                    return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (TClock::now() < until);
+    std::fprintf(stderr, "x11_probe: no %06x in %d,%d %dx%d\n", colour, x, y, w, h);
+    return false;
+}
+
 bool Click(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, int x, int y)
 {
     xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
@@ -172,6 +198,90 @@ bool Shot(xcb_connection_t* c, xcb_window_t window, const char* file)
     return std::fclose(out) == 0;
 }
 
+// The keycode and whether Shift is needed for keysym, from the server's
+// keyboard mapping; keycode 0 when no key gives it.
+struct TKey {
+    xcb_keycode_t Code = 0;
+    bool Shift = false;
+};
+
+class TKeyboardMap {
+public:
+    explicit TKeyboardMap(xcb_connection_t* c)
+    {
+        const xcb_setup_t* setup = xcb_get_setup(c);
+        FFirst = setup->min_keycode;
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(
+            c, xcb_get_keyboard_mapping(c, FFirst, uint8_t(count)), nullptr);
+        if (!reply)
+            return;
+        FPerCode = reply->keysyms_per_keycode;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+        FSyms.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(reply));
+        free(reply);
+    }
+    TKey Find(xcb_keysym_t sym) const
+    {
+        if (FPerCode == 0)
+            return {};
+        // The plain column first, then the shifted one.
+        for (int column = 0; column < 2 && column < FPerCode; ++column)
+            for (size_t i = 0; i * FPerCode < FSyms.size(); ++i)
+                if (FSyms[i * FPerCode + size_t(column)] == sym)
+                    return { xcb_keycode_t(FFirst + i), column == 1 };
+        return {};
+    }
+
+private:
+    xcb_keycode_t FFirst = 0;
+    int FPerCode = 0;
+    std::vector<xcb_keysym_t> FSyms;
+};
+
+void FakeKey(xcb_connection_t* c, uint8_t type, xcb_keycode_t code)
+{
+    xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(c);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+bool Type(xcb_connection_t* c, xcb_window_t window, const std::string& text)
+{
+    const TKeyboardMap map(c);
+    constexpr xcb_keysym_t ShiftSym = 0xFFE1, ReturnSym = 0xFF0D, BackSpaceSym = 0xFF08;
+    const TKey shift = map.Find(ShiftSym);
+    // Every character must have a key before any is typed.
+    std::vector<TKey> keys;
+    for (const char ch : text) {
+        const auto u = static_cast<unsigned char>(ch);
+        const xcb_keysym_t sym = ch == '\n' ? ReturnSym : ch == '\b' ? BackSpaceSym : xcb_keysym_t(u);
+        TKey key = (u >= 0x20 && u < 0x7F) || ch == '\n' || ch == '\b' ? map.Find(sym) : TKey {};
+        if (key.Code == 0 || (key.Shift && shift.Code == 0)) {
+            std::fprintf(stderr, "x11_probe: no key types character %d\n", int(u));
+            return false;
+        }
+        keys.push_back(key);
+    }
+    xcb_generic_error_t* error = xcb_request_check(
+        c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME));
+    free(error);
+    if (error)
+        return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (const TKey& key : keys) {
+        if (key.Shift)
+            FakeKey(c, XCB_KEY_PRESS, shift.Code);
+        FakeKey(c, XCB_KEY_PRESS, key.Code);
+        FakeKey(c, XCB_KEY_RELEASE, key.Code);
+        if (key.Shift)
+            FakeKey(c, XCB_KEY_RELEASE, shift.Code);
+    }
+    // A round trip: every key has reached the server.
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    return true;
+}
+
 bool Close(xcb_connection_t* c, xcb_window_t window)
 {
     xcb_client_message_event_t event {};
@@ -191,8 +301,10 @@ int Usage()
 {
     std::fprintf(stderr, "usage: x11_probe destroy|close TITLE\n"
                          "       x11_probe wait-pixel TITLE X Y RRGGBB [SECONDS]\n"
+                         "       x11_probe wait-ink TITLE X Y W H RRGGBB [SECONDS]\n"
                          "       x11_probe click TITLE X Y\n"
-                         "       x11_probe shot TITLE FILE\n");
+                         "       x11_probe shot TITLE FILE\n"
+                         "       x11_probe type TITLE TEXT\n");
     return 2;
 }
 
@@ -213,7 +325,7 @@ int main(int argc, char** argv)
     if (argc < 3)
         return Usage();
     const std::string command = argv[1];
-    int x = 0, y = 0, colour = 0, seconds = 30;
+    int x = 0, y = 0, w = 0, h = 0, colour = 0, seconds = 30;
     if (command == "destroy" || command == "close") {
         if (argc != 3)
             return Usage();
@@ -221,10 +333,14 @@ int main(int argc, char** argv)
         if ((argc != 6 && argc != 7) || !Number(argv[3], x) || !Number(argv[4], y) || !Number(argv[5], colour, 16)
             || (argc == 7 && !Number(argv[6], seconds)))
             return Usage();
+    } else if (command == "wait-ink") {
+        if ((argc != 8 && argc != 9) || !Number(argv[3], x) || !Number(argv[4], y) || !Number(argv[5], w)
+            || !Number(argv[6], h) || !Number(argv[7], colour, 16) || (argc == 9 && !Number(argv[8], seconds)))
+            return Usage();
     } else if (command == "click") {
         if (argc != 5 || !Number(argv[3], x) || !Number(argv[4], y))
             return Usage();
-    } else if (command == "shot") {
+    } else if (command == "shot" || command == "type") {
         if (argc != 4)
             return Usage();
     } else {
@@ -248,10 +364,14 @@ int main(int argc, char** argv)
         ok = Close(c, window);
     } else if (ok && command == "wait-pixel") {
         ok = WaitPixel(c, window, x, y, uint32_t(colour), seconds);
+    } else if (ok && command == "wait-ink") {
+        ok = WaitInk(c, window, x, y, w, h, uint32_t(colour), seconds);
     } else if (ok && command == "click") {
         ok = Click(c, root, window, x, y);
     } else if (ok && command == "shot") {
         ok = Shot(c, window, argv[3]);
+    } else if (ok && command == "type") {
+        ok = Type(c, window, argv[3]);
     }
     if (window)
         std::fprintf(stderr, "x11_probe: %s on window 0x%x %s\n", command.c_str(), window, ok ? "done" : "FAILED");

@@ -42,6 +42,10 @@ public:
 
     // Answered by Play and PlayFile.
     bool PlayResult = true;
+    // Answered by AudioBackend (a test's own backend, or none).
+    platform::TAudioBackend* Backend = nullptr;
+
+    platform::TAudioBackend* AudioBackend() override { return Backend; }
 
     bool Play(const QByteArray& bytes, TVXObjBase* obj, int32_t id, bool loop) override
     {

@@ -1,5 +1,7 @@
 #include "objects/exercise/vx_exercise.h"
 
+#include "objects/exercise/turned_picture.h"
+
 #include "engine/property_codes.h"
 #include "engine/script_runner.h"
 #include "engine/transform_geometry.h"
@@ -319,14 +321,10 @@ void TVXObjExercise::SetScrollbarName(const QString& value)
         return;
     FScrollbarName = value;
     FScrollbar.Reset();
-    if (!FParent || FParent->Designing || value.isEmpty())
-        return;
-    auto* bar = dynamic_cast<TVXObjScrollbar*>(FParent->GetObjectName(value));
-    if (!bar)
-        return;
-    FScrollbar = bar;
-    bar->SetRelObject(this);
-    PlaceScrollbar();
+    if (TVXObjScrollbar* bar = LinkScrollbarByName(FParent, value, *this)) {
+        FScrollbar = bar;
+        PlaceScrollbar();
+    }
 }
 
 TVXObjScrollbar* TVXObjExercise::Scrollbar() const
@@ -336,15 +334,29 @@ TVXObjScrollbar* TVXObjExercise::Scrollbar() const
 
 void TVXObjExercise::PlaceScrollbar()
 {
-    TVXObjScrollbar* bar = Scrollbar();
+    PlaceScrollbarBeside(Scrollbar(), *this);
+}
+
+TVXObjScrollbar* LinkScrollbarByName(TVXScene* scene, const QString& name, TVXObjBase& rel)
+{
+    if (!scene || scene->Designing || name.isEmpty())
+        return nullptr;
+    auto* bar = dynamic_cast<TVXObjScrollbar*>(scene->GetObjectName(name));
+    if (bar)
+        bar->SetRelObject(&rel);
+    return bar;
+}
+
+void PlaceScrollbarBeside(TVXObjScrollbar* bar, const TVXObjBase& obj)
+{
     if (!bar || bar->FDib)
         return;
     if (bar->FOrient == 1) {
-        bar->SetSize(bar->Width(), FHeight);
-        bar->SetPosition(Fx + float(FWidth), Fy);
+        bar->SetSize(bar->Width(), obj.Height());
+        bar->SetPosition(obj.XPos() + float(obj.Width()), obj.YPos());
     } else {
-        bar->SetSize(FWidth, bar->Height());
-        bar->SetPosition(Fx, Fy + float(FHeight));
+        bar->SetSize(obj.Width(), bar->Height());
+        bar->SetPosition(obj.XPos(), obj.YPos() + float(obj.Height()));
     }
 }
 
@@ -469,7 +481,11 @@ void TVXObjExercise::DrawPlaceholder(const QString& caption)
     if (!content || !content->Image())
         return;
     const auto canvas = TDibCanvas::CreateFromBitmap(content->Image(), TCanvasQuality::HighQuality);
-    if (!canvas || !canvas->BeginScene())
+    if (!canvas)
+        return;
+    // One pixel a unit, as the content picture is.
+    canvas->SetScaleFactor(1);
+    if (!canvas->BeginScene())
         return;
     const float w = float(FWidth);
     const float h = float(FHeight);
@@ -558,27 +574,7 @@ void TVXObjExercise::Action(TVXDibContext& context)
 
 void TVXObjExercise::Draw(TVXDibContext& context)
 {
-    const TDibObject* picture = FDib;
-    if (!FEnabled || !picture || !picture->Image() || picture->IsEmpty())
-        return;
-    TCanvas* canvas = context.Canvas();
-    if (!canvas)
-        return;
-    const float w = float(FWidth);
-    const float h = float(FHeight);
-    canvas->SetMatrix(TMatrix::CreateTranslation(-w / 2, -h / 2) * TMatrix::CreateRotation(FAngle * kDegToRad)
-        * TMatrix::CreateTranslation(Fx + w / 2, Fy + h / 2));
-    const int16_t opacity = std::clamp<int16_t>(FTrans, 0, 100);
-    if (FSkew) {
-        const bool vertical = FSkewOrient != 0;
-        const TSizeF shear = vertical ? TSizeF {0, FSkewDistance} : TSizeF {FSkewDistance, 0};
-        const TPointF origin = vertical ? TPointF {w / 2, 0} : TPointF {0, h / 2};
-        context.DrawSkewMultiply(picture->Image(), {0, 0}, origin, shear, uint16_t(opacity));
-    } else {
-        const TRectF r {0, 0, w - 1, h - 1};
-        canvas->DrawBitmap(*picture->Image(), r, r, float(opacity) / 100.0f, false);
-    }
-    canvas->SetMatrix(TMatrix {});
+    DrawTurnedPicture(context, *this, FDib, {FAngle, FSkew, FSkewOrient, FSkewDistance});
 }
 
 void TVXObjExercise::BeforePlay()

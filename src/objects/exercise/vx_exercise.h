@@ -42,6 +42,7 @@
 #include "objects/own_picture.h"
 #include "platform/types.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -138,6 +139,11 @@ public:
     virtual bool CanHint() const;
     virtual bool CanDone() const;
     virtual TSentenceListPtr GetSentences();
+    // The exercise's data as the exercise holder hands it to the kinds it
+    // builds: a text (the kinds of texts) or a data block (the kinds of binary
+    // data). The base takes neither (false: not loaded).
+    virtual void SetDataText(const QString& text) { (void)text; }
+    virtual bool SetDataBuffer(const QByteArray& data) { (void)data; return false; }
 
     // ---- Properties (each setter does nothing for the current value) ----
 
@@ -241,5 +247,12 @@ private:
     // its own (borrowed from a font object, or the scene's).
     TBorrowedFont FFont;
 };
+
+// The scroll bar object named in a scene, set to scroll rel; none without a
+// name, a scene, such an object, or while the scene is being designed.
+TVXObjScrollbar* LinkScrollbarByName(TVXScene* scene, const QString& name, TVXObjBase& rel);
+// A scroll bar without a picture of its own goes against the object's right
+// edge (vertical) or its bottom edge, as long as that edge.
+void PlaceScrollbarBeside(TVXObjScrollbar* bar, const TVXObjBase& obj);
 
 } // namespace mirelo

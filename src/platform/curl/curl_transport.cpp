@@ -1,11 +1,10 @@
 #include "platform/curl/curl_transport.h"
 
+#include "platform/curl/curl_api.h"
 #include "platform/log.h"
 
 #include <QByteArray>
 #include <QUrl>
-
-#include <curl/curl.h>
 
 #include <cstdlib>
 #include <mutex>
@@ -15,12 +14,15 @@ namespace mirelo::platform {
 
 namespace {
 
+// The library's functions; loaded before any transport is made.
+const TCurlApi& Curl() { return *CurlApi(); }
+
 bool GlobalInit()
 {
     static std::once_flag once;
     static bool ok = false;
     std::call_once(once, [] {
-        ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        ok = Curl().global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
         if (!ok)
             qCWarning(lcPlatform) << "HTTP: libcurl did not start; downloads are off";
     });
@@ -222,8 +224,8 @@ public:
 
     ~TCurlTransport() override
     {
-        curl_easy_cleanup(FEasy);
-        curl_multi_cleanup(FMulti);
+        Curl().easy_cleanup(FEasy);
+        Curl().multi_cleanup(FMulti);
     }
 
     THttpOutcome Perform(const THttpRequest& request, THttpSink* sink, TCancelToken& cancel) override
@@ -245,20 +247,20 @@ public:
         TRequestState state;
         state.Sink = sink;
         state.Cancel = &cancel;
-        curl_easy_reset(FEasy);
+        Curl().easy_reset(FEasy);
         SetCommonOptions(FEasy, url);
-        curl_easy_setopt(FEasy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(FEasy, CURLOPT_MAXREDIRS, long(std::max(0, FSettings.MaxRedirects)));
-        curl_easy_setopt(FEasy, CURLOPT_LOW_SPEED_LIMIT, long(std::max(1, FSettings.LowSpeedBytes)));
-        curl_easy_setopt(FEasy, CURLOPT_LOW_SPEED_TIME, long(std::max(1, FSettings.LowSpeedSeconds)));
-        curl_easy_setopt(FEasy, CURLOPT_HEADERFUNCTION, OnHeader);
-        curl_easy_setopt(FEasy, CURLOPT_HEADERDATA, &state);
-        curl_easy_setopt(FEasy, CURLOPT_WRITEFUNCTION, OnBody);
-        curl_easy_setopt(FEasy, CURLOPT_WRITEDATA, &state);
+        Curl().easy_setopt(FEasy, CURLOPT_FOLLOWLOCATION, 1L);
+        Curl().easy_setopt(FEasy, CURLOPT_MAXREDIRS, long(std::max(0, FSettings.MaxRedirects)));
+        Curl().easy_setopt(FEasy, CURLOPT_LOW_SPEED_LIMIT, long(std::max(1, FSettings.LowSpeedBytes)));
+        Curl().easy_setopt(FEasy, CURLOPT_LOW_SPEED_TIME, long(std::max(1, FSettings.LowSpeedSeconds)));
+        Curl().easy_setopt(FEasy, CURLOPT_HEADERFUNCTION, OnHeader);
+        Curl().easy_setopt(FEasy, CURLOPT_HEADERDATA, &state);
+        Curl().easy_setopt(FEasy, CURLOPT_WRITEFUNCTION, OnBody);
+        Curl().easy_setopt(FEasy, CURLOPT_WRITEDATA, &state);
         if (request.Method == THttpMethod::Head)
-            curl_easy_setopt(FEasy, CURLOPT_NOBODY, 1L);
+            Curl().easy_setopt(FEasy, CURLOPT_NOBODY, 1L);
         if (!range.isEmpty())
-            curl_easy_setopt(FEasy, CURLOPT_RANGE, range.constData());
+            Curl().easy_setopt(FEasy, CURLOPT_RANGE, range.constData());
 
         const CURLcode code = Run(cancel);
 
@@ -274,7 +276,7 @@ public:
             outcome.Message = QStringLiteral("HTTP status %1").arg(status);
         } else if (code != CURLE_OK) {
             outcome.Error = ErrorOfCode(code, state.Redirects);
-            outcome.Message = QString::fromUtf8(curl_easy_strerror(code));
+            outcome.Message = QString::fromUtf8(Curl().easy_strerror(code));
         } else if (status < 200 || status >= 300) {
             outcome.Error = THttpError::Protocol;
             outcome.Message = QStringLiteral("unexpected answer %1").arg(status);
@@ -295,14 +297,14 @@ public:
         }
         const QString hostPart = host.contains(u':') ? u'[' + host + u']' : host;
         const QByteArray url = QStringLiteral("http://%1:%2/").arg(hostPart).arg(port).toUtf8();
-        curl_easy_reset(FEasy);
+        Curl().easy_reset(FEasy);
         SetCommonOptions(FEasy, url);
-        curl_easy_setopt(FEasy, CURLOPT_CONNECT_ONLY, 1L);
-        curl_easy_setopt(FEasy, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1, timeoutMs)));
-        curl_easy_setopt(FEasy, CURLOPT_TIMEOUT_MS, long(std::max(1, timeoutMs)));
-        curl_easy_setopt(FEasy, CURLOPT_FRESH_CONNECT, 1L);
-        curl_easy_setopt(FEasy, CURLOPT_FORBID_REUSE, 1L);
-        curl_easy_setopt(FEasy, CURLOPT_IPRESOLVE,
+        Curl().easy_setopt(FEasy, CURLOPT_CONNECT_ONLY, 1L);
+        Curl().easy_setopt(FEasy, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1, timeoutMs)));
+        Curl().easy_setopt(FEasy, CURLOPT_TIMEOUT_MS, long(std::max(1, timeoutMs)));
+        Curl().easy_setopt(FEasy, CURLOPT_FRESH_CONNECT, 1L);
+        Curl().easy_setopt(FEasy, CURLOPT_FORBID_REUSE, 1L);
+        Curl().easy_setopt(FEasy, CURLOPT_IPRESOLVE,
             family == TIpFamily::V4       ? CURL_IPRESOLVE_V4
                 : family == TIpFamily::V6 ? CURL_IPRESOLVE_V6
                                           : CURL_IPRESOLVE_WHATEVER);
@@ -312,36 +314,36 @@ public:
 private:
     void SetCommonOptions(CURL* easy, const QByteArray& url)
     {
-        curl_easy_setopt(easy, CURLOPT_URL, url.constData());
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1, FSettings.ConnectTimeoutMs)));
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        Curl().easy_setopt(easy, CURLOPT_URL, url.constData());
+        Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1, FSettings.ConnectTimeoutMs)));
+        Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!FCaFile.isEmpty())
-            curl_easy_setopt(easy, CURLOPT_CAINFO, FCaFile.constData());
-        curl_easy_setopt(easy, CURLOPT_NOPROXY, FNoProxy.constData());
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, FUserAgent.constData());
+            Curl().easy_setopt(easy, CURLOPT_CAINFO, FCaFile.constData());
+        Curl().easy_setopt(easy, CURLOPT_NOPROXY, FNoProxy.constData());
+        Curl().easy_setopt(easy, CURLOPT_USERAGENT, FUserAgent.constData());
     }
 
     // Runs the easy handle through the multi handle, so that a cancel can wake
     // the wait at once.
     CURLcode Run(TCancelToken& cancel)
     {
-        if (curl_multi_add_handle(FMulti, FEasy) != CURLM_OK)
+        if (Curl().multi_add_handle(FMulti, FEasy) != CURLM_OK)
             return CURLE_FAILED_INIT;
-        cancel.SetWaker([multi = FMulti] { curl_multi_wakeup(multi); });
+        cancel.SetWaker([multi = FMulti] { Curl().multi_wakeup(multi); });
         CURLcode result = CURLE_ABORTED_BY_CALLBACK;
         bool done = false;
         while (!done && !cancel.IsCancelled()) {
             int running = 0;
-            if (curl_multi_perform(FMulti, &running) != CURLM_OK) {
+            if (Curl().multi_perform(FMulti, &running) != CURLM_OK) {
                 result = CURLE_FAILED_INIT;
                 break;
             }
             int queued = 0;
-            while (CURLMsg* message = curl_multi_info_read(FMulti, &queued)) {
+            while (CURLMsg* message = Curl().multi_info_read(FMulti, &queued)) {
                 if (message->msg == CURLMSG_DONE && message->easy_handle == FEasy) {
                     result = message->data.result;
                     done = true;
@@ -351,14 +353,14 @@ private:
                 result = CURLE_FAILED_INIT;
                 break;
             }
-            if (!done && curl_multi_poll(FMulti, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+            if (!done && Curl().multi_poll(FMulti, nullptr, 0, 1000, nullptr) != CURLM_OK) {
                 result = CURLE_FAILED_INIT;
                 break;
             }
         }
         // The waker must not outlive this call's use of the handle.
         cancel.SetWaker({});
-        curl_multi_remove_handle(FMulti, FEasy);
+        Curl().multi_remove_handle(FMulti, FEasy);
         return result;
     }
 
@@ -374,15 +376,15 @@ private:
 
 std::unique_ptr<THttpTransport> MakeCurlTransport(const THttpSettings& settings)
 {
-    if (!GlobalInit())
+    if (!CurlApi() || !GlobalInit())
         return nullptr;
-    CURLM* multi = curl_multi_init();
-    CURL* easy = curl_easy_init();
+    CURLM* multi = Curl().multi_init();
+    CURL* easy = Curl().easy_init();
     if (!multi || !easy) {
         if (easy)
-            curl_easy_cleanup(easy);
+            Curl().easy_cleanup(easy);
         if (multi)
-            curl_multi_cleanup(multi);
+            Curl().multi_cleanup(multi);
         qCWarning(lcPlatform) << "HTTP: libcurl handles could not be made";
         return nullptr;
     }

@@ -1,8 +1,7 @@
 #include "platform/espeak/espeak_engine.h"
 
+#include "platform/espeak/espeak_api.h"
 #include "platform/log.h"
-
-#include <espeak-ng/speak_lib.h>
 
 #include <map>
 #include <mutex>
@@ -91,7 +90,7 @@ public:
         std::vector<int16_t> samples;
         gCurrent = TSynthesis { &samples, cancel, size_t(FRate) * size_t(kMaxSpeechSeconds), false };
         // Plain text only: no SSML, no phoneme codes.
-        const espeak_ERROR error = espeak_Synth(
+        const espeak_ERROR error = EspeakApi()->Synth(
             utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
         const bool cut = gCurrent.Cut;
         gCurrent = {};
@@ -125,7 +124,7 @@ private:
             const QByteArray latin = name.toLatin1();
             espeak_VOICE voice {};
             voice.languages = latin.constData();
-            if (espeak_SetVoiceByProperties(&voice) == EE_OK) {
+            if (EspeakApi()->SetVoiceByProperties(&voice) == EE_OK) {
                 FCurrent = tag;
                 return true;
             }
@@ -147,14 +146,16 @@ private:
 
 std::shared_ptr<TSpeechEngine> MakeEspeakEngine()
 {
+    if (!EspeakApi())
+        return nullptr; // no libespeak-ng: logged when it was looked for
     std::lock_guard lock(gEspeakLock);
     // DONT_EXIT: missing data must not end the program.
-    const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+    const int rate = EspeakApi()->Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
     if (rate <= 0) {
         qCWarning(lcPlatform) << "speech: espeak-ng did not start; speech stays silent";
         return nullptr;
     }
-    espeak_SetSynthCallback(OnSamples);
+    EspeakApi()->SetSynthCallback(OnSamples);
     return std::make_shared<TEspeakEngine>(rate);
 }
 

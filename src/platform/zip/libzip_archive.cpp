@@ -7,12 +7,12 @@
 #include "platform/file_handle.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/zip/libzip_api.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <zip.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -25,15 +25,18 @@ namespace mirelo::platform {
 
 namespace {
 
+// The library's functions; every operation checks that they loaded first.
+const TLibzipApi& Zip() { return *LibzipApi(); }
+
 constexpr int64_t kBlock = int64_t(256) << 10;
 
 struct TArchiveCloser {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
+    void operator()(zip_t* archive) const { Zip().discard(archive); }
 };
 using TArchive = std::unique_ptr<zip_t, TArchiveCloser>;
 
 struct TFileCloser {
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
+    void operator()(zip_file_t* file) const { Zip().fclose(file); }
 };
 using TEntryFile = std::unique_ptr<zip_file_t, TFileCloser>;
 
@@ -57,21 +60,21 @@ TArchive OpenArchive(const QString* path, const QByteArray* data, QString& why)
         return nullptr;
     }
     zip_error_t error;
-    zip_error_init(&error);
+    Zip().error_init(&error);
     zip_t* archive = nullptr;
     if (path) {
         int code = 0;
-        archive = zip_open(QFile::encodeName(*path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+        archive = Zip().open(QFile::encodeName(*path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
         if (!archive)
-            zip_error_init_with_code(&error, code);
-    } else if (zip_source_t* source = zip_source_buffer_create(data->constData(), zip_uint64_t(data->size()), 0, &error)) {
-        archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+            Zip().error_init_with_code(&error, code);
+    } else if (zip_source_t* source = Zip().source_buffer_create(data->constData(), zip_uint64_t(data->size()), 0, &error)) {
+        archive = Zip().open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
         if (!archive)
-            zip_source_free(source);
+            Zip().source_free(source);
     }
     if (!archive)
-        why = QString::fromUtf8(zip_error_strerror(&error));
-    zip_error_fini(&error);
+        why = QString::fromUtf8(Zip().error_strerror(&error));
+    Zip().error_fini(&error);
     return TArchive(archive);
 }
 
@@ -94,7 +97,7 @@ struct TPlan {
 // Checks every entry's name, kind and size; a refusal fails the archive.
 std::optional<TZipResult> PlanEntries(zip_t* archive, const TZipLimits& limits, TPlan& plan)
 {
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    const zip_int64_t count = Zip().get_num_entries(archive, 0);
     if (count < 0)
         return Failure(TZipError::Open, QStringLiteral("cannot count the archive's entries"));
     if (count > limits.MaxEntries)
@@ -102,8 +105,8 @@ std::optional<TZipResult> PlanEntries(zip_t* archive, const TZipLimits& limits, 
     std::set<QString> paths;
     for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) {
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(archive, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE)
+        Zip().stat_init(&st);
+        if (Zip().stat_index(archive, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE)
             || !(st.valid & ZIP_STAT_CRC))
             return Failure(TZipError::Open, QStringLiteral("entry %1 cannot be read").arg(i));
         TEntryPlan entry;
@@ -116,7 +119,7 @@ std::optional<TZipResult> PlanEntries(zip_t* archive, const TZipLimits& limits, 
         entry.Folder = entry.Name.endsWith(u'/') || entry.Name.endsWith(u'\\');
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(archive, i, 0, &system, &attributes) == 0) {
+        if (Zip().file_get_external_attributes(archive, i, 0, &system, &attributes) == 0) {
             if (system == ZIP_OPSYS_UNIX) {
                 const mode_t type = mode_t(attributes >> 16) & S_IFMT;
                 if (type == S_IFDIR)
@@ -152,17 +155,17 @@ template<typename Sink>
 std::optional<TZipResult> ReadEntry(zip_t* archive, const TEntryPlan& entry, std::vector<char>& buffer,
     const std::atomic<bool>* cancel, Sink sink)
 {
-    TEntryFile file(zip_fopen_index(archive, entry.Index, 0));
+    TEntryFile file(Zip().fopen_index(archive, entry.Index, 0));
     if (!file)
-        return Failure(TZipError::Corrupt, QString::fromUtf8(zip_strerror(archive)), entry.Name);
+        return Failure(TZipError::Corrupt, QString::fromUtf8(Zip().strerror(archive)), entry.Name);
     int64_t total = 0;
     uLong crc = crc32(0L, Z_NULL, 0);
     for (;;) {
         if (cancel && cancel->load())
             return Failure(TZipError::Cancelled, QStringLiteral("cancelled"), entry.Name);
-        const zip_int64_t n = zip_fread(file.get(), buffer.data(), zip_uint64_t(buffer.size()));
+        const zip_int64_t n = Zip().fread(file.get(), buffer.data(), zip_uint64_t(buffer.size()));
         if (n < 0)
-            return Failure(TZipError::Corrupt, QString::fromUtf8(zip_file_strerror(file.get())), entry.Name);
+            return Failure(TZipError::Corrupt, QString::fromUtf8(Zip().file_strerror(file.get())), entry.Name);
         if (n == 0)
             break;
         total += n;
@@ -327,6 +330,9 @@ TZipResult Verify(zip_t* archive, const QString& folderIn, const TZipLimits& lim
 template<typename Work>
 TZipResult WithArchive(const QString* path, const QByteArray* data, Work work)
 {
+    if (!LibzipApi())
+        return Failure(TZipError::Open, QStringLiteral("cannot open the archive: libzip is not available"),
+            path ? *path : QString());
     QString why;
     TArchive archive = OpenArchive(path, data, why);
     if (!archive)
@@ -360,48 +366,50 @@ TZipResult VerifyZipData(const QByteArray& archive, const QString& folder, const
 
 QByteArray BuildZip(const std::vector<TZipEntry>& entries)
 {
+    if (!LibzipApi())
+        return {};
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_error_fini(&error);
+    Zip().error_init(&error);
+    zip_source_t* target = Zip().source_buffer_create(nullptr, 0, 0, &error);
+    Zip().error_fini(&error);
     if (!target)
         return {};
-    zip_source_keep(target);
+    Zip().source_keep(target);
     QByteArray bytes;
     bool ok = false;
-    if (zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, nullptr)) {
+    if (zip_t* archive = Zip().open_from_source(target, ZIP_TRUNCATE, nullptr)) {
         ok = true;
         for (const TZipEntry& entry : entries) {
             const QByteArray name = entry.Name.toUtf8();
             if (entry.Name.endsWith(u'/')) {
-                ok = zip_dir_add(archive, name.constData(), ZIP_FL_ENC_UTF_8) >= 0;
+                ok = Zip().dir_add(archive, name.constData(), ZIP_FL_ENC_UTF_8) >= 0;
             } else {
                 zip_source_t* source
-                    = zip_source_buffer(archive, entry.Data.constData(), zip_uint64_t(entry.Data.size()), 0);
-                ok = source && zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) >= 0;
+                    = Zip().source_buffer(archive, entry.Data.constData(), zip_uint64_t(entry.Data.size()), 0);
+                ok = source && Zip().file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) >= 0;
                 if (source && !ok)
-                    zip_source_free(source);
+                    Zip().source_free(source);
             }
             if (!ok)
                 break;
         }
         if (ok)
-            ok = zip_close(archive) == 0;
+            ok = Zip().close(archive) == 0;
         if (!ok)
-            zip_discard(archive);
+            Zip().discard(archive);
     }
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (ok && zip_source_open(target) == 0) {
-        if (zip_source_stat(target, &st) == 0 && (st.valid & ZIP_STAT_SIZE)
+    Zip().stat_init(&st);
+    if (ok && Zip().source_open(target) == 0) {
+        if (Zip().source_stat(target, &st) == 0 && (st.valid & ZIP_STAT_SIZE)
             && st.size < zip_uint64_t(std::numeric_limits<int>::max())) {
             bytes.resize(qsizetype(st.size));
-            if (zip_source_read(target, bytes.data(), st.size) != zip_int64_t(st.size))
+            if (Zip().source_read(target, bytes.data(), st.size) != zip_int64_t(st.size))
                 bytes.clear();
         }
-        zip_source_close(target);
+        Zip().source_close(target);
     }
-    zip_source_free(target);
+    Zip().source_free(target);
     if (!ok)
         qCWarning(lcPlatform) << "zip: the archive could not be written";
     return bytes;

@@ -2,7 +2,8 @@
 // and read back, played in a viewer, and answered as a child would - a press
 // on the answer box, keys on the keyboard, text from the system's input
 // method and Vietnamese letters from the on-screen keyboard - and the Check
-// button's script shows the mark in a label.
+// button's script shows the mark in a label and keeps it in the results
+// table beside the page.
 
 #include "sample_scene/choice_question.h"
 #include "sample_scene/exercises_page.h"
@@ -115,6 +116,10 @@ protected:
         RegisterObjectKinds();
         Path = WritePage(Folder);
         ASSERT_FALSE(Path.isEmpty());
+        Results = Folder.FilePath(sample::ExercisesResultsTable);
+        ASSERT_TRUE(sample::WriteResultsTable(Results));
+        // Never over a table that holds records.
+        EXPECT_FALSE(sample::WriteResultsTable(Results));
         Viewer = std::make_unique<sample::TPageViewer>(sample::PageWidth, sample::PageHeight);
         ASSERT_TRUE(Viewer->Play(Path));
         Timers.Advance(100);
@@ -156,6 +161,7 @@ protected:
     platform::TManualTimers Timers;
     platform::TTempFolder Folder;
     QString Path;
+    QString Results;
     std::unique_ptr<sample::TPageViewer> Viewer;
 };
 
@@ -191,6 +197,11 @@ TEST_F(ExercisesPagePlay, TheLearnerTypesTheAnswerAndTheCheckShowsTheMark)
     EXPECT_EQ(mark->FValue, 0);
     EXPECT_FALSE(right->Visible());
     EXPECT_TRUE(wrong->Visible());
+
+    // Each check is in the table already, while the page still plays.
+    using TResults = std::vector<sample::TExerciseResult>;
+    EXPECT_EQ(sample::ReadResultsTable(Results),
+        (TResults {{sample::ExercisesLesson, 1}, {sample::ExercisesLesson, 0}}));
 }
 
 TEST_F(ExercisesPagePlay, VietnameseLettersComeFromTheOnScreenKeyboardAndTheInputMethod)

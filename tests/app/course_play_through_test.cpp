@@ -1,0 +1,303 @@
+// The sample course played through by a child, from outside the program: the
+// real program under a virtual X server, driven only by another X client
+// (tools/x11_probe) through the mouse and the keyboard. On an empty data
+// folder it installs the course; volume 3 is downloaded from a server in this
+// process and unpacked, volume 1 is unpacked and every one of its lessons is
+// opened and left through its button back; the exercise lesson is answered
+// wrong and then right; the window is closed. A second start finds the marks
+// in the results table and adds to them. The window is saved at each step and
+// the pictures are checked for the ink each step should show.
+
+#include "app_test_support.h"
+
+#include "sample_scene/exercises_page.h"
+#include "sample_scene/sample_pages.h"
+#include "support/loopback_http_server.h"
+#include "xvfb_run.h"
+
+#include <QCryptographicHash>
+#include <QImage>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace mirelo {
+namespace sample {
+void PrintTo(const TExerciseResult& r, std::ostream* out) { *out << r.Lesson.toStdString() << ' ' << r.Mark; }
+} // namespace sample
+namespace {
+
+#ifdef MIRELO_X11_PROBE
+
+// The window of 1280 x 720 under the caption strip (32 high) holds a stage
+// 688 high and 1397.5 wide, 58.75 cut off each side; the pages of the sample
+// are the stage's size.
+constexpr float StageLeft = -58.75f;
+constexpr float StageTop = 32;
+constexpr float StageScale = 688.0f / course::SceneHeight;
+
+int WindowX(float x) { return int(StageLeft + x * StageScale); }
+int WindowY(float y) { return int(StageTop + y * StageScale); }
+
+QString Rgb(uint32_t argb) { return QString::number(argb & 0xFFFFFFu, 16).rightJustified(6, u'0'); }
+// $00BBGGRR as $AARRGGBB.
+uint32_t FromTColor(uint32_t c) { return 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); }
+
+// The probe's commands as shell lines, each noting itself in "$2/failed"
+// when it fails; a list runs until the first failure.
+class TSteps {
+public:
+    void Wait(float x, float y, uint32_t colour, int seconds = 30) { WaitWindow(WindowX(x), WindowY(y), colour, seconds); }
+    // Waits for colour at a place of the window itself (not of the stage).
+    void WaitWindow(int x, int y, uint32_t colour, int seconds = 30)
+    {
+        Add(QStringLiteral("wait-pixel Mirelo %1 %2 %3 %4").arg(x).arg(y).arg(Rgb(colour)).arg(seconds));
+    }
+    // Waits for some pixel of colour in the stage rectangle.
+    void WaitInk(float x, float y, float w, float h, uint32_t colour)
+    {
+        Add(QStringLiteral("wait-ink Mirelo %1 %2 %3 %4 %5")
+                .arg(WindowX(x))
+                .arg(WindowY(y))
+                .arg(int(w * StageScale))
+                .arg(int(h * StageScale))
+                .arg(Rgb(colour)));
+    }
+    void Click(float x, float y) { Add(QStringLiteral("click Mirelo %1 %2").arg(WindowX(x)).arg(WindowY(y))); }
+    // Clicks a place of the window itself (not of the stage).
+    void ClickWindow(int x, int y) { Add(QStringLiteral("click Mirelo %1 %2").arg(x).arg(y)); }
+    void Type(const QString& text) { Add(QStringLiteral("type Mirelo '%1'").arg(text)); }
+    void Shot(const QString& name) { Add(QStringLiteral("shot Mirelo \"$2/%1.ppm\"").arg(name)); }
+    // The lines, joined so that the first failure ends them.
+    QString Script() const { return FLines.join(QStringLiteral(" &&\n")); }
+
+private:
+    void Add(const QString& command)
+    {
+        // Quotes inside the note are dropped (the command is quoted there).
+        const QString note = QString(command).remove(u'\'').remove(u'"');
+        FLines.push_back(QStringLiteral("{ \"$3\" %1 || { echo '%2' > \"$2/failed\"; false; }; }").arg(command, note));
+    }
+    QStringList FLines;
+};
+
+void ClickVolume(TSteps& steps, int32_t n)
+{
+    steps.Click(course::ButtonLeft(n) + course::ButtonWidth / 2.0f, course::ButtonTop + 10);
+}
+
+// Waits for volume n's entry scene with its home button clear of the
+// waiting panel.
+void WaitVolume(TSteps& steps, int32_t n)
+{
+    steps.Wait(650, 600, course::VolumeColor[n - 1], 60);
+    steps.Wait(course::HomeX + 5, course::HomeY + 5, course::HomeColor);
+}
+
+void GoHome(TSteps& steps)
+{
+    steps.Click(course::HomeX + course::HomeSize / 2.0f, course::HomeY + 6);
+    steps.Wait(650, 600, course::MenuColor, 60);
+}
+
+// The lesson buttons of volume 1.
+float LessonX(size_t i) { return course::LessonLeft + float(i) * course::LessonStep; }
+// A place on the button back that the window shows (its left part is cut
+// off) on pages of the stage's size and on the sample scene's 320 x 240
+// stretched onto the stage.
+constexpr float BackX = 62;
+constexpr float BackY = 45;
+
+void OpenExercises(TSteps& steps, size_t lesson)
+{
+    steps.Click(LessonX(lesson) + course::LessonSize / 2.0f, course::LessonTop + 10);
+    steps.Wait(BackX, BackY, course::HomeColor);
+}
+
+// The exercise page: a press at the right end of the answer box (the caret
+// goes to the end), what was there rubbed out, the answer typed, Check.
+void Answer(TSteps& steps, const QString& answer)
+{
+    steps.Click(sample::ExercisesAnswerX + sample::ExercisesAnswerWidth - 6,
+        sample::ExercisesAnswerY + sample::ExercisesAnswerHeight / 2.0f);
+    steps.Type(QStringLiteral("\b\b\b\b") + answer);
+    steps.Click(sample::ExercisesCheckX + sample::ExercisesCheckWidth / 2.0f,
+        sample::ExercisesCheckY + sample::ExercisesCheckHeight / 2.0f);
+}
+
+// Where the notes appear.
+constexpr float NoteX = 320, NoteY = 264, NoteW = 320, NoteH = 40;
+
+// Any pixel of colour in the stage rectangle of a saved window.
+bool HasInk(const QImage& image, float x, float y, float w, float h, uint32_t colour)
+{
+    for (int py = WindowY(y); py < WindowY(y + h); ++py)
+        for (int px = WindowX(x); px < WindowX(x + w); ++px)
+            if (image.valid(px, py) && (image.pixel(px, py) | 0xFF000000u) == colour)
+                return true;
+    return false;
+}
+
+uint32_t Ink(const QImage& image, float x, float y) { return image.pixel(WindowX(x), WindowY(y)) | 0xFF000000u; }
+
+#endif
+
+TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
+{
+#ifndef MIRELO_X11_PROBE
+    GTEST_SKIP() << "the X11 probe is not built (no xcb development files)";
+#else
+    if (!test::XvfbRunAvailable())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    test::TempFolder folder;
+
+    // Volume 3 on the content service, and the settings that point there
+    // (the connection check asks the same server).
+    RegisterObjectKinds();
+    const QByteArray archive = course::VolumeArchive(3);
+    ASSERT_FALSE(archive.isEmpty());
+    test::TLoopbackHttpServer server;
+    test::TServedResource volume;
+    volume.Body = archive;
+    server.Serve(QStringLiteral("/course/English03/English3.zip"), volume);
+    {
+        QSettings settings(folder.File(QStringLiteral("config/mirelo/mirelo.ini")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("network/probeHost"), QStringLiteral("127.0.0.1"));
+        settings.setValue(QStringLiteral("network/probePort"), server.Port());
+        settings.setValue(QStringLiteral("content/sha256/3"),
+            QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex()));
+        settings.sync();
+        ASSERT_EQ(settings.status(), QSettings::NoError);
+    }
+
+    const std::vector<sample::TSamplePage>& pages = sample::SamplePages();
+    const auto exercises = std::find_if(pages.begin(), pages.end(),
+        [](const sample::TSamplePage& p) { return p.FileName == QStringLiteral("exercises.gmf"); });
+    ASSERT_NE(exercises, pages.end());
+    const size_t exercisesLesson = size_t(exercises - pages.begin());
+
+    // The first start.
+    TSteps first;
+    first.Wait(650, 600, course::MenuColor, 60);
+    first.Shot(QStringLiteral("menu"));
+    // Volume 3: the offer, the download, the volume unpacked and opened.
+    ClickVolume(first, 3);
+    // The offer's Download button in the middle of the window (its card,
+    // 388 x 336, is centred; the button lies 73, 237 into it, 116 x 56).
+    const int offerX = (1280 - 388) / 2 + 73, offerY = (720 - 336) / 2 + 237;
+    constexpr uint32_t DownloadFace = 0xFF3C9A2Eu;
+    first.WaitWindow(offerX + 10, offerY + 8, DownloadFace);
+    first.Shot(QStringLiteral("offer"));
+    first.ClickWindow(offerX + 58, offerY + 28);
+    WaitVolume(first, 3);
+    first.Shot(QStringLiteral("volume3"));
+    GoHome(first);
+    // Volume 1 and each of its lessons.
+    ClickVolume(first, 1);
+    WaitVolume(first, 1);
+    first.Shot(QStringLiteral("volume1"));
+    for (size_t i = 0; i < pages.size(); ++i) {
+        first.Click(LessonX(i) + course::LessonSize / 2.0f, course::LessonTop + 10);
+        first.Wait(BackX, BackY, course::HomeColor);
+        first.Shot(QStringLiteral("lesson%1").arg(i));
+        if (i == exercisesLesson) {
+            Answer(first, QStringLiteral("is"));
+            first.WaitInk(NoteX, NoteY, NoteW, NoteH, FromTColor(sample::ExercisesWrongColor));
+            first.Shot(QStringLiteral("wrong"));
+            Answer(first, sample::ExercisesAnswer);
+            first.WaitInk(NoteX, NoteY, NoteW, NoteH, FromTColor(sample::ExercisesRightColor));
+            first.Shot(QStringLiteral("right"));
+        }
+        first.Click(BackX, BackY);
+        first.Wait(LessonX(i) + 10, course::LessonTop + 10, pages[i].Color);
+        first.Wait(650, 600, course::VolumeColor[0]);
+    }
+
+    // The second start: volume 1 is there, its exercise answered right once more.
+    TSteps second;
+    second.Wait(650, 600, course::MenuColor, 60);
+    ClickVolume(second, 1);
+    WaitVolume(second, 1);
+    OpenExercises(second, exercisesLesson);
+    Answer(second, sample::ExercisesAnswer);
+    second.WaitInk(NoteX, NoteY, NoteW, NoteH, FromTColor(sample::ExercisesRightColor));
+    second.Shot(QStringLiteral("again"));
+
+    // $1 the program, $2 the test folder, $3 the probe, $4 the content address.
+    const QString start = QStringLiteral("\"$1\" --data \"$2/course\" --windowed --content-url \"$4\" & pid=$!\n");
+    const QString end = QStringLiteral("\"$3\" close Mirelo\nwait $pid\n");
+    const QString script = start + first.Script() + QStringLiteral("\necho $? > \"$2/first\"\n") + end
+        + QStringLiteral("echo $? > \"$2/first-status\"\n"
+                         "cp \"$2/course/Data/results.odf\" \"$2/results-first.odf\"\n")
+        + start + second.Script() + QStringLiteral("\necho $? > \"$2/second\"\n") + end
+        + QStringLiteral("echo $? > \"$2/second-status\"\n");
+
+    const test::TXvfbRun run = test::RunUnderXvfb(
+        { QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), QStringLiteral(MIRELO_PROGRAM),
+            folder.File(QString()), QStringLiteral(MIRELO_X11_PROBE), server.Url(QStringLiteral("/course/")) },
+        folder.File(QStringLiteral("config")), 240000);
+    ASSERT_TRUE(run.Ended) << "the program or the probe did not end";
+    const std::string& errors = run.Errors;
+    auto read = [&](const QString& name) {
+        QFile file(folder.File(name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed().toStdString()
+                                              : std::string();
+    };
+    EXPECT_EQ(read(QStringLiteral("failed")), "") << errors;
+    EXPECT_EQ(read(QStringLiteral("first")), "0");
+    EXPECT_EQ(read(QStringLiteral("first-status")), "0") << errors;
+    EXPECT_EQ(read(QStringLiteral("second")), "0");
+    EXPECT_EQ(read(QStringLiteral("second-status")), "0") << errors;
+
+    // The pictures.
+    auto shot = [&](const QString& name) {
+        QImage image(folder.File(name + QStringLiteral(".ppm")));
+        EXPECT_EQ(image.size(), QSize(1280, 720)) << name.toStdString();
+        return image;
+    };
+    const QImage menu = shot(QStringLiteral("menu"));
+    EXPECT_EQ(Ink(menu, course::ButtonLeft(3) + 5, course::ButtonTop + 5), course::VolumeButtonColor[2]);
+    const QImage offer = shot(QStringLiteral("offer"));
+    EXPECT_EQ(offer.pixel(offerX + 10, offerY + 8) | 0xFF000000u, DownloadFace);
+    for (int32_t n : { 1, 3 }) {
+        const QImage image = shot(QStringLiteral("volume%1").arg(n));
+        EXPECT_EQ(Ink(image, course::HomeX + 5, course::HomeY + 5), course::HomeColor) << n;
+        EXPECT_EQ(Ink(image, course::StarX + course::StarSize / 2.0f, course::StarY + course::StarSize / 2.0f),
+            course::StarColor)
+            << n;
+    }
+    for (size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(pages[i].FileName.toStdString());
+        const QImage image = shot(QStringLiteral("lesson%1").arg(i));
+        // The page, not the volume behind it: its button back, and none of
+        // the volume's colour where the volume shows it.
+        EXPECT_EQ(Ink(image, BackX, BackY), course::HomeColor);
+        EXPECT_NE(Ink(image, 650, 600), course::VolumeColor[0]);
+        EXPECT_NE(Ink(image, LessonX(i) + 10, course::LessonTop + 10), pages[i].Color);
+    }
+    const QImage wrong = shot(QStringLiteral("wrong"));
+    const QImage right = shot(QStringLiteral("right"));
+    const uint32_t wrongInk = FromTColor(sample::ExercisesWrongColor);
+    const uint32_t rightInk = FromTColor(sample::ExercisesRightColor);
+    EXPECT_TRUE(HasInk(wrong, NoteX, NoteY, NoteW, NoteH, wrongInk));
+    EXPECT_FALSE(HasInk(wrong, NoteX, NoteY, NoteW, NoteH, rightInk));
+    EXPECT_TRUE(HasInk(right, NoteX, NoteY, NoteW, NoteH, rightInk));
+    EXPECT_FALSE(HasInk(right, NoteX, NoteY, NoteW, NoteH, wrongInk));
+    EXPECT_TRUE(HasInk(shot(QStringLiteral("again")), NoteX, NoteY, NoteW, NoteH, rightInk));
+
+    // The volumes stay, and the marks: wrong then right after the first
+    // start, one more right after the second.
+    TMainDataObj data(folder.File(QStringLiteral("course")));
+    EXPECT_TRUE(data.IsEnglishAvailable(1));
+    EXPECT_TRUE(data.IsEnglishAvailable(3));
+    using TResults = std::vector<sample::TExerciseResult>;
+    const TResults firstMarks { { sample::ExercisesLesson, 0 }, { sample::ExercisesLesson, 1 } };
+    EXPECT_EQ(sample::ReadResultsTable(folder.File(QStringLiteral("results-first.odf"))), firstMarks);
+    TResults allMarks = firstMarks;
+    allMarks.push_back({ sample::ExercisesLesson, 1 });
+    EXPECT_EQ(sample::ReadResultsTable(folder.File(QStringLiteral("course/Data/results.odf"))), allMarks);
+#endif
+}
+
+} // namespace
+} // namespace mirelo

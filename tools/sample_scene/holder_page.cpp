@@ -1,0 +1,225 @@
+#include "sample_scene/holder_page.h"
+
+#include "base/general_types.h"
+#include "document/fe_buffer.h"
+#include "document/fe_equation_obj.h"
+#include "document/fe_fonts.h"
+#include "document/fe_image.h"
+#include "document/fe_info.h"
+#include "document/fe_obj_list.h"
+#include "engine/script_runner.h"
+#include "engine/vx_obj_events.h"
+#include "engine/vx_scene.h"
+#include "equation/eq_text_run.h"
+#include "equation/equation.h"
+#include "graphics/vx_dib_obj.h"
+#include "exercise/exercise_model.h"
+#include "objects/exercise/exercise_record.h"
+#include "objects/exercise/vx_document.h"
+#include "objects/exercise/vx_exer_holder.h"
+#include "objects/vx_background.h"
+#include "objects/vx_label.h"
+#include "objects/vx_odf.h"
+#include "odf/odf_field.h"
+#include "odf/odf_file.h"
+#include "odf/odf_format.h"
+#include "platform/bitmap.h"
+#include "platform/font.h"
+#include "sample_scene/worksheet_page.h"
+
+
+namespace mirelo::sample {
+
+namespace {
+
+void AppendRun(TEditorInfo& info, const QString& text, int32_t format)
+{
+    TEditorBuffer& b = *info.eiBuffers;
+    b.InsertChar(reinterpret_cast<const char16_t*>(text.utf16()), uint8_t(format), int32_t(text.size()),
+        b.TextLength());
+}
+
+void AppendParagraphEnd(TEditorInfo& info)
+{
+    AppendRun(info, QStringLiteral("\r\n"), 0);
+}
+
+void AppendObject(TEditorInfo& info, std::unique_ptr<TObjectItem> obj)
+{
+    TObjectItem* added = info.eiObjects->AddNewObject(std::move(obj));
+    if (!added)
+        return;
+    const char16_t mark = 1;
+    info.eiBuffers->InsertChar(&mark, added->Info.oiID, 1, info.eiBuffers->TextLength());
+}
+
+TCharFormat Format(int16_t height, uint8_t attr, TColor color)
+{
+    TCharFormat f;
+    f.SetFaceName(QStringLiteral("DejaVu Sans"));
+    f.ftHeight = height;
+    f.ftAttr = attr;
+    f.ftColor = color;
+    f.ftScale = 100;
+    return f;
+}
+
+// A sun over a green hill, 160 x 100.
+QByteArray SunPicture()
+{
+    TBitmap bm(160, 100);
+    for (int32_t y = 0; y < 100; ++y) {
+        uint32_t* row = bm.ScanLine(y);
+        for (int32_t x = 0; x < 160; ++x) {
+            const int32_t dx = x - 110;
+            const int32_t dy = y - 30;
+            const int32_t hill = 70 + (x - 80) * (x - 80) / 200;
+            if (dx * dx + dy * dy <= 18 * 18)
+                row[x] = 0xFFF0C020u;
+            else if (y >= hill)
+                row[x] = 0xFF40A040u;
+            else
+                row[x] = 0xFFB0D8F0u;
+        }
+    }
+    TDibObject dib;
+    dib.AssignBitmap(std::make_unique<TBitmap>(bm));
+    QByteArray out;
+    dib.SaveDexToBuffer(out, 100);
+    return out;
+}
+
+
+} // namespace
+
+QByteArray HolderStoryDocument()
+{
+    TEditorInfo info;
+    const int32_t title = info.eiFonts->AddFontFormat(Format(20, 1, 0x00804000));
+    const int32_t body = info.eiFonts->AddFontFormat(Format(14, 0, 0));
+    AppendRun(info, QString::fromUtf8("Buổi sáng"), title);
+    AppendParagraphEnd(info);
+    AppendRun(info, QStringLiteral("The sun is up. The hill is green. Lan has two apples and Nam gives her three."),
+        body);
+    AppendParagraphEnd(info);
+    TObjectInfo picture;
+    picture.oiScale = 2;
+    AppendObject(info, std::make_unique<TImageObj>(&info, 0, &picture, SunPicture()));
+    AppendParagraphEnd(info);
+    AppendRun(info, QStringLiteral("How many apples has Lan now? "), body);
+    auto equation = std::make_unique<TEquation>();
+    equation->Add(std::make_unique<TEQSimpleExpression>(QStringLiteral("2 + 3 = 5")));
+    TFont font;
+    font.SetFamily(QStringLiteral("DejaVu Sans"));
+    font.SetSize(16);
+    AppendObject(info, std::make_unique<TFEEquationObj>(&info, 0, std::move(equation), font));
+    return info.eiBuffers->GetData();
+}
+
+std::vector<QByteArray> HolderRecords()
+{
+    TExerciseRecord choice;
+    choice.Style = 2;
+    choice.Data = ExerciseRecordTextData(
+        QString::fromUtf8("What colour is the hill?\r\n*green\r\nred\r\nblue"));
+    TExerciseRecord arrange;
+    arrange.Style = 4;
+    arrange.Data = ExerciseRecordTextData(QStringLiteral("The sun is up.\r\nLan has two apples.\r\nNam gives her three."));
+    TExerciseRecord match;
+    match.Style = 10;
+    match.Option = 1u << 30;
+    match.Data = WorksheetMatchData();
+    return {PackExerciseRecord(choice), PackExerciseRecord(arrange), PackExerciseRecord(match)};
+}
+
+bool WriteHolderTable(const QString& path)
+{
+    auto fields = std::make_unique<TODFStructure>();
+    fields->Add(odfMemo, QStringLiteral("DOC"), 0, 0);
+    fields->Add(odfMemo, QStringLiteral("EX"), 0, 0);
+    fields->Add(odfWideString, QStringLiteral("HELP"), 40, 0);
+    fields->UpdatePosition();
+    std::unique_ptr<TODFFile> table = TODFFile::CreateNew(path, std::move(fields));
+    if (table->State() != 0)
+        return false;
+    const std::vector<QByteArray> records = HolderRecords();
+    const QString help[] = {QString::fromUtf8("Chọn câu đúng."), QString::fromUtf8("Sắp xếp các câu."),
+        QString::fromUtf8("Kéo chữ vào ô màu.")};
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (!table->AppendBlank())
+            return false;
+        if (i == 0) {
+            const QByteArray story = HolderStoryDocument();
+            // Memo style 2: a stored formatted document.
+            if (table->SaveToMemo(u"DOC", story.constData(), uint32_t(story.size()), 2) != 0)
+                return false;
+        }
+        if (table->SaveToMemo(u"EX", records[i].constData(), uint32_t(records[i].size()), 0) != 0)
+            return false;
+        table->Setfu(u"HELP", help[i]);
+        if (!table->Flush())
+            return false;
+    }
+    return true;
+}
+
+std::vector<TSampleFile> HolderPageFiles()
+{
+    return WrittenFiles([](const QString& folder) { return WriteHolderTable(folder + u'/' + HolderTableFile); });
+}
+
+void BuildHolderPage(TVXScene& scene)
+{
+    scene.SetDibAttr(PageWidth, PageHeight);
+    scene.SetViewTo(PageWidth, PageHeight);
+
+    auto back = std::make_unique<TVXObjBackground>();
+    back->FName = QStringLiteral("Desk");
+    back->SetSize(PageWidth, PageHeight);
+    back->SetColor(RGBToColor(0xF4, 0xEE, 0xE0));
+    scene.AddObject(std::move(back));
+
+    auto table = std::make_unique<TVXObjODF>();
+    table->FName = HolderTableName;
+    table->FFileName = HolderTableFile;
+    scene.AddObject(std::move(table));
+
+    auto story = std::make_unique<TVXObjDocument>();
+    story->FName = HolderStoryName;
+    story->Fx = HolderStoryX;
+    story->Fy = HolderStoryY;
+    story->FDatabaseName = HolderTableName;
+    story->FFieldname = QStringLiteral("DOC");
+    story->FRecNo = 1;
+    scene.AddObject(std::move(story))->SetSize(HolderStoryWidth, HolderStoryHeight);
+
+    auto holder = std::make_unique<TVXObjExerHolder>();
+    holder->FName = HolderName;
+    holder->Fx = HolderX;
+    holder->Fy = HolderY;
+    holder->FMultiple = true;
+    holder->FFontname = QStringLiteral("DejaVu Sans");
+    holder->FFontSize = 16;
+    holder->FODFName = HolderTableName;
+    holder->FFieldname = QStringLiteral("EX");
+    holder->FHelpname = QStringLiteral("HELP");
+    scene.AddObject(std::move(holder))->SetSize(HolderWidth, HolderHeight);
+
+    constexpr uint32_t kButtonColor = 0x009A6A2A;
+    const float row = HolderY + float(HolderHeight) + 30;
+    for (int32_t i = 0; i < HolderRecordCount; ++i) {
+        AddPageButton(scene, QStringLiteral("Show%1").arg(i + 1), QString::number(i + 1), HolderX + float(60 * i), row,
+            48, kButtonColor, QStringLiteral("%1.Index := %2\n%3.Info := %1.HelpText").arg(HolderName).arg(i).arg(HolderMarkName));
+    }
+    AddPageButton(scene, QStringLiteral("Check"), QString::fromUtf8("Kiểm tra"), HolderX + 200, row, 150, kButtonColor,
+        QStringLiteral("%1.Status := \"Done\"\n%2.Info := %1.ResultMark * 10").arg(HolderName, HolderMarkName));
+    AddPageButton(scene, HolderMarkName, QString(), HolderX + 370, row, 290, kButtonColor, QString());
+
+    TScriptRunner* runner = scene.ScriptRunner();
+    const QString start = QStringLiteral("%1.AddExercises := \"1, 2, 3\"\n%2.Info := %1.HelpText")
+                              .arg(HolderName, HolderMarkName);
+    scene.SetSceneMacro(SceneMacro::OnInit,
+        runner ? runner->ParseMacroText(start, false) : std::make_unique<TMacroList>(start));
+}
+
+} // namespace mirelo::sample
