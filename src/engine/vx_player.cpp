@@ -259,6 +259,7 @@ int32_t TVXPlayer::LoadFromFile(const QString& AFile)
     FModalSub = false;
     int32_t result = -1;
     if (CanLoadScene(AFile)) {
+        AssignBitmaps();
         FMainScene->OnProgress = [this](TObject*, int32_t max, int32_t position) {
             if (FViewer)
                 FViewer->LoadingProgress(max, position);
@@ -281,8 +282,19 @@ int32_t TVXPlayer::LoadFromFile(const QString& AFile)
     return result;
 }
 
+void TVXPlayer::AssignBitmaps()
+{
+    for (TVXScene* scene : { FMainScene.get(), FSubScene.get() }) {
+        scene->BitmapCheck = BitmapCheck;
+        scene->BitmapQA = BitmapQA;
+        scene->BitmapConnect = BitmapConnect;
+        scene->BitmapWrong = BitmapWrong;
+    }
+}
+
 void TVXPlayer::StartPlaying(bool mainOnly)
 {
+    AssignBitmaps();
     FMainScene->SetPlaying(true);
     if (!mainOnly)
         FSubScene->SetPlaying(true);

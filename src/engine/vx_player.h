@@ -250,7 +250,8 @@ public:
     // its position and height).
     TDibCaret& Caret(const TVXScene& scene) { return &scene == FSubScene.get() ? FSubCaret : FMainCaret; }
 
-    // Exercise mark pictures handed to both scenes (not owned).
+    // Exercise mark pictures handed to both scenes (not owned) when a scene
+    // is loaded and when playing starts.
     TDEXImage* BitmapCheck = nullptr;
     TDEXImage* BitmapQA = nullptr;
     TDEXImage* BitmapConnect = nullptr;
@@ -279,6 +280,7 @@ public:
 private:
     void TimerTick();
     void SetMainActive(bool value);
+    void AssignBitmaps();
     void StartPlaying(bool mainOnly);
     void StopPlaying(bool mainOnly);
     void DrawScenes(TVXDibContext& context, bool withZoom);

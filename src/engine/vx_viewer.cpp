@@ -379,6 +379,7 @@ bool TVXViewer::LoadFromFile(const QString& file)
         qCWarning(lcEngine) << "Scene file not opened: no such file:" << file;
         return false;
     }
+    FPlayer->SetMarkPictures(BitmapCheck, BitmapQA, BitmapConnect, BitmapWrong);
     FPlayer->OnPrepareLoad = OnPrepareLoad;
     FPlayer->OnLoaded = [this](TObject*, const QString& f) { DoPlayerLoaded(f); };
     const bool ok = FPlayer->LoadFromFile(file) == 0;
@@ -391,6 +392,7 @@ void TVXViewer::Play()
     if (!FPlayer)
         return;
     FPlayer->SetUseDibCursor(FUseDibCursor);
+    FPlayer->SetMarkPictures(BitmapCheck, BitmapQA, BitmapConnect, BitmapWrong);
     FPlayer->OnLog = OnLog;
     FPlayer->OnPrepareLoad = OnPrepareLoad;
     FPlayer->OnLoaded = [this](TObject*, const QString& f) { DoPlayerLoaded(f); };

@@ -40,6 +40,7 @@ class QDateTime;
 namespace mirelo {
 
 class TBitmap;
+class TDEXImage;
 class TVXObjBase;
 class TVXScene;
 class TVKStateChangeMessage;
@@ -76,6 +77,8 @@ public:
     virtual void Clean() = 0;
     virtual void Close() = 0;
     virtual void SetUseDibCursor(bool value) = 0;
+    // Exercise mark pictures for both scenes (not owned).
+    virtual void SetMarkPictures(TDEXImage* check, TDEXImage* qa, TDEXImage* connect, TDEXImage* wrong) {}
 
     // The main scene (null before one is made) and the bitmap all scenes draw
     // into (null or empty before the first frame).
@@ -158,6 +161,13 @@ public:
     void Clean() override { FPlayer->Clean(); }
     void Close() override;
     void SetUseDibCursor(bool value) override { FPlayer->SetUseDibCursor(value); }
+    void SetMarkPictures(TDEXImage* check, TDEXImage* qa, TDEXImage* connect, TDEXImage* wrong) override
+    {
+        FPlayer->BitmapCheck = check;
+        FPlayer->BitmapQA = qa;
+        FPlayer->BitmapConnect = connect;
+        FPlayer->BitmapWrong = wrong;
+    }
     TVXScene* MainScene() const override { return &FPlayer->MainScene(); }
     TVXScene* SubScene() const override { return &FPlayer->SubScene(); }
     TSceneMonitor* Monitor() const override { return &FPlayer->MainScene().Monitor(); }
@@ -223,6 +233,12 @@ public:
     bool UseCustomKeyboard = false;
     bool UseDibCursor() const { return FUseDibCursor; }
     void SetUseDibCursor(bool value);
+    // Exercise mark pictures (not owned) the player hands to its scenes when
+    // a scene is loaded or played; none: the exercise objects draw their own.
+    TDEXImage* BitmapCheck = nullptr;
+    TDEXImage* BitmapQA = nullptr;
+    TDEXImage* BitmapConnect = nullptr;
+    TDEXImage* BitmapWrong = nullptr;
     bool MultiTouchEnabled() const { return FMultiTouchEnabled; }
     void SetMultiTouchEnabled(bool value);
     // Touches from the host: with MultiTouchEnabled and an active player they

@@ -14,6 +14,7 @@
 #include "odf/odf_file.h"
 #include "odf/odf_format.h"
 #include "platform/bitmap.h"
+#include "sample_scene/choice_question.h"
 #include "sample_scene/sample_pages.h"
 #include "sample_scene/sample_scene.h"
 
@@ -29,6 +30,8 @@ namespace {
 // The page's background ($AARRGGBB, pale green) and ink ($00BBGGRR).
 constexpr uint32_t PageColor = 0xFFE8F6E8u;
 constexpr uint32_t InkColor = 0x00403020;
+
+} // namespace
 
 TVXObjLabel* AddLabel(TVXScene& scene, const QString& name, const QString& text, float x, float y, int32_t w,
     int32_t h, int16_t size, uint32_t color)
@@ -49,6 +52,8 @@ TVXObjLabel* AddLabel(TVXScene& scene, const QString& name, const QString& text,
     label->UpdateLocalRect();
     return static_cast<TVXObjLabel*>(scene.AddObject(std::move(label)));
 }
+
+namespace {
 
 // Three frames (normal, hot, pressed) of a rounded green key.
 std::unique_ptr<TDibObject> CheckStrip()
@@ -192,6 +197,8 @@ void BuildExercisesPage(TVXScene& scene)
     if (TScriptRunner* runner = scene.ScriptRunner())
         scene.SetSceneMacro(SceneMacro::OnInit,
             runner->ParseMacroText(ExercisesResultsName + QStringLiteral(".Active := 1"), false));
+
+    AddChoiceQuestion(scene, button->FID);
 }
 
 } // namespace mirelo::sample

@@ -24,6 +24,7 @@
 
 namespace mirelo {
 
+class TVXObjLabel;
 class TVXScene;
 
 namespace sample {
@@ -56,6 +57,10 @@ inline const QString ExercisesAnswer = QStringLiteral("am");
 
 // The Check button's script: the mark, and the right or the wrong note.
 QString ExercisesCheckScript();
+
+// A label of the page: one line of bold text in the colour given ($00BBGGRR).
+TVXObjLabel* AddLabel(TVXScene& scene, const QString& name, const QString& text, float x, float y, int32_t w,
+    int32_t h, int16_t size, uint32_t color);
 
 // Writes the empty results table at path (replacing nothing: false when a
 // file is there or it cannot be written).

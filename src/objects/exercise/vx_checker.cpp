@@ -8,6 +8,7 @@
 #include "objects/drawn_controls.h"
 #include "objects/exercise/exercise_marks.h"
 #include "objects/exercise/exercise_props.h"
+#include "objects/exercise/item_handlers.h"
 #include "objects/exercise/exercise_text_rows.h"
 #include "objects/vx_scrollbar.h"
 #include "platform/arith.h"
@@ -133,24 +134,13 @@ void TVXObjChecker::SetThreeStates(bool value)
 void TVXObjChecker::SetOnMeasureItem(TExerciseMeasureItem handler)
 {
     FOnMeasureItem = std::move(handler);
-    if (FOnMeasureItem)
-        Checker().OnMeasureItem = [this](TObject*, const TRectF& r, const QString& content, float& height) {
-            FOnMeasureItem(this, r, content, height);
-        };
-    else
-        Checker().OnMeasureItem = nullptr;
+    Checker().OnMeasureItem = ForwardMeasureItem(this, FOnMeasureItem);
 }
 
 void TVXObjChecker::SetOnDrawItem(TExerciseDrawItem handler)
 {
     FOnDrawItem = std::move(handler);
-    if (FOnDrawItem)
-        Checker().OnDrawItem
-            = [this](TObject*, TDibCanvas& canvas, const TRectF& r, const QString& content, float& height) {
-                  FOnDrawItem(this, canvas, r, content, height);
-              };
-    else
-        Checker().OnDrawItem = nullptr;
+    Checker().OnDrawItem = ForwardDrawItem(this, FOnDrawItem);
 }
 
 void TVXObjChecker::ReadFromStream(TStream& stream, uint32_t version)

@@ -8,6 +8,7 @@
 #include "objects/drawn_controls.h"
 #include "objects/exercise/exercise_marks.h"
 #include "objects/exercise/exercise_props.h"
+#include "objects/exercise/item_handlers.h"
 #include "objects/exercise/exercise_text_rows.h"
 #include "objects/vx_scrollbar.h"
 #include "platform/arith.h"
@@ -115,24 +116,13 @@ void TVXObjConnector::SetOption(uint32_t value)
 void TVXObjConnector::SetOnMeasureItem(TExerciseMeasureItem handler)
 {
     FOnMeasureItem = std::move(handler);
-    if (FOnMeasureItem)
-        Matcher().OnMeasureItem = [this](TObject*, const TRectF& r, const QString& content, float& height) {
-            FOnMeasureItem(this, r, content, height);
-        };
-    else
-        Matcher().OnMeasureItem = nullptr;
+    Matcher().OnMeasureItem = ForwardMeasureItem(this, FOnMeasureItem);
 }
 
 void TVXObjConnector::SetOnDrawItem(TExerciseDrawItem handler)
 {
     FOnDrawItem = std::move(handler);
-    if (FOnDrawItem)
-        Matcher().OnDrawItem
-            = [this](TObject*, TDibCanvas& canvas, const TRectF& r, const QString& content, float& height) {
-                  FOnDrawItem(this, canvas, r, content, height);
-              };
-    else
-        Matcher().OnDrawItem = nullptr;
+    Matcher().OnDrawItem = ForwardDrawItem(this, FOnDrawItem);
 }
 
 void TVXObjConnector::ReadFromStream(TStream& stream, uint32_t version)

@@ -3,7 +3,6 @@
 #include "engine/property_codes.h"
 #include "engine/script_runner.h"
 #include "engine/vx_obj_events.h"
-#include "engine/vx_player.h"
 #include "engine/vx_scene.h"
 #include "exercise/exercise_fields.h"
 #include "graphics/vx_dib_obj.h"
@@ -294,20 +293,19 @@ void TVXObjCustomComplex::SetPosition(double value)
 
 TDEXImage* TVXObjCustomComplex::ScenePicture(TVXScene* scene, TScenePicture which)
 {
-    const auto* player = scene ? dynamic_cast<const TVXPlayer*>(scene->Player) : nullptr;
-    if (!player)
+    if (!scene)
         return nullptr;
     switch (which) {
     case TScenePicture::Check:
-        return player->BitmapCheck;
+        return scene->BitmapCheck;
     case TScenePicture::QA:
-        return player->BitmapQA;
+        return scene->BitmapQA;
     case TScenePicture::Connect:
-        return player->BitmapConnect;
+        return scene->BitmapConnect;
     case TScenePicture::Wrong:
         break;
     }
-    return player->BitmapWrong;
+    return scene->BitmapWrong;
 }
 
 void TVXObjCustomComplex::CopyFrom(const TVXObjBase& source)

@@ -172,7 +172,8 @@ protected:
     // "AutoShuffle:") over the worksheet's, none of them listed: each kind
     // lists its own order.
     const TVXPropertyTable& WorksheetDataTable() const;
-    // The scene's shared mark pictures (none without a player).
+    // The scene's shared mark pictures (handed to it by the player; none
+    // without them).
     enum class TScenePicture : uint8_t { Check, QA, Connect, Wrong };
     static TDEXImage* ScenePicture(TVXScene* scene, TScenePicture which);
 

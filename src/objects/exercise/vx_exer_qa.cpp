@@ -7,6 +7,7 @@
 #include "exercise/exer_qas.h"
 #include "objects/exercise/exercise_marks.h"
 #include "objects/exercise/exercise_props.h"
+#include "objects/exercise/item_handlers.h"
 #include "objects/exercise/exercise_text_rows.h"
 #include "objects/vx_scrollbar.h"
 #include "platform/arith.h"
@@ -119,24 +120,13 @@ TQAQuestionItem* TVXObjExerQA::GetItem(int32_t index) const
 void TVXObjExerQA::SetOnMeasureItem(TExerciseMeasureItem handler)
 {
     FOnMeasureItem = std::move(handler);
-    if (FOnMeasureItem)
-        QA().OnMeasureItem = [this](TObject*, const TRectF& r, const QString& content, float& height) {
-            FOnMeasureItem(this, r, content, height);
-        };
-    else
-        QA().OnMeasureItem = nullptr;
+    QA().OnMeasureItem = ForwardMeasureItem(this, FOnMeasureItem);
 }
 
 void TVXObjExerQA::SetOnDrawItem(TExerciseDrawItem handler)
 {
     FOnDrawItem = std::move(handler);
-    if (FOnDrawItem)
-        QA().OnDrawItem
-            = [this](TObject*, TDibCanvas& canvas, const TRectF& r, const QString& content, float& height) {
-                  FOnDrawItem(this, canvas, r, content, height);
-              };
-    else
-        QA().OnDrawItem = nullptr;
+    QA().OnDrawItem = ForwardDrawItem(this, FOnDrawItem);
 }
 
 // ---- Reading, copying, playing ----

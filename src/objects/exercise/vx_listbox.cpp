@@ -106,29 +106,17 @@ TValueKind ItemIndentValue(K& obj, TVXGetArgs& out)
     return TValueKind::Number;
 }
 
-void ItemIconCode(K& obj, const TVXSetArgs& a)
+// An icon number of the current item; -1 without one.
+template<int32_t TKRVListItem::*Field> void ItemIconFieldCode(K& obj, const TVXSetArgs& a)
 {
     if (TKRVListItem* p = obj.CurrentItem())
-        p->Number = Round(a.Number);
+        p->*Field = Round(a.Number);
 }
 
-TValueKind ItemIconValue(K& obj, TVXGetArgs& out)
+template<int32_t TKRVListItem::*Field> TValueKind ItemIconFieldValue(K& obj, TVXGetArgs& out)
 {
     const TKRVListItem* p = obj.CurrentItem();
-    out.Number = p ? p->Number : -1;
-    return TValueKind::Number;
-}
-
-void ItemTrailIconCode(K& obj, const TVXSetArgs& a)
-{
-    if (TKRVListItem* p = obj.CurrentItem())
-        p->TrailIconIndex = Round(a.Number);
-}
-
-TValueKind ItemTrailIconValue(K& obj, TVXGetArgs& out)
-{
-    const TKRVListItem* p = obj.CurrentItem();
-    out.Number = p ? p->TrailIconIndex : -1;
+    out.Number = p ? p->*Field : -1;
     return TValueKind::Number;
 }
 
@@ -252,8 +240,12 @@ const TVXPropertyTable& TVXObjListBox::PropertyTable() const
             Prop(pcDataText).OnSet<DataTextCode>().OnGet<DataTextValue>(),
             Prop<&K::FSelIndex>(pcIndex).Set<&K::SetSelIndex>().NoCopy(),
             Prop(pcItemIndent).OnSet<ItemIndentCode>().OnGet<ItemIndentValue>(),
-            Prop(pcItemIcon).OnSet<ItemIconCode>().OnGet<ItemIconValue>(),
-            Prop(pcItemTrailIcon).OnSet<ItemTrailIconCode>().OnGet<ItemTrailIconValue>(),
+            Prop(pcItemIcon)
+                .OnSet<ItemIconFieldCode<&TKRVListItem::Number>>()
+                .OnGet<ItemIconFieldValue<&TKRVListItem::Number>>(),
+            Prop(pcItemTrailIcon)
+                .OnSet<ItemIconFieldCode<&TKRVListItem::TrailIconIndex>>()
+                .OnGet<ItemIconFieldValue<&TKRVListItem::TrailIconIndex>>(),
             Prop(pcItemEnable).OnSet<ItemEnableCode>().OnGet<ItemEnableValue>(),
         },
         {pcText, pcDataText, pcItemIndex, pcIndex, pcItemData, pcItemIcon, pcItemTrailIcon, pcItemEnable, pcCount,

@@ -7,6 +7,7 @@
 #include "exercise/exer_multi_checks.h"
 #include "objects/exercise/exercise_marks.h"
 #include "objects/exercise/exercise_props.h"
+#include "objects/exercise/item_handlers.h"
 #include "objects/exercise/exercise_text_rows.h"
 #include "objects/vx_scrollbar.h"
 #include "platform/arith.h"
@@ -17,18 +18,6 @@ namespace {
 
 using K = TVXObjMultiChecker;
 using M = TExerMultiCheckModel;
-
-// A fingerprint of every box, to tell whether a tap changed one.
-uint64_t BoxesFingerprint(const TExerMultiCheckModel& grid)
-{
-    uint64_t h = 1469598103934665603ull;
-    for (int32_t i = 0; i < grid.Count(); ++i) {
-        const TExerMultiCheckItem* row = grid.GetItem(i);
-        for (int32_t c = 0; c < row->FMaxAnswer && c < TExerMultiCheckItem::kMaxCells; ++c)
-            h = (h ^ row->Status[size_t(c)]) * 1099511628211ull;
-    }
-    return h;
-}
 
 } // namespace
 
@@ -142,24 +131,13 @@ void TVXObjMultiChecker::SetHeaderFontBold(bool value)
 void TVXObjMultiChecker::SetOnMeasureItem(TExerciseMeasureItem handler)
 {
     FOnMeasureItem = std::move(handler);
-    if (FOnMeasureItem)
-        Grid().OnMeasureItem = [this](TObject*, const TRectF& r, const QString& content, float& height) {
-            FOnMeasureItem(this, r, content, height);
-        };
-    else
-        Grid().OnMeasureItem = nullptr;
+    Grid().OnMeasureItem = ForwardMeasureItem(this, FOnMeasureItem);
 }
 
 void TVXObjMultiChecker::SetOnDrawItem(TExerciseDrawItem handler)
 {
     FOnDrawItem = std::move(handler);
-    if (FOnDrawItem)
-        Grid().OnDrawItem
-            = [this](TObject*, TDibCanvas& canvas, const TRectF& r, const QString& content, float& height) {
-                  FOnDrawItem(this, canvas, r, content, height);
-              };
-    else
-        Grid().OnDrawItem = nullptr;
+    Grid().OnDrawItem = ForwardDrawItem(this, FOnDrawItem);
 }
 
 void TVXObjMultiChecker::ReadFromStream(TStream& stream, uint32_t version)
@@ -204,12 +182,9 @@ void TVXObjMultiChecker::RefreshContent()
 
 void TVXObjMultiChecker::ClickAt(float x, float y)
 {
-    TExerMultiCheckModel& grid = Grid();
-    const uint64_t before = BoxesFingerprint(grid);
-    grid.MouseDown(TShiftState {}, x, y);
-    // The grid model tells nobody; scripts and the holder hear of every change.
-    if (BoxesFingerprint(grid) != before)
-        DoChanged();
+    // The grid model raises its OnChanged on every box it changes, which runs
+    // this object's OnChanged.
+    Grid().MouseDown(TShiftState {}, x, y);
 }
 
 bool TVXObjMultiChecker::MouseWheel(int32_t delta, float x, float y)

@@ -5,13 +5,21 @@
 // button's script shows the mark in a label and keeps it in the results
 // table beside the page.
 
+#include "sample_scene/choice_question.h"
 #include "sample_scene/exercises_page.h"
 #include "sample_scene/page_viewer.h"
 #include "sample_scene/sample_pages.h"
 
+#include "property_access.h"
+
 #include "engine/krv_keyboard.h"
+#include "engine/property_codes.h"
+#include "engine/vx_viewer.h"
+#include "graphics/dex_ctrls.h"
 #include "engine/vx_player.h"
 #include "engine/vx_scene.h"
+#include "exercise/exer_qas.h"
+#include "objects/exercise/vx_exer_qa.h"
 #include "objects/exercise/vx_textfield.h"
 #include "objects/object_kinds.h"
 #include "objects/vx_label.h"
@@ -55,9 +63,50 @@ TEST(ExercisesPage, IsAPageOfTheSampleAndLoadsBack)
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->Info(), sample::ExercisesAnswer);
     EXPECT_TRUE(field->FEnglish);
-    // The left half is this question's.
-    for (const auto& obj : scene.Objects())
-        EXPECT_LT(obj->XPos() + (obj->Style() == 0 ? 0 : obj->Width()), sample::ExercisesRightHalf) << obj->ObjName().toStdString();
+    // The left half is this question's, the right half the multiple choice's.
+    for (const auto& obj : scene.Objects()) {
+        const float right = obj->XPos() + float(obj->Style() == 0 ? 0 : obj->Width());
+        if (obj->ObjName().startsWith(sample::ChoiceName)) {
+            EXPECT_GE(obj->XPos(), sample::ExercisesRightHalf) << obj->ObjName().toStdString();
+            EXPECT_LE(right, float(sample::PageWidth)) << obj->ObjName().toStdString();
+            EXPECT_LE(obj->YPos() + float(obj->Height()), 380) << obj->ObjName().toStdString();
+        } else {
+            EXPECT_LT(right, sample::ExercisesRightHalf) << obj->ObjName().toStdString();
+        }
+    }
+    auto* choice = dynamic_cast<TVXObjExerQA*>(scene.GetObjectName(sample::ChoiceName));
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->FOrgText, sample::ChoiceText);
+}
+
+// Mark pictures the host gives the viewer reach both scenes and the
+// multiple-choice question's boxes; without them it draws its own.
+TEST(ExercisesPage, TheHostsMarkPicturesReachTheScenesAndTheQuestion)
+{
+    RegisterObjectKinds();
+    platform::TManualTimers timers;
+    platform::TTempFolder folder;
+    const QString path = WritePage(folder);
+    ASSERT_FALSE(path.isEmpty());
+    const auto choiceBoxes = [](const sample::TPageViewer& viewer) {
+        auto* choice = dynamic_cast<TVXObjExerQA*>(viewer.Scene().GetObjectName(sample::ChoiceName));
+        return choice ? choice->QA().CheckBitmap() : nullptr;
+    };
+    TDEXImage boxes;
+    boxes.SetCount(3);
+    {
+        sample::TPageViewer viewer(sample::PageWidth, sample::PageHeight);
+        viewer.Viewer().BitmapQA = &boxes;
+        ASSERT_TRUE(viewer.Play(path));
+        EXPECT_EQ(viewer.Player().MainScene().BitmapQA, &boxes);
+        EXPECT_EQ(viewer.Player().SubScene().BitmapQA, &boxes);
+        EXPECT_EQ(viewer.Player().MainScene().BitmapCheck, nullptr);
+        EXPECT_EQ(choiceBoxes(viewer), &boxes);
+    }
+    sample::TPageViewer viewer(sample::PageWidth, sample::PageHeight);
+    ASSERT_TRUE(viewer.Play(path));
+    EXPECT_NE(choiceBoxes(viewer), nullptr);
+    EXPECT_NE(choiceBoxes(viewer), &boxes);
 }
 
 class ExercisesPagePlay : public ::testing::Test {
@@ -169,6 +218,54 @@ TEST_F(ExercisesPagePlay, VietnameseLettersComeFromTheOnScreenKeyboardAndTheInpu
     Viewer->Host().SendInputMethod(QString::fromUtf8(" rồi"), QString());
     EXPECT_EQ(field->FBuffer, QString::fromUtf8("đúng rồi"));
     EXPECT_EQ(field->CharPos(), field->FBuffer.size());
+}
+
+// The right half: taps on answer boxes pick answers, and the button beside
+// them scores the picks as a mark out of 10.
+TEST_F(ExercisesPagePlay, TapsPickAnswersAndTheChoiceCheckShowsTheMark)
+{
+    auto* choice = dynamic_cast<TVXObjExerQA*>(Scene().GetObjectName(sample::ChoiceName));
+    TVXObjLabel* mark = Label(sample::ChoiceMarkName);
+    ASSERT_TRUE(choice && mark);
+    choice->QA().FlushLayout();
+    Timers.Advance(100);
+    ASSERT_EQ(choice->QA().Count(), 2);
+    // The centre of an answer's box, in scene units.
+    const auto boxOf = [&](int32_t question, int32_t answer) {
+        const TQAAnswerItem* item = choice->QA().GetItem(question)->Answer(answer);
+        EXPECT_NE(item, nullptr);
+        if (!item)
+            return TPointF {};
+        EXPECT_GT(item->CheckRegion.Right, item->CheckRegion.Left);
+        const TPointF local {(item->CheckRegion.Left + item->CheckRegion.Right) / 2,
+            (item->CheckRegion.Top + item->CheckRegion.Bottom) / 2 - choice->QA().Origin().Y};
+        return TPointF {sample::ChoiceX + local.X, sample::ChoiceY + local.Y};
+    };
+    const auto clickCheck = [&] {
+        Click(sample::ChoiceCheckX + float(sample::ExercisesCheckWidth) / 2,
+            sample::ChoiceCheckY + float(sample::ExercisesCheckHeight) / 2);
+    };
+    // One right pick (blue for the sky), one wrong (two legs).
+    TPointF at = boxOf(0, 0);
+    Click(at.X, at.Y);
+    at = boxOf(1, 0);
+    Click(at.X, at.Y);
+    clickCheck();
+    EXPECT_EQ(mark->FValue, 5);
+    // Checked picks stay until the question starts over.
+    at = boxOf(1, 1);
+    Click(at.X, at.Y);
+    EXPECT_EQ(choice->QA().GetItem(1)->CurrentSelect, 0);
+    Click(sample::ChoiceCheckX + 10, sample::ChoiceRedoY + 10);
+    EXPECT_EQ(mark->FValue, 0);
+    EXPECT_EQ(testing::Text(*choice, pcStatus), QStringLiteral("Doing"));
+    // Blue and four legs, and the mark is full.
+    for (int32_t q : {0, 1}) {
+        at = boxOf(q, q);
+        Click(at.X, at.Y);
+    }
+    clickCheck();
+    EXPECT_EQ(mark->FValue, 10);
 }
 
 } // namespace

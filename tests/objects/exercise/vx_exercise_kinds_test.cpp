@@ -3,11 +3,10 @@
 // (53). Each round-trips through its record byte for byte; the codes, the
 // read defaults and the behaviour tables of each kind follow.
 
+#include "exercise_kinds_fixture.h"
+
 #include "document/wave_items.h"
 #include "engine/property_codes.h"
-#include "engine/testing/test_kind.h"
-#include "engine/vx_obj_events.h"
-#include "engine/vx_scene.h"
 #include "exercise/exer_arranger.h"
 #include "exercise/exer_checker.h"
 #include "exercise/exer_list.h"
@@ -23,14 +22,9 @@
 #include "objects/exercise/vx_listbox.h"
 #include "objects/exercise/vx_multi_checker.h"
 #include "objects/exercise/vx_tracker.h"
-#include "objects/object_kinds.h"
 #include "platform/control.h"
-#include "platform/stream.h"
 #include "script/handle_table.h"
-#include "script/macro_runner.h"
 #include "script/scene_script_state.h"
-
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -40,60 +34,10 @@ namespace {
 
 const QString kEsc = QString(QChar(27));
 
-class ExerciseKindsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        RegisterObjectKinds();
-        Scene.SetScriptRunner(&DefaultMacroRunner());
-        Scene.EnableExecuteCode = true;
-    }
-
-    template<typename T> T* Add(int32_t w = 300, int32_t h = 300)
-    {
-        auto owned = std::make_unique<T>();
-        owned->FName = QStringLiteral("Ex");
-        auto* obj = static_cast<T*>(Scene.AddObject(std::move(owned)));
-        obj->SetSize(w, h);
-        obj->BeforePlay();
-        return obj;
-    }
-
-    std::unique_ptr<TVXObjBase> ReadBack(const QByteArray& record)
-    {
-        TMemoryStream stream(record);
-        return Scene.ReadAnObject(stream, SceneFile::Version);
-    }
-
-    static double Number(TVXObjBase& obj, uint16_t code)
-    {
-        double number = 0;
-        QString text;
-        TVXObjBase* object = nullptr;
-        obj.GetValue(code, number, text, object);
-        return number;
-    }
-    static QString Text(TVXObjBase& obj, uint16_t code)
-    {
-        double number = 0;
-        QString text;
-        TVXObjBase* object = nullptr;
-        obj.GetValue(code, number, text, object);
-        return text;
-    }
-    static void Write(TVXObjBase& obj, uint16_t code, double number, const QString& text = {})
-    {
-        obj.SetValue(code, number, text, nullptr);
-    }
-    // The object's click script counts its runs in its Tag.
-    void CountClicks(TVXObjBase& obj)
-    {
-        obj.SetEventMacro(EventSlotOfCode(ecClick), obj.CompileMacroText(QStringLiteral("Ex.Tag := Ex.Tag + 1")));
-        obj.AnalyzeMacros();
-    }
-
-    TVXScene Scene;
-};
+using testing::ExerciseKindsTest;
+using testing::Number;
+using testing::Text;
+using testing::Write;
 
 // ---- Records ----
 
@@ -184,6 +128,9 @@ TEST_F(ExerciseKindsTest, ListBoxTextLineAndCodes)
     Write(*lb, pcItemIcon, 5);
     EXPECT_EQ(Number(*lb, pcItemIcon), 5);
     EXPECT_EQ(lb->GetItemIconIndex(2), 5);
+    EXPECT_EQ(Number(*lb, pcItemTrailIcon), -1);
+    Write(*lb, pcItemTrailIcon, 3);
+    EXPECT_EQ(Scene.GetItemTrailIcon(lb, 2), 3);
     // A new item is the current one, and Index names its place at once.
     Write(*lb, pcNewItem, 0, QStringLiteral("d"));
     EXPECT_EQ(Number(*lb, pcIndex), 3);
@@ -395,6 +342,25 @@ TEST_F(ExerciseKindsTest, MultiCheckerModeAndCopies)
     copy.CopyFrom(*grid);
     EXPECT_EQ(copy.FCheckMode, 2);
     EXPECT_EQ(copy.Grid().Style(), TExerciseMultiCheckStyle::mcThreeStates);
+}
+
+TEST_F(ExerciseKindsTest, MultiCheckerTapsThatChangeABoxRunOnChanged)
+{
+    TVXObjMultiChecker* grid = Add<TVXObjMultiChecker>(300, 200);
+    ASSERT_TRUE(grid->SetCustomMacro(1, grid->CompileMacroText(QStringLiteral("Ex.Tag := Ex.Tag + 1"))));
+    grid->AnalyzeMacros();
+    Write(*grid, pcDataText, 0, QStringLiteral("Sentence\tTrue\tFalse\r\n10\\The sun is hot.\r\n01\\Fish fly."));
+    grid->UpdateControl();
+    const TExerMultiCheckItem* row = grid->Grid().GetItem(0);
+    ASSERT_NE(row, nullptr);
+    const float y = (row->Region.Top + row->Region.Bottom) / 2 - grid->Grid().Origin().Y;
+    // On the sentence: the row becomes the current one, no box changes.
+    grid->ClickAt(5, y);
+    EXPECT_EQ(grid->FTag, 0);
+    // On the first box column.
+    grid->ClickAt(300 - 2.0f * float(grid->Grid().ColumnWidth()) + 5, y);
+    EXPECT_EQ(row->Status[0], 1);
+    EXPECT_EQ(grid->FTag, 1);
 }
 
 TEST_F(ExerciseKindsTest, StatusCommandsScoreACheckerAndRedoClearsTheMark)

@@ -1,0 +1,48 @@
+#pragma once
+
+// The multiple-choice question of the sample's exercise page (its right
+// half): two questions of three answers each; the learner taps an answer's
+// box, the button beside them scores the picks into a mark out of 10, and the
+// one below it starts the question over.
+// Everything lies inside x ChoiceLeft .. PageWidth and above y 380.
+
+#include <QString>
+
+#include <cstdint>
+
+namespace mirelo {
+
+class TVXScene;
+
+namespace sample {
+
+inline const QString ChoiceName = QStringLiteral("Choice");
+inline const QString ChoiceCheckName = QStringLiteral("ChoiceCheck");
+inline const QString ChoiceMarkName = QStringLiteral("ChoiceMark");
+inline const QString ChoiceRedoName = QStringLiteral("ChoiceRedo");
+inline constexpr float ChoiceLeft = 700;
+inline constexpr float ChoiceX = 700;
+inline constexpr float ChoiceY = 85;
+inline constexpr int32_t ChoiceWidth = 400;
+inline constexpr int32_t ChoiceHeight = 290;
+inline constexpr float ChoiceCheckX = 1120;
+inline constexpr float ChoiceCheckY = 150;
+inline constexpr float ChoiceRedoY = 280;
+// The questions (the first answer of the first, the second of the second are
+// right).
+inline const QString ChoiceText = QStringLiteral("What colour is the sky?\\1\\blue\r\nred\r\ngreen\\"
+                                                 "How many legs has a cat?\\2\\two\r\nfour\r\nsix\\");
+
+// The check button's script: the score as a mark out of 10 (the picks stay
+// until the question starts over); the redo button's: the question starts
+// over and the mark goes back to 0.
+QString ChoiceCheckScript();
+QString ChoiceRedoScript();
+
+// Adds the question, its title, its check and redo buttons (showing the
+// scene picture keyPicture, a strip of three key frames of the page's check
+// button size) and its mark.
+void AddChoiceQuestion(TVXScene& scene, int16_t keyPicture);
+
+} // namespace sample
+} // namespace mirelo
