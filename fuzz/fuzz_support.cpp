@@ -6,13 +6,17 @@
 // the life of the process on purpose is not a leak of ours. fontconfig and
 // FreeType hold their configuration, font lists and caches until exit; so do
 // the GLib type system and Qt's font database they are reached through.
+// libvorbis (through libsndfile) loses its stream-info block on some malformed
+// Vorbis headers: a few kilobytes per refused file, inside the library, which
+// our decoder cannot free (fuzz/corpus/sound_decode/vorbis-header-leak).
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n"
            "leak:libfreetype.so\n"
            "leak:libglib-2.0.so\n"
            "leak:libgobject-2.0.so\n"
-           "leak:QFontconfigDatabase\n";
+           "leak:QFontconfigDatabase\n"
+           "leak:libvorbis.so\n";
 }
 
 namespace mirelo::fuzz {
