@@ -51,7 +51,7 @@ public:
     void CopyFrom(const TVXObjBase& source) override;
     // A change of activity loads or releases the font.
     void SetActive(bool value) override;
-    // A different text (the package entry's specification) reloads.
+    // A different text (the size and style of the package entry, "12 B I") reloads.
     void SetInfo(const QString& value) override;
     void Update() override;
     void BeforePlay() override;
