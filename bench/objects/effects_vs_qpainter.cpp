@@ -8,6 +8,7 @@
 // random source and seed), so each side steps its own frames; both record the
 // pixels of their last frame, which must be equal.
 
+#include "bench_scene.h"
 #include "bench_support.h"
 
 #include "engine/vx_resources.h"
@@ -79,23 +80,13 @@ TLinePoint Wave()
 }
 
 struct TShared {
-    platform::TTempFolder Folder {QStringLiteral("mirelo-bench-effects")};
-    QString SceneFile;
+    bench::TEmptySceneFile Empty {QStringLiteral("mirelo-bench-effects"), kWidth, kHeight};
     QImage WaveImage = Pattern(kWidth, kWaveHeight, 1);
     QImage RunImage[2] = {Pattern(kRunPictureWidth, kRunHeight, 2), Pattern(kRunPictureWidth, kRunHeight, 3)};
     QImage StarImage = qt::Image(*GetVeltoResource().StarDib()->Image());
     TLinePoint Line = Wave();
 
-    TShared()
-    {
-        RegisterObjectKinds();
-        SceneFile = Folder.FilePath(QStringLiteral("effects.gmf"));
-        TVXScene empty;
-        empty.SetDibAttr(kWidth, kHeight);
-        empty.SetViewTo(kWidth, kHeight);
-        if (!Folder.Valid() || !empty.SaveToFile(SceneFile))
-            std::abort();
-    }
+    TShared() { RegisterObjectKinds(); }
 };
 
 TShared& Shared()
@@ -126,9 +117,7 @@ K* AddPictureKind(TVXScene& scene, const QImage& image, float x, float y)
 // The playing scene from the start states.
 std::unique_ptr<TVXScene> MakeScene()
 {
-    auto scene = std::make_unique<TVXScene>();
-    if (!scene->LoadFromFile(Shared().SceneFile))
-        std::abort();
+    std::unique_ptr<TVXScene> scene = Shared().Empty.Load();
     auto* wave = AddPictureKind<TVXObjDistortX>(*scene, Shared().WaveImage, 0, kWaveY);
     wave->SetTheLine(Shared().Line);
     wave->SetMaxLine(kPeriod);

@@ -14,6 +14,7 @@
 // compared pixel by pixel, and the program fails when more than a handful
 // differ.
 
+#include "bench_scene.h"
 #include "bench_support.h"
 
 #include "engine/vx_scene.h"
@@ -198,19 +199,9 @@ struct TShared {
     QImage SheetImage = Sheet();
     QImage TurnImage = Disc(kTurn, 11);
     QImage PulseImage = Disc(kPulse, 17);
-    platform::TTempFolder Folder {QStringLiteral("mirelo-bench-motion")};
-    QString SceneFile;
+    bench::TEmptySceneFile Empty {QStringLiteral("mirelo-bench-motion"), kWidth, kHeight};
 
-    TShared()
-    {
-        RegisterObjectKinds();
-        SceneFile = Folder.FilePath(QStringLiteral("motion.gmf"));
-        TVXScene empty;
-        empty.SetDibAttr(kWidth, kHeight);
-        empty.SetViewTo(kWidth, kHeight);
-        if (!Folder.Valid() || !empty.SaveToFile(SceneFile))
-            std::abort();
-    }
+    TShared() { RegisterObjectKinds(); }
 };
 
 TShared& Shared()
@@ -250,10 +241,8 @@ struct TOurs {
 TOurs MakeScene()
 {
     TOurs ours;
-    ours.Scene = std::make_unique<TVXScene>();
+    ours.Scene = Shared().Empty.Load();
     TVXScene& scene = *ours.Scene;
-    if (!scene.LoadFromFile(Shared().SceneFile))
-        std::abort();
     auto sheet = Picture(Shared().SheetImage);
     sheet->CreateFrames(4, true);
     const int16_t sheetId = int16_t(scene.AddDib(std::move(sheet), QStringLiteral("sheet")));
