@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace mirelo {
 
@@ -186,6 +188,25 @@ void TBitmapCanvas::Clear(TAlphaColor color)
     QPainter& p = Active();
     if (!p.isActive())
         return;
+    // A transparent or opaque colour goes straight into the painter's own
+    // buffer (read without detaching, so it is the memory the painter draws
+    // into), as a fill in Source mode sets it, without the engine's span setup.
+    const QImage& image = qt::Image(std::as_const(FBitmap));
+    const uint32_t alpha = color >> 24;
+    if ((alpha == 0 || alpha == 255) && image.format() == QImage::Format_ARGB32_Premultiplied
+        && p.device() == &qt::Image(FBitmap)) {
+        auto* bits = const_cast<uchar*>(image.constBits());
+        if (alpha == 0) {
+            std::memset(bits, 0, size_t(image.sizeInBytes()));
+            return;
+        }
+        const qsizetype stride = image.bytesPerLine();
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<uint32_t*>(bits + y * stride);
+            std::fill(line, line + image.width(), color);
+        }
+        return;
+    }
     p.save();
     p.resetTransform();
     p.setClipping(false);
