@@ -26,8 +26,9 @@ bool Intersects(const TRectF& a, const TRectF& b)
 }
 
 // The objects lie scattered over memory and a pass reads the first two cache
-// lines of each (the fields every pass reads): those of the object a few
-// places on are asked for while this one is worked on.
+// lines of each (the fields every pass reads) and the first line of its
+// kind's own fields: those of the object a few places on are asked for while
+// this one is worked on.
 constexpr size_t kPrefetchAhead = 4;
 
 void PrefetchObject(const TVXObjList& list, size_t i)
@@ -36,6 +37,7 @@ void PrefetchObject(const TVXObjList& list, size_t i)
         const auto* p = reinterpret_cast<const char*>(list[i].get());
         __builtin_prefetch(p);
         __builtin_prefetch(p + 64);
+        __builtin_prefetch(p + sizeof(TVXObjBase));
     }
 }
 

@@ -132,6 +132,7 @@ QPainter& TBitmapCanvas::Active()
         FPainter.begin(&qt::Image(FBitmap));
         FPainter.setRenderHint(QPainter::Antialiasing, FQuality != TCanvasQuality::HighPerformance);
         FMatrixDirty = true;
+        FStateKnown = false;
     }
     return FPainter;
 }
@@ -167,10 +168,19 @@ void TBitmapCanvas::Prepare(float opacity)
         FMatrixDirty = false;
     }
     // Unchanged state is not set again: the raster engine recomputes its
-    // blending setup on every change, which shows in runs of small draws.
+    // blending setup on every change, which shows in runs of small draws. The
+    // painter's opacity and interpolation are kept here, read back only after
+    // the painter began or restored a state.
+    if (!FStateKnown) {
+        FOpacity = p.opacity();
+        FSmooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
+        FStateKnown = true;
+    }
     const qreal clamped = std::clamp(opacity, 0.0f, 1.0f);
-    if (p.opacity() != clamped)
+    if (FOpacity != clamped) {
         p.setOpacity(clamped);
+        FOpacity = p.opacity();
+    }
 }
 
 QPainter* TBitmapCanvas::PreparedPainter(float opacity, bool highSpeed)
@@ -178,8 +188,10 @@ QPainter* TBitmapCanvas::PreparedPainter(float opacity, bool highSpeed)
     if (!Active().isActive())
         return nullptr;
     Prepare(opacity);
-    if (FPainter.testRenderHint(QPainter::SmoothPixmapTransform) == highSpeed)
+    if (FSmooth == highSpeed) {
         FPainter.setRenderHint(QPainter::SmoothPixmapTransform, !highSpeed);
+        FSmooth = !highSpeed;
+    }
     return &FPainter;
 }
 
@@ -384,6 +396,7 @@ void TBitmapCanvas::RestoreClip()
     if (FPainter.isActive()) {
         FPainter.restore();
         FMatrixDirty = true;
+        FStateKnown = false;
     }
 }
 
