@@ -401,7 +401,7 @@ public:
     // directly; prefer the setters where a setter has side effects.
     // Those every frame's passes and name look-ups read come first, in the
     // object's first two cache lines: a scene of thousands of objects walks
-    // them all each frame.
+    // them all each frame. The action pass reads only the first line.
     bool FWillDeleted = false;
     uint8_t FStyle = 0;
     bool FEnabled = true;
@@ -416,6 +416,14 @@ public:
     int16_t FID = -1;
     TDibObject* FDib = nullptr;
     TVXScene* FParent = nullptr;
+
+private:
+    // Bit n set when event slot n holds a list: the passes ask each object
+    // for three slots every frame, mostly empty.
+    uint32_t FEventSlots = 0;
+    std::unique_ptr<TVXAnimationList> FAnimations;
+
+public:
     float Fx = 0;
     float Fy = 0;
     TRectF FLocalRect;
@@ -427,10 +435,6 @@ public:
     QString FName = QStringLiteral("Noname");
 
 private:
-    // Bit n set when event slot n holds a list: the passes ask each object
-    // for three slots every frame, mostly empty.
-    uint32_t FEventSlots = 0;
-    std::unique_ptr<TVXAnimationList> FAnimations;
     std::shared_ptr<TVXObjLink> FLink;
 
 public:
