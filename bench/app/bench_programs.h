@@ -123,19 +123,22 @@ inline TEnded Run(const std::vector<std::string>& args, const std::string& outpu
     return Wait(Start(args, output, env, errors));
 }
 
-// The time a program printed as "first frame <ns>" (the last such line), 0
-// when none.
-inline long long FirstFrameNs(const std::string& output)
+// The time a program printed last on a line of format (with one %lld for
+// the nanoseconds, as "first frame %lld"), 0 when none.
+inline long long PrintedNs(const std::string& output, const char* format)
 {
     long long ns = 0;
     if (FILE* in = std::fopen(output.c_str(), "r")) {
         char line[128];
         while (std::fgets(line, sizeof line, in))
-            std::sscanf(line, "first frame %lld", &ns);
+            std::sscanf(line, format, &ns);
         std::fclose(in);
     }
     return ns;
 }
+
+// The time of the first frame a program reports ("first frame <ns>").
+inline long long FirstFrameNs(const std::string& output) { return PrintedNs(output, "first frame %lld"); }
 
 // The paints --frame-times printed: the player's frame count and the time.
 struct TPaint {

@@ -41,6 +41,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace mirelo;
@@ -169,6 +170,7 @@ int main(int argc, char** argv)
 
     std::vector<double> means, medians, p95s, worst;
     bool clean = true;
+    const TMachineTimes before = TMachineTimes::Now();
     for (int round = 0; round < kRounds; ++round) {
         QFile::remove(shot);
         const bool exited = Run(args, output, env).Ok;
@@ -184,6 +186,12 @@ int main(int argc, char** argv)
             round, pace.Painted, pace.Unpainted, pace.Mean(), pace.Percentile(0.5), pace.Percentile(0.95),
             pace.Percentile(1.0), pace.Late(), kLate, ok ? "" : " (the round failed)");
     }
+    // Late frames come mostly from a busy machine: how many cores stood idle.
+    const TMachineTimes after = TMachineTimes::Now();
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    if (after.Total > before.Total)
+        std::printf("the machine: %.1f of %u cores stood idle on average during the rounds\n",
+            double(after.Idle - before.Idle) / double(after.Total - before.Total) * cores, cores);
     std::printf("frame pace: median of the rounds' mean intervals %.2f ms (minimum %.2f), of their medians %.2f ms, "
                 "95th percentiles %.2f ms, longest intervals %.2f ms\n",
         MedianOf(means), MinimumOf(means), MedianOf(medians), MedianOf(p95s), MedianOf(worst));

@@ -51,19 +51,6 @@ constexpr int kRounds = 7;
 // The intro's animations before its second's wait, in milliseconds.
 constexpr double kIntroAnimations = TMainFrm::FirstInterval + 2000.0 + 1000.0;
 
-// The last "wait <ns>" line of a program's output, 0 when none.
-long long WaitEndNs(const std::string& output)
-{
-    long long ns = 0;
-    if (FILE* in = std::fopen(output.c_str(), "r")) {
-        char line[128];
-        while (std::fgets(line, sizeof line, in))
-            std::sscanf(line, "wait %lld", &ns);
-        std::fclose(in);
-    }
-    return ns;
-}
-
 // The menu: its background over a good part of the window and every volume
 // button.
 bool ShowsMenu(const QString& shot)
@@ -125,7 +112,7 @@ int main(int argc, char** argv)
         const TStarted a = Start(ours, output, env);
         const bool aOk = Wait(a).Ok;
         const long long menu = FirstFrameNs(output);
-        const long long waited = WaitEndNs(output);
+        const long long waited = PrintedNs(output, "wait %lld");
         const std::vector<TPaint> paints = Paints(output);
         long long lastIntro = 0;
         for (const TPaint& p : paints)
