@@ -56,8 +56,9 @@ TProgramOptions ReadProgramOptions(const QStringList& arguments, const QString& 
     parser.addOption(frames);
     parser.addOption(firstFrame);
     const QCommandLineOption frameTimes(QStringLiteral("frame-times"),
-                                        QStringLiteral("Print when the window paints: \"frame N NS\" (N the player's "
-                                                       "frame count, NS the monotonic clock in nanoseconds)."));
+                                        QStringLiteral("Print when the window paints (\"frame N NS\": N the player's "
+                                                       "frame count, NS the monotonic clock in nanoseconds) and when "
+                                                       "the start-up's wait ends (\"wait NS\")."));
     parser.addOption(frameTimes);
     parser.addOption(screenshot);
     // Qt's own options: QApplication takes them later.

@@ -25,8 +25,7 @@
 // n the player's frame count then (-1 before the player exists) and ns the
 // monotonic clock in nanoseconds (for measuring the frame pace), and a line
 // "wait <ns>" as the course's start-up ends its wait of a second before the
-// menu opens. Qt's own
-// options (-platform, -display, ...) pass through to Qt.
+// menu opens. Qt's own options (-platform, -display, ...) pass through to Qt.
 
 #include <QString>
 #include <QStringList>

@@ -47,7 +47,6 @@ TXvfbRun RunUnderXvfb(const QStringList& command, const QString& configHome, int
     }
     run.Crashed = program.exitStatus() != QProcess::NormalExit;
     run.ExitCode = program.exitCode();
-    run.Output = program.readAllStandardOutput().toStdString();
     run.Errors = program.readAllStandardError().toStdString();
     return run;
 }

@@ -25,7 +25,6 @@ struct TXvfbRun {
     bool Ended = false;  // it ended by itself within the time (else killed)
     bool Crashed = false;
     int ExitCode = -1;
-    std::string Output;  // what it wrote to stdout
     std::string Errors;  // what it wrote to stderr
 };
 
