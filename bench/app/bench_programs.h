@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +32,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -102,18 +104,31 @@ inline TStarted Start(const std::vector<std::string>& args, const std::string& o
     return started;
 }
 
-inline TEnded Wait(const TStarted& started)
+// Waits for a started program to end; one still running after timeoutSeconds
+// (a program waiting for a click that never comes) is killed and fails.
+inline TEnded Wait(const TStarted& started, int timeoutSeconds = 120)
 {
     TEnded ended;
     if (started.Pid <= 0)
         return ended;
+    const long long deadline = started.StartNs + timeoutSeconds * 1000000000LL;
     int status = 0;
     rusage usage {};
-    while (wait4(started.Pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    bool killed = false;
+    for (;;) {
+        const pid_t done = wait4(started.Pid, &status, WNOHANG, &usage);
+        if (done == started.Pid || (done < 0 && errno != EINTR))
+            break;
+        if (!killed && MonotonicNanoseconds() > deadline) {
+            std::printf("%d ran longer than %d s and was killed\n", int(started.Pid), timeoutSeconds);
+            kill(started.Pid, SIGKILL);
+            killed = true;
+        }
+        usleep(2000);
     }
     ended.Milliseconds = double(MonotonicNanoseconds() - started.StartNs) / 1e6;
     ended.PeakKiB = double(usage.ru_maxrss);
-    ended.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    ended.Ok = !killed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return ended;
 }
 
