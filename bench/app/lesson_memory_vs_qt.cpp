@@ -167,6 +167,8 @@ int main(int argc, char** argv)
     }
     if (pictures.empty()) {
         std::printf("lesson memory: no lesson of volume 1 has pictures\n");
+        TRoundsReporter::PrintValue("lesson_memory", "peak memory playing a lesson vs a bare Qt window with its pictures",
+            0, 0, "no lesson with pictures");
         return 1;
     }
     std::printf("lesson %zu (%s): %zu pictures, %lld pixels decoded\n", lesson + 1,
