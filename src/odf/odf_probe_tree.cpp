@@ -12,11 +12,16 @@ namespace {
 constexpr int kMaxLevels = 17;
 constexpr uint32_t kBelowLast = 16; // positions left below the last level, about
 
-// Up to 8 bytes as they lie in memory, the rest zero.
+// Up to 8 bytes as they lie in memory (the first in the lowest byte), the rest zero.
 uint64_t Load(const char* bytes, size_t count)
 {
     uint64_t word = 0;
-    std::memcpy(&word, bytes, count);
+    if (count >= 8) {
+        std::memcpy(&word, bytes, 8);
+        return word;
+    }
+    for (size_t i = 0; i < count; ++i)
+        word |= uint64_t(uint8_t(bytes[i])) << (8 * i);
     return word;
 }
 

@@ -126,8 +126,8 @@ void TProbeTree::Build(
     std::vector<uint32_t> order;
     order.reserve(std::min<size_t>(FLast, count));
     SetPositions(1, 1, count, order);
-    constexpr size_t kRecordAhead = 32;
-    constexpr size_t kKeyAhead = 16;
+    constexpr size_t kRecordAhead = 64;
+    constexpr size_t kKeyAhead = 32;
     for (size_t i = 0; i < order.size(); ++i) {
         if (i + kRecordAhead < order.size())
             fetchRecord(uint32_t(FNodes[order[i + kRecordAhead]]));
