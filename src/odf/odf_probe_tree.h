@@ -41,11 +41,11 @@ public:
 
     // Fills nodes (BytesFor(count) bytes, kept by the caller while the tree is
     // used) with the numbers of the keys keyAt(position) that the search over
-    // positions 1..count probes first, folding "a".."z" when fold.
-    // fetchRecord(position) and fetchKey(position) ask the processor for what
-    // keyAt reads, some probes ahead: first where the key lies, then the key.
-    template<typename KeyAt, typename FetchRecord, typename FetchKey>
-    void Build(uint64_t* nodes, uint32_t count, KeyAt keyAt, FetchRecord fetchRecord, FetchKey fetchKey, bool fold);
+    // positions 1..count probes first, folding "a".."z" when fold. keyAt
+    // only says where a key lies: the keys are read afterwards, each asked
+    // for some probes ahead, as they lie spread over memory.
+    template<typename KeyAt>
+    void Build(uint64_t* nodes, uint32_t count, KeyAt keyAt, bool fold);
 
     bool Built() const { return FNodes != nullptr; }
     bool Folds() const { return FFold; }
@@ -107,9 +107,8 @@ private:
     std::vector<uint64_t> FPrefixWords; // the same, 8 bytes to a word as they lie in memory, the last filled with zero
 };
 
-template<typename KeyAt, typename FetchRecord, typename FetchKey>
-void TProbeTree::Build(
-    uint64_t* nodes, uint32_t count, KeyAt keyAt, FetchRecord fetchRecord, FetchKey fetchKey, bool fold)
+template<typename KeyAt>
+void TProbeTree::Build(uint64_t* nodes, uint32_t count, KeyAt keyAt, bool fold)
 {
     FNodes = nodes;
     FLast = NodesFor(count);
@@ -118,23 +117,21 @@ void TProbeTree::Build(
     FPrefix.clear();
     if (count > 0)
         SetPrefix(keyAt(1), keyAt(count));
-    // Each node's position first, in the order of the positions; then the
-    // keys' numbers in that order: the keys lie spread over the table, so
-    // they are asked for ahead of use.
+    // Each node's position, in the order of the positions; where its key
+    // lies; then the keys' numbers.
     for (size_t node = 0; node <= FLast; ++node)
         FNodes[node] = kNoNumber;
     std::vector<uint32_t> order;
     order.reserve(std::min<size_t>(FLast, count));
     SetPositions(1, 1, count, order);
-    constexpr size_t kRecordAhead = 64;
-    constexpr size_t kKeyAhead = 32;
+    std::vector<std::string_view> keys(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        keys[i] = keyAt(uint32_t(FNodes[order[i]]));
+    constexpr size_t kAhead = 32;
     for (size_t i = 0; i < order.size(); ++i) {
-        if (i + kRecordAhead < order.size())
-            fetchRecord(uint32_t(FNodes[order[i + kRecordAhead]]));
-        if (i + kKeyAhead < order.size())
-            fetchKey(uint32_t(FNodes[order[i + kKeyAhead]]));
-        uint64_t& node = FNodes[order[i]];
-        node = Number(keyAt(uint32_t(node)));
+        if (i + kAhead < keys.size())
+            __builtin_prefetch(keys[i + kAhead].data());
+        FNodes[order[i]] = Number(keys[i]);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/arith.h"
 #include "platform/cached_file_stream.h"
 #include "platform/exceptions.h"
+#include "platform/parallel_read.h"
 
 #include <algorithm>
 #include <cstring>
@@ -339,9 +340,9 @@ bool TODFFile::ReadAllKeys8(const TStructItem* field, uint32_t count)
         keys->Records = records;
         keys->Positions = count;
     }
-    // From the file itself, in one go: every write of this process is there
-    // before the write returns.
-    if (tableBytes > 0 && odfHandle->Handle().PReadAll(table, int64_t(tableBytes), RecordOffset(1)) != int64_t(tableBytes))
+    // From the file itself, in one go (split among a few threads when it is
+    // large): every write of this process is there before the write returns.
+    if (tableBytes > 0 && !platform::PReadAllSplit(odfHandle->Handle(), table, int64_t(tableBytes), RecordOffset(1)))
         return false; // shorter than it was: the searches go on probing
     nodes.AllKeys = std::move(keys);
     return true;
@@ -369,9 +370,7 @@ uint32_t TODFFile::KeptExactSeek(
             // of this search.
             TSeekNodes::TAllKeys& all = *nodes.AllKeys;
             all.Tree.Build(reinterpret_cast<uint64_t*>(all.Memory.Data()), count,
-                [&all](uint32_t position) { return all.RawKey(position); },
-                [&all](uint32_t position) { all.PrefetchRecord(position); },
-                [&all](uint32_t position) { all.Prefetch(position); }, fold);
+                [&all](uint32_t position) { return all.RawKey(position); }, fold);
         }
     }
     const TSeekNodes::TAllKeys* all = keep ? nodes.AllKeys.get() : nullptr;
@@ -401,10 +400,15 @@ uint32_t TODFFile::KeptExactSeek(
         p = uint32_t((lo + hi) / 2);
         if (node <= treeNodes) {
             tree->Prefetch(node);
-            // Where the keys of the last probes lie, a few levels ahead.
-            if (!located && hi - lo < 64) {
+            // Where the keys of the last probes lie, a few levels ahead, and
+            // those keys two levels ahead.
+            if (!located && hi - lo < 256) {
                 all->PrefetchRecords(lo, hi);
                 located = true;
+            }
+            if (!fetched && hi - lo < 32) {
+                all->PrefetchRange(lo, hi);
+                fetched = true;
             }
             c = tree->Compare(node, soughtNumber);
             if (c == odfkeys::TProbeTree::kKeys)

@@ -97,12 +97,6 @@ struct TODFFile::TSeekNodes {
                 if (const char* bytes = KeyBytes(uint32_t(position)))
                     __builtin_prefetch(bytes);
         }
-        // Asks the processor to fetch where the key of position lies.
-        void PrefetchRecord(uint32_t position) const
-        {
-            if (Records && position - 1 < Positions)
-                __builtin_prefetch(Records + (position - 1));
-        }
         // The key field's bytes at position as the pass read them (the key
         // ends at the first zero byte), none for no record.
         std::string_view RawKey(uint32_t position) const

@@ -32,8 +32,7 @@ struct TTree {
         Nodes.resize(TProbeTree::BytesFor(uint32_t(keys.size())) / sizeof(uint64_t));
         Tree.Build(
             Nodes.data(), uint32_t(keys.size()),
-            [this](uint32_t position) { return std::string_view(Fields[position - 1]); }, [](uint32_t) {},
-            [](uint32_t) {}, fold);
+            [this](uint32_t position) { return std::string_view(Fields[position - 1]); }, fold);
     }
 };
 
