@@ -71,7 +71,7 @@ struct TODFFile::TSeekNodes {
         size_t At = 0;    // the key field's offset in a record
         size_t Width = 0; // and its bytes there
         bool Char = false; // a one-character field: its byte, none for a zero byte
-        odfkeys::TProbeTree Tree; // over positions 1..Positions (or 1..Whole), once built
+        odfkeys::TProbeTree Tree; // over the positions of the pass, once built
 
         // The bytes of record (1-based) as the pass read them, null for none.
         const char* RecordBytes(uint32_t record) const
