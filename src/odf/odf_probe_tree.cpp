@@ -48,15 +48,16 @@ uint32_t TProbeTree::NodesFor(uint32_t count)
     return (uint32_t(1) << levels) - 1;
 }
 
-void TProbeTree::SetPositions(size_t node, int64_t lo, int64_t hi, std::vector<uint32_t>& order)
+void TProbeTree::SetPositions(
+    uint64_t* nodes, size_t node, int64_t lo, int64_t hi, std::vector<uint32_t>& order) const
 {
     if (node > FLast || lo > hi)
         return;
     const int64_t p = (lo + hi) / 2;
-    SetPositions(2 * node, lo, p - 1, order);
-    FNodes[node] = uint64_t(p);
+    SetPositions(nodes, 2 * node, lo, p - 1, order);
+    nodes[node] = uint64_t(p);
     order.push_back(uint32_t(node));
-    SetPositions(2 * node + 1, p + 1, hi, order);
+    SetPositions(nodes, 2 * node + 1, p + 1, hi, order);
 }
 
 void TProbeTree::SetPrefix(std::string_view first, std::string_view last)

@@ -43,7 +43,9 @@ public:
     // used) with the numbers of the keys keyAt(position) that the search over
     // positions 1..count probes first, folding "a".."z" when fold. keyAt
     // only says where a key lies: the keys are read afterwards, each asked
-    // for some probes ahead, as they lie spread over memory.
+    // for some probes ahead, as they lie spread over memory. The build takes
+    // 20 bytes a node besides for a moment (at most 2.6 MiB), and raises
+    // std::bad_alloc, leaving no tree, when they cannot be had.
     template<typename KeyAt>
     void Build(uint64_t* nodes, uint32_t count, KeyAt keyAt, bool fold);
 
@@ -97,7 +99,7 @@ private:
     void SetPrefix(std::string_view first, std::string_view last);
     // The position each node of the search over lo..hi probes, from node on,
     // the nodes listed in order of their positions.
-    void SetPositions(size_t node, int64_t lo, int64_t hi, std::vector<uint32_t>& order);
+    void SetPositions(uint64_t* nodes, size_t node, int64_t lo, int64_t hi, std::vector<uint32_t>& order) const;
 
     uint64_t* FNodes = nullptr;
     uint32_t FLast = 0; // the last node
@@ -110,7 +112,7 @@ private:
 template<typename KeyAt>
 void TProbeTree::Build(uint64_t* nodes, uint32_t count, KeyAt keyAt, bool fold)
 {
-    FNodes = nodes;
+    FNodes = nullptr; // not built until the numbers are all there
     FLast = NodesFor(count);
     FCount = count;
     FFold = fold;
@@ -120,19 +122,20 @@ void TProbeTree::Build(uint64_t* nodes, uint32_t count, KeyAt keyAt, bool fold)
     // Each node's position, in the order of the positions; where its key
     // lies; then the keys' numbers.
     for (size_t node = 0; node <= FLast; ++node)
-        FNodes[node] = kNoNumber;
+        nodes[node] = kNoNumber;
     std::vector<uint32_t> order;
     order.reserve(std::min<size_t>(FLast, count));
-    SetPositions(1, 1, count, order);
+    SetPositions(nodes, 1, 1, count, order);
     std::vector<std::string_view> keys(order.size());
     for (size_t i = 0; i < order.size(); ++i)
-        keys[i] = keyAt(uint32_t(FNodes[order[i]]));
+        keys[i] = keyAt(uint32_t(nodes[order[i]]));
     constexpr size_t kAhead = 32;
     for (size_t i = 0; i < order.size(); ++i) {
         if (i + kAhead < keys.size())
             __builtin_prefetch(keys[i + kAhead].data());
-        FNodes[order[i]] = Number(keys[i]);
+        nodes[order[i]] = Number(keys[i]);
     }
+    FNodes = nodes;
 }
 
 } // namespace mirelo::odfkeys

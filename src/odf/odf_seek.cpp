@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace mirelo {
@@ -369,8 +370,12 @@ uint32_t TODFFile::KeptExactSeek(
             // The probe tree in the room the pass left for it, in the order
             // of this search.
             TSeekNodes::TAllKeys& all = *nodes.AllKeys;
-            all.Tree.Build(reinterpret_cast<uint64_t*>(all.Memory.Data()), count,
-                [&all](uint32_t position) { return all.RawKey(position); }, fold);
+            try {
+                all.Tree.Build(reinterpret_cast<uint64_t*>(all.Memory.Data()), count,
+                    [&all](uint32_t position) { return all.RawKey(position); }, fold);
+            } catch (const std::bad_alloc&) {
+                // no tree: the searches compare the keys
+            }
         }
     }
     const TSeekNodes::TAllKeys* all = keep ? nodes.AllKeys.get() : nullptr;
