@@ -10,7 +10,7 @@ namespace mirelo::odfkeys {
 namespace {
 
 constexpr int kMaxLevels = 17;
-constexpr uint32_t kBelowLast = 16; // positions left below the last level, about
+constexpr uint32_t kBelowLast = 32; // positions left below the last level, about
 
 // Up to 8 bytes as they lie in memory (the first in the lowest byte), the rest zero.
 uint64_t Load(const char* bytes, size_t count)

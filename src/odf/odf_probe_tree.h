@@ -16,7 +16,7 @@
 // Every search over positions 1..n probes the same positions first (n / 2,
 // then n / 4 or 3n / 4, ...). The array holds the numbers of the probes of
 // the first levels of that search tree (node 1 the root, node k's children
-// 2k and 2k + 1), enough levels to leave about 16 positions below the last,
+// 2k and 2k + 1), enough levels to leave about 32 positions below the last,
 // at most 17 levels (1 MiB). A search compares the same probes in the same
 // order as one that reads every key, so it ends where that one ends, whatever
 // the order of the keys; it only reads the keys of its last few probes.

@@ -406,12 +406,12 @@ uint32_t TODFFile::KeptExactSeek(
         if (node <= treeNodes) {
             tree->Prefetch(node);
             // Where the keys of the last probes lie, a few levels ahead, and
-            // those keys two levels ahead.
+            // those keys from the tree's last levels.
             if (!located && hi - lo < 256) {
                 all->PrefetchRecords(lo, hi);
                 located = true;
             }
-            if (!fetched && hi - lo < 32) {
+            if (!fetched && hi - lo < 64) {
                 all->PrefetchRange(lo, hi);
                 fetched = true;
             }
