@@ -6,10 +6,13 @@
 #include "sample_scene/motion_page.h"
 #include "sample_scene/exercises_page.h"
 #include "sample_scene/holder_page.h"
+#include "sample_scene/picture_page.h"
+#include "sample_scene/practice_page.h"
 #include "sample_scene/sample_scene.h"
 #include "sample_scene/sound_data_page.h"
 #include "sample_scene/speech_page.h"
 #include "sample_scene/text_page.h"
+#include "sample_scene/toys_page.h"
 #include "sample_scene/worksheet_page.h"
 
 #include "engine/vx_obj_events.h"
@@ -41,8 +44,11 @@ TVXObjLabel* AddPageButton(TVXScene& scene, const QString& name, const QString& 
     label->FRegion = {x, y, x + float(w), y + float(h)};
     label->UpdateLocalRect();
     auto* added = static_cast<TVXObjLabel*>(scene.AddObject(std::move(label)));
-    if (!script.isEmpty())
+    // Objects ignore the pointer unless told otherwise: a button takes presses.
+    if (!script.isEmpty()) {
+        added->SetIgnoreClick(false);
         added->SetEventMacro(EventSlotOfCode(ecClick), added->CompileMacroText(script));
+    }
     return added;
 }
 
@@ -75,6 +81,9 @@ const std::vector<TSamplePage>& SamplePages()
         { WorksheetPageFile, &BuildWorksheetPage, WorksheetPageColor, &WorksheetPageFiles },
         { HolderPageFile, &BuildHolderPage, HolderPageColor, &HolderPageFiles },
         { SoundDataFile, &BuildSoundDataPage, 0xFF3060D0u, &SoundDataFiles },
+        { PracticePageFile, &BuildPracticePage, PracticePageColor },
+        { PicturePageFile, &BuildPicturePage, PicturePageColor, &PicturePageFiles },
+        { ToysPageFile, &BuildToysPage, ToysPageColor, &ToysPageFiles },
     };
     return pages;
 }
