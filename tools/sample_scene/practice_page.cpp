@@ -44,7 +44,8 @@ void AddTitle(TVXScene& scene, const QString& name, const QString& text, const T
 
 QString PracticeCheckerText()
 {
-    return QStringLiteral("1\\Fish live in water.\r\n2\\The sun is cold.\r\n1\\A cat has four legs.");
+    // 2 a tick (true), 1 a cross (false).
+    return QStringLiteral("2\\Fish live in water.\r\n1\\The sun is cold.\r\n2\\A cat has four legs.");
 }
 
 QString PracticeConnectorText()

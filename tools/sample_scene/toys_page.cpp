@@ -247,11 +247,12 @@ void BuildToysPage(TVXScene& scene)
 
     auto zoom = std::make_unique<TVXObjZoomer>();
     zoom->FName = QStringLiteral("Lens");
-    zoom->Fx = 950;
-    zoom->Fy = 150;
+    // The scene grows about this point: the signpost and the button stay in view.
+    zoom->Fx = 880;
+    zoom->Fy = 200;
     zoom->FZoom = 2;
     scene.AddObject(std::move(zoom));
-    AddButton(scene, QStringLiteral("ZoomIn"), QString::fromUtf8("Phóng to"), 1050, 320,
+    AddButton(scene, QStringLiteral("ZoomIn"), QString::fromUtf8("Phóng to"), 700, 320,
         QStringLiteral("If Lens.Active = 1\nLens.Active := 0\nElse\nLens.Active := 1\nEndIf"));
 
     auto fetch = std::make_unique<TVXObjDownloader>();
