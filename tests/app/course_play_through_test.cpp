@@ -181,6 +181,10 @@ struct TInkPlace {
     QString Page;
     float X, Y, W, H;
     const char* What;
+    // A colour the place shows once its data is in (exercises a start script
+    // fills from a table are drawn a few frames after the page): the shot
+    // waits for it. 0: none.
+    uint32_t Ready = 0;
 };
 
 std::vector<TInkPlace> InkPlaces()
@@ -189,7 +193,8 @@ std::vector<TInkPlace> InkPlaces()
     std::vector<TInkPlace> places {
         {QStringLiteral("exercises.gmf"), ChoiceX, ChoiceY, ChoiceWidth, ChoiceHeight, "the multiple-choice question"},
         {HolderPageFile, HolderStoryX, HolderStoryY, HolderStoryWidth, 250, "the story document"},
-        {HolderPageFile, HolderX, HolderY, HolderWidth, HolderHeight, "the picture matcher of the holder"},
+        {HolderPageFile, HolderX, HolderY, HolderWidth, HolderHeight, "the picture matcher of the holder",
+            0xFFD02020u},
         {ToysPageFile, ToysGreetingX, ToysGreetingY, 400, 50, "the bitmap-font greeting"},
         {ToysPageFile, ToysPadX, ToysPadY, ToysPadSize, ToysPadSize, "the key pad"},
     };
@@ -198,7 +203,7 @@ std::vector<TInkPlace> InkPlaces()
         places.push_back({PracticePageFile, place.X, place.Y, float(place.Width), float(place.Height), what});
     for (int32_t i = 0; i < 3; ++i)
         places.push_back({PicturePageFile, PictureLeft(i), PictureTop, PictureWidth, PictureHeight,
-            i == 0 ? "the image map" : i == 1 ? "the picture worksheet" : "the questioner"});
+            i == 0 ? "the image map" : i == 1 ? "the picture worksheet" : "the questioner", PictureSkyColor});
     return places;
 }
 
@@ -265,6 +270,9 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
     for (size_t i = 0; i < pages.size(); ++i) {
         first.Click(LessonX(i) + course::LessonSize / 2.0f, course::LessonTop + 10);
         first.Wait(BackX, BackY, course::HomeColor);
+        for (const TInkPlace& place : InkPlaces())
+            if (place.Page == pages[i].FileName && place.Ready != 0)
+                first.WaitInk(place.X, place.Y, place.W, place.H, place.Ready);
         first.Shot(QStringLiteral("lesson%1").arg(i));
         if (pages[i].FileName == sample::HolderPageFile) {
             first.Click(HolderShowX, HolderShowY);

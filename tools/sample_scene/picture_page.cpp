@@ -1,7 +1,6 @@
 #include "sample_scene/picture_page.h"
 
 #include "base/general_types.h"
-#include "engine/script_runner.h"
 #include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
 #include "exercise/exer_complex.h"
@@ -12,7 +11,6 @@
 #include "objects/exercise/vx_exer_complex.h"
 #include "objects/exercise/vx_questioner.h"
 #include "objects/exercise/vx_tracker.h"
-#include "objects/vx_background.h"
 #include "objects/vx_label.h"
 #include "objects/vx_odf.h"
 #include "odf/odf_field.h"
@@ -165,13 +163,7 @@ std::vector<TSampleFile> PicturePageFiles()
 
 void BuildPicturePage(TVXScene& scene)
 {
-    scene.SetDibAttr(PageWidth, PageHeight);
-    scene.SetViewTo(PageWidth, PageHeight);
-    auto back = std::make_unique<TVXObjBackground>();
-    back->FName = QStringLiteral("Desk");
-    back->SetSize(PageWidth, PageHeight);
-    back->SetColor(RGBToColor(0xF2, 0xF6, 0xE8));
-    scene.AddObject(std::move(back));
+    SetUpPage(scene, QStringLiteral("Desk"), RGBToColor(0xF2, 0xF6, 0xE8));
 
     const QString titles[] = {QString::fromUtf8("Chạm vào tranh"), QString::fromUtf8("Viết tên đồ vật"),
         QString::fromUtf8("Trả lời câu hỏi")};
@@ -226,9 +218,7 @@ void BuildPicturePage(TVXScene& scene)
     const QString start = QStringLiteral("%1.Active := 1\n%2.Data := GETMEMODATA(%1, \"SHEET\")\n"
                                          "%3.Data := GETMEMODATA(%1, \"QUEST\")")
                               .arg(kTableName, PictureSheetName, PictureQuestionsName);
-    TScriptRunner* runner = scene.ScriptRunner();
-    scene.SetSceneMacro(SceneMacro::OnInit,
-        runner ? runner->ParseMacroText(start, false) : std::make_unique<TMacroList>(start));
+    SetPageScript(scene, SceneMacro::OnInit, start);
 }
 
 } // namespace mirelo::sample

@@ -7,7 +7,6 @@
 #include "objects/exercise/vx_connector.h"
 #include "objects/exercise/vx_listbox.h"
 #include "objects/exercise/vx_multi_checker.h"
-#include "objects/vx_background.h"
 #include "objects/vx_label.h"
 #include "sample_scene/exercises_page.h"
 #include "sample_scene/sample_pages.h"
@@ -70,13 +69,7 @@ QString PracticeDaysText()
 
 void BuildPracticePage(TVXScene& scene)
 {
-    scene.SetDibAttr(PageWidth, PageHeight);
-    scene.SetViewTo(PageWidth, PageHeight);
-    auto back = std::make_unique<TVXObjBackground>();
-    back->FName = QStringLiteral("Desk");
-    back->SetSize(PageWidth, PageHeight);
-    back->SetColor(PracticeBackColor);
-    scene.AddObject(std::move(back));
+    SetUpPage(scene, QStringLiteral("Desk"), PracticeBackColor);
 
     AddTitle(scene, QStringLiteral("TrueFalseTitle"), QString::fromUtf8("Đúng hay sai? Chạm vào ô."), PracticeChecker);
     AddExercise<TVXObjChecker>(scene, PracticeCheckerName, PracticeChecker)->SetDataText(PracticeCheckerText());

@@ -15,8 +15,10 @@
 #include "sample_scene/toys_page.h"
 #include "sample_scene/worksheet_page.h"
 
+#include "engine/script_runner.h"
 #include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
+#include "objects/vx_background.h"
 #include "objects/vx_label.h"
 #include "platform/files.h"
 
@@ -50,6 +52,23 @@ TVXObjLabel* AddPageButton(TVXScene& scene, const QString& name, const QString& 
         added->SetEventMacro(EventSlotOfCode(ecClick), added->CompileMacroText(script));
     }
     return added;
+}
+
+void SetUpPage(TVXScene& scene, const QString& backgroundName, uint32_t color)
+{
+    scene.SetDibAttr(PageWidth, PageHeight);
+    scene.SetViewTo(PageWidth, PageHeight);
+    auto back = std::make_unique<TVXObjBackground>();
+    back->FName = backgroundName;
+    back->SetSize(PageWidth, PageHeight);
+    back->SetColor(color);
+    scene.AddObject(std::move(back));
+}
+
+void SetPageScript(TVXScene& scene, uint8_t code, const QString& text)
+{
+    TScriptRunner* runner = scene.ScriptRunner();
+    scene.SetSceneMacro(code, runner ? runner->ParseMacroText(text, false) : std::make_unique<TMacroList>(text));
 }
 
 std::vector<TSampleFile> WrittenFiles(bool (*write)(const QString& folder))

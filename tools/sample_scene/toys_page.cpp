@@ -1,14 +1,12 @@
 #include "sample_scene/toys_page.h"
 
 #include "base/general_types.h"
-#include "engine/script_runner.h"
 #include "engine/vx_group.h"
 #include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
 #include "engine/vx_sound_entry.h"
 #include "graphics/dib_font.h"
 #include "graphics/vx_dib_obj.h"
-#include "objects/vx_background.h"
 #include "objects/vx_data_table.h"
 #include "objects/vx_dib_font.h"
 #include "objects/vx_downloader.h"
@@ -67,12 +65,6 @@ TVXObjLabel* AddButton(TVXScene& scene, const QString& name, const QString& text
     const QString& script)
 {
     return AddPageButton(scene, name, text, x, y, 150, kButtonColor, script);
-}
-
-void SetStartScript(TVXScene& scene, uint8_t code, const QString& text)
-{
-    TScriptRunner* runner = scene.ScriptRunner();
-    scene.SetSceneMacro(code, runner ? runner->ParseMacroText(text, false) : std::make_unique<TMacroList>(text));
 }
 
 } // namespace
@@ -143,13 +135,7 @@ std::vector<TSampleFile> ToysPageFiles()
 
 void BuildToysPage(TVXScene& scene)
 {
-    scene.SetDibAttr(PageWidth, PageHeight);
-    scene.SetViewTo(PageWidth, PageHeight);
-    auto back = std::make_unique<TVXObjBackground>();
-    back->FName = QStringLiteral("Playground");
-    back->SetSize(PageWidth, PageHeight);
-    back->SetColor(RGBToColor(0xFF, 0xF4, 0xDC));
-    scene.AddObject(std::move(back));
+    SetUpPage(scene, QStringLiteral("Playground"), RGBToColor(0xFF, 0xF4, 0xDC));
 
     // The greeting in the bitmap font.
     auto font = std::make_unique<TVXObjDibFont>();
@@ -204,10 +190,10 @@ void BuildToysPage(TVXScene& scene)
     for (const QString& r : regions)
         pad->AddRegion(r);
     scene.AddObject(std::move(pad))->UpdateLocalRect();
-    SetStartScript(scene, 1, QStringLiteral("Ball.XPos := Ball.XPos - 4"));
-    SetStartScript(scene, 2, QStringLiteral("Ball.XPos := Ball.XPos + 4"));
-    SetStartScript(scene, 3, QStringLiteral("Ball.YPos := Ball.YPos - 4"));
-    SetStartScript(scene, 4, QStringLiteral("Ball.YPos := Ball.YPos + 4"));
+    SetPageScript(scene, 1, QStringLiteral("Ball.XPos := Ball.XPos - 4"));
+    SetPageScript(scene, 2, QStringLiteral("Ball.XPos := Ball.XPos + 4"));
+    SetPageScript(scene, 3, QStringLiteral("Ball.YPos := Ball.YPos - 4"));
+    SetPageScript(scene, 4, QStringLiteral("Ball.YPos := Ball.YPos + 4"));
 
     // The signpost: a pole and a board as one group.
     TVXObjDraw* pole = AddPictureObject(scene, QStringLiteral("Pole"),
@@ -265,7 +251,7 @@ void BuildToysPage(TVXScene& scene)
     AddButton(scene, QStringLiteral("FetchWords"), QString::fromUtf8("Tải bài"), 880, 380, QStringLiteral("Fetch.Active := 1"));
     AddLabel(scene, QStringLiteral("FetchNote"), QString(), 1050, 384, 170, 36, 16, kInk);
 
-    SetStartScript(scene, SceneMacro::OnInit,
+    SetPageScript(scene, SceneMacro::OnInit,
         QString::fromUtf8("Words.Row := 1\nWords.Column := 1\n$en := Words.Data\nWords.Column := 2\n"
                           "WordOfDay.Info := \"Từ hôm nay: \" + $en + \" - \" + Words.Data\n"
                           "Colours.DataText := \"red,green,blue\"\n"
