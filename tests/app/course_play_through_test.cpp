@@ -276,7 +276,10 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
         first.Shot(QStringLiteral("lesson%1").arg(i));
         if (pages[i].FileName == sample::HolderPageFile) {
             first.Click(HolderShowX, HolderShowY);
-            first.Pause(1);
+            // The matcher's blue swatch gone, then time for the question's
+            // layout.
+            first.Wait(sample::HolderX + 90, sample::HolderY + 275, sample::HolderDeskColor);
+            first.Pause(2);
             first.Shot(QStringLiteral("holder-choice"));
         }
         if (i == exercisesLesson) {

@@ -220,7 +220,7 @@ void BuildHolderPage(TVXScene& scene)
     auto back = std::make_unique<TVXObjBackground>();
     back->FName = QStringLiteral("Desk");
     back->SetSize(PageWidth, PageHeight);
-    back->SetColor(RGBToColor(0xF4, 0xEE, 0xE0));
+    back->SetColor(RGBToColor(HolderDeskColor >> 16 & 0xFF, HolderDeskColor >> 8 & 0xFF, HolderDeskColor & 0xFF));
     scene.AddObject(std::move(back));
 
     auto table = std::make_unique<TVXObjODF>();

@@ -29,6 +29,8 @@ namespace sample {
 inline const QString HolderPageFile = QStringLiteral("holder.gmf");
 inline const QString HolderTableFile = QStringLiteral("holder.odf");
 inline constexpr uint32_t HolderPageColor = 0xFF2A6A9Au;
+// The page's background ($AARRGGBB).
+inline constexpr uint32_t HolderDeskColor = 0xFFF4EEE0u;
 inline const QString HolderTableName = QStringLiteral("Lessons");
 inline const QString HolderStoryName = QStringLiteral("Story");
 inline const QString HolderName = QStringLiteral("Holder");
