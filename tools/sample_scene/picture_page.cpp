@@ -19,6 +19,9 @@
 #include "platform/bitmap.h"
 #include "sample_scene/exercises_page.h"
 
+#include <cstdlib>
+#include <iterator>
+
 namespace mirelo::sample {
 
 namespace {

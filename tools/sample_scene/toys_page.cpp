@@ -25,7 +25,11 @@
 #include "sample_scene/exercises_page.h"
 #include "sample_scene/sample_scene.h"
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace mirelo::sample {
 
@@ -161,9 +165,8 @@ void BuildToysPage(TVXScene& scene)
 
     // The ball, the flag with its marker, the key pad and the arrow keys' scripts.
     AddPictureObject(scene, QStringLiteral("Flag"), DiscPicture(60, 0xFF30A050u), QStringLiteral("flag"), 700, 480);
-    TVXObjDraw* ball = AddPictureObject(scene, QStringLiteral("Ball"), DiscPicture(ToysBallSize, ToysBallColor),
-        QStringLiteral("ball"), ToysBallX, ToysBallY);
-    (void)ball;
+    AddPictureObject(scene, QStringLiteral("Ball"), DiscPicture(ToysBallSize, ToysBallColor), QStringLiteral("ball"),
+        ToysBallX, ToysBallY);
     auto marker = std::make_unique<TVXObjMarker>();
     marker->FName = QStringLiteral("Goal");
     marker->Fx = 700;
