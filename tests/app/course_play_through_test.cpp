@@ -17,6 +17,7 @@
 #include "sample_scene/practice_page.h"
 #include "sample_scene/sample_pages.h"
 #include "sample_scene/toys_page.h"
+#include "sample_scene/worksheet_page.h"
 #include "support/loopback_http_server.h"
 #include "xvfb_run.h"
 
@@ -49,6 +50,9 @@ QString Rgb(uint32_t argb) { return QString::number(argb & 0xFFFFFFu, 16).rightJ
 // $00BBGGRR as $AARRGGBB.
 uint32_t FromTColor(uint32_t c) { return 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); }
 
+// Pixels plainly unlike the background that show an object drew.
+constexpr int DrawnPixels = 200;
+
 // The probe's commands as shell lines, each noting itself in "$2/failed"
 // when it fails; a list runs until the first failure.
 class TSteps {
@@ -73,8 +77,17 @@ public:
     // Clicks a place of the window itself (not of the stage).
     void ClickWindow(int x, int y) { Add(QStringLiteral("click Mirelo %1 %2").arg(x).arg(y)); }
     void Type(const QString& text) { Add(QStringLiteral("type Mirelo '%1'").arg(text)); }
-    // Gives the program time to draw what a click changed.
-    void Pause(int seconds) { FLines.push_back(QStringLiteral("sleep %1").arg(seconds)); }
+    // Waits until the stage rectangle plainly shows something other than
+    // the window's background (InkPixels' rule).
+    void WaitDrawn(float x, float y, float w, float h)
+    {
+        Add(QStringLiteral("wait-drawn Mirelo %1 %2 %3 %4 %5")
+                .arg(WindowX(x))
+                .arg(WindowY(y))
+                .arg(int(w * StageScale))
+                .arg(int(h * StageScale))
+                .arg(DrawnPixels));
+    }
     void Shot(const QString& name) { Add(QStringLiteral("shot Mirelo \"$2/%1.ppm\"").arg(name)); }
     // The lines, joined so that the first failure ends them.
     QString Script() const { return FLines.join(QStringLiteral(" &&\n")); }
@@ -159,7 +172,7 @@ QRgb MostPixels(const QImage& image)
 }
 
 // Pixels of the stage rectangle plainly unlike the background: what an
-// object drew there.
+// object drew there (as x11_probe wait-drawn counts them).
 int InkPixels(const QImage& image, float x, float y, float w, float h, QRgb background)
 {
     int ink = 0;
@@ -181,10 +194,6 @@ struct TInkPlace {
     QString Page;
     float X, Y, W, H;
     const char* What;
-    // A colour the place shows once its data is in (exercises a start script
-    // fills from a table are drawn a few frames after the page): the shot
-    // waits for it. 0: none.
-    uint32_t Ready = 0;
 };
 
 std::vector<TInkPlace> InkPlaces()
@@ -193,8 +202,10 @@ std::vector<TInkPlace> InkPlaces()
     std::vector<TInkPlace> places {
         {QStringLiteral("exercises.gmf"), ChoiceX, ChoiceY, ChoiceWidth, ChoiceHeight, "the multiple-choice question"},
         {HolderPageFile, HolderStoryX, HolderStoryY, HolderStoryWidth, 250, "the story document"},
-        {HolderPageFile, HolderX, HolderY, HolderWidth, HolderHeight, "the picture matcher of the holder",
-            0xFFD02020u},
+        {HolderPageFile, HolderX, HolderY, HolderWidth, HolderHeight, "the picture matcher of the holder"},
+        {WorksheetPageFile, WorksheetFillX, WorksheetFillY, WorksheetFillWidth, WorksheetFillHeight, "the gap filling"},
+        {WorksheetPageFile, WorksheetMatchX, WorksheetMatchY, WorksheetMatchWidth, WorksheetMatchHeight,
+            "the picture matcher"},
         {ToysPageFile, ToysGreetingX, ToysGreetingY, 400, 50, "the bitmap-font greeting"},
         {ToysPageFile, ToysPadX, ToysPadY, ToysPadSize, ToysPadSize, "the key pad"},
     };
@@ -203,7 +214,7 @@ std::vector<TInkPlace> InkPlaces()
         places.push_back({PracticePageFile, place.X, place.Y, float(place.Width), float(place.Height), what});
     for (int32_t i = 0; i < 3; ++i)
         places.push_back({PicturePageFile, PictureLeft(i), PictureTop, PictureWidth, PictureHeight,
-            i == 0 ? "the image map" : i == 1 ? "the picture worksheet" : "the questioner", PictureSkyColor});
+            i == 0 ? "the image map" : i == 1 ? "the picture worksheet" : "the questioner"});
     return places;
 }
 
@@ -270,16 +281,17 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
     for (size_t i = 0; i < pages.size(); ++i) {
         first.Click(LessonX(i) + course::LessonSize / 2.0f, course::LessonTop + 10);
         first.Wait(BackX, BackY, course::HomeColor);
+        // Each place drawn (some wait for data a start script loads, or for
+        // a layout a few milliseconds on), then the shot checks them all.
         for (const TInkPlace& place : InkPlaces())
-            if (place.Page == pages[i].FileName && place.Ready != 0)
-                first.WaitInk(place.X, place.Y, place.W, place.H, place.Ready);
+            if (place.Page == pages[i].FileName)
+                first.WaitDrawn(place.X, place.Y, place.W, place.H);
         first.Shot(QStringLiteral("lesson%1").arg(i));
         if (pages[i].FileName == sample::HolderPageFile) {
             first.Click(HolderShowX, HolderShowY);
-            // The matcher's blue swatch gone, then time for the question's
-            // layout.
+            // The matcher's blue swatch gone, then the question drawn.
             first.Wait(sample::HolderX + 90, sample::HolderY + 275, sample::HolderDeskColor);
-            first.Pause(2);
+            first.WaitDrawn(sample::HolderX, sample::HolderY, sample::HolderWidth, 150);
             first.Shot(QStringLiteral("holder-choice"));
         }
         if (i == exercisesLesson) {
@@ -359,14 +371,14 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
         const QRgb background = MostPixels(image);
         for (const TInkPlace& place : InkPlaces())
             if (place.Page == pages[i].FileName)
-                EXPECT_GT(InkPixels(image, place.X, place.Y, place.W, place.H, background), 200) << place.What;
+                EXPECT_GE(InkPixels(image, place.X, place.Y, place.W, place.H, background), DrawnPixels) << place.What;
     }
     {
         // The multiple-choice question the holder built from its record, in
         // place of the matcher.
         const QImage choice = shot(QStringLiteral("holder-choice"));
         const QRgb background = MostPixels(choice);
-        EXPECT_GT(InkPixels(choice, sample::HolderX, sample::HolderY, sample::HolderWidth, 150, background), 200);
+        EXPECT_GE(InkPixels(choice, sample::HolderX, sample::HolderY, sample::HolderWidth, 150, background), DrawnPixels);
         EXPECT_LT(InkPixels(choice, sample::HolderX, sample::HolderY + 300, sample::HolderWidth, 150, background), 50)
             << "the matcher's words are gone";
     }
