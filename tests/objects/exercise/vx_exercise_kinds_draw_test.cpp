@@ -1,9 +1,9 @@
 // What the self-contained exercise kinds draw, probed in their content
 // pictures: list rows and the Clear command, picture mode and number icons of
-// the list box, the option boxes of the multiple choice, the status boxes of
-// the checker and the header band of the multi-check grid; and the tracker's
-// pictures, freed while it is hidden and read again from a saved scene file
-// when it is shown.
+// the list box, the multiple choice drawn as play starts and its option
+// boxes, the status boxes of the checker and the header band of the
+// multi-check grid; and the tracker's pictures, freed while it is hidden and
+// read again from a saved scene file when it is shown.
 
 #include "exercise_kinds_fixture.h"
 
@@ -274,6 +274,18 @@ TEST_F(ExerciseKindsDrawing, CheckerBoxesStandAtTheRightAndTakeATickWhenPressed)
         EXPECT_GT(inBox(bm, Greenish), greenAtFirst + 10);
         EXPECT_EQ(inBox(bm, Bluish), blueAtFirst);
     }
+}
+
+TEST_F(ExerciseKindsDrawing, AQuestionReadFromItsRecordIsDrawnWhenPlayStartsWithoutWaitingForItsLayout)
+{
+    TVXObjExerQA source;
+    source.SetSize(300, 200);
+    source.SetDataText(QStringLiteral("Where do fish live?\\2\\in trees\r\nin water\\"));
+    std::unique_ptr<TVXObjBase> read = ReadBack(testing::RecordOf(source));
+    auto* qa = dynamic_cast<TVXObjExerQA*>(Scene.AddObject(std::move(read)));
+    ASSERT_NE(qa, nullptr);
+    qa->BeforePlay();
+    EXPECT_GT(CountIn(*qa->ContentDib()->Image(), 0, 0, 300, 200, Ink), 100) << "no timer has run";
 }
 
 // ---- Multi-check grid ----
