@@ -4,9 +4,12 @@
 // folder it installs the course; volume 3 is downloaded from a server in this
 // process and unpacked, volume 1 is unpacked and every one of its lessons is
 // opened and left through its button back; the exercise lesson is answered
-// wrong and then right; the window is closed. A second start finds the marks
-// in the results table and adds to them. The window is saved at each step and
-// the pictures are checked for the ink each step should show.
+// wrong and then right, and the holder page's button shows the
+// multiple-choice question it built; the window is closed. A second start
+// finds the marks in the results table and adds to them. The window is saved
+// at each step and the pictures are checked for the ink each step should
+// show: on every page, where each exercise kind, document and bitmap-font
+// text must have drawn.
 
 #include "app_test_support.h"
 
