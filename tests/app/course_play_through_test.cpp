@@ -22,7 +22,7 @@
 #include "sample_scene/toys_page.h"
 #include "sample_scene/worksheet_page.h"
 #include "support/loopback_http_server.h"
-#include "xvfb_run.h"
+#include "xvfb/xvfb_run.h"
 
 #include <QCryptographicHash>
 #include <QImage>
