@@ -930,8 +930,8 @@ void TVXPlayer::PerformKeyEvent(int32_t KeyID, bool ADowned)
 
 void TVXPlayer::EnsureCursors() const
 {
-    // The list and the selection are the player's own state, never shared by
-    // a const player; a const query only makes what it would have found.
+    // A query of a const player makes the list as its first use would have:
+    // the default cursors are part of what every caller sees.
     if (!FCursorsReady)
         const_cast<TVXPlayer*>(this)->SetCursorDibs();
 }
