@@ -1,9 +1,10 @@
 // The reference of the start-up and memory benchmarks: a bare Qt window, as a
 // small Qt program would show a picture.
 //
-//   reference_bare_qt_window [--hold-frames N] [--screenshot FILE] PICTURE...
+//   reference_bare_qt_window [--size WxH] [--hold-frames N] [--screenshot FILE] PICTURE...
 //
 // It loads the pictures (PNG files), opens a window of the program's size
+// (--size: another, as the course's window of 1280 x 720)
 // whose paint event draws them, prints the monotonic clock's time of its
 // first painted frame ("first frame <ns>", as the program's --first-frame
 // does) and quits;
@@ -52,11 +53,17 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     int holdFrames = 0;
+    int width = 960, height = 600;
     QString shot;
     TPictureWindow window;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--hold-frames") == 0 && i + 1 < argc) {
             holdFrames = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 1 || height < 1) {
+                std::fprintf(stderr, "bare window: --size needs WxH\n");
+                return 2;
+            }
         } else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
             shot = QString::fromLocal8Bit(argv[++i]);
         } else {
@@ -68,7 +75,7 @@ int main(int argc, char** argv)
             window.Pictures.push_back(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
         }
     }
-    window.resize(960, 600);
+    window.resize(width, height);
     window.show();
     int painted = 0;
     QTimer watch;

@@ -1,8 +1,9 @@
 // mirelo: the program. The course in its main window.
 //
 //   mirelo [--data DIR] [--course DIR] [--content-url URL] [--windowed]
-//          [--frames N | --first-frame] [--screenshot FILE]
+//          [--frames N | --first-frame] [--screenshot FILE] [--frame-times]
 //   mirelo --scene FILE [--frames N | --first-frame] [--screenshot FILE]
+//          [--frame-times]
 //   mirelo --help | --version
 //
 // The options are read before the user interface starts (program_options.h).
@@ -34,6 +35,7 @@
 #include "platform/http.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QSettings>
 #include <QTimer>
 
@@ -42,6 +44,45 @@
 #include <functional>
 
 namespace {
+
+long long MonotonicNanoseconds()
+{
+    return static_cast<long long>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+// --frame-times: a line "frame <n> <ns>" as the window's paint event arrives
+// (the program has one native window), n the player's frame count then, and
+// a line "wait <ns>" as the start-up's wait of a second before the menu ends
+// (for telling the designed waits of the start-up from its work).
+class TFrameTimes : public QObject {
+public:
+    explicit TFrameTimes(std::function<mirelo::TVXPlayer*()> player)
+        : FPlayer(std::move(player))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            const mirelo::TVXPlayer* p = FPlayer();
+            std::printf("frame %lld %lld\n", p ? static_cast<long long>(p->FrameCount()) : -1LL, MonotonicNanoseconds());
+            std::fflush(stdout);
+        } else if (event->type() == QEvent::Timer) {
+            const auto* timer = qobject_cast<QTimer*>(watched);
+            if (timer && timer->interval() == int(mirelo::TMainFrm::WaitInterval) && !FPlayer()) {
+                std::printf("wait %lld\n", MonotonicNanoseconds());
+                std::fflush(stdout);
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<mirelo::TVXPlayer*()> FPlayer;
+};
 
 // --frames and --first-frame: looks at the frame count between frames and,
 // once there, prints the first frame's time, saves the window and closes it.
@@ -63,9 +104,7 @@ void WatchFrames(QTimer& watch, const mirelo::TProgramOptions& options, std::fun
         watch.stop();
         if (options.FirstFrame) {
             host.PaintNow();
-            std::printf("first frame %lld\n",
-                        static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch()).count()));
+            std::printf("first frame %lld\n", MonotonicNanoseconds());
             std::fflush(stdout);
         }
         if (!options.Screenshot.isEmpty()) {
@@ -94,6 +133,9 @@ int PlayScene(const mirelo::TProgramOptions& options)
     window.FitToScene(scene.ViewWidth(), scene.ViewHeight());
     window.Host().OnWindowGone = [] { QApplication::quit(); };
     window.Host().Show();
+    TFrameTimes frameTimes([&window] { return &window.Player(); });
+    if (options.FrameTimes)
+        qApp->installEventFilter(&frameTimes);
     int exitCode = 0;
     QTimer watch;
     WatchFrames(watch, options, [&window] { return &window.Player(); }, window.Host(), [] { QApplication::quit(); },
@@ -167,6 +209,9 @@ int main(int argc, char** argv)
     mirelo::TMainDataObj data(course);
     mirelo::TMainFrm frm(data, window);
     frm.Host().OnWindowGone = [] { QApplication::quit(); };
+    TFrameTimes frameTimes([&frm] { return frm.ScenePlayer(); });
+    if (options.FrameTimes)
+        app.installEventFilter(&frameTimes);
     frm.Show();
 
     int exitCode = 0;

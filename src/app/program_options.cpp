@@ -55,6 +55,11 @@ TProgramOptions ReadProgramOptions(const QStringList& arguments, const QString& 
                                         QStringLiteral("Quit once the first frame is painted, printing when."));
     parser.addOption(frames);
     parser.addOption(firstFrame);
+    const QCommandLineOption frameTimes(QStringLiteral("frame-times"),
+                                        QStringLiteral("Print when the window paints (\"frame N NS\": N the player's "
+                                                       "frame count, NS the monotonic clock in nanoseconds) and when "
+                                                       "the start-up's wait ends (\"wait NS\")."));
+    parser.addOption(frameTimes);
     parser.addOption(screenshot);
     // Qt's own options: QApplication takes them later.
     for (const char* qt : { "platform", "display", "geometry", "style", "stylesheet", "qwindowgeometry",
@@ -105,6 +110,7 @@ TProgramOptions ReadProgramOptions(const QStringList& arguments, const QString& 
             return Refuse(QStringLiteral("--content-url needs an http or https address, not '%1'").arg(options.ContentUrl));
     }
     options.FirstFrame = parser.isSet(firstFrame);
+    options.FrameTimes = parser.isSet(frameTimes);
     if (options.FirstFrame && options.Frames > 0)
         return Refuse(QStringLiteral("--first-frame and --frames do not go together"));
     if (parser.isSet(screenshot)) {

@@ -4,8 +4,9 @@
 // starts (so --help and --version work without a display):
 //
 //   mirelo [--data DIR] [--course DIR] [--content-url URL] [--windowed]
-//          [--frames N | --first-frame] [--screenshot FILE]
+//          [--frames N | --first-frame] [--screenshot FILE] [--frame-times]
 //   mirelo --scene FILE [--frames N | --first-frame] [--screenshot FILE]
+//          [--frame-times]
 //   mirelo --help | --version
 //
 // --data DIR keeps the course in DIR instead of the user's data folder;
@@ -19,8 +20,12 @@
 // in nanoseconds ("first frame <ns>", for timing the start-up). --scene FILE
 // plays one scene file in a window of the scene's size instead of the course
 // (for those who write scenes; --frames, --first-frame and --screenshot then
-// count and save its frames, and the course options are not used). Qt's own
-// options (-platform, -display, ...) pass through to Qt.
+// count and save its frames, and the course options are not used).
+// --frame-times prints a line "frame <n> <ns>" as the window starts painting,
+// n the player's frame count then (-1 before the player exists) and ns the
+// monotonic clock in nanoseconds (for measuring the frame pace), and a line
+// "wait <ns>" as the course's start-up ends its wait of a second before the
+// menu opens. Qt's own options (-platform, -display, ...) pass through to Qt.
 
 #include <QString>
 #include <QStringList>
@@ -37,6 +42,7 @@ struct TProgramOptions {
     QString Text;
     int64_t Frames = 0;
     bool FirstFrame = false;
+    bool FrameTimes = false;
     QString Screenshot;
     QString Scene;
     QString Data;

@@ -8,7 +8,7 @@
 
 #include "sample_scene/sample_pages.h"
 
-#include "xvfb_run.h"
+#include "xvfb/xvfb_run.h"
 
 #include <QImage>
 

@@ -13,7 +13,7 @@
 #include "sample_scene/exercises_page.h"
 #include "sample_scene/sample_pages.h"
 #include "support/loopback_http_server.h"
-#include "xvfb_run.h"
+#include "xvfb/xvfb_run.h"
 
 #include <QCryptographicHash>
 #include <QImage>

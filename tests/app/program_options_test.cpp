@@ -66,6 +66,10 @@ TEST(ProgramOptions, ValuesAreCheckedAndBadOnesEndWithStatusTwo)
     EXPECT_EQ(ReadProgramOptions({ QStringLiteral("mirelo"), QStringLiteral("--scene"), QStringLiteral("x.gmf") }, QString())
                   .Scene,
               QStringLiteral("x.gmf"));
+    EXPECT_FALSE(o.FrameTimes);
+    EXPECT_TRUE(ReadProgramOptions({ QStringLiteral("mirelo"), QStringLiteral("--scene"), QStringLiteral("x.gmf"),
+                                     QStringLiteral("--frame-times") }, QString())
+                    .FrameTimes);
 }
 
 } // namespace

@@ -73,6 +73,8 @@ TEST(ProgramOptionsProcess, HelpVersionAndBadValuesNeedNoDisplay)
 
 // --scene plays one scene file in a window of its own and leaves the course
 // alone; a file that does not play ends the program with status 1.
+// --frame-times prints a line for every paint, frame counts and times rising,
+// and nothing without it.
 TEST(ProgramOptionsProcess, SceneOptionPlaysOneSceneWithoutTheCourse)
 {
     platform::TTempFolder temp(QStringLiteral("mirelo-scene-option"));
@@ -80,6 +82,7 @@ TEST(ProgramOptionsProcess, SceneOptionPlaysOneSceneWithoutTheCourse)
     const QString scene = WriteSampleScene(temp.Path());
     ASSERT_FALSE(scene.isEmpty());
     const QString shot = temp.FilePath(QStringLiteral("shot.png"));
+    QString output;
     auto run = [&](const QStringList& args) {
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -90,6 +93,7 @@ TEST(ProgramOptionsProcess, SceneOptionPlaysOneSceneWithoutTheCourse)
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(MIRELO_PROGRAM), args);
         EXPECT_TRUE(program.waitForFinished(30000));
+        output = QString::fromLocal8Bit(program.readAllStandardOutput());
         return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
     };
     EXPECT_EQ(run({ QStringLiteral("--scene"), scene, QStringLiteral("--frames"), QStringLiteral("3"),
@@ -102,6 +106,25 @@ TEST(ProgramOptionsProcess, SceneOptionPlaysOneSceneWithoutTheCourse)
             sky += (image.pixel(x, y) & 0xFFFFFF) == 0x90C8F0;
     EXPECT_GT(sky, (image.width() / 4) * (image.height() / 4) / 10);
     EXPECT_FALSE(QDir(temp.FilePath(QStringLiteral("data/mirelo"))).exists());
+    EXPECT_FALSE(output.contains(QStringLiteral("frame"))) << output.toStdString();
+
+    EXPECT_EQ(run({ QStringLiteral("--scene"), scene, QStringLiteral("--frames"), QStringLiteral("5"),
+                    QStringLiteral("--frame-times") }), 0);
+    long long lastFrame = -1, lastNs = 0;
+    int paints = 0;
+    for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList words = line.split(u' ');
+        ASSERT_EQ(words.size(), 3) << line.toStdString();
+        EXPECT_EQ(words[0], QStringLiteral("frame"));
+        const long long frame = words[1].toLongLong(), ns = words[2].toLongLong();
+        EXPECT_GE(frame, lastFrame);
+        EXPECT_GT(ns, lastNs);
+        lastFrame = frame;
+        lastNs = ns;
+        ++paints;
+    }
+    EXPECT_GE(paints, 2);
+    EXPECT_GE(lastFrame, 4);
 
     EXPECT_EQ(run({ QStringLiteral("--scene"), temp.FilePath(QStringLiteral("none.gmf")), QStringLiteral("--frames"),
                     QStringLiteral("1") }), 1);
