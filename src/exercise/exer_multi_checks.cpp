@@ -245,7 +245,9 @@ void TExerMultiCheckModel::RenderHeader()
     FHeaderBitmap.reset();
     if (FHeader.isEmpty())
         return;
+    // At the model's scale: the header is copied pixel for pixel onto its canvas.
     TDibCanvas canvas(TCanvasQuality::HighQuality);
+    canvas.SetScaleFactor(FDibCanvas->ScaleFactor());
     canvas.SetUseDibFont(FUseDibFont);
     canvas.SetFont(FHeaderFont);
     const float s = canvas.ScaleFactor();

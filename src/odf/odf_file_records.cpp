@@ -40,8 +40,8 @@ uint32_t TODFFile::MapPosition(uint32_t position)
         record = odfFilter->RecordAt(record);
     if (odfIndexer && record != 0) {
         const TSeekNodes::TAllKeys* kept = FReadFromNodes ? FReadFromNodes->AllKeys.get() : nullptr;
-        record = kept && !kept->Records.empty() && record <= kept->Records.size() ? kept->Records[record - 1]
-                                                                                  : odfIndexer->RecordAt(record);
+        record = kept && kept->Records && record <= kept->Positions ? kept->Records[record - 1]
+                                                                    : odfIndexer->RecordAt(record);
     }
     // A filter or index entry past the records reads no record.
     return record <= odfHeader.hdfRecNum ? record : 0;

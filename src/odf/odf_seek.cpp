@@ -15,9 +15,11 @@
 #include "platform/arith.h"
 #include "platform/cached_file_stream.h"
 #include "platform/exceptions.h"
+#include "platform/parallel_read.h"
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace mirelo {
@@ -314,29 +316,35 @@ bool TODFFile::ReadAllKeys8(const TStructItem* field, uint32_t count)
     const uint32_t whole = recSize == 0 || known <= FDataOffset
         ? 0
         : uint32_t(std::min<int64_t>(odfHeader.hdfRecNum, (known - FDataOffset) / int64_t(recSize)));
-    const size_t bytes = (odfIndexer ? size_t(count) * 4 : 0) + size_t(whole) * recSize;
+    // The probe tree's numbers, the record numbers and the records, in one
+    // piece of memory.
+    const size_t treeBytes = odfkeys::TProbeTree::BytesFor(count);
+    const size_t recordsBytes = odfIndexer ? (size_t(count) * 4 + 63) / 64 * 64 : 0;
+    const size_t tableBytes = size_t(whole) * recSize;
+    const size_t bytes = treeBytes + recordsBytes + tableBytes;
     if (bytes > TSeekNodes::kMaxAllKeysBytes)
         return false;
     auto keys = std::make_unique<TSeekNodes::TAllKeys>();
+    keys->Memory = platform::TLargeBuffer::Allocate(bytes);
+    if (keys->Memory.Empty())
+        return false;
     keys->Whole = whole;
     keys->RecordSize = recSize;
     keys->At = at;
     keys->Width = at < recSize ? std::min<size_t>(field->FieldSize(), recSize - at) : 0;
     keys->Char = field->FieldType() == odfChar;
-    try {
-        if (odfIndexer) {
-            keys->Records.resize(count);
-            odfIndexer->RecordsAt(1, count, keys->Records.data());
-        }
-        // From the file itself, in one go: every write of this process is
-        // there before the write returns.
-        const int64_t want = int64_t(whole) * int64_t(recSize);
-        keys->Table = std::make_unique_for_overwrite<char[]>(size_t(want));
-        if (want > 0 && odfHandle->Handle().PReadAll(keys->Table.get(), want, RecordOffset(1)) != want)
-            return false; // shorter than it was: the searches go on probing
-    } catch (const std::bad_alloc&) {
-        return false;
+    char* table = keys->Memory.Data() + treeBytes + recordsBytes;
+    keys->Table = table;
+    if (odfIndexer) {
+        uint32_t* records = reinterpret_cast<uint32_t*>(keys->Memory.Data() + treeBytes);
+        odfIndexer->RecordsAt(1, count, records);
+        keys->Records = records;
+        keys->Positions = count;
     }
+    // From the file itself, in one go (split among a few threads when it is
+    // large): every write of this process is there before the write returns.
+    if (tableBytes > 0 && !platform::PReadAllSplit(odfHandle->Handle(), table, int64_t(tableBytes), RecordOffset(1)))
+        return false; // shorter than it was: the searches go on probing
     nodes.AllKeys = std::move(keys);
     return true;
 }
@@ -353,11 +361,22 @@ uint32_t TODFFile::KeptExactSeek(
     // With a filter in use the positions run through it, and an order that
     // cannot tell its changes keeps nothing either.
     const bool keep = !(odfFilter && FUseFilter) && (!odfIndexer || odfIndexer->Serial() != 0);
+    const bool fold = compare == CompareBytesI;
     if (keep) {
         nodes.Check({ odfIndexer.get(), odfIndexer ? odfIndexer->Serial() : 0,
             odfIndexer ? odfIndexer->Changes() : 0, odfHandle->Changes(), count, odfHeader.hdfRecNum, field });
-        if (!FArchived && !nodes.AllKeysTried && nodes.Probed > count / TSeekNodes::kPassProbes)
-            ReadAllKeys8(field, count);
+        if (!FArchived && !nodes.AllKeysTried && nodes.Probed > count / TSeekNodes::kPassProbes
+            && ReadAllKeys8(field, count)) {
+            // The probe tree in the room the pass left for it, in the order
+            // of this search.
+            TSeekNodes::TAllKeys& all = *nodes.AllKeys;
+            try {
+                all.Tree.Build(reinterpret_cast<uint64_t*>(all.Memory.Data()), count,
+                    [&all](uint32_t position) { return all.RawKey(position); }, fold);
+            } catch (const std::bad_alloc&) {
+                // no tree: the searches compare the keys
+            }
+        }
     }
     const TSeekNodes::TAllKeys* all = keep ? nodes.AllKeys.get() : nullptr;
     const auto keyAt = [&](uint32_t position) {
@@ -366,6 +385,11 @@ uint32_t TODFFile::KeptExactSeek(
         ++nodes.Probed;
         return ProbeKey8(field, position);
     };
+    // The probe tree answers for its nodes when it was built for this order.
+    const odfkeys::TProbeTree* tree
+        = all && all->Tree.Built() && all->Tree.Count() == count && all->Tree.Folds() == fold ? &all->Tree : nullptr;
+    const odfkeys::TProbeTree::TSought soughtNumber = tree ? tree->Sought(sought) : odfkeys::TProbeTree::TSought {};
+    const size_t treeNodes = tree ? tree->Nodes() : 0;
 
     // The binary search of BinarySearch, node by node of its tree; the table
     // moves only to the position found (or to the last one).
@@ -375,19 +399,43 @@ uint32_t TODFFile::KeptExactSeek(
     uint32_t p = 0;
     uint32_t below = 0; // the last position whose key compared below
     size_t node = 1;
+    bool located = false; // where the keys of the last positions lie was asked for
+    bool fetched = false; // and those keys
     while (lo <= hi && c != 0) {
         p = uint32_t((lo + hi) / 2);
-        // The next levels' probes, whichever way this one goes, once they
-        // lie below the kept ones.
-        if (all && node >= (TSeekNodes::kNodes >> 3))
-            all->PrefetchBelow(lo, int64_t(p), hi, 3);
-        if (keep && nodes.Has(node)) {
-            c = compare(nodes.Key(node), sought);
+        if (node <= treeNodes) {
+            tree->Prefetch(node);
+            // Where the keys of the last probes lie, a few levels ahead, and
+            // those keys from the tree's last levels.
+            if (!located && hi - lo < 256) {
+                all->PrefetchRecords(lo, hi);
+                located = true;
+            }
+            if (!fetched && hi - lo < 64) {
+                all->PrefetchRange(lo, hi);
+                fetched = true;
+            }
+            c = tree->Compare(node, soughtNumber);
+            if (c == odfkeys::TProbeTree::kKeys)
+                c = compare(keyAt(p), sought);
         } else {
-            const std::string_view key = keyAt(p);
-            if (keep)
-                nodes.Keep(node, key);
-            c = compare(key, sought);
+            // The next levels' probes, whichever way this one goes, once they
+            // lie below the kept ones (or the probe tree's): when only a few
+            // positions are left, all of them at once.
+            if (all && !fetched && hi - lo < 32) {
+                all->PrefetchRange(lo, hi);
+                fetched = true;
+            } else if (all && !fetched && node >= (TSeekNodes::kNodes >> 3)) {
+                all->PrefetchBelow(lo, int64_t(p), hi, 3);
+            }
+            if (!tree && keep && nodes.Has(node)) {
+                c = compare(nodes.Key(node), sought);
+            } else {
+                const std::string_view key = keyAt(p);
+                if (!tree && keep)
+                    nodes.Keep(node, key);
+                c = compare(key, sought);
+            }
         }
         if (c < 0) {
             lo = int64_t(p) + 1;

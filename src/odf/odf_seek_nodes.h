@@ -11,10 +11,16 @@
 // each. Once the searches under one stamp have probed more records than one
 // pass over the index and the table costs (about a 256th of the positions),
 // that pass reads every key into memory (AllKeys, at most kMaxAllKeysBytes):
-// the searches after it compare in memory only.
+// the searches after it compare in memory only, in large pages where the
+// system has them. The pass also keeps the probe tree of the search
+// (odf_probe_tree.h, at most 1 MiB, within the same bound): the first levels
+// of every search compare numbers in one small array, and only the last few
+// probes read keys from the records.
 
 #include "odf/odf_file.h"
 #include "odf/odf_index_keys.h"
+#include "odf/odf_probe_tree.h"
+#include "platform/large_buffer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -56,28 +62,31 @@ struct TODFFile::TSeekNodes {
     static constexpr uint32_t kPassProbes = 2048;
     static constexpr size_t kMaxAllKeysBytes = size_t(64) << 20;
     struct TAllKeys {
-        std::vector<uint32_t> Records;
-        std::unique_ptr<char[]> Table;
+        platform::TLargeBuffer Memory; // the probe tree's numbers, the record numbers, the records
+        const uint32_t* Records = nullptr; // of each position; null when positions are record numbers
+        uint32_t Positions = 0;           // in Records
+        const char* Table = nullptr;
         uint32_t Whole = 0; // records in Table
         size_t RecordSize = 0;
         size_t At = 0;    // the key field's offset in a record
         size_t Width = 0; // and its bytes there
         bool Char = false; // a one-character field: its byte, none for a zero byte
+        odfkeys::TProbeTree Tree; // over the positions of the pass, once built
 
         // The bytes of record (1-based) as the pass read them, null for none.
         const char* RecordBytes(uint32_t record) const
         {
-            return record == 0 || record > Whole ? nullptr : Table.get() + size_t(record - 1) * RecordSize;
+            return record == 0 || record > Whole ? nullptr : Table + size_t(record - 1) * RecordSize;
         }
         // Where the key of position lies, null for none.
         const char* KeyBytes(uint32_t position) const
         {
-            const uint32_t record = Records.empty() ? position
-                : position - 1 < Records.size()     ? Records[position - 1]
-                                                    : 0;
+            const uint32_t record = !Records ? position
+                : position - 1 < Positions  ? Records[position - 1]
+                                            : 0;
             if (record == 0 || record > Whole || Width == 0)
                 return nullptr;
-            return Table.get() + size_t(record - 1) * RecordSize + At;
+            return Table + size_t(record - 1) * RecordSize + At;
         }
         // Asks the processor to fetch the key of position ahead of its use:
         // a search's probes are far apart in the table, and waiting for each
@@ -87,6 +96,29 @@ struct TODFFile::TSeekNodes {
             if (position >= 1 && position <= int64_t(UINT32_MAX))
                 if (const char* bytes = KeyBytes(uint32_t(position)))
                     __builtin_prefetch(bytes);
+        }
+        // The key field's bytes at position as the pass read them (the key
+        // ends at the first zero byte), none for no record.
+        std::string_view RawKey(uint32_t position) const
+        {
+            const char* bytes = KeyBytes(position);
+            return bytes ? std::string_view(bytes, Char ? 1 : Width) : std::string_view();
+        }
+        // Prefetches the keys of positions lo..hi, a few: the record numbers
+        // first, then the keys (one wait for the numbers, then the keys in
+        // parallel).
+        void PrefetchRange(int64_t lo, int64_t hi) const
+        {
+            PrefetchRecords(lo, hi);
+            for (int64_t p = lo; p <= hi; ++p)
+                Prefetch(p);
+        }
+        // Prefetches where the keys of positions lo..hi lie.
+        void PrefetchRecords(int64_t lo, int64_t hi) const
+        {
+            if (Records)
+                for (int64_t p = std::max<int64_t>(lo, 1); p <= hi && p <= Positions; p += 16)
+                    __builtin_prefetch(Records + (p - 1));
         }
         // Prefetches the probes of the levels levels below the probe at p of
         // a search over lo..hi.

@@ -4,14 +4,23 @@
 // folder it installs the course; volume 3 is downloaded from a server in this
 // process and unpacked, volume 1 is unpacked and every one of its lessons is
 // opened and left through its button back; the exercise lesson is answered
-// wrong and then right; the window is closed. A second start finds the marks
-// in the results table and adds to them. The window is saved at each step and
-// the pictures are checked for the ink each step should show.
+// wrong and then right, and the holder page's button shows the
+// multiple-choice question it built; the window is closed. A second start
+// finds the marks in the results table and adds to them. The window is saved
+// at each step and the pictures are checked for the ink each step should
+// show: on every page, where each exercise kind, document and bitmap-font
+// text must have drawn.
 
 #include "app_test_support.h"
 
+#include "sample_scene/choice_question.h"
 #include "sample_scene/exercises_page.h"
+#include "sample_scene/holder_page.h"
+#include "sample_scene/picture_page.h"
+#include "sample_scene/practice_page.h"
 #include "sample_scene/sample_pages.h"
+#include "sample_scene/toys_page.h"
+#include "sample_scene/worksheet_page.h"
 #include "support/loopback_http_server.h"
 #include "xvfb/xvfb_run.h"
 
@@ -20,6 +29,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <map>
 
 namespace mirelo {
 namespace sample {
@@ -42,6 +52,9 @@ int WindowY(float y) { return int(StageTop + y * StageScale); }
 QString Rgb(uint32_t argb) { return QString::number(argb & 0xFFFFFFu, 16).rightJustified(6, u'0'); }
 // $00BBGGRR as $AARRGGBB.
 uint32_t FromTColor(uint32_t c) { return 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); }
+
+// Pixels plainly unlike the background that show an object drew.
+constexpr int DrawnPixels = 200;
 
 // The probe's commands as shell lines, each noting itself in "$2/failed"
 // when it fails; a list runs until the first failure.
@@ -67,6 +80,17 @@ public:
     // Clicks a place of the window itself (not of the stage).
     void ClickWindow(int x, int y) { Add(QStringLiteral("click Mirelo %1 %2").arg(x).arg(y)); }
     void Type(const QString& text) { Add(QStringLiteral("type Mirelo '%1'").arg(text)); }
+    // Waits until the stage rectangle plainly shows something other than
+    // the window's background (InkPixels' rule).
+    void WaitDrawn(float x, float y, float w, float h)
+    {
+        Add(QStringLiteral("wait-drawn Mirelo %1 %2 %3 %4 %5")
+                .arg(WindowX(x))
+                .arg(WindowY(y))
+                .arg(int(w * StageScale))
+                .arg(int(h * StageScale))
+                .arg(DrawnPixels));
+    }
     void Shot(const QString& name) { Add(QStringLiteral("shot Mirelo \"$2/%1.ppm\"").arg(name)); }
     // The lines, joined so that the first failure ends them.
     QString Script() const { return FLines.join(QStringLiteral(" &&\n")); }
@@ -140,6 +164,67 @@ bool HasInk(const QImage& image, float x, float y, float w, float h, uint32_t co
 
 uint32_t Ink(const QImage& image, float x, float y) { return image.pixel(WindowX(x), WindowY(y)) | 0xFF000000u; }
 
+// The colour most pixels of the saved window have: the page's background.
+QRgb MostPixels(const QImage& image)
+{
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            ++counts[image.pixel(x, y) | 0xFF000000u];
+    return std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+}
+
+// Pixels of the stage rectangle plainly unlike the background: what an
+// object drew there (as x11_probe wait-drawn counts them).
+int InkPixels(const QImage& image, float x, float y, float w, float h, QRgb background)
+{
+    int ink = 0;
+    for (int py = WindowY(y); py < WindowY(y + h); ++py)
+        for (int px = WindowX(x); px < WindowX(x + w); ++px) {
+            if (!image.valid(px, py))
+                continue;
+            const QRgb p = image.pixel(px, py);
+            const int d = std::abs(qRed(p) - qRed(background)) + std::abs(qGreen(p) - qGreen(background))
+                + std::abs(qBlue(p) - qBlue(background));
+            ink += d > 90 ? 1 : 0;
+        }
+    return ink;
+}
+
+// Where a page's objects must have drawn, in the window (not only
+// offscreen): each exercise kind, the documents, the bitmap-font text.
+struct TInkPlace {
+    QString Page;
+    float X, Y, W, H;
+    const char* What;
+};
+
+std::vector<TInkPlace> InkPlaces()
+{
+    using namespace sample;
+    std::vector<TInkPlace> places {
+        {QStringLiteral("exercises.gmf"), ChoiceX, ChoiceY, ChoiceWidth, ChoiceHeight, "the multiple-choice question"},
+        {HolderPageFile, HolderStoryX, HolderStoryY, HolderStoryWidth, 250, "the story document"},
+        {HolderPageFile, HolderX, HolderY, HolderWidth, HolderHeight, "the picture matcher of the holder"},
+        {WorksheetPageFile, WorksheetFillX, WorksheetFillY, WorksheetFillWidth, WorksheetFillHeight, "the gap filling"},
+        {WorksheetPageFile, WorksheetMatchX, WorksheetMatchY, WorksheetMatchWidth, WorksheetMatchHeight,
+            "the picture matcher"},
+        {ToysPageFile, ToysGreetingX, ToysGreetingY, 400, 50, "the bitmap-font greeting"},
+        {ToysPageFile, ToysPadX, ToysPadY, ToysPadSize, ToysPadSize, "the key pad"},
+    };
+    for (const auto& [place, what] : {std::pair {PracticeChecker, "the checker"}, {PracticeConnector, "the connector"},
+             {PracticeGrid, "the multi-check grid"}, {PracticeArranger, "the arranger"}, {PracticeDays, "the list box"}})
+        places.push_back({PracticePageFile, place.X, place.Y, float(place.Width), float(place.Height), what});
+    for (int32_t i = 0; i < 3; ++i)
+        places.push_back({PicturePageFile, PictureLeft(i), PictureTop, PictureWidth, PictureHeight,
+            i == 0 ? "the image map" : i == 1 ? "the picture worksheet" : "the questioner"});
+    return places;
+}
+
+// The holder page's button "1" shows the multiple-choice question it built.
+constexpr float HolderShowX = sample::HolderX + 20;
+constexpr float HolderShowY = sample::HolderY + sample::HolderHeight + 50;
+
 #endif
 
 TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
@@ -199,7 +284,19 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
     for (size_t i = 0; i < pages.size(); ++i) {
         first.Click(LessonX(i) + course::LessonSize / 2.0f, course::LessonTop + 10);
         first.Wait(BackX, BackY, course::HomeColor);
+        // Each place drawn (some wait for data a start script loads, or for
+        // a layout a few milliseconds on), then the shot checks them all.
+        for (const TInkPlace& place : InkPlaces())
+            if (place.Page == pages[i].FileName)
+                first.WaitDrawn(place.X, place.Y, place.W, place.H);
         first.Shot(QStringLiteral("lesson%1").arg(i));
+        if (pages[i].FileName == sample::HolderPageFile) {
+            first.Click(HolderShowX, HolderShowY);
+            // The matcher's blue swatch gone, then the question drawn.
+            first.Wait(sample::HolderX + 90, sample::HolderY + 275, sample::HolderDeskColor);
+            first.WaitDrawn(sample::HolderX, sample::HolderY, sample::HolderWidth, 150);
+            first.Shot(QStringLiteral("holder-choice"));
+        }
         if (i == exercisesLesson) {
             Answer(first, QStringLiteral("is"));
             first.WaitInk(NoteX, NoteY, NoteW, NoteH, FromTColor(sample::ExercisesWrongColor));
@@ -274,6 +371,19 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
         EXPECT_EQ(Ink(image, BackX, BackY), course::HomeColor);
         EXPECT_NE(Ink(image, 650, 600), course::VolumeColor[0]);
         EXPECT_NE(Ink(image, LessonX(i) + 10, course::LessonTop + 10), pages[i].Color);
+        const QRgb background = MostPixels(image);
+        for (const TInkPlace& place : InkPlaces())
+            if (place.Page == pages[i].FileName)
+                EXPECT_GE(InkPixels(image, place.X, place.Y, place.W, place.H, background), DrawnPixels) << place.What;
+    }
+    {
+        // The multiple-choice question the holder built from its record, in
+        // place of the matcher.
+        const QImage choice = shot(QStringLiteral("holder-choice"));
+        const QRgb background = MostPixels(choice);
+        EXPECT_GE(InkPixels(choice, sample::HolderX, sample::HolderY, sample::HolderWidth, 150, background), DrawnPixels);
+        EXPECT_LT(InkPixels(choice, sample::HolderX, sample::HolderY + 300, sample::HolderWidth, 150, background), 50)
+            << "the matcher's words are gone";
     }
     const QImage wrong = shot(QStringLiteral("wrong"));
     const QImage right = shot(QStringLiteral("right"));

@@ -287,6 +287,80 @@ TEST_F(Seeking, KeptKeysAnswerAsEveryProbeRead)
     compareBoth("the first index again, read in place");
 }
 
+// Once a pass has read every key, the first levels of every search compare
+// the numbers of the probe tree: its answers are those of a search that reads
+// every probe, over keys differing in case only, accented letters, equal
+// keys, keys that share their first bytes and differ after the numbers' end,
+// in both orders; and a key changed by another handle of the file between
+// two seeks is found as it is now.
+TEST_F(Seeking, TheProbeTreeAnswersAsEveryProbeRead)
+{
+    QStringList texts;
+    for (int i = 0; i < 4000; ++i) {
+        const int n = (i * 7919) % 3000; // some twice
+        QString key = QStringLiteral("Learner %1").arg(n, 7, 10, QLatin1Char('0'));
+        if (n % 5 == 0)
+            key = key.toLower();
+        if (n % 7 == 0)
+            key += QStringLiteral(" B\u00e0 %1").arg(n % 3); // goes on past the numbers' bytes
+        texts << key;
+    }
+    texts << QStringLiteral("\u00c0n") << QStringLiteral("\u00e0n") << QStringLiteral("\u00e0N")
+          << QStringLiteral("\u00d4ng") << QStringLiteral("\u00f4ng") << QStringLiteral("Learner")
+          << QStringLiteral("Moon");
+    std::vector<TODFValue> values(texts.begin(), texts.end());
+    std::vector<QByteArray> sought { "a", "learner", "LEARNER", "zz", "Learner 0000000 B\xe0 0" };
+    for (const QString& text : texts) {
+        const QByteArray key = text.toLatin1();
+        sought.insert(sought.end(), { key, key.toUpper(), key.toLower(), key + "x", key.left(key.size() - 1) });
+    }
+    for (const bool ordinal : { false, true }) {
+        SCOPED_TRACE(ordinal ? "case-sensitive" : "ignoring case");
+        ResetODFAreaTableForTesting();
+        auto t = Indexed(ordinal ? "s.odf" : "i.odf", odfString, values, ordinal ? idxo_CaseSensitive : 0);
+        const auto form = [ordinal](const QString& a) {
+            QByteArray bytes = a.toLatin1();
+            if (!ordinal)
+                for (char& c : bytes)
+                    c = c >= 'a' && c <= 'z' ? char(c - ('a' - 'A')) : c; // only these fold
+            return bytes;
+        };
+        const auto compareBoth = [&](const char* stage) {
+            SCOPED_TRACE(stage);
+            for (const QByteArray& key : sought) {
+                t->OnStrComp = nullptr;
+                const uint32_t kept = t->Seek(key.constData());
+                const uint32_t keptRecord = t->RecNo();
+                t->OnStrComp = [&](TObject*, const QString& probed, const QString& text, int32_t& result) {
+                    const QByteArray a = form(probed), b = form(text);
+                    result = a < b ? -1 : (a == b ? 0 : 1);
+                };
+                ASSERT_EQ(kept, t->Seek(key.constData())) << key.constData();
+                ASSERT_EQ(keptRecord, t->RecNo()) << key.constData();
+            }
+            t->OnStrComp = nullptr;
+        };
+        compareBoth("probing, then from the pass");
+        compareBoth("from the pass");
+
+        // Another handle renames a key; the order stays as it was.
+        ASSERT_NE(t->Seek("Moon"), 0u);
+        const int32_t record = t->fl(u"Q");
+        {
+            auto other = TODFFile::Create(Path(ordinal ? "s.odf" : "i.odf"), fmOpenReadWrite);
+            other->GoWithoutUpdate(uint32_t(record));
+            ASSERT_EQ(other->GetStringValue(u"K"), "Moon");
+            other->Setfs(u"K", "Moona");
+            other->Go(1);
+        }
+        EXPECT_EQ(t->Seek("Moon"), 0u);
+        EXPECT_NE(t->Seek("Moona"), 0u);
+        EXPECT_EQ(t->fl(u"Q"), record);
+        compareBoth("after the other handle's change");
+        compareBoth("from the pass again");
+    }
+}
+
 TEST_F(Seeking, UpdateStrIndexPutsTheAppendedRecordInPlace)
 {
     struct TCase {

@@ -71,8 +71,8 @@ inline constexpr int32_t StarSize = 120;
 // corner.
 inline constexpr float LessonLeft = 100;
 inline constexpr float LessonTop = 480;
-inline constexpr int32_t LessonSize = 90;
-inline constexpr float LessonStep = 110;
+inline constexpr int32_t LessonSize = 70;
+inline constexpr float LessonStep = 80;
 
 // The scripts.
 QString VolumeButtonScript(int32_t n);

@@ -4,7 +4,8 @@
 // half): two questions of three answers each; the learner taps an answer's
 // box, the button beside them scores the picks into a mark out of 10, and the
 // one below it starts the question over.
-// Everything lies inside x ChoiceLeft .. PageWidth and above y 380.
+// Everything lies inside x ChoiceLeft .. 1225 (what a window of the stage's
+// aspect shows) and above y 380.
 
 #include <QString>
 
@@ -23,9 +24,9 @@ inline const QString ChoiceRedoName = QStringLiteral("ChoiceRedo");
 inline constexpr float ChoiceLeft = 700;
 inline constexpr float ChoiceX = 700;
 inline constexpr float ChoiceY = 85;
-inline constexpr int32_t ChoiceWidth = 400;
+inline constexpr int32_t ChoiceWidth = 340;
 inline constexpr int32_t ChoiceHeight = 290;
-inline constexpr float ChoiceCheckX = 1120;
+inline constexpr float ChoiceCheckX = 1055;
 inline constexpr float ChoiceCheckY = 150;
 inline constexpr float ChoiceRedoY = 280;
 // The questions (the first answer of the first, the second of the second are

@@ -7,6 +7,8 @@
 #include "document/fe_image.h"
 #include "document/fe_info.h"
 #include "document/fe_obj_list.h"
+#include "document/fe_shapes.h"
+#include "document/fe_sound.h"
 #include "engine/script_runner.h"
 #include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
@@ -25,6 +27,7 @@
 #include "odf/odf_format.h"
 #include "platform/bitmap.h"
 #include "platform/font.h"
+#include "sample_scene/sample_scene.h"
 #include "sample_scene/worksheet_page.h"
 
 
@@ -42,6 +45,13 @@ void AppendRun(TEditorInfo& info, const QString& text, int32_t format)
 void AppendParagraphEnd(TEditorInfo& info)
 {
     AppendRun(info, QStringLiteral("\r\n"), 0);
+}
+
+// A floating object, anchored where the text ends now (it stands in no line).
+void AppendFloating(TEditorInfo& info, std::unique_ptr<TObjectItem> obj)
+{
+    obj->Info.oiAnchorAt = uint32_t(info.eiBuffers->TextLength());
+    info.eiObjects->AddNewObject(std::move(obj));
 }
 
 void AppendObject(TEditorInfo& info, std::unique_ptr<TObjectItem> obj)
@@ -65,7 +75,7 @@ TCharFormat Format(int16_t height, uint8_t attr, TColor color)
 }
 
 // A sun over a green hill, 160 x 100.
-QByteArray SunPicture()
+QByteArray HillPicture()
 {
     TBitmap bm(160, 100);
     for (int32_t y = 0; y < 100; ++y) {
@@ -97,14 +107,22 @@ QByteArray HolderStoryDocument()
     TEditorInfo info;
     const int32_t title = info.eiFonts->AddFontFormat(Format(20, 1, 0x00804000));
     const int32_t body = info.eiFonts->AddFontFormat(Format(14, 0, 0));
-    AppendRun(info, QString::fromUtf8("Buổi sáng"), title);
+    AppendRun(info, QString::fromUtf8("Buổi sáng "), title);
+    // A speaker that plays the title's tone.
+    AppendObject(info, std::make_unique<TSoundObject>(&info, 0, nullptr, ToneWav(300, 660)));
     AppendParagraphEnd(info);
-    AppendRun(info, QStringLiteral("The sun is up. The hill is green. Lan has two apples and Nam gives her three."),
+    // The story's first letter as a large initial.
+    TCaptionInfo initial;
+    initial.ciText = u'T';
+    initial.ciFormat = Format(40, 1, 0x00206080);
+    initial.ciTransparent = 1;
+    AppendFloating(info, std::make_unique<TCaptionObject>(&info, 0, nullptr, initial));
+    AppendRun(info, QStringLiteral("he sun is up. The hill is green. Lan has two apples and Nam gives her three."),
         body);
     AppendParagraphEnd(info);
     TObjectInfo picture;
     picture.oiScale = 2;
-    AppendObject(info, std::make_unique<TImageObj>(&info, 0, &picture, SunPicture()));
+    AppendObject(info, std::make_unique<TImageObj>(&info, 0, &picture, HillPicture()));
     AppendParagraphEnd(info);
     AppendRun(info, QStringLiteral("How many apples has Lan now? "), body);
     auto equation = std::make_unique<TEquation>();
@@ -113,6 +131,32 @@ QByteArray HolderStoryDocument()
     font.SetFamily(QStringLiteral("DejaVu Sans"));
     font.SetSize(16);
     AppendObject(info, std::make_unique<TFEEquationObj>(&info, 0, std::move(equation), font));
+    AppendParagraphEnd(info);
+    // A red apple drawn as an ellipse, and a box that counts them.
+    TDrawingInfo apple;
+    apple.diStyle = 2;
+    apple.diWidth = 2;
+    apple.diLineColor = 0x00102080;
+    apple.diFillColor = 0x002030D0;
+    apple.diOutline = apple.diFill = 1;
+    auto drawn = std::make_unique<TDrawingObj>(&info, 0, TRect {0, 0, 60, 56}, apple, nullptr);
+    drawn->Info.oiWrapText = 1; // the line runs beside it
+    AppendFloating(info, std::move(drawn));
+    TTextInfo box;
+    box.tiFormat = Format(14, 1, 0x00204020);
+    box.tiFill = 1;
+    box.tiBackground = 0x00D0F0E0;
+    box.tiFrame = 1;
+    box.tiFrameColor = 0x00408040;
+    box.tiAlignment = 1;
+    TObjectInfo boxHeader;
+    boxHeader.oiWidth = 160;
+    boxHeader.oiHeight = 40;
+    auto sum = std::make_unique<TTextObject>(&info, 0, &boxHeader, box, QStringLiteral("2 + 3 = 5"));
+    sum->Info.oiLayout = 1; // at the right margin
+    AppendFloating(info, std::move(sum));
+    AppendRun(info, QString::fromUtf8("Năm quả táo."), body);
+    AppendParagraphEnd(info);
     return info.eiBuffers->GetData();
 }
 
@@ -121,7 +165,7 @@ std::vector<QByteArray> HolderRecords()
     TExerciseRecord choice;
     choice.Style = 2;
     choice.Data = ExerciseRecordTextData(
-        QString::fromUtf8("What colour is the hill?\r\n*green\r\nred\r\nblue"));
+        QStringLiteral("What colour is the hill?\\1\\green\r\nred\r\nblue\\"));
     TExerciseRecord arrange;
     arrange.Style = 4;
     arrange.Data = ExerciseRecordTextData(QStringLiteral("The sun is up.\r\nLan has two apples.\r\nNam gives her three."));
@@ -176,7 +220,7 @@ void BuildHolderPage(TVXScene& scene)
     auto back = std::make_unique<TVXObjBackground>();
     back->FName = QStringLiteral("Desk");
     back->SetSize(PageWidth, PageHeight);
-    back->SetColor(RGBToColor(0xF4, 0xEE, 0xE0));
+    back->SetColor(RGBToColor(HolderDeskColor >> 16 & 0xFF, HolderDeskColor >> 8 & 0xFF, HolderDeskColor & 0xFF));
     scene.AddObject(std::move(back));
 
     auto table = std::make_unique<TVXObjODF>();
@@ -211,9 +255,9 @@ void BuildHolderPage(TVXScene& scene)
         AddPageButton(scene, QStringLiteral("Show%1").arg(i + 1), QString::number(i + 1), HolderX + float(60 * i), row,
             48, kButtonColor, QStringLiteral("%1.Index := %2\n%3.Info := %1.HelpText").arg(HolderName).arg(i).arg(HolderMarkName));
     }
-    AddPageButton(scene, QStringLiteral("Check"), QString::fromUtf8("Kiểm tra"), HolderX + 200, row, 150, kButtonColor,
+    AddPageButton(scene, QStringLiteral("Check"), QString::fromUtf8("Kiểm tra"), HolderX + 180, row, 120, kButtonColor,
         QStringLiteral("%1.Status := \"Done\"\n%2.Info := %1.ResultMark * 10").arg(HolderName, HolderMarkName));
-    AddPageButton(scene, HolderMarkName, QString(), HolderX + 370, row, 290, kButtonColor, QString());
+    AddPageButton(scene, HolderMarkName, QString(), HolderX + 320, row, HolderWidth - 320, kButtonColor, QString());
 
     TScriptRunner* runner = scene.ScriptRunner();
     const QString start = QStringLiteral("%1.AddExercises := \"1, 2, 3\"\n%2.Info := %1.HelpText")

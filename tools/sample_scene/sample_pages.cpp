@@ -6,14 +6,19 @@
 #include "sample_scene/motion_page.h"
 #include "sample_scene/exercises_page.h"
 #include "sample_scene/holder_page.h"
+#include "sample_scene/picture_page.h"
+#include "sample_scene/practice_page.h"
 #include "sample_scene/sample_scene.h"
 #include "sample_scene/sound_data_page.h"
 #include "sample_scene/speech_page.h"
 #include "sample_scene/text_page.h"
+#include "sample_scene/toys_page.h"
 #include "sample_scene/worksheet_page.h"
 
+#include "engine/script_runner.h"
 #include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
+#include "objects/vx_background.h"
 #include "objects/vx_label.h"
 #include "platform/files.h"
 
@@ -41,9 +46,29 @@ TVXObjLabel* AddPageButton(TVXScene& scene, const QString& name, const QString& 
     label->FRegion = {x, y, x + float(w), y + float(h)};
     label->UpdateLocalRect();
     auto* added = static_cast<TVXObjLabel*>(scene.AddObject(std::move(label)));
-    if (!script.isEmpty())
+    // Objects ignore the pointer unless told otherwise: a button takes presses.
+    if (!script.isEmpty()) {
+        added->SetIgnoreClick(false);
         added->SetEventMacro(EventSlotOfCode(ecClick), added->CompileMacroText(script));
+    }
     return added;
+}
+
+void SetUpPage(TVXScene& scene, const QString& backgroundName, uint32_t color)
+{
+    scene.SetDibAttr(PageWidth, PageHeight);
+    scene.SetViewTo(PageWidth, PageHeight);
+    auto back = std::make_unique<TVXObjBackground>();
+    back->FName = backgroundName;
+    back->SetSize(PageWidth, PageHeight);
+    back->SetColor(color);
+    scene.AddObject(std::move(back));
+}
+
+void SetPageScript(TVXScene& scene, uint8_t code, const QString& text)
+{
+    TScriptRunner* runner = scene.ScriptRunner();
+    scene.SetSceneMacro(code, runner ? runner->ParseMacroText(text, false) : std::make_unique<TMacroList>(text));
 }
 
 std::vector<TSampleFile> WrittenFiles(bool (*write)(const QString& folder))
@@ -75,6 +100,9 @@ const std::vector<TSamplePage>& SamplePages()
         { WorksheetPageFile, &BuildWorksheetPage, WorksheetPageColor, &WorksheetPageFiles },
         { HolderPageFile, &BuildHolderPage, HolderPageColor, &HolderPageFiles },
         { SoundDataFile, &BuildSoundDataPage, 0xFF3060D0u, &SoundDataFiles },
+        { PracticePageFile, &BuildPracticePage, PracticePageColor },
+        { PicturePageFile, &BuildPicturePage, PicturePageColor, &PicturePageFiles },
+        { ToysPageFile, &BuildToysPage, ToysPageColor, &ToysPageFiles },
     };
     return pages;
 }

@@ -51,6 +51,12 @@ struct TSamplePage
 TVXObjLabel* AddPageButton(TVXScene& scene, const QString& name, const QString& text, float x, float y, int32_t w,
     uint32_t fillColor, const QString& script);
 
+// Makes an empty scene a page: PageWidth x PageHeight with a background of
+// that colour ($00BBGGRR).
+void SetUpPage(TVXScene& scene, const QString& backgroundName, uint32_t color);
+// Sets the scene script of that code (SceneMacro) from its text.
+void SetPageScript(TVXScene& scene, uint8_t code, const QString& text);
+
 // The files a writer puts into an empty folder (a table with its memo file),
 // read back by name; an empty list when the writer fails.
 std::vector<TSampleFile> WrittenFiles(bool (*write)(const QString& folder));

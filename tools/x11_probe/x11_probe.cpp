@@ -14,6 +14,11 @@
 //                             rectangle at X, Y of W x H shows that colour
 //                             (text, whose edges are blended, has such ink
 //                             inside its strokes)
+//   x11_probe wait-drawn TITLE X Y W H [COUNT [SECONDS]]
+//                             waits (default 30 s) until at least COUNT
+//                             (default 200) pixels of the rectangle plainly
+//                             differ from the colour most of the window shows
+//                             (its background): something was drawn there
 //   x11_probe click TITLE X Y presses and releases the first button there
 //                             (through the XTEST extension), as a user would
 //   x11_probe shot TITLE FILE saves what the window shows as a binary PPM
@@ -33,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -154,6 +160,50 @@ bool WaitInk(xcb_connection_t* c, xcb_window_t window, int x, int y, int w, int 
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (TClock::now() < until);
     std::fprintf(stderr, "x11_probe: no %06x in %d,%d %dx%d\n", colour, x, y, w, h);
+    return false;
+}
+
+// The colour most pixels show (every fourth pixel of every fourth row counted).
+uint32_t MostPixels(const std::vector<uint32_t>& pixels, int width, int height)
+{
+    std::map<uint32_t, int> counts;
+    for (int y = 0; y < height; y += 4)
+        for (int x = 0; x < width; x += 4)
+            ++counts[pixels[size_t(y) * size_t(width) + size_t(x)]];
+    uint32_t most = 0;
+    int best = -1;
+    for (const auto& [colour, n] : counts)
+        if (n > best) {
+            most = colour;
+            best = n;
+        }
+    return most;
+}
+
+bool WaitDrawn(xcb_connection_t* c, xcb_window_t window, int x, int y, int w, int h, int count, int seconds)
+{
+    const auto until = TClock::now() + std::chrono::seconds(seconds);
+    int seen = 0;
+    do {
+        int width = 0, height = 0;
+        const std::vector<uint32_t> pixels = Pixels(c, window, width, height);
+        if (!pixels.empty()) {
+            const uint32_t back = MostPixels(pixels, width, height);
+            seen = 0;
+            for (int py = y; py < y + h && py < height; ++py)
+                for (int px = x; px < x + w && px < width; ++px) {
+                    const uint32_t p = pixels[size_t(py) * size_t(width) + size_t(px)];
+                    int d = 0;
+                    for (int shift : {16, 8, 0})
+                        d += std::abs(int(p >> shift & 0xFF) - int(back >> shift & 0xFF));
+                    seen += d > 90 ? 1 : 0;
+                }
+            if (seen >= count)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (TClock::now() < until);
+    std::fprintf(stderr, "x11_probe: %d drawn pixels in %d,%d %dx%d, not %d\n", seen, x, y, w, h, count);
     return false;
 }
 
@@ -302,6 +352,7 @@ int Usage()
     std::fprintf(stderr, "usage: x11_probe destroy|close TITLE\n"
                          "       x11_probe wait-pixel TITLE X Y RRGGBB [SECONDS]\n"
                          "       x11_probe wait-ink TITLE X Y W H RRGGBB [SECONDS]\n"
+                         "       x11_probe wait-drawn TITLE X Y W H [COUNT [SECONDS]]\n"
                          "       x11_probe click TITLE X Y\n"
                          "       x11_probe shot TITLE FILE\n"
                          "       x11_probe type TITLE TEXT\n");
@@ -325,7 +376,7 @@ int main(int argc, char** argv)
     if (argc < 3)
         return Usage();
     const std::string command = argv[1];
-    int x = 0, y = 0, w = 0, h = 0, colour = 0, seconds = 30;
+    int x = 0, y = 0, w = 0, h = 0, colour = 0, seconds = 30, count = 200;
     if (command == "destroy" || command == "close") {
         if (argc != 3)
             return Usage();
@@ -336,6 +387,10 @@ int main(int argc, char** argv)
     } else if (command == "wait-ink") {
         if ((argc != 8 && argc != 9) || !Number(argv[3], x) || !Number(argv[4], y) || !Number(argv[5], w)
             || !Number(argv[6], h) || !Number(argv[7], colour, 16) || (argc == 9 && !Number(argv[8], seconds)))
+            return Usage();
+    } else if (command == "wait-drawn") {
+        if (argc < 7 || argc > 9 || !Number(argv[3], x) || !Number(argv[4], y) || !Number(argv[5], w)
+            || !Number(argv[6], h) || (argc >= 8 && !Number(argv[7], count)) || (argc == 9 && !Number(argv[8], seconds)))
             return Usage();
     } else if (command == "click") {
         if (argc != 5 || !Number(argv[3], x) || !Number(argv[4], y))
@@ -366,6 +421,8 @@ int main(int argc, char** argv)
         ok = WaitPixel(c, window, x, y, uint32_t(colour), seconds);
     } else if (ok && command == "wait-ink") {
         ok = WaitInk(c, window, x, y, w, h, uint32_t(colour), seconds);
+    } else if (ok && command == "wait-drawn") {
+        ok = WaitDrawn(c, window, x, y, w, h, count, seconds);
     } else if (ok && command == "click") {
         ok = Click(c, root, window, x, y);
     } else if (ok && command == "shot") {

@@ -173,6 +173,9 @@ void TVXObjExerQA::BeforePlay()
 {
     TVXObjExercise::BeforePlay();
     QA().SetCheckBitmap(SceneChoiceMarks(FParent));
+    // The questions are laid out for the first frame, not a layout delay
+    // after it.
+    QA().FlushLayout();
 }
 
 void TVXObjExerQA::RefreshContent()

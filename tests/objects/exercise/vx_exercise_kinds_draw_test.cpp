@@ -1,7 +1,8 @@
 // What the self-contained exercise kinds draw, probed in their content
 // pictures: list rows and the Clear command, picture mode and number icons of
-// the list box, the option boxes of the multiple choice and the status boxes
-// of the checker; and the tracker's pictures, freed while it is hidden and
+// the list box, the multiple choice drawn as play starts and its option
+// boxes, the status boxes of the checker and the header band of the
+// multi-check grid; and the tracker's pictures, freed while it is hidden and
 // read again from a saved scene file when it is shown.
 
 #include "exercise_kinds_fixture.h"
@@ -9,6 +10,7 @@
 #include "engine/property_codes.h"
 #include "exercise/exer_checker.h"
 #include "exercise/exer_list.h"
+#include "exercise/exer_multi_checks.h"
 #include "exercise/exer_qas.h"
 #include "exercise/tracker.h"
 #include "exercise/tracker_builders.h"
@@ -16,6 +18,7 @@
 #include "objects/exercise/vx_checker.h"
 #include "objects/exercise/vx_exer_qa.h"
 #include "objects/exercise/vx_listbox.h"
+#include "objects/exercise/vx_multi_checker.h"
 #include "objects/exercise/vx_tracker.h"
 #include "platform/bitmap.h"
 #include "platform/cached_file_stream.h"
@@ -271,6 +274,37 @@ TEST_F(ExerciseKindsDrawing, CheckerBoxesStandAtTheRightAndTakeATickWhenPressed)
         EXPECT_GT(inBox(bm, Greenish), greenAtFirst + 10);
         EXPECT_EQ(inBox(bm, Bluish), blueAtFirst);
     }
+}
+
+TEST_F(ExerciseKindsDrawing, AQuestionReadFromItsRecordIsDrawnWhenPlayStartsWithoutWaitingForItsLayout)
+{
+    TVXObjExerQA source;
+    source.SetSize(300, 200);
+    source.SetDataText(QStringLiteral("Where do fish live?\\2\\in trees\r\nin water\\"));
+    std::unique_ptr<TVXObjBase> read = ReadBack(testing::RecordOf(source));
+    auto* qa = dynamic_cast<TVXObjExerQA*>(Scene.AddObject(std::move(read)));
+    ASSERT_NE(qa, nullptr);
+    qa->BeforePlay();
+    EXPECT_GT(CountIn(*qa->ContentDib()->Image(), 0, 0, 300, 200, Ink), 100) << "no timer has run";
+}
+
+// ---- Multi-check grid ----
+
+TEST_F(ExerciseKindsDrawing, TheGridsHeaderBandIsAsHighAsItsModelSaysAtTheObjectsScale)
+{
+    TVXObjMultiChecker* grid = Add<TVXObjMultiChecker>(300, 200);
+    grid->SetDataText(QStringLiteral("Sentence\tTrue\tFalse\r\n10\\The sun is hot.\r\n01\\Fish can walk."));
+    grid->UpdateControl();
+    const int32_t band = int32_t(grid->Grid().HeaderHeight());
+    ASSERT_GT(band, 10);
+    // The header's grey at the left edge, where no row draws.
+    const auto grey = [](uint32_t p) {
+        const int32_t r = int32_t(p >> 16 & 0xFF), g = int32_t(p >> 8 & 0xFF), b = int32_t(p & 0xFF);
+        return (p >> 24) > 0x80 && std::abs(r - g) < 12 && std::abs(g - b) < 12 && r > 0x30 && r < 0xA0;
+    };
+    const TBitmap& bm = Content(*grid);
+    EXPECT_GT(CountIn(bm, 2, 2, 5, band - 2, grey), 3 * (band - 4) / 2);
+    EXPECT_EQ(CountIn(bm, 2, band + 2, 5, 2 * band, grey), 0) << "the band is not drawn at twice its height";
 }
 
 // ---- Tracker ----

@@ -10,11 +10,13 @@
 #include "engine/property_codes.h"
 #include "engine/testing/test_kind.h"
 #include "engine/vx_scene.h"
+#include "exercise/exer_qas.h"
 #include "exercise/exercise_model.h"
 #include "objects/exercise/exercise_record.h"
 #include "objects/exercise/vx_document.h"
 #include "objects/exercise/vx_exer_complex.h"
 #include "objects/exercise/vx_exer_filling.h"
+#include "objects/exercise/vx_exer_qa.h"
 #include "objects/exercise/vx_pic_matcher.h"
 #include "objects/exercise/vx_questioner.h"
 #include "objects/exercise/vx_tracker.h"
@@ -632,12 +634,15 @@ TEST_F(HolderTest, TheHolderPageBuildsThreeExercisesFromItsTableAndShowsTheStory
         EXPECT_EQ(holder->FCurrentExerIndex, 0);
         EXPECT_TRUE(holder->Item(0)->Visible());
         EXPECT_FALSE(holder->Item(2)->Visible());
+        auto* choice = dynamic_cast<TVXObjExerQA*>(holder->Item(0)->Object());
+        ASSERT_NE(choice, nullptr);
+        EXPECT_EQ(choice->QA().Count(), 1) << "the record's text is read as a question with its answers";
         EXPECT_EQ(page.GetObjectName(sample::HolderMarkName)->Info(), QString::fromUtf8("Chọn câu đúng."));
 
         auto* story = dynamic_cast<TVXObjDocument*>(page.GetObjectName(sample::HolderStoryName));
         ASSERT_NE(story, nullptr);
         ASSERT_NE(story->View(), nullptr);
-        EXPECT_EQ(story->View()->ObjectCount(), 2) << "a picture and an equation";
+        EXPECT_EQ(story->View()->ObjectCount(), 6) << "a sound, an initial, a picture, an equation, a drawing, a text box";
         EXPECT_GT(story->DocumentHeight(), 100);
         page.EndPlay();
     }

@@ -1,0 +1,227 @@
+#include "sample_scene/picture_page.h"
+
+#include "base/general_types.h"
+#include "engine/vx_obj_events.h"
+#include "engine/vx_scene.h"
+#include "exercise/exer_complex.h"
+#include "exercise/exer_questions.h"
+#include "exercise/tracker.h"
+#include "graphics/large_image.h"
+#include "graphics/vx_dib_obj.h"
+#include "objects/exercise/vx_exer_complex.h"
+#include "objects/exercise/vx_questioner.h"
+#include "objects/exercise/vx_tracker.h"
+#include "objects/vx_label.h"
+#include "objects/vx_odf.h"
+#include "odf/odf_field.h"
+#include "odf/odf_file.h"
+#include "odf/odf_format.h"
+#include "platform/bitmap.h"
+#include "sample_scene/exercises_page.h"
+
+#include <cstdlib>
+#include <iterator>
+
+namespace mirelo::sample {
+
+namespace {
+
+constexpr uint32_t kInk = 0x00403020;
+constexpr uint32_t kButtonColor = 0x00307A4A;
+const QString kTableName = QStringLiteral("PictureData");
+
+struct TThing {
+    const char* Word;
+    const char* Vietnamese;
+    TRect Region;
+};
+
+// Earlier things are hit first: the door lies on the house.
+const TThing kThings[] = {
+    {"door", "cửa ra vào", {95, 200, 125, 255}},
+    {"house", "ngôi nhà", {40, 105, 180, 255}},
+    {"tree", "cái cây", {200, 120, 280, 255}},
+    {"sun", "mặt trời", {235, 20, 305, 90}},
+};
+
+bool InDisc(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t r)
+{
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+}
+
+// The worksheet's gaps: a word under the house and the tree, one in the sky.
+const TRect kGaps[] = {{50, 268, 170, 292}, {200, 268, 300, 292}, {150, 30, 225, 54}};
+const char* const kGapWords[] = {"house", "tree", "sun"};
+
+// Sky, a hill, a red house with a roof and a door, a tree and the sun; with
+// gaps, a white box at each gap of the worksheet.
+std::unique_ptr<TBitmap> DrawPicture(bool gaps = false)
+{
+    auto bm = std::make_unique<TBitmap>(PictureWidth, PictureHeight);
+    for (int32_t y = 0; y < PictureHeight; ++y) {
+        uint32_t* row = bm->ScanLine(y);
+        for (int32_t x = 0; x < PictureWidth; ++x) {
+            uint32_t c = PictureSkyColor;
+            if (y >= 255 - (x % 170) / 40)
+                c = 0xFF58A840u; // the hill
+            if (InDisc(x, y, 270, 55, 35))
+                c = 0xFFF4C430u; // the sun
+            if (x >= 232 && x < 248 && y >= 190 && y < 258)
+                c = 0xFF7A4A20u; // the trunk
+            if (InDisc(x, y, 240, 160, 40))
+                c = 0xFF2E8B3Au; // the leaves
+            if (x >= 40 && x < 180 && y >= 160 && y < 258)
+                c = 0xFFD04A3Au; // the wall
+            const int32_t half = std::abs(x - 110);
+            if (y >= 105 && y < 160 && half <= (y - 105) * 80 / 55)
+                c = 0xFF8A3A2Au; // the roof
+            if (x >= 95 && x < 125 && y >= 200 && y < 258)
+                c = 0xFF5A3418u; // the door
+            if (gaps)
+                for (const TRect& g : kGaps)
+                    if (x >= g.Left && x < g.Right && y >= g.Top && y < g.Bottom)
+                        c = 0xFFFFFFFFu;
+            row[x] = c;
+        }
+    }
+    return bm;
+}
+
+std::unique_ptr<TLargeImage> LargePicture(bool gaps = false)
+{
+    auto picture = std::make_unique<TLargeImage>(TExerComplexModel::kStripLimit);
+    picture->SplitFromBitmap(*DrawPicture(gaps));
+    return picture;
+}
+
+void AddPictureLabel(TVXScene& scene, const QString& name, int32_t column, const QString& text)
+{
+    AddLabel(scene, name, text, PictureLeft(column), PictureTop + PictureHeight + 20, PictureWidth, 40, 18, kInk);
+}
+
+} // namespace
+
+QByteArray PictureMapData()
+{
+    TTrackerModel model({0, 0, float(PictureWidth), float(PictureHeight)});
+    TDibObject dib;
+    dib.AssignBitmap(DrawPicture());
+    model.SetImage(&dib);
+    for (const TThing& t : kThings)
+        model.AddItem(t.Region, QString::fromLatin1(t.Word));
+    return model.GetDataBuffer(100);
+}
+
+QByteArray PictureSheetData()
+{
+    TExerComplexModel m({0, 0, float(PictureWidth), float(PictureHeight)});
+    m.SetPicture(LargePicture(true));
+    for (size_t i = 0; i < std::size(kGaps); ++i)
+        m.AddItem(kGaps[i], QString::fromLatin1(kGapWords[i]), TExerComplexItemType::diEdit, 0);
+    return m.GetDataBuffer(100);
+}
+
+QByteArray PictureQuestionsData()
+{
+    TExerQuestionerModel m({0, 0, float(PictureWidth), float(PictureHeight)});
+    m.SetPicture(LargePicture());
+    auto dib = std::make_unique<TDibObject>(true);
+    auto face = std::make_unique<TBitmap>(40, 30);
+    face->Clear(0xFF2060C0u);
+    dib->AssignBitmap(std::move(face));
+    m.SetQuestionDib(std::move(dib));
+    const char* questions[][2] = {
+        {"What is in the sky?", "the sun"},
+        {"What colour is the house?", "red"},
+        {"How many trees can you see?", "one"},
+    };
+    for (int32_t i = 0; i < 3; ++i) {
+        m.AddButton(10 + 50 * i, 10, QString::number(i + 1));
+        auto q = std::make_unique<TExerQuestionItem>();
+        q->Question = QString::fromLatin1(questions[i][0]);
+        q->AddAnswer(QString::fromLatin1(questions[i][1]));
+        m.Questions().Add(std::move(q));
+    }
+    return m.GetDataBuffer(100);
+}
+
+bool WritePictureTable(const QString& path)
+{
+    auto fields = std::make_unique<TODFStructure>();
+    fields->Add(odfMemo, QStringLiteral("SHEET"), 0, 0);
+    fields->Add(odfMemo, QStringLiteral("QUEST"), 0, 0);
+    fields->UpdatePosition();
+    std::unique_ptr<TODFFile> table = TODFFile::CreateNew(path, std::move(fields));
+    const QByteArray sheet = PictureSheetData();
+    const QByteArray questions = PictureQuestionsData();
+    return table->State() == 0 && table->AppendBlank()
+        && table->SaveToMemo(u"SHEET", sheet.constData(), uint32_t(sheet.size()), 0) == 0
+        && table->SaveToMemo(u"QUEST", questions.constData(), uint32_t(questions.size()), 0) == 0 && table->Flush();
+}
+
+std::vector<TSampleFile> PicturePageFiles()
+{
+    return WrittenFiles([](const QString& folder) { return WritePictureTable(folder + u'/' + PictureTableFile); });
+}
+
+void BuildPicturePage(TVXScene& scene)
+{
+    SetUpPage(scene, QStringLiteral("Desk"), RGBToColor(0xF2, 0xF6, 0xE8));
+
+    const QString titles[] = {QString::fromUtf8("Chạm vào tranh"), QString::fromUtf8("Viết tên đồ vật"),
+        QString::fromUtf8("Trả lời câu hỏi")};
+    for (int32_t i = 0; i < 3; ++i)
+        AddLabel(scene, QStringLiteral("Title%1").arg(i + 1), titles[i], PictureLeft(i), 24, PictureWidth, 36, 20, kInk);
+
+    // The image map: a tap names the thing.
+    auto map = std::make_unique<TVXObjTracker>();
+    map->FName = PictureMapName;
+    map->Fx = PictureLeft(0);
+    map->Fy = PictureTop;
+    auto* tracker = static_cast<TVXObjTracker*>(scene.AddObject(std::move(map)));
+    tracker->SetSize(PictureWidth, PictureHeight);
+    tracker->SetDataBuffer(PictureMapData());
+    QStringList names;
+    for (const TThing& t : kThings)
+        names << QStringLiteral("If $DataText = \"%1\"\n%2.Info := \"%1 - %3\"\nEndIf")
+                     .arg(QString::fromLatin1(t.Word), PictureWordName, QString::fromUtf8(t.Vietnamese));
+    tracker->SetEventMacro(EventSlotOfCode(ecUser), tracker->CompileMacroText(names.join(u'\n')));
+    AddPictureLabel(scene, PictureWordName, 0, QString());
+
+    // The worksheet.
+    auto sheet = std::make_unique<TVXObjComplex>();
+    sheet->FName = PictureSheetName;
+    sheet->Fx = PictureLeft(1);
+    sheet->Fy = PictureTop;
+    sheet->FFontname = QStringLiteral("DejaVu Sans");
+    sheet->FFontSize = 16;
+    scene.AddObject(std::move(sheet))->SetSize(PictureWidth, PictureHeight);
+    const float row = PictureTop + PictureHeight + 20;
+    AddPageButton(scene, QStringLiteral("CheckSheet"), QString::fromUtf8("Kiểm tra"), PictureLeft(1), row, 150,
+        kButtonColor, QStringLiteral("%1.Status := \"Done\"").arg(PictureSheetName));
+    AddPageButton(scene, QStringLiteral("AgainSheet"), QString::fromUtf8("Làm lại"), PictureLeft(1) + 170, row, 150,
+        kButtonColor, QStringLiteral("%1.Status := \"Redo\"").arg(PictureSheetName));
+
+    // The questioner: a button's question below the picture.
+    auto ask = std::make_unique<TVXObjQuestioner>();
+    ask->FName = PictureQuestionsName;
+    ask->Fx = PictureLeft(2);
+    ask->Fy = PictureTop;
+    ask->FFontname = QStringLiteral("DejaVu Sans");
+    ask->FFontSize = 16;
+    auto* questioner = static_cast<TVXObjQuestioner*>(scene.AddObject(std::move(ask)));
+    questioner->SetSize(PictureWidth, PictureHeight);
+    questioner->SetCustomMacro(2, questioner->CompileMacroText(QStringLiteral("%1.Info := $Question").arg(PictureAskName)));
+    AddPictureLabel(scene, PictureAskName, 2, QString::fromUtf8("Chạm vào một số."));
+
+    auto table = std::make_unique<TVXObjODF>();
+    table->FName = kTableName;
+    table->FFileName = PictureTableFile;
+    scene.AddObject(std::move(table));
+    const QString start = QStringLiteral("%1.Active := 1\n%2.Data := GETMEMODATA(%1, \"SHEET\")\n"
+                                         "%3.Data := GETMEMODATA(%1, \"QUEST\")")
+                              .arg(kTableName, PictureSheetName, PictureQuestionsName);
+    SetPageScript(scene, SceneMacro::OnInit, start);
+}
+
+} // namespace mirelo::sample

@@ -1,0 +1,113 @@
+#include "sample_scene/practice_page.h"
+
+#include "engine/vx_obj_events.h"
+#include "engine/vx_scene.h"
+#include "objects/exercise/vx_arranger.h"
+#include "objects/exercise/vx_checker.h"
+#include "objects/exercise/vx_connector.h"
+#include "objects/exercise/vx_listbox.h"
+#include "objects/exercise/vx_multi_checker.h"
+#include "objects/vx_label.h"
+#include "sample_scene/exercises_page.h"
+#include "sample_scene/sample_pages.h"
+
+namespace mirelo::sample {
+
+namespace {
+
+constexpr uint32_t kInk = 0x00403020;
+constexpr uint32_t kButtonColor = 0x006A50C0;
+constexpr uint32_t kTextColor = 0x00602010;
+
+// An exercise object of kind T at its place, in the page's font.
+template<typename T> T* AddExercise(TVXScene& scene, const QString& name, const TPracticePlace& at)
+{
+    auto owned = std::make_unique<T>();
+    owned->FName = name;
+    owned->Fx = at.X;
+    owned->Fy = at.Y;
+    owned->SetFontName(QStringLiteral("DejaVu Sans"));
+    owned->SetFontSize(16);
+    owned->SetFontColor(kTextColor);
+    auto* obj = static_cast<T*>(scene.AddObject(std::move(owned)));
+    obj->SetSize(at.Width, at.Height);
+    return obj;
+}
+
+void AddTitle(TVXScene& scene, const QString& name, const QString& text, const TPracticePlace& at)
+{
+    AddLabel(scene, name, text, at.X, at.Y - 34, at.Width, 30, 17, kInk);
+}
+
+} // namespace
+
+QString PracticeCheckerText()
+{
+    // 2 a tick (true), 1 a cross (false).
+    return QStringLiteral("2\\Fish live in water.\r\n1\\The sun is cold.\r\n2\\A cat has four legs.");
+}
+
+QString PracticeConnectorText()
+{
+    return QString::fromUtf8("cat\r\ndog\r\nbird\\\r\n3,1,2\r\ncon chó\r\ncon chim\r\ncon mèo");
+}
+
+QString PracticeGridText()
+{
+    return QString::fromUtf8("Câu\tĐúng\tSai\r\n10\\Birds can fly.\r\n01\\Fish can walk.\r\n10\\Ice is cold.");
+}
+
+QString PracticeArrangerText()
+{
+    return QStringLiteral("I get up.\r\nI brush my teeth.\r\nI eat breakfast.\r\nI go to school.");
+}
+
+QString PracticeDaysText()
+{
+    return QStringLiteral("Monday\r\nTuesday\r\nWednesday\r\nThursday\r\nFriday\r\nSaturday\r\nSunday");
+}
+
+void BuildPracticePage(TVXScene& scene)
+{
+    SetUpPage(scene, QStringLiteral("Desk"), PracticeBackColor);
+
+    AddTitle(scene, QStringLiteral("TrueFalseTitle"), QString::fromUtf8("Đúng hay sai? Chạm vào ô."), PracticeChecker);
+    AddExercise<TVXObjChecker>(scene, PracticeCheckerName, PracticeChecker)->SetDataText(PracticeCheckerText());
+
+    AddTitle(scene, QStringLiteral("AnimalsTitle"), QString::fromUtf8("Nối từ với nghĩa."), PracticeConnector);
+    AddExercise<TVXObjConnector>(scene, PracticeConnectorName, PracticeConnector)
+        ->SetDataText(PracticeConnectorText());
+
+    AddTitle(scene, QStringLiteral("YesNoTitle"), QString::fromUtf8("Chọn Đúng hoặc Sai."), PracticeGrid);
+    auto* grid = AddExercise<TVXObjMultiChecker>(scene, PracticeGridName, PracticeGrid);
+    grid->SetCheckMode(0);
+    grid->SetHeaderFontName(QStringLiteral("DejaVu Sans"));
+    grid->SetHeaderFontSize(15);
+    grid->SetHeaderFontBold(true);
+    grid->SetDataText(PracticeGridText());
+
+    AddTitle(scene, QStringLiteral("MorningTitle"), QString::fromUtf8("Sắp xếp các câu."), PracticeArranger);
+    auto* morning = AddExercise<TVXObjArranger>(scene, PracticeArrangerName, PracticeArranger);
+    morning->SetDataText(PracticeArrangerText());
+
+    AddTitle(scene, QStringLiteral("DaysTitle"), QString::fromUtf8("Các ngày"), PracticeDays);
+    auto* days = AddExercise<TVXObjListBox>(scene, PracticeDaysName, PracticeDays);
+    days->SetText(PracticeDaysText());
+    days->SetEventMacro(EventSlotOfCode(ecClick),
+        days->CompileMacroText(QStringLiteral("%1.Index := %1.ItemIndex\n%2.Info := %1.Text").arg(PracticeDaysName,
+            PracticeDayName)));
+    AddLabel(scene, PracticeDayName, QString(), PracticeDays.X, PracticeButtonY, PracticeDays.Width, 44, 18, kInk);
+
+    const QString all[] = {PracticeCheckerName, PracticeConnectorName, PracticeGridName, PracticeArrangerName};
+    QStringList check, redo;
+    for (const QString& name : all) {
+        check << QStringLiteral("%1.Status := \"Done\"").arg(name);
+        redo << QStringLiteral("%1.Status := \"Redo\"").arg(name);
+    }
+    AddPageButton(scene, QStringLiteral("CheckAll"), QString::fromUtf8("Kiểm tra"), PracticeChecker.X, PracticeButtonY,
+        150, kButtonColor, check.join(u'\n'));
+    AddPageButton(scene, QStringLiteral("AgainAll"), QString::fromUtf8("Làm lại"), PracticeChecker.X + 170,
+        PracticeButtonY, 150, kButtonColor, redo.join(u'\n'));
+}
+
+} // namespace mirelo::sample

@@ -1,0 +1,265 @@
+#include "sample_scene/toys_page.h"
+
+#include "base/general_types.h"
+#include "engine/vx_group.h"
+#include "engine/vx_obj_events.h"
+#include "engine/vx_scene.h"
+#include "engine/vx_sound_entry.h"
+#include "graphics/dib_font.h"
+#include "graphics/vx_dib_obj.h"
+#include "objects/vx_data_table.h"
+#include "objects/vx_dib_font.h"
+#include "objects/vx_downloader.h"
+#include "objects/vx_draw.h"
+#include "objects/vx_key_control.h"
+#include "objects/vx_label.h"
+#include "objects/vx_marker.h"
+#include "objects/vx_sound_player.h"
+#include "objects/vx_string_list.h"
+#include "objects/vx_timer.h"
+#include "objects/vx_zoomer.h"
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+#include "platform/font.h"
+#include "platform/stream.h"
+#include "sample_scene/exercises_page.h"
+#include "sample_scene/sample_scene.h"
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace mirelo::sample {
+
+namespace {
+
+constexpr uint32_t kInk = 0x00403020;
+constexpr uint32_t kButtonColor = 0x002070C0;
+const QString kFontName = QStringLiteral("Chalk");
+
+// A disc of the colour on transparency.
+std::unique_ptr<TDibObject> DiscPicture(int32_t size, uint32_t colour)
+{
+    return PaintPicture(size, size, [size, colour](int32_t x, int32_t y) -> uint32_t {
+        const int32_t dx = 2 * x + 1 - size, dy = 2 * y + 1 - size;
+        return dx * dx + dy * dy <= size * size ? colour : 0u;
+    });
+}
+
+// The key pad: four arrows around a round middle on a dark square.
+std::unique_ptr<TDibObject> PadPicture()
+{
+    constexpr int32_t s = ToysPadSize, third = s / 3;
+    return PaintPicture(s, s, [](int32_t x, int32_t y) -> uint32_t {
+        const int32_t cx = x / third, cy = y / third;
+        const bool arrow = (cx == 1) != (cy == 1);
+        if (!arrow)
+            return cx == 1 && cy == 1 ? 0xFF505868u : 0xFF303848u;
+        // a triangle pointing away from the middle
+        const int32_t u = x % third, v = y % third;
+        const int32_t along = cx == 0 ? third - u : cx == 2 ? u : cy == 0 ? third - v : v;
+        const int32_t across = cx == 1 ? std::abs(u - third / 2) : std::abs(v - third / 2);
+        return across * 2 <= along ? 0xFFF0F0F0u : 0xFF303848u;
+    });
+}
+
+TVXObjLabel* AddButton(TVXScene& scene, const QString& name, const QString& text, float x, float y,
+    const QString& script)
+{
+    return AddPageButton(scene, name, text, x, y, 150, kButtonColor, script);
+}
+
+} // namespace
+
+QByteArray ChalkFontBytes()
+{
+    const QString family = QStringLiteral("DejaVu Sans");
+    constexpr float pixelSize = 30;
+    constexpr int32_t atlasWidth = 512;
+    const float ascent = TTextLayout::Baseline(family, pixelSize, fsBold);
+    const int32_t height = int32_t(std::ceil(ascent * 1.3f));
+    std::array<TDibFontGlyph, 256> glyphs {};
+    std::vector<std::pair<QString, TPointF>> placed;
+    int32_t x = 0, y = 0;
+    for (int32_t slot = 0; slot <= 126 - 32; ++slot) {
+        const QString letter(QChar(32 + slot));
+        TTextLayout layout;
+        layout.BeginUpdate();
+        layout.SetFont(family, pixelSize, fsBold);
+        layout.SetText(letter);
+        layout.EndUpdate();
+        const int32_t width = slot == 0 ? int32_t(pixelSize / 3) : int32_t(std::ceil(layout.TextWidth()));
+        if (x + width > atlasWidth) {
+            x = 0;
+            y += height + 1;
+        }
+        glyphs[size_t(slot)] = {uint16_t(x), uint16_t(y), uint16_t(width), 0, 0};
+        placed.emplace_back(letter, TPointF {float(x), float(y)});
+        x += width + 1;
+    }
+    auto atlas = std::make_unique<TBitmap>(atlasWidth, y + height);
+    atlas->Clear(0);
+    {
+        TBitmapCanvas canvas(*atlas, TCanvasQuality::HighQuality);
+        if (!canvas.BeginScene())
+            return {};
+        for (const auto& [letter, at] : placed) {
+            TTextLayout layout;
+            layout.BeginUpdate();
+            layout.SetFont(family, pixelSize, fsBold);
+            layout.SetText(letter);
+            layout.SetColor(0xFF000000u);
+            layout.SetTopLeft(at);
+            layout.EndUpdate();
+            layout.RenderLayout(canvas);
+        }
+        canvas.EndScene();
+    }
+    TDibFont font;
+    TDibFontFileHeader& h = font.Header();
+    h.SetName(kFontName);
+    h.dfSize = 22;
+    h.dfHeight = int16_t(height);
+    h.dfBaseline = int16_t(std::lround(ascent));
+    h.dfMaxWidth = uint32_t(atlasWidth);
+    h.dfTable = glyphs;
+    font.SetFontImage(std::move(atlas));
+    TMemoryStream stream;
+    if (!font.SaveToStream(stream))
+        return {};
+    return stream.Bytes();
+}
+
+std::vector<TSampleFile> ToysPageFiles()
+{
+    return {{ToysFontFile, ChalkFontBytes()}};
+}
+
+void BuildToysPage(TVXScene& scene)
+{
+    SetUpPage(scene, QStringLiteral("Playground"), RGBToColor(0xFF, 0xF4, 0xDC));
+
+    // The greeting in the bitmap font.
+    auto font = std::make_unique<TVXObjDibFont>();
+    font->FName = kFontName;
+    font->SetFontFilename(ToysFontFile);
+    scene.AddObject(std::move(font));
+    TVXObjLabel* greeting = AddLabel(scene, QStringLiteral("Greeting"), ToysGreeting, ToysGreetingX, ToysGreetingY, 700,
+        60, 22, ToysGreetingColor);
+    greeting->FUseDibFont = true;
+    greeting->FFontName = kFontName;
+
+    // The word of the day and the colours.
+    auto words = std::make_unique<TVXObjDataTable>();
+    words->FName = QStringLiteral("Words");
+    words->SetTable(QString::fromUtf8("\\1=1:English\\2=1:Vietnamese\r\n\\1=apple\\2=quả táo\r\n\\1=book\\2=quyển sách\r\n"));
+    scene.AddObject(std::move(words));
+    auto colours = std::make_unique<TVXStringList>();
+    colours->FName = QStringLiteral("Colours");
+    colours->FSepChar = QStringLiteral(",");
+    scene.AddObject(std::move(colours));
+    AddLabel(scene, QStringLiteral("WordOfDay"), QString(), 130, 100, 600, 40, 18, kInk);
+    AddLabel(scene, QStringLiteral("ColourWords"), QString(), 130, 150, 600, 40, 18, kInk);
+
+    // The ball, the flag with its marker, the key pad and the arrow keys' scripts.
+    AddPictureObject(scene, QStringLiteral("Flag"), DiscPicture(60, 0xFF30A050u), QStringLiteral("flag"), 700, 480);
+    AddPictureObject(scene, QStringLiteral("Ball"), DiscPicture(ToysBallSize, ToysBallColor), QStringLiteral("ball"),
+        ToysBallX, ToysBallY);
+    auto marker = std::make_unique<TVXObjMarker>();
+    marker->FName = QStringLiteral("Goal");
+    marker->Fx = 700;
+    marker->Fy = 480;
+    marker->FCollide = true;
+    marker->FWillCollideObjName = QStringLiteral("Ball");
+    auto* goal = scene.AddObject(std::move(marker));
+    goal->SetSize(60, 60);
+    goal->SetEventMacro(EventSlotOfCode(ecCollide),
+        goal->CompileMacroText(QString::fromUtf8("GoalNote.Info := \"Giỏi lắm!\"")));
+    AddLabel(scene, QStringLiteral("GoalNote"), QString::fromUtf8("Lăn bóng tới lá cờ."), 400, 420, 400, 40, 18, kInk);
+    const int32_t id = scene.AddDib(PadPicture(), QStringLiteral("pad"));
+    auto pad = std::make_unique<TVXObjKeyControl>();
+    pad->FName = QStringLiteral("Pad");
+    pad->FID = int16_t(id);
+    pad->SetDibObject(scene.GetDib(id));
+    pad->Fx = ToysPadX;
+    pad->Fy = ToysPadY;
+    constexpr int32_t t = ToysPadSize / 3;
+    // Left 1, Right 2, Up 3, Down 4.
+    const QString regions[] = {QStringLiteral("0,%1,%1,%2\t1").arg(t).arg(2 * t),
+        QStringLiteral("%2,%1,%3,%2\t2").arg(t).arg(2 * t).arg(3 * t), QStringLiteral("%1,0,%2,%1\t3").arg(t).arg(2 * t),
+        QStringLiteral("%1,%2,%1,%3\t4").arg(t).arg(2 * t).arg(3 * t)};
+    for (const QString& r : regions)
+        pad->AddRegion(r);
+    scene.AddObject(std::move(pad))->UpdateLocalRect();
+    SetPageScript(scene, 1, QStringLiteral("Ball.XPos := Ball.XPos - 4"));
+    SetPageScript(scene, 2, QStringLiteral("Ball.XPos := Ball.XPos + 4"));
+    SetPageScript(scene, 3, QStringLiteral("Ball.YPos := Ball.YPos - 4"));
+    SetPageScript(scene, 4, QStringLiteral("Ball.YPos := Ball.YPos + 4"));
+
+    // The signpost: a pole and a board as one group.
+    TVXObjDraw* pole = AddPictureObject(scene, QStringLiteral("Pole"),
+        PaintPicture(12, 160, [](int32_t, int32_t) { return 0xFF7A4A20u; }), QStringLiteral("pole"), 944, 120);
+    TVXObjDraw* board = AddPictureObject(scene, QStringLiteral("Board"),
+        PaintPicture(140, 60, [](int32_t x, int32_t y) { return x < 4 || y < 4 || x >= 136 || y >= 56 ? 0xFF7A4A20u : 0xFFF0E0B0u; }),
+        QStringLiteral("board"), 880, 100);
+    auto signpost = std::make_unique<TVXObjGroup>();
+    signpost->FName = QStringLiteral("Signpost");
+    auto* group = static_cast<TVXObjGroup*>(scene.AddObject(std::move(signpost)));
+    group->AddToGroup(pole);
+    group->AddToGroup(board);
+    AddLabel(scene, QStringLiteral("SignText"), QStringLiteral("SCHOOL"), 890, 112, 120, 36, 16, kInk);
+
+    // The blinking lamp.
+    AddPictureObject(scene, QStringLiteral("Lamp"), DiscPicture(ToysLampSize, ToysLampColor), QStringLiteral("lamp"),
+        ToysLampX, ToysLampY);
+    auto timer = std::make_unique<TVXObjTimer>();
+    timer->FName = QStringLiteral("Blink");
+    timer->FInterval = 15;
+    timer->FAutoDie = false;
+    auto* blink = scene.AddObject(std::move(timer));
+    blink->SetEventMacro(EventSlotOfCode(ecUser),
+        blink->CompileMacroText(QStringLiteral("If Lamp.Visible = 1\nLamp.Visible := 0\nElse\nLamp.Visible := 1\nEndIf")));
+
+    // Music, the zoom and the download.
+    auto tune = std::make_unique<TSoundEntry>();
+    tune->SoundName = QStringLiteral("tune");
+    tune->SetBuffer(ToneWav(800, 523));
+    tune->LoadWhenUsed = false;
+    scene.AppendSoundEntry(std::move(tune));
+    auto player = std::make_unique<TVXObjSoundPlayer>();
+    player->FName = QStringLiteral("Music");
+    player->FSoundName = QStringLiteral("tune");
+    scene.AddObject(std::move(player));
+    AddButton(scene, QStringLiteral("PlayMusic"), QString::fromUtf8("Nghe nhạc"), 880, 320, QStringLiteral("Music.Active := 1"));
+
+    auto zoom = std::make_unique<TVXObjZoomer>();
+    zoom->FName = QStringLiteral("Lens");
+    // The scene grows about this point: the signpost and the button stay in view.
+    zoom->Fx = 880;
+    zoom->Fy = 200;
+    zoom->FZoom = 2;
+    scene.AddObject(std::move(zoom));
+    AddButton(scene, QStringLiteral("ZoomIn"), QString::fromUtf8("Phóng to"), 700, 320,
+        QStringLiteral("If Lens.Active = 1\nLens.Active := 0\nElse\nLens.Active := 1\nEndIf"));
+
+    auto fetch = std::make_unique<TVXObjDownloader>();
+    fetch->FName = QStringLiteral("Fetch");
+    fetch->FURL = QStringLiteral("http://127.0.0.1:8765/words.txt");
+    auto* downloader = scene.AddObject(std::move(fetch));
+    downloader->SetEventMacro(EventSlotOfCode(ecEnd),
+        downloader->CompileMacroText(QString::fromUtf8(
+            "If Fetch.Success = 1\nFetchNote.Info := \"Đã tải xong.\"\nElse\nFetchNote.Info := \"Chưa tải được.\"\nEndIf")));
+    AddButton(scene, QStringLiteral("FetchWords"), QString::fromUtf8("Tải bài"), 880, 380, QStringLiteral("Fetch.Active := 1"));
+    AddLabel(scene, QStringLiteral("FetchNote"), QString(), 1050, 384, 170, 36, 16, kInk);
+
+    SetPageScript(scene, SceneMacro::OnInit,
+        QString::fromUtf8("Words.Row := 1\nWords.Column := 1\n$en := Words.Data\nWords.Column := 2\n"
+                          "WordOfDay.Info := \"Từ hôm nay: \" + $en + \" - \" + Words.Data\n"
+                          "Colours.DataText := \"red,green,blue\"\n"
+                          "ColourWords.Info := \"Màu: \" + ITEMS(Colours, 0) + \", \" + ITEMS(Colours, 1) + \", \" + ITEMS(Colours, 2)\n"
+                          "Blink.Active := 1"));
+}
+
+} // namespace mirelo::sample

@@ -1,0 +1,63 @@
+#pragma once
+
+// The sample page "toys.gmf": a corner of small games and helpers, made of
+// the object kinds that work behind a lesson.
+//   - a bitmap-font object (kind 40) reads "chalk.dfu", a font our own font
+//     writer makes from DejaVu Sans (ChalkFontBytes, put beside the page), and
+//     the greeting at the top is drawn with it;
+//   - a data table (kind 43) of words gives the word of the day, and a string
+//     list (kind 63) the colours, both read by the start script into labels;
+//   - a key pad (kind 61) holds the scene's arrow keys, whose scene scripts
+//     roll the ball; a marker (kind 28) at the flag says well done once when
+//     the ball reaches it;
+//   - a signpost made of a pole and a board kept as one group (kind 36);
+//   - a timer (kind 37) blinks a lamp;
+//   - "Nghe nhạc" switches a sound player (kind 45) on, which plays the
+//     page's tune; "Phóng to" switches a zoom (kind 60) over the signpost on
+//     and off; "Tải bài" switches a downloader (kind 58) on, which fetches a
+//     word list from the school's server named in its URL and says whether
+//     it came.
+
+#include "sample_scene/sample_pages.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace mirelo {
+
+class TVXScene;
+
+namespace sample {
+
+inline const QString ToysPageFile = QStringLiteral("toys.gmf");
+inline const QString ToysFontFile = QStringLiteral("chalk.dfu");
+inline constexpr uint32_t ToysPageColor = 0xFFD08A20u;
+inline const QString ToysGreeting = QStringLiteral("Hello, children!");
+inline constexpr float ToysGreetingX = 130;
+inline constexpr float ToysGreetingY = 20;
+// The greeting's colour ($00BBGGRR) and the lamp's ($AARRGGBB).
+inline constexpr uint32_t ToysGreetingColor = 0x00A04010;
+inline constexpr uint32_t ToysLampColor = 0xFFFFD020u;
+inline constexpr float ToysLampX = 1120;
+inline constexpr float ToysLampY = 60;
+inline constexpr int32_t ToysLampSize = 60;
+inline constexpr uint32_t ToysBallColor = 0xFFE04080u;
+inline constexpr float ToysBallX = 400;
+inline constexpr float ToysBallY = 490;
+inline constexpr int32_t ToysBallSize = 40;
+inline constexpr float ToysPadX = 130;
+inline constexpr float ToysPadY = 400;
+inline constexpr int32_t ToysPadSize = 180;
+
+// The bitmap font: the printable ASCII letters of DejaVu Sans Bold, 30
+// pixels, as a font file of our writer.
+QByteArray ChalkFontBytes();
+std::vector<TSampleFile> ToysPageFiles();
+
+void BuildToysPage(TVXScene& scene);
+
+} // namespace sample
+} // namespace mirelo
