@@ -11,7 +11,8 @@
 //   holding every picture of the scene, decoded, and repainting them for as
 //   many frames.
 //
-// The sides alternate in rounds; the ratios are of the medians. Every round
+// The sides alternate in rounds, each round started by the other side; the
+// ratios are of the medians. Every round
 // must exit cleanly, and before the rounds each side saves its window once
 // and the picture is checked: the program's shows the sample scene's sky,
 // the reference's its pictures.
@@ -36,7 +37,7 @@ using namespace mirelo::bench;
 
 namespace {
 
-constexpr int kRounds = 7;
+constexpr int kRounds = 8; // even: each side starts as many rounds
 constexpr int kHeldFrames = 30;
 
 struct TRun {
@@ -102,10 +103,23 @@ int main(int argc, char** argv)
     std::vector<double> ourStart, bareStart, ourPeak, barePeak;
     bool clean = true;
     for (int round = 0; round < kRounds; ++round) {
-        const TRun a = RunTimed({ program, "--scene", scene, "--first-frame" }, output);
-        const TRun b = RunTimed(startBare, output);
-        const TRun c = RunTimed({ program, "--scene", scene, "--frames", std::to_string(kHeldFrames) }, output);
-        const TRun d = RunTimed(holdBare, output);
+        // Each round starts with the other side: a process started after the
+        // machine idled (the previous round's held frames wait 30 ms a frame)
+        // starts 2-4 ms slower than one started right after another, and a
+        // fixed order would charge that to one side every round.
+        const bool programFirst = round % 2 == 0;
+        TRun a, b, c, d;
+        if (programFirst) {
+            a = RunTimed({ program, "--scene", scene, "--first-frame" }, output);
+            b = RunTimed(startBare, output);
+            c = RunTimed({ program, "--scene", scene, "--frames", std::to_string(kHeldFrames) }, output);
+            d = RunTimed(holdBare, output);
+        } else {
+            b = RunTimed(startBare, output);
+            a = RunTimed({ program, "--scene", scene, "--first-frame" }, output);
+            d = RunTimed(holdBare, output);
+            c = RunTimed({ program, "--scene", scene, "--frames", std::to_string(kHeldFrames) }, output);
+        }
         clean = clean && a.Ok && b.Ok && c.Ok && d.Ok;
         ourStart.push_back(a.Milliseconds);
         bareStart.push_back(b.Milliseconds);

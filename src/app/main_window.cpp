@@ -72,6 +72,14 @@ TRectangle* MakePicture(TControl* parent, const TBitmap& bitmap, float x, float 
     return picture;
 }
 
+// A picture's place, its picture given when it first shows.
+TRectangle* MakePicturePlace(TControl* parent, float x, float y, int32_t width, int32_t height)
+{
+    TRectangle* picture = MakePicture(parent, TBitmap(), x, y);
+    picture->SetSize(float(width), float(height));
+    return picture;
+}
+
 TDexButton* MakeCaptionButton(TControl* parent, const QString& text)
 {
     auto* button = new TDexButton();
@@ -112,10 +120,27 @@ TTimer* MakeTimer(TComponent* owner, uint32_t interval, std::function<void()> ha
 
 } // namespace
 
+// The bands' pictures. The title and the logo are drawn when the bottom band
+// first paints them, not while the window is made before the intro.
 struct TMainFrm::TPictures {
     TBitmap Tile = artwork::BandTile();
-    TBitmap Title = artwork::TitlePicture();
-    TBitmap Logo = artwork::LogoPicture();
+
+    const TBitmap& Title()
+    {
+        if (FTitle.IsEmpty())
+            FTitle = artwork::TitlePicture();
+        return FTitle;
+    }
+    const TBitmap& Logo()
+    {
+        if (FLogo.IsEmpty())
+            FLogo = artwork::LogoPicture();
+        return FLogo;
+    }
+
+private:
+    TBitmap FTitle;
+    TBitmap FLogo;
 };
 
 TMainFrm::TMainFrm(TMainDataObj& data, const TMainFrmOptions& options)
@@ -247,9 +272,12 @@ void TMainFrm::CreateComponents()
     FDemoImgs->SetParent(FDemo);
     FDemoImgs->SetHitTest(false);
     FDemoImgs->SetSize(kDemoWidth, kDemoHeight);
-    FManchette = MakePicture(FDemoImgs, artwork::IntroPicture(), kManchetteX, kManchetteY);
+    // The intro's pictures and the waiting picture are drawn when they first
+    // show (BeginIntro, InitSystem, RequestPart), after the intro's first
+    // frame: the first in the first timer's wait.
+    FManchette = MakePicturePlace(FDemoImgs, kManchetteX, kManchetteY, artwork::IntroWidth, artwork::IntroHeight);
     FManchette->SetVisible(false);
-    FFeature = MakePicture(FDemoImgs, artwork::FeatureStrip(), kFeatureX, kFeatureY);
+    FFeature = MakePicturePlace(FDemoImgs, kFeatureX, kFeatureY, artwork::FeatureWidth, artwork::FeatureHeight);
     FFeature->SetVisible(false);
 
     // The waiting panel: an orange sheet with two rules along its bottom and a
@@ -257,8 +285,8 @@ void TMainFrm::CreateComponents()
     FWaiting = MakePanel(FForm, 0xFFFCA40Du, false);
     TRectangle* waitRule1 = MakeRule(FWaiting, 0xFFD2800Bu);
     TRectangle* waitRule2 = MakeRule(FWaiting, 0xFF8B5902u);
-    TRectangle* waitPicture = MakePicture(FWaiting, artwork::WaitingPicture(), 0, 0);
-    FWaiting->OnResize = [this, waitRule1, waitRule2, waitPicture](TObject*) {
+    FWaitPicture = MakePicturePlace(FWaiting, 0, 0, artwork::WaitingWidth, artwork::WaitingHeight);
+    FWaiting->OnResize = [this, waitRule1, waitRule2, waitPicture = FWaitPicture](TObject*) {
         const float w = FWaiting->Width(), h = FWaiting->Height();
         waitRule2->SetBounds(0, h - 8, w, 8);
         waitRule1->SetBounds(0, h - 17, w, 9);
@@ -350,6 +378,10 @@ void TMainFrm::BeginIntro()
     CenterDemoImages();
     for (TAdvPanel* band : { FLeft, FRight, FTop })
         band->SetFillBitmap(FPictures->Tile);
+    if (!FManchetteDrawn) {
+        FManchette->SetFillBitmap(artwork::IntroPicture());
+        FManchetteDrawn = true;
+    }
     FManchette->SetVisible(true);
     aniScaleX->Start();
     aniScaleY->Start();
@@ -391,6 +423,10 @@ void TMainFrm::InitSystem()
         FInitBassSuccess = false;
     }
     ForceVirtualKeyboard = true;
+    if (!FFeatureDrawn) {
+        FFeature->SetFillBitmap(artwork::FeatureStrip());
+        FFeatureDrawn = true;
+    }
     FFeature->SetVisible(true);
     aniFeature->StartValue = FDemoImgs->AbsoluteToLocal(FForm->LocalToAbsolute({ 0, FForm->Height() })).Y;
     aniFeature->Start();
@@ -503,7 +539,7 @@ void TMainFrm::UpdateLayout()
 void TMainFrm::ltTitlePainting(TCanvas& canvas, const TRectF& rect)
 {
     const float H = rect.Height(), W = rect.Width(), R = rect.Right;
-    const TBitmap& title = FPictures->Title;
+    const TBitmap& title = FPictures->Title();
     if (FTitle->Height() > 64 && !title.IsEmpty()) {
         const float bw = float(title.Width()), bh = float(title.Height());
         const float f = H - 16 >= bh / 2 ? bh / 2 : H - 16;
@@ -511,7 +547,7 @@ void TMainFrm::ltTitlePainting(TCanvas& canvas, const TRectF& rect)
         canvas.DrawBitmap(title, { 0, 0, bw, bh }, { (W - g) / 2, (H - f) / 2, (W - g) / 2 + g, (H - f) / 2 + f },
             FTitle->AbsoluteOpacity(), false);
     }
-    const TBitmap& logo = FPictures->Logo;
+    const TBitmap& logo = FPictures->Logo();
     if (FTitle->Height() > 28 && !logo.IsEmpty()) {
         const float lw = float(logo.Width()), lh = float(logo.Height());
         const float x = R - lw / 2 - 8, y = (H - lh / 2) / 2;

@@ -260,8 +260,12 @@ private:
     TAdvPanel* FDemo = nullptr;
     TControl* FDemoImgs = nullptr;
     TRectangle* FManchette = nullptr;
+    bool FManchetteDrawn = false;
     TRectangle* FFeature = nullptr;
+    bool FFeatureDrawn = false;
     TAdvPanel* FWaiting = nullptr;
+    TRectangle* FWaitPicture = nullptr;
+    bool FWaitPictureDrawn = false;
     TTrackerControl* FKbUpper = nullptr;
     TTrackerControl* FKbLower = nullptr;
     TTrackerControl* FKbNumber = nullptr;

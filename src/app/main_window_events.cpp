@@ -9,11 +9,13 @@
 #include "app/main_data.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
+#include "app/shell_artwork.h"
 #include "app/shell_controls.h"
 #include "engine/vx_viewer.h"
 #include "graphics/dex_button.h"
 #include "platform/control_host.h"
 #include "platform/paths.h"
+#include "platform/shapes.h"
 #include "platform/ui_timer.h"
 
 #include <QDir>
@@ -115,6 +117,10 @@ void TMainFrm::PlayerLoaded(TObject*, const QString& ASceneFile)
 
 void TMainFrm::RequestPart(int32_t part)
 {
+    if (!FWaitPictureDrawn) {
+        FWaitPicture->SetFillBitmap(artwork::WaitingPicture());
+        FWaitPictureDrawn = true;
+    }
     FWaiting->SetBounds(0, TopPos(), FForm->Width(), WorkHeight());
     FWaiting->SetVisible(true);
     FWaiting->BringToFront();

@@ -3,8 +3,7 @@
 #include "base/data_string_list.h"
 #include "odf/odf_procs.h"
 
-#include <QHash>
-
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -84,18 +83,45 @@ constexpr std::array<std::u16string_view, PropertyNameCount> kPropertyNames = {
     u"@Designing", u"RoundSize", u"LeftTop", u"RightTop", u"LeftBottom", u"RightBottom",
 };
 
-template<size_t N>
-QHash<QString, int32_t> BuildIndex(const std::array<std::u16string_view, N>& names)
+// ASCII capitals compare as their lower case letters; every other code unit
+// as it is.
+constexpr char16_t FoldUnit(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; }
+
+constexpr int CompareFolded(std::u16string_view a, std::u16string_view b)
 {
-    QHash<QString, int32_t> index;
-    index.reserve(int(N));
-    for (size_t i = 0; i < N; ++i) {
-        const QStringView name(names[i].data(), qsizetype(names[i].size()));
-        // The first entry wins, as a scan in table order would find it.
-        index.insert(FoldAsciiCase(name), int32_t(i + 1));
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t x = FoldUnit(a[i]);
+        const char16_t y = FoldUnit(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
     }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+struct TNameCode {
+    std::u16string_view Name;
+    int32_t Code = 0;
+};
+
+// The names sorted for a binary search, made by the compiler: nothing is
+// built when the program starts. Among names that differ only in case the
+// first in table order comes first, so that it wins, as a scan in table
+// order would find it.
+template<size_t N>
+constexpr std::array<TNameCode, N> SortedIndex(const std::array<std::u16string_view, N>& names)
+{
+    std::array<TNameCode, N> index {};
+    for (size_t i = 0; i < N; ++i)
+        index[i] = { names[i], int32_t(i + 1) };
+    std::sort(index.begin(), index.end(), [](const TNameCode& a, const TNameCode& b) {
+        const int order = CompareFolded(a.Name, b.Name);
+        return order != 0 ? order < 0 : a.Code < b.Code;
+    });
     return index;
 }
+
+constexpr std::array<TNameCode, PropertyNameCount> kPropertyIndex = SortedIndex(kPropertyNames);
 
 template<size_t N>
 QString NameOf(const std::array<std::u16string_view, N>& names, int32_t code)
@@ -120,8 +146,10 @@ QString FoldAsciiCase(QStringView name)
 
 int32_t GetPropertyCode(const QString& name)
 {
-    static const QHash<QString, int32_t> index = BuildIndex(kPropertyNames);
-    return index.value(FoldAsciiCase(name), 0);
+    const std::u16string_view key(reinterpret_cast<const char16_t*>(name.utf16()), size_t(name.size()));
+    const auto found = std::lower_bound(kPropertyIndex.begin(), kPropertyIndex.end(), key,
+        [](const TNameCode& entry, std::u16string_view k) { return CompareFolded(entry.Name, k) < 0; });
+    return found != kPropertyIndex.end() && CompareFolded(found->Name, key) == 0 ? found->Code : 0;
 }
 
 QString PropertyName(int32_t code) { return NameOf(kPropertyNames, code); }

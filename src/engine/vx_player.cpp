@@ -125,7 +125,6 @@ TVXPlayer::TVXPlayer()
     FTimer->SetInterval(FSpeed);
     FTimer->OnTimer = [this](TObject*) { TimerTick(); };
     FMainScene->Debugging = true;
-    SetCursorDibs();
 }
 
 TVXPlayer::~TVXPlayer()
@@ -190,6 +189,7 @@ void TVXPlayer::Close()
     FDibCursor.reset();
     FCursorList.clear();
     FDibCursorID = -1;
+    FCursorsReady = true; // a closed player lists no cursors
 }
 
 void TVXPlayer::CloseScene()
@@ -465,6 +465,7 @@ void TVXPlayer::DoFrame()
     FContext->Clear();
     DrawScenes(*FContext, true);
     if (FUseDibCursor && FDibCursor && FCursorVisible) {
+        EnsureCursors();
         TPointF local;
         if (FViewer && FViewer->LocalPointerPos(local))
             FCursorPos = TPoint { RoundToInt(local.X), RoundToInt(local.Y) };
@@ -927,8 +928,17 @@ void TVXPlayer::PerformKeyEvent(int32_t KeyID, bool ADowned)
 
 // ---- Drawn cursors ----
 
+void TVXPlayer::EnsureCursors() const
+{
+    // A query of a const player makes the list as its first use would have:
+    // the default cursors are part of what every caller sees.
+    if (!FCursorsReady)
+        const_cast<TVXPlayer*>(this)->SetCursorDibs();
+}
+
 void TVXPlayer::SetCursorDibs()
 {
+    FCursorsReady = true;
     TVeltoResource& resources = GetVeltoResource();
     FDefCursorDib = resources.CursorNormalDib();
     FHotCursorDib = resources.CursorHotDib();
@@ -940,6 +950,7 @@ int32_t TVXPlayer::AddCursor(TDibObject* ADib, int32_t AFrameCount, int32_t ASpe
 {
     if (!ADib)
         return -1;
+    EnsureCursors();
     auto item = std::make_unique<TDibCursorInfoItem>();
     item->dciDib = ADib;
     item->dciFrames = uint16_t(std::clamp(AFrameCount, 1, 65535));
@@ -988,6 +999,9 @@ void TVXPlayer::ResetCursors()
         FDibCursor->InvalidDib();
         FDibCursor->SetCursor(nullptr);
     }
+    // A list not made yet is made with the defaults alone when first used.
+    if (!FCursorsReady)
+        return;
     FCursorList.clear();
     AddDefaultCursors();
     FDibCursorID = -1;

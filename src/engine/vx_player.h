@@ -239,12 +239,24 @@ public:
     void AddDefaultCursors();
     void SelectDibCursor(int32_t Index);
     void ResetCursors();
-    int32_t CursorCount() const { return int32_t(FCursorList.size()); }
+    int32_t CursorCount() const
+    {
+        EnsureCursors();
+        return int32_t(FCursorList.size());
+    }
     const TDibCursorInfoItem* CursorEntry(int32_t index) const;
-    int32_t DibCursorID() const { return FDibCursorID; }
+    int32_t DibCursorID() const
+    {
+        EnsureCursors();
+        return FDibCursorID;
+    }
     bool CursorVisible() const { return FCursorVisible; }
     void SetCursorVisible(bool value) { FCursorVisible = value; }
-    TDibCursor* DibCursor() const { return FDibCursor.get(); }
+    TDibCursor* DibCursor() const
+    {
+        EnsureCursors();
+        return FDibCursor.get();
+    }
 
     // The caret each scene draws for its focused object (the text kinds set
     // its position and height).
@@ -285,6 +297,10 @@ private:
     void StopPlaying(bool mainOnly);
     void DrawScenes(TVXDibContext& context, bool withZoom);
     void EnsureContext();
+    // Draws the default cursors' pictures and lists them, on the first use of
+    // the cursor list rather than when the player is made: a player that
+    // keeps the system pointer never needs them.
+    void EnsureCursors() const;
     void ProcessTasks();
     void RunTask(TVXSceneTaskInfo& task);
     void ClearSubSceneNow();
@@ -321,6 +337,8 @@ private:
     TDibObject* FHotCursorDib = nullptr;
     bool FUseDibCursor = false;
     std::vector<std::unique_ptr<TDibCursorInfoItem>> FCursorList;
+    // The default cursors join the list on its first use (SetCursorDibs).
+    bool FCursorsReady = false;
     int16_t FDefaultCursor = 0;
     std::unique_ptr<TDibCursor> FDibCursor;
     int32_t FDibCursorID = -1;

@@ -16,6 +16,25 @@ namespace {
 
 constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;
 
+// The format a picture's first bytes name, for the formats this program's
+// pictures come in; null for anything else. A reader told the format and not
+// to detect one goes straight to that codec; otherwise it first loads every
+// image plugin (and the JPEG library) to ask each whether it reads the data,
+// before the built-in PNG codec gets its turn.
+const char* SignatureFormat(const uint8_t* data, size_t size)
+{
+    static constexpr uint8_t kPng[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+    if (size >= sizeof kPng && std::memcmp(data, kPng, sizeof kPng) == 0)
+        return "png";
+    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+        return "jpeg";
+    if (size >= 6 && (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0))
+        return "gif";
+    if (size >= 2 && data[0] == 'B' && data[1] == 'M')
+        return "bmp";
+    return nullptr;
+}
+
 } // namespace
 
 TBitmap::TBitmap() = default;
@@ -202,7 +221,9 @@ bool TBitmap::Decode(const uint8_t* data, size_t size)
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    const char* format = SignatureFormat(data, size);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(format == nullptr);
     const QSize announced = reader.size();
     if (announced.isValid() && !SizeAllowed(announced.width(), announced.height())) {
         qCWarning(lcPlatform) << "bitmap:" << reader.format() << "picture of" << announced.width() << "x"

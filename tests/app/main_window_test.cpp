@@ -4,6 +4,7 @@
 
 #include "app/app_strings.h"
 #include "app/message_box.h"
+#include "app/shell_artwork.h"
 #include "app/shell_controls.h"
 #include "exercise/tracker_control.h"
 #include "app/stage_layout.h"
@@ -64,6 +65,35 @@ TEST_F(MainWindowTest, TheStartUpChainGrowsTheIntroThenPlaysTheMenu)
     const TPointF button = StagePoint(course::ButtonLeft(1) + 20, course::ButtonTop + 20);
     EXPECT_EQ(PixelAt(button.X, button.Y), course::VolumeButtonColor[0]);
     EXPECT_EQ(Window->Version(), QStringLiteral("1.0"));
+}
+
+// The shell's pictures are drawn when they first show, not while the window is
+// made: the intro's picture with the first timer, the waiting picture with
+// the first part asked for.
+TEST_F(MainWindowTest, TheIntroAndWaitingPicturesShowWhenTheirPanelsDo)
+{
+    auto share = [this](uint32_t colour) {
+        Window->Host().InvalidateAll();
+        Window->Host().PaintNow();
+        const TBitmap& frame = Window->Host().Backing();
+        int32_t found = 0;
+        for (int32_t y = 0; y < frame.Height(); y += 4)
+            for (int32_t x = 0; x < frame.Width(); x += 4)
+                found += (frame.Pixel(x, y) | 0xFF000000u) == colour;
+        return found;
+    };
+    Make();
+    EXPECT_EQ(share(artwork::IntroColor), 0) << "no picture before the first timer";
+    Advance(1030);
+    EXPECT_GT(share(artwork::IntroColor), 0) << "the intro's picture growing";
+    Advance(5000);
+    ASSERT_TRUE(Window->PlayerStarted());
+    Window->RequestPart(101);
+    ASSERT_TRUE(Window->panWaiting().Visible());
+    // A point of the dial in the middle of the panel, clear of its hands.
+    const TControl& panel = Window->panWaiting();
+    const TPointF dial = panel.LocalToAbsolute({ panel.Width() / 2 - 30, panel.Height() / 2 + 20 });
+    EXPECT_EQ(PixelAt(dial.X, dial.Y), artwork::WaitingColor) << "the waiting panel's picture";
 }
 
 TEST_F(MainWindowTest, WithoutTheResourcePackageTheWindowReportsADamagedInstallationAndCloses)

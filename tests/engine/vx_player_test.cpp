@@ -497,6 +497,31 @@ TEST_F(PlayerTest, EngineCursorsAreTheFirstEntriesAndRequestsAreChecked)
     EXPECT_EQ(Player.DibCursorID(), 0);
 }
 
+// The engine's cursors are drawn when the list is first used, not when the
+// player is made; whichever call comes first finds them in place.
+TEST_F(PlayerTest, EngineCursorsAppearOnFirstUseWhateverComesFirst)
+{
+    // A scene loaded (and so a scene closed) before any cursor call.
+    LoadMain();
+    EXPECT_EQ(Player.DibCursorID(), 0);
+    ASSERT_EQ(Player.CursorCount(), 2);
+    EXPECT_EQ(Player.DibCursor()->Info(), Player.CursorEntry(0));
+
+    // A scene's own cursor added first comes after the engine's two.
+    TVXPlayer fresh;
+    TDibObject picture(true);
+    picture.SetSize(8, 8);
+    EXPECT_EQ(fresh.AddCursor(&picture, 1, 1, 0, 0), 2);
+    EXPECT_EQ(fresh.CursorCount(), 3);
+    EXPECT_EQ(fresh.DibCursorID(), 0);
+
+    // A closed player lists none, and makes none afterwards.
+    TVXPlayer closed;
+    closed.Close();
+    EXPECT_EQ(closed.CursorCount(), 0);
+    EXPECT_EQ(closed.CursorEntry(0), nullptr);
+}
+
 TEST_F(PlayerTest, HotCursorAlternatesEveryEightFrames)
 {
     LoadMain();

@@ -184,4 +184,27 @@ TEST(Bitmap, DecodeRefusesAnnouncedSizesOverTheCaps)
     EXPECT_FALSE(bm.DecodeDib(reinterpret_cast<const uint8_t*>(dib.constData()), size_t(dib.size())));
 }
 
+// Each format decodes through its own codec when its signature names it, and
+// data of another format than its signature names is refused, not guessed.
+TEST(Bitmap, DecodesEachFormatAndTrustsNoFalseSignature)
+{
+    const TBitmap pattern = Pattern(5, 4);
+    for (const char* format : { "PNG", "JPG", "BMP", "PPM" }) {
+        QByteArray data;
+        ASSERT_TRUE(pattern.Encode(data, format)) << format;
+        TBitmap bm;
+        ASSERT_TRUE(bm.Decode(data)) << format;
+        EXPECT_EQ(bm.Width(), 5) << format;
+        EXPECT_EQ(bm.Height(), 4) << format;
+        if (QByteArray(format) == "PNG")
+            EXPECT_TRUE(bm.SamePixels(pattern));
+    }
+    QByteArray jpeg;
+    ASSERT_TRUE(pattern.Encode(jpeg, "JPG"));
+    TBitmap bm = pattern;
+    EXPECT_FALSE(bm.Decode(QByteArray("\x89PNG\r\n\x1a\n", 8) + jpeg));
+    EXPECT_FALSE(bm.Decode(QByteArray("BM") + jpeg));
+    EXPECT_TRUE(bm.SamePixels(pattern)) << "unchanged on failure";
+}
+
 } // namespace mirelo
