@@ -334,7 +334,7 @@ void TVXObjGroup::Action(TVXDibContext& context)
         TVXObjBase* member = FObjs[i].get();
         if (!member->FEnabled)
             continue;
-        const TVXObjRef ref(member);
+        const TVXObjGuard ref(member);
         member->Action(context);
         if (ref.IsEmpty())
             continue;

@@ -48,8 +48,9 @@ TVXObjBase::TVXObjBase()
 
 TVXObjBase::~TVXObjBase()
 {
-    // Every weak reference reads empty from here on.
+    // Every weak reference and guard reads empty from here on.
     FLink->FObj = nullptr;
+    TVXObjGuard::ObjectFreed(this);
     FAnimations.reset();
     FObjTag.Reset();
     FObjStore1.Reset();

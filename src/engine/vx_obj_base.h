@@ -329,7 +329,12 @@ public:
     std::unique_ptr<TMacroList> ReadMacroList(TStream& stream);
     // Writes one stored list: code, u16 N, text bytes and a zero byte.
     static void WriteMacroList(TStream& stream, const TMacroList& list, uint8_t code);
-    TMacroList* EventMacro(int32_t slot) const;
+    TMacroList* EventMacro(int32_t slot) const
+    {
+        if (slot < 0 || size_t(slot) >= FMacros.size() || !(FEventSlots & (1u << slot)))
+            return nullptr;
+        return FMacros[size_t(slot)].get();
+    }
     void SetEventMacro(int32_t slot, std::unique_ptr<TMacroList> list);
     void AnalyzeMacros();
     std::unique_ptr<TMacroList> CopyAMacro(const TMacroList* source) const;
@@ -394,16 +399,51 @@ public:
 
     // Fields, named as the data model names them. Kinds and the scene use them
     // directly; prefer the setters where a setter has side effects.
+    // Those every frame's passes and name look-ups read come first, in the
+    // object's first two cache lines: a scene of thousands of objects walks
+    // them all each frame. The action pass reads only the first line.
     bool FWillDeleted = false;
     uint8_t FStyle = 0;
+    bool FEnabled = true;
+    bool FActive = true;
+    bool FPathMoving = false;
+    bool FParentSetPos = false;
+    bool FContainer = false;
+    bool FLocked = false;
+    int16_t FFlipX = 1;
+    int16_t FFlipY = 1;
+    int16_t FTrans = 100;
+    int16_t FID = -1;
+    TDibObject* FDib = nullptr;
+    TVXScene* FParent = nullptr;
+
+private:
+    // Bit n set when event slot n holds a list: the passes ask each object
+    // for three slots every frame, mostly empty.
+    uint32_t FEventSlots = 0;
+    std::unique_ptr<TVXAnimationList> FAnimations;
+
+public:
+    float Fx = 0;
+    float Fy = 0;
+    TRectF FLocalRect;
+    int32_t FWidth = 0;
+    int32_t FHeight = 0;
+    int32_t FOriginX = 0;
+    int32_t FOriginY = 0;
+    // Read by every look-up of an object by its name.
+    QString FName = QStringLiteral("Noname");
+
+private:
+    std::shared_ptr<TVXObjLink> FLink;
+
+public:
     std::vector<TVXObjRef> FChildren;
     QString FParentName;
     TPointF FParentDistance;
     bool FOwnTransform = false;
     int32_t FIndex = 0;
-    QString FName = QStringLiteral("Noname");
     QString FTextID;
-    bool FActive = true;
     int16_t FLevel = 0;
     bool FCollide = false;
     bool FHasCollided = false;
@@ -412,7 +452,6 @@ public:
     TVXObjRef FWillCollideObj;
     TPointF FOrgPos;
     bool FAutoDragDrop = false;
-    bool FContainer = false;
     bool FShowHotrack = true;
     uint32_t FHottrackColor = 0x00FFFFFF;
     bool FFloatWhenClick = false;
@@ -422,19 +461,8 @@ public:
     TRectF FDragRegion;
     uint16_t FHotOpacity = 10;
     int32_t FHotDelta = 5;
-    int16_t FID = -1;
-    TDibObject* FDib = nullptr;
-    bool FEnabled = true;
     float FOx = 0;
     float FOy = 0;
-    int32_t FOriginX = 0;
-    int32_t FOriginY = 0;
-    bool FLocked = false;
-    int32_t FWidth = 0;
-    int32_t FHeight = 0;
-    int16_t FFlipX = 1;
-    int16_t FFlipY = 1;
-    int16_t FTrans = 100;
     uint8_t FDibStyle = 1;
     bool FSensitive = false;
     bool FLeftDown = false;
@@ -443,7 +471,6 @@ public:
     int32_t FInternalData = 0;
     bool FSounding = false;
     bool FMouseIn = false;
-    bool FPathMoving = false;
     TVXObjNotifyEvent FOnMoved;
     TVXObjNotifyEvent FOnDeleted;
     float FStore1 = 0;
@@ -454,13 +481,8 @@ public:
     TVXObjRef FObjTag;
     TVXObjRef FObjStore1;
     TVXObjRef FObjStore2;
-    TRectF FLocalRect;
-    float Fx = 0;
-    float Fy = 0;
-    bool FParentSetPos = false;
     bool DesignVisible = true;
     bool FIgnoreClick = true;
-    TVXScene* FParent = nullptr;
     TVXObjBase* FGroup = nullptr;
     QString macroUserName;
     bool EnableEndEvent = true;
@@ -475,7 +497,6 @@ protected:
     void ApplyPropertyText(const QString& text);
 
 private:
-    std::shared_ptr<TVXObjLink> FLink;
     uint32_t FSerial = 0;
     // Puts a list into a slot; while a script of this object runs, the list it
     // replaces is kept until the outermost run ends.
@@ -489,7 +510,6 @@ private:
     // loop of parent links cannot recurse without end.
     bool FTransformingChildren = false;
     std::unique_ptr<TVXPathObject> FPathObj;
-    std::unique_ptr<TVXAnimationList> FAnimations;
 };
 
 } // namespace mirelo

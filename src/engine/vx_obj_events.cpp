@@ -75,6 +75,10 @@ void TVXObjBase::ReplaceMacro(std::unique_ptr<TMacroList>& slot, std::unique_ptr
     if (FRunningScripts > 0 && slot)
         FRetiredMacros.push_back(std::move(slot));
     slot = std::move(list);
+    static_assert(EventSlotCount <= 32, "one bit per event slot");
+    FEventSlots = 0;
+    for (size_t i = 0; i < FMacros.size(); ++i)
+        FEventSlots |= FMacros[i] ? 1u << i : 0u;
 }
 
 void TVXObjBase::DoOnClick()
@@ -263,13 +267,6 @@ void TVXObjBase::AnimationFinished(const QString& animationName)
 }
 
 // ---- The lists ----
-
-TMacroList* TVXObjBase::EventMacro(int32_t slot) const
-{
-    if (slot < 0 || slot >= EventSlotCount)
-        return nullptr;
-    return FMacros[size_t(slot)].get();
-}
 
 void TVXObjBase::SetEventMacro(int32_t slot, std::unique_ptr<TMacroList> list)
 {

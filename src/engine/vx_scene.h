@@ -174,6 +174,8 @@ public:
     // Queues the object for insertion just above obj (always queued).
     TVXObjBase* InsertObjectAbove(TVXObjBase* obj, std::unique_ptr<TVXObjBase> newObj);
     const TVXObjList& Objects() const { return FObjects; }
+    // Whether objects wait in the add queue (made during a pass, not yet in a list).
+    bool HasQueuedObjects() const { return !AddedObjects.empty(); }
     TVXObjList& ObjectList() { return FObjects; }
     int32_t ObjectCount() const { return int32_t(FObjects.size()); }
     TVXObjBase* GetObject(int32_t index) const;

@@ -25,6 +25,22 @@ bool Intersects(const TRectF& a, const TRectF& b)
     return a.Left < b.Right && a.Right > b.Left && a.Top < b.Bottom && a.Bottom > b.Top;
 }
 
+// The objects lie scattered over memory and a pass reads the first two cache
+// lines of each (the fields every pass reads) and the first line of its
+// kind's own fields: those of the object a few places on are asked for while
+// this one is worked on.
+constexpr size_t kPrefetchAhead = 4;
+
+void PrefetchObject(const TVXObjList& list, size_t i)
+{
+    if (i < list.size()) {
+        const auto* p = reinterpret_cast<const char*>(list[i].get());
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + 64);
+        __builtin_prefetch(p + sizeof(TVXObjBase));
+    }
+}
+
 } // namespace
 
 void TVXScene::DoAction(TVXDibContext* context)
@@ -52,10 +68,11 @@ void TVXScene::DoAction(TVXDibContext* context)
 
         const size_t n = FObjects.size();
         for (size_t i = 0; i < n && i < FObjects.size(); ++i) {
+            PrefetchObject(FObjects, i + kPrefetchAhead);
             TVXObjBase* obj = FObjects[i].get();
             if (!obj || !obj->FEnabled)
                 continue;
-            TVXObjRef ref(obj);
+            const TVXObjGuard ref(obj);
             obj->Action(*context);
             if (!ref.Get() || !obj->FActive)
                 continue;
@@ -105,6 +122,7 @@ void TVXScene::DrawObjects(TVXObjList& list, TVXDibContext& context, TObject* se
     const TRectF view {0, 0, float(FViewWidth), float(FViewHeight)};
     const size_t n = list.size();
     for (size_t i = 0; i < n && i < list.size(); ++i) {
+        PrefetchObject(list, i + kPrefetchAhead);
         TVXObjBase* obj = list[i].get();
         if (!obj)
             continue;
@@ -116,7 +134,7 @@ void TVXScene::DrawObjects(TVXObjList& list, TVXDibContext& context, TObject* se
                 obj->ReleaseResource();
             continue;
         }
-        TVXObjRef ref(obj);
+        const TVXObjGuard ref(obj);
         obj->DoOnBeforeDraw();
         if (!ref.Get())
             continue;

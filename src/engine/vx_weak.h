@@ -56,4 +56,38 @@ private:
     std::shared_ptr<TVXObjLink> FLink;
 };
 
+// A reference held around one call by a pass that walks many objects, at no
+// cost to the object's link: it reads empty once the object is freed on this
+// thread while the guard lives. Guards live on the stack and end in the order
+// opposite to their making; the object's destructor empties those that name it.
+class TVXObjGuard {
+public:
+    explicit TVXObjGuard(TVXObjBase* obj)
+        : FObj(obj)
+        , FOuter(tInnermost)
+    {
+        tInnermost = this;
+    }
+    ~TVXObjGuard() { tInnermost = FOuter; }
+    TVXObjGuard(const TVXObjGuard&) = delete;
+    TVXObjGuard& operator=(const TVXObjGuard&) = delete;
+
+    TVXObjBase* Get() const { return FObj; }
+    bool IsEmpty() const { return FObj == nullptr; }
+
+    // Called by an object as it is freed.
+    static void ObjectFreed(const TVXObjBase* obj)
+    {
+        for (TVXObjGuard* g = tInnermost; g; g = g->FOuter) {
+            if (g->FObj == obj)
+                g->FObj = nullptr;
+        }
+    }
+
+private:
+    TVXObjBase* FObj;
+    TVXObjGuard* FOuter;
+    static inline thread_local TVXObjGuard* tInnermost = nullptr;
+};
+
 } // namespace mirelo

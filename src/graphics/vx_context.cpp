@@ -244,7 +244,11 @@ void TVXDibContext::DrawDib(const TDibObject* Dib, TPointF pt, TPointF orgPt, TS
         return;
     const float w = asize.Width;
     const float h = asize.Height;
-    canvas->SetMatrix(MirrorInPlace(pt.X, pt.Y, w, h, aflip.X, aflip.Y));
+    // Unmirrored, the chain is two moves, added here as it adds them.
+    if (aflip.X == 1 && aflip.Y == 1 && std::isfinite(w) && std::isfinite(h))
+        canvas->SetMatrix(Translation(-w / 2 + (pt.X + w / 2), -h / 2 + (pt.Y + h / 2)));
+    else
+        canvas->SetMatrix(MirrorInPlace(pt.X, pt.Y, w, h, aflip.X, aflip.Y));
     // Only the part of the source that lies inside the picture is drawn, at its
     // place in the w x h rectangle; an empty or negative source draws nothing.
     if (!(w > 0 && h > 0))

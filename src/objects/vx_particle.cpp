@@ -261,19 +261,35 @@ QString TVXObjParticle::ParticleName(const QString& sourceName)
     // The source's name and "_particle"; names stay unique in the scene, so
     // later particles of the same source add a number.
     const QString base = sourceName + QStringLiteral("_particle");
-    const auto taken = [&](const QString& name) {
-        if (FParent->GetObjectName(name))
-            return true;
-        // Particles still waiting in the add queue are not found by the scene.
+    // The scene does not find particles marked for deletion nor those still
+    // waiting in the add queue: the emitter's own list answers for them.
+    const bool queued = FParent->HasQueuedObjects();
+    const auto particleNamed = [&](const QString& name) {
         for (const TParticle& p : FObjs) {
-            if (const TVXObjBase* obj = p.Obj.Get(); obj && SameObjectName(obj->FName, name))
+            const TVXObjBase* obj = p.Obj.Get();
+            if (obj && (queued || obj->FWillDeleted) && SameObjectName(obj->FName, name))
                 return true;
         }
         return false;
     };
-    if (!taken(base))
+    const auto taken = [&](const QString& name) { return FParent->GetObjectName(name) || particleNamed(name); };
+    // At the cap the plain name is nearly always taken: it and the first
+    // numbered form are looked up in one walk of the scene.
+    const QString next = base + QString::number(FNameSerial + 1);
+    bool baseTaken = false;
+    bool nextTaken = false;
+    for (const auto& obj : FParent->Objects()) {
+        baseTaken = baseTaken || obj->ObjOfName(base);
+        nextTaken = nextTaken || obj->ObjOfName(next);
+        if (baseTaken && nextTaken)
+            break;
+    }
+    if (!baseTaken && !particleNamed(base))
         return base;
-    for (int32_t tries = 0; tries < 1000; ++tries) {
+    ++FNameSerial;
+    if (!nextTaken && !particleNamed(next))
+        return next;
+    for (int32_t tries = 1; tries < 1000; ++tries) {
         const QString candidate = base + QString::number(++FNameSerial);
         if (!taken(candidate))
             return candidate;

@@ -9,7 +9,6 @@
 #include "objects/custom_script.h"
 #include "objects/vx_scrollbar.h"
 #include "platform/arith.h"
-#include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/matrix.h"
 
@@ -66,8 +65,6 @@ void TVXObjScrollbox::ReadFromStream(TStream& stream, uint32_t version)
     FStyle = kind::Scrollbox;
     // The items keep their stored places until the box is laid out for play,
     // so that a scene read and written again is the same file.
-    FOffscreen.reset();
-    FOffscreenShare.Release();
 }
 
 void TVXObjScrollbox::CopyFrom(const TVXObjBase& source)
@@ -83,8 +80,6 @@ void TVXObjScrollbox::CopyFrom(const TVXObjBase& source)
     FItemIndex = -1;
     FEnableUpdate = true;
     FScrollbar.Reset();
-    FOffscreen.reset();
-    FOffscreenShare.Release();
 }
 
 // ---- Custom scripts ----
@@ -416,68 +411,72 @@ void TVXObjScrollbox::Action(TVXDibContext& context)
         GlideStep();
 }
 
-TVXDibContext* TVXObjScrollbox::Offscreen()
-{
-    if (FWidth <= 0 || FHeight <= 0)
-        return nullptr;
-    if (FOffscreen && FOffscreen->Width() == FWidth && FOffscreen->Height() == FHeight)
-        return FOffscreen.get();
-    FOffscreen.reset();
-    FOffscreenShare.Release();
-    if (!FOffscreenShare.Take(FParent, FWidth, FHeight, "scroll box picture"))
-        return nullptr;
-    FOffscreen = std::make_unique<TVXDibContext>(FWidth, FHeight, TCanvasQuality::HighQuality);
-    if (FOffscreen->Invalid()) {
-        FOffscreen.reset();
-        FOffscreenShare.Release();
-    }
-    return FOffscreen.get();
-}
+namespace {
 
+// The canvas's matrix, fill, stroke and clip kept for the items' drawing and
+// given back on every way out, then the identity as the box leaves it.
+class TClipScope {
+public:
+    explicit TClipScope(TCanvas& canvas)
+        : FCanvas(canvas)
+    {
+        FCanvas.SaveState();
+    }
+    ~TClipScope()
+    {
+        FCanvas.RestoreState();
+        FCanvas.SetMatrix(TMatrix {});
+    }
+    TClipScope(const TClipScope&) = delete;
+    TClipScope& operator=(const TClipScope&) = delete;
+
+private:
+    TCanvas& FCanvas;
+};
+
+} // namespace
+
+// The items go straight onto the scene's surface clipped to the box: the
+// pixels a transparent picture of the box drawn over the scene would give,
+// without clearing and blending a picture of the box's size every frame.
 void TVXObjScrollbox::Draw(TVXDibContext& context)
 {
     if (!FEnabled || !FParent || FParent->Designing)
         return;
-    TVXDibContext* offscreen = Offscreen();
-    if (!offscreen || !offscreen->BeginScene())
+    TCanvas* canvas = context.Canvas();
+    if (!canvas)
         return;
-    offscreen->Clear();
     const TRectF box = ObjRect();
+    if (!(box.Right > box.Left && box.Bottom > box.Top))
+        return;
+    const TClipScope scope(*canvas);
+    canvas->SetMatrix(TMatrix {});
+    canvas->IntersectClipRect(box);
     const TVXObjRef self(this);
     for (size_t i = 0; i < FObjs.size(); ++i) {
         TVXObjBase* item = FObjs[i].get();
         if (!item->FEnabled)
             continue;
-        // Items wholly outside the box leave no pixel on its picture.
+        // Items wholly outside the box leave no pixel in it.
         const TRectF r = item->LocalRect();
         if (r.Right < box.Left || r.Left > box.Right || r.Bottom < box.Top || r.Top > box.Bottom)
             continue;
-        const TVXObjRef ref(item);
+        const TVXObjGuard ref(item);
         item->DoOnBeforeDraw();
         if (ref.IsEmpty() || self.IsEmpty())
-            break;
+            return;
         if (auto* host = dynamic_cast<IVXExternalKind*>(item)) {
             if (FParent->OnTask)
                 FParent->OnTask(this, TAnimatorTask::atDraw, host->NameID(), item);
         } else {
-            item->Fx -= Fx;
-            item->Fy -= Fy;
-            item->Draw(*offscreen);
-            item->Fx += Fx;
-            item->Fy += Fy;
+            item->Draw(context);
         }
         if (ref.IsEmpty() || self.IsEmpty())
-            break;
+            return;
         item->DoOnDraw();
         if (self.IsEmpty())
             return;
     }
-    offscreen->EndScene();
-    TCanvas* canvas = context.Canvas();
-    if (!canvas)
-        return;
-    canvas->SetMatrix(TMatrix {});
-    offscreen->DrawOn(*canvas, Fx, Fy, 1);
 }
 
 // ---- Position, size, visibility ----

@@ -2,8 +2,7 @@
 
 // TVXObjScrollbox (kind 57): a window onto a row (or column) of objects, its
 // items. A group whose members are laid out one after another along the box's
-// axis, centred across it, and drawn clipped to the box through a picture of
-// the box's size. The learner drags the row, flings it or turns the wheel; a
+// axis, centred across it, and drawn clipped to the box. The learner drags the row, flings it or turns the wheel; a
 // linked scroll bar shows and drives the position. With AutoCenter on (the
 // default) the row glides after every drag or fling until the item nearest
 // the centre line is centred, and the custom scripts OnObjCenter and
@@ -20,7 +19,6 @@
 #include "engine/kind_services.h"
 #include "engine/vx_group.h"
 #include "engine/vx_weak.h"
-#include "objects/own_picture.h"
 #include "platform/types.h"
 
 #include <cstdint>
@@ -140,8 +138,6 @@ private:
     void LinkScrollbar();
     void RunCenterEvent(int32_t slot, int32_t index);
     void TapClick(float x, float y);
-    // The picture the items are drawn on, made at the box's size when drawn.
-    TVXDibContext* Offscreen();
 
     TVXObjRef FScrollbar;
     bool FLeftDown = false;
@@ -158,8 +154,6 @@ private:
     bool FMovingBox = false;
     std::unique_ptr<TMacroList> macroOnCenter;
     std::unique_ptr<TMacroList> macroOnDecenter;
-    std::unique_ptr<TVXDibContext> FOffscreen;
-    TObjectPictureShare FOffscreenShare;
 };
 
 } // namespace mirelo

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace mirelo {
 
@@ -130,6 +132,7 @@ QPainter& TBitmapCanvas::Active()
         FPainter.begin(&qt::Image(FBitmap));
         FPainter.setRenderHint(QPainter::Antialiasing, FQuality != TCanvasQuality::HighPerformance);
         FMatrixDirty = true;
+        FStateKnown = false;
     }
     return FPainter;
 }
@@ -165,10 +168,19 @@ void TBitmapCanvas::Prepare(float opacity)
         FMatrixDirty = false;
     }
     // Unchanged state is not set again: the raster engine recomputes its
-    // blending setup on every change, which shows in runs of small draws.
+    // blending setup on every change, which shows in runs of small draws. The
+    // painter's opacity and interpolation are kept here, read back only after
+    // the painter began or restored a state.
+    if (!FStateKnown) {
+        FOpacity = p.opacity();
+        FSmooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
+        FStateKnown = true;
+    }
     const qreal clamped = std::clamp(opacity, 0.0f, 1.0f);
-    if (p.opacity() != clamped)
+    if (FOpacity != clamped) {
         p.setOpacity(clamped);
+        FOpacity = p.opacity();
+    }
 }
 
 QPainter* TBitmapCanvas::PreparedPainter(float opacity, bool highSpeed)
@@ -176,8 +188,10 @@ QPainter* TBitmapCanvas::PreparedPainter(float opacity, bool highSpeed)
     if (!Active().isActive())
         return nullptr;
     Prepare(opacity);
-    if (FPainter.testRenderHint(QPainter::SmoothPixmapTransform) == highSpeed)
+    if (FSmooth == highSpeed) {
         FPainter.setRenderHint(QPainter::SmoothPixmapTransform, !highSpeed);
+        FSmooth = !highSpeed;
+    }
     return &FPainter;
 }
 
@@ -186,6 +200,25 @@ void TBitmapCanvas::Clear(TAlphaColor color)
     QPainter& p = Active();
     if (!p.isActive())
         return;
+    // A transparent or opaque colour goes straight into the painter's own
+    // buffer (read without detaching, so it is the memory the painter draws
+    // into), as a fill in Source mode sets it, without the engine's span setup.
+    const QImage& image = qt::Image(std::as_const(FBitmap));
+    const uint32_t alpha = color >> 24;
+    if ((alpha == 0 || alpha == 255) && image.format() == QImage::Format_ARGB32_Premultiplied
+        && p.device() == &qt::Image(FBitmap)) {
+        auto* bits = const_cast<uchar*>(image.constBits());
+        if (alpha == 0) {
+            std::memset(bits, 0, size_t(image.sizeInBytes()));
+            return;
+        }
+        const qsizetype stride = image.bytesPerLine();
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<uint32_t*>(bits + y * stride);
+            std::fill(line, line + image.width(), color);
+        }
+        return;
+    }
     p.save();
     p.resetTransform();
     p.setClipping(false);
@@ -363,6 +396,7 @@ void TBitmapCanvas::RestoreClip()
     if (FPainter.isActive()) {
         FPainter.restore();
         FMatrixDirty = true;
+        FStateKnown = false;
     }
 }
 

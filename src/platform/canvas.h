@@ -199,6 +199,10 @@ private:
     QPainter& FPainter;
     int FSceneDepth = 0;
     bool FMatrixDirty = true;
+    // The painter's opacity and SmoothPixmapTransform as last set, when known.
+    bool FStateKnown = false;
+    qreal FOpacity = 1;
+    bool FSmooth = false;
 };
 
 // Records each call with the state it was made under.

@@ -4,7 +4,14 @@
 
 namespace mirelo {
 
-QTransform TMatrix::ToQt() const { return QTransform(m11, m12, m13, m21, m22, m23, m31, m32, m33); }
+QTransform TMatrix::ToQt() const
+{
+    // A plain move, the usual matrix of a picture, goes in already typed: the
+    // raster engine asks for the type of every matrix it is given.
+    if (m11 == 1 && m12 == 0 && m13 == 0 && m21 == 0 && m22 == 1 && m23 == 0 && m33 == 1)
+        return QTransform::fromTranslate(m31, m32);
+    return QTransform(m11, m12, m13, m21, m22, m23, m31, m32, m33);
+}
 
 TMatrix TMatrix::FromQt(const QTransform& t)
 {

@@ -142,6 +142,18 @@ TEST_F(ObjEvents, NothingRunsWhileDesigningOrWithoutAScript)
     obj->DoOnSwipe(10, 10, gesture);
     EXPECT_TRUE(runner.Runs.empty());
     EXPECT_TRUE(gesture.SwipingX);
+
+    // A slot emptied again runs nothing; the others keep their scripts.
+    scene.Designing = false;
+    obj->SetEventMacro(int32_t(TVXEventSlot::Click), nullptr);
+    EXPECT_EQ(obj->EventMacro(int32_t(TVXEventSlot::Click)), nullptr);
+    obj->DoOnClick();
+    EXPECT_TRUE(runner.Runs.empty());
+    obj->DoOnDraw();
+    ASSERT_EQ(runner.Runs.size(), 1u);
+    obj->ClearMacros();
+    for (int32_t slot = 0; slot < EventSlotCount; ++slot)
+        EXPECT_EQ(obj->EventMacro(slot), nullptr) << slot;
 }
 
 TEST_F(ObjEvents, SwipeClearsTheGestureOnlyWhenHandled)
@@ -414,11 +426,20 @@ TEST_F(ObjEvents, FreedObjectsLeaveEmptyReferences)
         ++deleted;
     };
 
+    // The passes' guards, nested as passes and scripts nest them.
+    const TVXObjGuard outer(doomed);
+    const TVXObjGuard other(holder);
+    const TVXObjGuard inner(doomed);
+
     scene.DeleteThis(doomed);
     EXPECT_EQ(ref.Get(), doomed); // marked, not yet freed
+    EXPECT_EQ(inner.Get(), doomed);
     scene.FreeMarkedObjects();
     EXPECT_EQ(deleted, 1);
     EXPECT_TRUE(ref.IsEmpty());
+    EXPECT_TRUE(inner.IsEmpty());
+    EXPECT_TRUE(outer.IsEmpty());
+    EXPECT_EQ(other.Get(), holder);
     EXPECT_TRUE(holder->FObjTag.IsEmpty());
     EXPECT_TRUE(holder->FWillCollideObj.IsEmpty());
     EXPECT_EQ(scene.EventObject.Get(), nullptr);

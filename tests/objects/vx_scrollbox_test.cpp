@@ -13,6 +13,9 @@
 #include "objects/vx_scrollbar.h"
 #include "picture_helpers.h"
 #include "platform/arith.h"
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+#include "platform/matrix.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
 #include "script/macro_runner.h"
@@ -129,6 +132,39 @@ TEST_F(ScrollboxTest, LayoutNumbersAndTheGlideToTheCentre)
     Frames(box, 12);
     EXPECT_EQ(box->ItemIndex(), 2);
     EXPECT_TRUE(box->FTagString.endsWith(QStringLiteral("-0+2Item2")));
+}
+
+TEST_F(ScrollboxTest, ItemsAreDrawnOntoTheSceneClippedToTheBox)
+{
+    // Eight items along a box 640 x 30 at (0, 100): the row runs past the
+    // box's right end and the items, 50 high, stand out above and below it.
+    TVXObjScrollbox* box = AddBox(8);
+    box->FHeight = 30;
+    box->BeforePlay();
+    TVXDibContext context(700, 200);
+    ASSERT_TRUE(context.BeginScene());
+    context.Clear();
+    context.Canvas()->SetMatrix(TMatrix::CreateTranslation(5, 5)); // left by an earlier draw
+    box->Draw(context);
+    EXPECT_TRUE(context.Canvas()->Matrix().IsIdentity());
+    // The clip ends with the box: a fill after it lands outside the box.
+    context.FillRect({680, 0, 700, 10}, 0xFF0000, 100);
+    context.EndScene();
+
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y) {
+        const uint32_t* row = context.Bitmap()->ScanLine(y);
+        for (int x = 0; x < 700; ++x) {
+            bool inked = x >= 680 && y < 10;
+            if (x < 640 && y >= 100 && y < 130) {
+                for (const auto& item : box->Members())
+                    inked = inked || (x >= item->XPos() && x < item->XPos() + 100 && y >= item->YPos() && y < item->YPos() + 50);
+            }
+            wrong += (row[x] >> 24 != 0) != inked;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_FLOAT_EQ(box->Members()[0]->YPos(), 90);
 }
 
 TEST_F(ScrollboxTest, FlingsDragsAndTaps)
