@@ -224,10 +224,16 @@ TCachedFileStream::TCachedFileStream(const QString& fileName, uint16_t mode, boo
         slot = FCache;
     } else {
         // Another process may have changed the file since the cache was made.
+        // The length is read again under the cache's lock: a stream of this
+        // process may have written past the length read above meanwhile, and
+        // taking that one would cut the cache below records in the file (a
+        // table counts only the records its length holds).
         std::lock_guard lock(FCache->Lock);
-        if (create || int64_t(st.st_size) != FCache->Size) {
-            FCache->DropFrom(std::min<int64_t>(FCache->Size, st.st_size));
-            FCache->Size = st.st_size;
+        struct stat now {};
+        const int64_t size = ::fstat(FHandle.Fd(), &now) == 0 ? int64_t(now.st_size) : FCache->Size;
+        if (create || size != FCache->Size) {
+            FCache->DropFrom(std::min<int64_t>(FCache->Size, size));
+            FCache->Size = size;
         }
     }
     if (FWritable)

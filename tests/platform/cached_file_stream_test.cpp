@@ -5,6 +5,9 @@
 
 #include <QFile>
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace mirelo {
@@ -105,6 +108,34 @@ TEST(CachedFileStream, FlushAllSyncsEveryWritableStream)
 
 // Another process's changes (here: another open of the file that bypasses the
 // cache) show once the stream refreshes its length or reads through.
+// A stream opened on a file while another stream of the process writes past
+// its end never takes the shorter length it saw before the write: the shared
+// length only grows (a table counts the records its length holds).
+TEST(CachedFileStream, OpeningWhileAnotherStreamGrowsTheFileKeepsItsLength)
+{
+    test::TempFolder folder;
+    const QString path = folder.File(QStringLiteral("grow.bin"));
+    TCachedFileStream writer(path, fmCreate);
+    std::atomic<bool> done { false };
+    std::thread opener([&] {
+        while (!done.load()) {
+            TCachedFileStream other(path, fmOpenReadWrite | fmShareDenyNone);
+            (void)other;
+        }
+    });
+    int64_t shrunk = 0;
+    const QByteArray block = PatternBytes(64);
+    for (int i = 1; i <= 20000; ++i) {
+        writer.SetPosition(int64_t(i - 1) * block.size());
+        writer.WriteBytes(block);
+        if (writer.Size() < int64_t(i) * block.size())
+            ++shrunk;
+    }
+    done = true;
+    opener.join();
+    EXPECT_EQ(shrunk, 0) << "times the shared length fell below what was written";
+}
+
 TEST(CachedFileStream, RefreshAndReadThroughSeeChangesMadeOutsideTheCache)
 {
     test::TempFolder folder;
