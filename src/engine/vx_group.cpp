@@ -246,7 +246,7 @@ void TVXObjGroup::CopyFrom(const TVXObjBase& source)
             continue;
         clone->FParent = FParent;
         clone->FGroup = this;
-        clone->FName = DuplicateName(member->FName);
+        clone->SetObjName(DuplicateName(member->FName));
         FObjs.push_back(std::move(clone));
     }
 }
@@ -558,8 +558,10 @@ void TVXObjGroup::RenameObjects(const QString& oldName, const QString& newName, 
     for (size_t i = 0; i < FObjs.size(); ++i) {
         TVXObjBase* member = FObjs[i].get();
         const qsizetype at = member->FName.indexOf(oldName, 0, Qt::CaseInsensitive);
-        if (at >= 0)
+        if (at >= 0) {
             member->FName.replace(at, oldName.size(), newName);
+            ObjectNamesChanged();
+        }
         if (renameEvents)
             member->RenameMacros(oldName, newName);
         if (auto* group = dynamic_cast<TVXObjGroup*>(member))
@@ -587,6 +589,7 @@ void TVXObjGroup::InsertObjectAt(TVXObjBase* obj, std::unique_ptr<TVXObjBase> ne
     newObj->FGroup = this;
     if (!newObj->Parent())
         newObj->SetParent(FParent);
+    ObjectNamesChanged();
     const int32_t at = obj ? TVXScene::IndexIn(FObjs, obj) : -1;
     if (at < 0)
         FObjs.push_back(std::move(newObj));
@@ -604,6 +607,7 @@ TVXObjBase* TVXObjGroup::AddObject(std::unique_ptr<TVXObjBase> newObj)
     // A member belongs to the group's scene: it finds names and runs scripts there.
     if (!newObj->Parent())
         newObj->SetParent(FParent);
+    ObjectNamesChanged();
     FObjs.push_back(std::move(newObj));
     return FObjs.back().get();
 }

@@ -19,6 +19,7 @@ namespace mirelo {
 namespace {
 
 std::atomic<uint32_t> NextObjectSerial{1};
+std::atomic<uint64_t> NamesEpoch{1};
 
 // Groups nest at most this deep; a longer chain is treated as a loop.
 constexpr int MaxGroupDepth = 64;
@@ -28,6 +29,16 @@ constexpr int MaxGroupDepth = 64;
 void testing::SetNextObjectSerial(uint32_t next)
 {
     NextObjectSerial.store(next == 0 ? 1 : next, std::memory_order_relaxed);
+}
+
+uint64_t ObjectNamesEpoch()
+{
+    return NamesEpoch.load(std::memory_order_relaxed);
+}
+
+void ObjectNamesChanged()
+{
+    NamesEpoch.fetch_add(1, std::memory_order_relaxed);
 }
 
 TVXObjRef::TVXObjRef(TVXObjBase* obj)
@@ -42,6 +53,7 @@ TVXObjBase::TVXObjBase()
     , FPathObj(std::make_unique<TVXPathObject>())
 {
     FLink->FObj = this;
+    ObjectNamesChanged();
     if (FSerial == 0) // after wrapping round
         FSerial = NextObjectSerial.fetch_add(1, std::memory_order_relaxed);
 }
@@ -379,6 +391,12 @@ bool SameObjectName(const QString& a, const QString& b)
     return true;
 }
 
+void TVXObjBase::SetObjName(const QString& name)
+{
+    FName = name;
+    ObjectNamesChanged();
+}
+
 TVXObjBase* TVXObjBase::ObjOfName(const QString& name)
 {
     if (!FWillDeleted && SameObjectName(FName, name))
@@ -469,7 +487,7 @@ void TVXObjBase::CopyFrom(const TVXObjBase& source)
     FOwnTransform = source.FOwnTransform;
     macroUserName = source.macroUserName;
 
-    FName = source.FName + QStringLiteral("_copy");
+    SetObjName(source.FName + QStringLiteral("_copy"));
     FDib = FID >= 0 ? source.FDib : nullptr;
     FEnabled = true;
     DesignVisible = true;

@@ -161,7 +161,7 @@ const TVXPropertyTable& TVXObjBase::PropertyTable() const
     // Rows with a key in the order of the property text; reading a line stores
     // straight into the field (no setter, no clamping, no event).
     static const TVXPropertyTable table(nullptr, {
-        Prop<&B::FName>(pcName, u"Name").Trimmed(),
+        Prop<&B::FName>(pcName, u"Name").Trimmed().Set<&B::SetObjName>().ReadBy<&B::SetObjName>(),
         Prop<&B::FTextID>(pcInfo, u"Text").Set<&B::SetInfo>(),
         Prop<&B::FParentName>(pcParent, u"Parent").Set<&B::SetParentObjName>(),
         Prop<&B::Fx>(pcXPos, u"X").Set<&B::SetXPos>(),

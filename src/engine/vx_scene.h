@@ -176,6 +176,7 @@ public:
     const TVXObjList& Objects() const { return FObjects; }
     // Whether objects wait in the add queue (made during a pass, not yet in a list).
     bool HasQueuedObjects() const { return !AddedObjects.empty(); }
+    const std::vector<TObjAddInfo>& QueuedObjects() const { return AddedObjects; }
     TVXObjList& ObjectList() { return FObjects; }
     int32_t ObjectCount() const { return int32_t(FObjects.size()); }
     TVXObjBase* GetObject(int32_t index) const;

@@ -69,7 +69,7 @@ public:
     template<typename T>
     T* Add(std::unique_ptr<T> obj, const QString& name)
     {
-        obj->FName = name;
+        obj->SetObjName(name);
         T* raw = obj.get();
         scene.AddObject(std::move(obj));
         raw->AnalyzeMacros();

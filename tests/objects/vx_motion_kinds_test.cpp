@@ -10,6 +10,7 @@
 
 #include "engine/property_codes.h"
 #include "engine/testing/test_kind.h"
+#include "engine/vx_group.h"
 #include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
 #include "graphics/vx_context.h"
@@ -17,11 +18,13 @@
 #include "objects/vx_draw.h"
 #include "picture_helpers.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/stream.h"
 #include "script/macro_runner.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace mirelo {
@@ -56,7 +59,7 @@ protected:
     template<typename T> T* Add(const QString& name)
     {
         auto obj = std::make_unique<T>();
-        obj->FName = name;
+        obj->SetObjName(name);
         return static_cast<T*>(Scene.AddObject(std::move(obj)));
     }
 
@@ -272,6 +275,129 @@ TEST_F(MotionKindsTest, AFadeRunsNinetyToZero)
             seen.push_back(p->FTrans);
     }
     EXPECT_EQ(seen, (std::vector<int32_t> {100, 100, 90, 80, 70, 60, 50, 40, 30, 20, 10}));
+}
+
+// Every name of the scene (group members and objects waiting to join
+// included) held by more than one object, ignoring case.
+QStringList RepeatedNames(const TVXScene& scene)
+{
+    std::vector<QString> names;
+    std::function<void(const TVXObjBase&)> collect = [&](const TVXObjBase& obj) {
+        names.push_back(obj.ObjName());
+        if (const auto* group = dynamic_cast<const TVXObjGroup*>(&obj))
+            for (const auto& member : group->Members())
+                collect(*member);
+    };
+    for (const auto& obj : scene.Objects())
+        collect(*obj);
+    for (const TObjAddInfo& queued : scene.QueuedObjects())
+        collect(*queued.newObject);
+    QStringList repeated;
+    for (size_t i = 0; i < names.size(); ++i)
+        for (size_t k = i + 1; k < names.size(); ++k)
+            if (SameObjectName(names[i], names[k]))
+                repeated.push_back(names[i]);
+    return repeated;
+}
+
+TEST_F(MotionKindsTest, ParticleNamesStayUniqueWhateverTakesANameBetweenBirths)
+{
+    // Three births name Star_particle, Star_particle2 and Star_particle3; then
+    // something else takes the names the next births would pick (in another
+    // case), and the births that follow must step round them.
+    struct TCase {
+        const char* Name;
+        std::function<void()> Between;
+    };
+    std::unique_ptr<TVXObjBase> made; // an object made before the births
+    const auto rename = [this](const char* script) {
+        return [this, script] { ExecuteMacroText(Scene, nullptr, QString::fromLatin1(script)); };
+    };
+    const auto pack = [this] { return dynamic_cast<TVXObjGroup*>(Scene.GetObjectName(QStringLiteral("Pack"))); };
+    const std::vector<TCase> cases = {
+        {"a script renames an object", rename("Rock.Name := \"STAR_PARTICLE4\"\nLeaf.Name := \"star_particle5\"")},
+        {"a script renames a particle", rename("Star_particle2.Name := \"Star_particle4\"\nStar_particle3.Name := \"Star_particle5\"")},
+        {"a script clones and renames", rename("NewFrom Rock\nCURRENT.Name := \"Star_particle4\"\nNewFrom Rock\nCURRENT.Name := \"Star_particle5\"")},
+        {"a group renames its members",
+         [&] {
+             pack()->RenameObjects(QStringLiteral("Leaf"), QStringLiteral("Star_particle4"), false);
+             pack()->RenameObjects(QStringLiteral("Twig"), QStringLiteral("Star_particle5"), false);
+         }},
+        {"an object made earlier joins the scene",
+         [&] { Scene.AddObject(std::move(made)); }},
+        {"an object made earlier joins a group",
+         [&] { pack()->AddObject(std::move(made)); }},
+        {"the name is set from the property text",
+         [this] {
+             Scene.GetObjectName(QStringLiteral("Rock"))->SetPropertyFromText(QStringLiteral("Name"),
+                                                                             QStringLiteral(" Star_particle4 "));
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Scene.SetPlaying(false);
+        Scene.Empty();
+        platform::GlobalRandom().SetSeed(3);
+        Add<testing::TTestKind>(QStringLiteral("Star"));
+        Add<testing::TTestKind>(QStringLiteral("Rock"));
+        auto group = std::make_unique<TVXObjGroup>();
+        group->SetObjName(QStringLiteral("Pack"));
+        TVXObjGroup* packed = group.get();
+        Scene.AddObject(std::move(group));
+        for (const char* member : {"Leaf", "Twig"}) {
+            auto obj = std::make_unique<testing::TTestKind>();
+            obj->SetObjName(QString::fromLatin1(member));
+            packed->AddObject(std::move(obj));
+        }
+        made = std::make_unique<testing::TTestKind>();
+        made->SetObjName(QStringLiteral("sTaR_pArTiClE4"));
+        auto* emitter = Add<TVXObjParticle>(QStringLiteral("Emitter"));
+        emitter->FObjNames = {QStringLiteral("Star")};
+        emitter->FMax = 20;
+        emitter->FInterval = 1;
+        emitter->FLifeTime = 1000;
+        Scene.SetPlaying(true);
+        emitter->BeforePlay();
+        Frames(3);
+        ASSERT_EQ(emitter->ParticleCount(), 3);
+        EXPECT_EQ(emitter->Particles()[2]->ObjName(), QStringLiteral("Star_particle3"));
+        c.Between();
+        Frames(4);
+        EXPECT_EQ(emitter->ParticleCount(), 7);
+        EXPECT_EQ(RepeatedNames(Scene).join(u' '), QString());
+    }
+}
+
+TEST_F(MotionKindsTest, ALoadedSceneKeepsParticleNamesUnique)
+{
+    // Names read from the file (of any case, numbered or not) are taken.
+    platform::TTempFolder folder;
+    {
+        TVXScene source;
+        source.ScenePath = folder.Path() + u'/';
+        const auto add = [&](std::unique_ptr<TVXObjBase> obj, const char* name) {
+            obj->SetObjName(QString::fromLatin1(name));
+            return source.AddObject(std::move(obj));
+        };
+        add(std::make_unique<testing::TTestKind>(), "Star");
+        add(std::make_unique<testing::TTestKind>(), "STAR_PARTICLE");
+        add(std::make_unique<testing::TTestKind>(), "star_particle2");
+        add(std::make_unique<testing::TTestKind>(), "Star_particle07");
+        auto* emitter = static_cast<TVXObjParticle*>(add(std::make_unique<TVXObjParticle>(), "Emitter"));
+        emitter->FObjNames = {QStringLiteral("Star")};
+        emitter->FMax = 10;
+        emitter->FInterval = 1;
+        ASSERT_TRUE(source.SaveToFile(folder.FilePath(QStringLiteral("p.gmf"))));
+    }
+    ASSERT_TRUE(Scene.LoadFromFile(folder.FilePath(QStringLiteral("p.gmf"))));
+    auto* emitter = dynamic_cast<TVXObjParticle*>(Scene.GetObjectName(QStringLiteral("Emitter")));
+    ASSERT_NE(emitter, nullptr);
+    Scene.SetPlaying(true);
+    emitter->BeforePlay();
+    Frames(8);
+    ASSERT_EQ(emitter->ParticleCount(), 8);
+    EXPECT_EQ(emitter->Particles()[0]->ObjName(), QStringLiteral("Star_particle3"));
+    EXPECT_EQ(RepeatedNames(Scene).join(u' '), QString());
 }
 
 TEST_F(MotionKindsTest, TheFreePlaceSearchEnds)

@@ -105,7 +105,7 @@ void FillScene(TVXScene& scene, uint32_t features)
     if (features & SceneFeature::Objects) {
         for (int i = 0; i < 3; ++i) {
             auto obj = std::make_unique<TKind>();
-            obj->FName = QStringLiteral("Obj%1").arg(i);
+            obj->SetObjName(QStringLiteral("Obj%1").arg(i));
             obj->FTextID = QString::fromUtf8("Thông tin %1").arg(i);
             obj->Fx = float(10 * i) + 0.5f;
             obj->Fy = float(20 * i);
@@ -118,11 +118,11 @@ void FillScene(TVXScene& scene, uint32_t features)
     }
     if (features & SceneFeature::Groups) {
         auto group = std::make_unique<TVXObjGroup>();
-        group->FName = QStringLiteral("Group");
+        group->SetObjName(QStringLiteral("Group"));
         group->FStyle = kind::Group;
         for (int i = 0; i < 2; ++i) {
             auto member = std::make_unique<TKind>();
-            member->FName = QStringLiteral("Member%1").arg(i);
+            member->SetObjName(QStringLiteral("Member%1").arg(i));
             member->FWidth = 5;
             member->FHeight = 5;
             group->AddObject(std::move(member));
