@@ -1,5 +1,7 @@
 #include "platform/parallel_read.h"
 
+#include "platform/paint_threads.h"
+
 #include <algorithm>
 #include <system_error>
 #include <thread>
@@ -33,7 +35,11 @@ bool PReadAllSplit(const TFileHandle& file, void* data, int64_t count, int64_t o
     };
     for (int64_t i = 1; i < parts; ++i) {
         try {
-            threads.emplace_back(read, i);
+            // Started from the painting thread they would share its one core.
+            threads.emplace_back([&read, i] {
+                UseEveryCore();
+                read(i);
+            });
         } catch (const std::system_error&) {
             break; // no thread to be had: the rest on this one
         }
