@@ -178,7 +178,10 @@ std::unique_ptr<TExerPicMatchButton> TExerPicMatchButton::CreateFromBuffer(
     if (dib) {
         button->FOwned = std::move(dib);
         button->FDib = button->FOwned.get();
-        button->FInfo.pbiDibSize = info.pbiDibSize;
+        // The size of the picture as it will be written again (re-encoded at
+        // quality 100), not as it was stored, so that DataSize describes the
+        // record SaveToBuffer writes.
+        button->FInfo.pbiDibSize = button->FDib->IsEmpty() ? 0 : button->FDib->GetDEXSize(100);
     } else {
         button->FInfo.pbiDibSize = 0;
     }

@@ -256,13 +256,10 @@ uint8_t TODFFormulaEvaluator::Field(const TODFToken& token, double& Value, QStri
     }
     switch (item->FieldType()) {
     case odfString:
-        st = platform::Cp1252ToString(item->fsBytes());
-        return odfkText;
     case odfChar:
-        st = QString(QChar(platform::Cp1252ToUnicode(item->fc())));
-        return odfkText;
     case odfWideString:
-        st = item->fu();
+        // the field's own text form: one character per byte, the same code
+        st = item->GetDataStr();
         return odfkText;
     case odfDate: {
         // A blank (or impossible) date reads as 0, below every real date, and

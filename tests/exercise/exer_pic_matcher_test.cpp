@@ -124,6 +124,47 @@ TEST_F(PictureMatching, ButtonsTakeTheirSizeAndStoreTheirRecord)
     EXPECT_FALSE(read->PtInButton(20, 5));
 }
 
+// A button read from a record whose picture was stored in another size than
+// ours (here with bytes after the image) describes the record it will write.
+TEST_F(PictureMatching, ALoadedButtonsSizesDescribeWhatItWrites)
+{
+    auto m = Make();
+    QByteArray dex;
+    ButtonPicture()->SaveDexToBuffer(dex, 100);
+    dex.append(QByteArray(7, '\0'));
+    QByteArray record;
+    TByteWriter w(record);
+    w.U16(uint16_t((4 + 1) * 2));
+    w.U32(uint32_t(dex.size()));
+    w.U16(2);
+    w.I32(3);
+    w.I32(4);
+    for (const QChar c : QStringLiteral("moon"))
+        w.U16(c.unicode());
+    w.U16(0);
+    w.Bytes(dex);
+    for (const uint32_t colour : { 1u, 2u, 3u })
+        w.U32(colour);
+    TByteReader r(record);
+    TPictureBudget budget;
+    auto read = TExerPicMatchButton::CreateFromBuffer(m.get(), r, false, budget);
+    ASSERT_NE(read, nullptr);
+
+    QByteArray written;
+    TByteWriter out(written);
+    ASSERT_TRUE(read->SaveToBuffer(out));
+    TByteReader head(written);
+    head.Skip(2);
+    const uint32_t writtenDib = head.U32();
+    EXPECT_EQ(writtenDib, uint32_t(dex.size()) - 7);
+    EXPECT_EQ(read->ButtonInfo().pbiDibSize, writtenDib);
+    EXPECT_EQ(read->DataSize(), uint32_t(written.size()));
+    QByteArray shortForm;
+    TByteWriter outOld(shortForm);
+    ASSERT_TRUE(read->SaveToBuffer(outOld, true));
+    EXPECT_EQ(read->DataSizeOld(), uint32_t(shortForm.size()));
+}
+
 TEST_F(PictureMatching, DataRoundTripsAndOldVersionsRead)
 {
     auto m = Sample();

@@ -97,6 +97,27 @@ TEST(ExerciseDemo, ATapOnThePageLightsEveryRegionOfItsName)
     EXPECT_TRUE(Near(at(doorTop), door)) << "the door is not lit";
 }
 
+// Things below the control's first view (the door, the cat) are scrolled into
+// view before the tap, and every name can be tapped from the command line.
+TEST(ExerciseDemo, EveryThingCanBeTappedFromTheCommandLine)
+{
+    test::TempFolder dir;
+    for (const auto& thing : tools::TTrackerDemo::Things()) {
+        tools::TTrackerDemo demo;
+        const TPointF p = demo.Reveal(thing.Name);
+        EXPECT_GE(p.Y, tools::TTrackerDemo::kTrackerTop) << qPrintable(thing.Name);
+        EXPECT_LT(p.Y, tools::TTrackerDemo::kTrackerTop + tools::TTrackerDemo::kTrackerHeight) << qPrintable(thing.Name);
+        demo.Host().SendMouseDown(TMouseButton::Left, 0, p);
+        demo.Host().SendMouseUp(TMouseButton::Left, 0, p);
+        EXPECT_EQ(demo.LastTapped(), thing.Name);
+
+        QString err;
+        const QString png = dir.File(thing.Name + QStringLiteral(".png"));
+        EXPECT_EQ(tools::RunTrackerDemo({ QStringLiteral("--png"), png, QStringLiteral("--tap"), thing.Name }, err), 0)
+            << qPrintable(err);
+    }
+}
+
 // The demo program in a real (virtual) window: tapped with real mouse events,
 // then grabbed from the screen.
 TEST(ExerciseDemo, ProgramUnderXvfbLightsTheTappedRegion)

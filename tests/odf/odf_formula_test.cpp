@@ -203,6 +203,28 @@ TEST_F(TableExpression, FieldsReadTheCurrentRecordOfTheirTables)
     EXPECT_EQ(matches, QStringLiteral("TomBob"));
 }
 
+// An 8-bit field reads in an expression as the field's own text form does:
+// each byte is the character of the same code, also from 0x80 to 0x9F, where
+// Windows-1252 would give other characters ("Tom" and 0x80 is not "Tom€").
+TEST_F(TableExpression, EightBitFieldsReadAsTheirOwnTextForm)
+{
+    Items->Setfs(u"NAME", "Tom\x80\x9f\xe0");
+    Items->Setfc(u"CH", 0x80);
+    const QString name = Items->GetStringValue(u"NAME");
+    const QString ch = Items->GetStringValue(u"CH");
+    ASSERT_EQ(name, QString::fromUtf16(u"Tom\u0080\u009f\u00e0"));
+    ASSERT_EQ(ch, QString::fromUtf16(u"\u0080"));
+
+    const TResult rName = Eval(QStringLiteral("NAME"));
+    EXPECT_EQ(rName.Kind, odfkText);
+    EXPECT_EQ(rName.Text, name);
+    const TResult rCh = Eval(QStringLiteral("CH"));
+    EXPECT_EQ(rCh.Kind, odfkText);
+    EXPECT_EQ(rCh.Text, ch);
+    // and a text function sees the same characters
+    EXPECT_EQ(Eval(QStringLiteral("LEN(NAME)")).Value, 6);
+}
+
 TEST_F(TableExpression, EveryFunction)
 {
     const TCase cases[] = {

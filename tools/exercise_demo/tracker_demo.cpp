@@ -199,6 +199,16 @@ TPointF TTrackerDemo::CentreOf(const QString& name) const
     return {};
 }
 
+TPointF TTrackerDemo::Reveal(const QString& name)
+{
+    for (const TThing& t : Things())
+        if (t.Name == name) {
+            FImpl->Tracker->ScrollInView(nullptr, t.Region);
+            break;
+        }
+    return CentreOf(name);
+}
+
 void TTrackerDemo::PaintNow()
 {
     FHost->InvalidateAll();
@@ -228,10 +238,19 @@ int RunTrackerDemo(const QStringList& args, QString& err)
         err = QStringLiteral("exercise_demo --tracker: nothing is called %1").arg(tap);
         return 2;
     }
+    // A tap that did not reach the thing (it lay outside the control) fails
+    // the run instead of leaving an untapped picture behind.
+    auto missed = [&] {
+        err = QStringLiteral("exercise_demo --tracker: the tap on %1 reached nothing").arg(tap);
+        return 1;
+    };
     if (!png.isEmpty()) {
         if (!tap.isEmpty()) {
-            demo.Host().SendMouseDown(TMouseButton::Left, 0, demo.CentreOf(tap));
-            demo.Host().SendMouseUp(TMouseButton::Left, 0, demo.CentreOf(tap));
+            const TPointF p = demo.Reveal(tap);
+            demo.Host().SendMouseDown(TMouseButton::Left, 0, p);
+            demo.Host().SendMouseUp(TMouseButton::Left, 0, p);
+            if (demo.LastTapped() != tap)
+                return missed();
         }
         demo.PaintNow();
         QByteArray bytes;
@@ -250,13 +269,18 @@ int RunTrackerDemo(const QStringList& args, QString& err)
     int code = 0;
     QTimer::singleShot(300, &widget, [&] {
         if (!tap.isEmpty()) {
-            const TPointF p = demo.CentreOf(tap);
+            const TPointF p = demo.Reveal(tap);
             const QPointF local(p.X, p.Y);
             const QPointF global = widget.mapToGlobal(local);
             QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(&widget, &press);
             QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(&widget, &release);
+        }
+        if (!tap.isEmpty() && demo.LastTapped() != tap) {
+            code = missed();
+            QApplication::quit();
+            return;
         }
         widget.repaint();
         QTimer::singleShot(300, &widget, [&] {

@@ -53,9 +53,12 @@ public:
     TTrackerControl& Tracker();
     // The name of the thing tapped last; empty before the first tap.
     const QString& LastTapped() const;
-    // The middle of the first region of a name, in window coordinates (the
-    // page scrolled to the top).
+    // The middle of the first region of a name, in window coordinates, the
+    // page scrolled as it is now; an empty point for an unknown name.
     TPointF CentreOf(const QString& name) const;
+    // Scrolls the page so that the first region of a name is in view, as a
+    // child would before tapping it, and returns its middle as CentreOf does.
+    TPointF Reveal(const QString& name);
     // Paints the whole window now.
     void PaintNow();
 
