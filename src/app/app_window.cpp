@@ -8,6 +8,7 @@
 #include "script/macro_runner.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -36,6 +37,8 @@ TVXPlayer& TAppWindow::Player() const { return static_cast<TVXViewerPlayer*>(FVi
 
 bool TAppWindow::Play(const QString& sceneFile)
 {
+    // The scene's own sound files (PlayFile, PlayFileLoop) lie beside it.
+    WireSceneSounds(Player(), QFileInfo(sceneFile).absolutePath());
     if (!FViewer->LoadFromFile(sceneFile))
         return false;
     FViewer->Play();

@@ -27,6 +27,8 @@ public:
     TAppWindow& operator=(const TAppWindow&) = delete;
 
     // Loads the scene and starts playing it; false when it cannot be loaded.
+    // The sound files its scripts name (PlayFile, PlayFileLoop) are found in
+    // the scene's folder.
     bool Play(const QString& sceneFile);
     // Sizes the window to the main scene's view, scaled alike on both axes
     // as large as fits in maxWidth x maxHeight, so that the scene keeps its

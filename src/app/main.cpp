@@ -27,6 +27,7 @@
 #include "app/quit_signals.h"
 #include "engine/vx_player.h"
 #include "engine/vx_scene.h"
+#include "platform/audio_device.h"
 #include "equation/eq_format_hook.h"
 #include "objects/object_kinds.h"
 #include "platform/bitmap.h"
@@ -124,6 +125,9 @@ void WatchFrames(QTimer& watch, const mirelo::TProgramOptions& options, std::fun
 // --scene: the scene in a window of its own, at the scene's size.
 int PlayScene(const mirelo::TProgramOptions& options)
 {
+    // Sound as in the course (the device opens with the first sound; without
+    // one the scene plays silently).
+    mirelo::platform::InitAudio();
     mirelo::TAppWindow window;
     if (!window.Play(options.Scene)) {
         std::fprintf(stderr, "mirelo: %s does not play\n", qPrintable(options.Scene));

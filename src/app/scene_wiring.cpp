@@ -10,11 +10,19 @@ namespace mirelo {
 
 void WireScenePlayer(TVXPlayer& player, const QString& soundFolder)
 {
-    for (TVXScene* scene : { &player.MainScene(), &player.SubScene() }) {
+    for (TVXScene* scene : { &player.MainScene(), &player.SubScene() })
         scene->SetScriptRunner(&DefaultMacroRunner());
-        scene->SetSoundManager(MakeSoundManager(soundFolder));
-    }
+    WireSceneSounds(player, soundFolder);
     player.SetScriptHooks(std::make_unique<TScriptPlayerHooks>());
+}
+
+void WireSceneSounds(TVXPlayer& player, const QString& soundFolder)
+{
+    // Under the scenes' monitor: background script work never meets a
+    // manager being replaced.
+    TSceneLock lock(player.MainScene().Monitor());
+    for (TVXScene* scene : { &player.MainScene(), &player.SubScene() })
+        scene->SetSoundManager(MakeSoundManager(soundFolder));
 }
 
 } // namespace mirelo

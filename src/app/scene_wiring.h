@@ -12,5 +12,8 @@ namespace mirelo {
 class TVXPlayer;
 
 void WireScenePlayer(TVXPlayer& player, const QString& soundFolder);
+// New sound managers for both scenes whose PlayFile finds names in
+// soundFolder (and the content folders).
+void WireSceneSounds(TVXPlayer& player, const QString& soundFolder);
 
 } // namespace mirelo

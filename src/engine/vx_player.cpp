@@ -54,6 +54,7 @@ void TVXSceneCalls::PerformKeyEvent(TVXScene& scene, int32_t keyId, bool down) {
 void TVXSceneCalls::GoBack(TVXScene& scene) { scene.GoBack(); }
 bool TVXSceneCalls::HasGoBack(TVXScene& scene) { return scene.SceneMacro(SceneMacro::OnGoBack) != nullptr; }
 void TVXSceneCalls::SetAppData(TVXScene& scene, int32_t id, int32_t value) { scene.SetAppData(id, value); }
+int32_t TVXSceneCalls::SetAppDataEx(TVXScene& scene, int32_t id, int32_t value) { return scene.SetAppDataEx(id, value); }
 void TVXSceneCalls::SetAppString(TVXScene& scene, int32_t id, const QString& value) { scene.SetAppString(id, value); }
 
 namespace {
@@ -179,6 +180,9 @@ void TVXPlayer::Close()
         scene->OnSetFocus = nullptr;
         scene->OnError = nullptr;
         scene->OnFocusedObjMoved = nullptr;
+        scene->OnUserEvent = nullptr;
+        scene->OnStringEvent = nullptr;
+        scene->OnRequireBuffer = nullptr;
     }
     FMainScene->OnClose = nullptr;
     FMainScene->CloseScene();
@@ -668,6 +672,36 @@ void TVXPlayer::SetCharacterPath(const QString& path)
     const QString folder = NormaliseFolder(path);
     FMainScene->CharacterPath = folder;
     FSubScene->CharacterPath = folder;
+}
+
+void TVXPlayer::SetAppData(int32_t ID, int32_t Value)
+{
+    TSceneLock lock(FMainScene->Monitor());
+    FCalls->SetAppData(*FMainScene, ID, Value);
+}
+
+int32_t TVXPlayer::SetAppDataEx(int32_t AppID, int32_t AppValue)
+{
+    TSceneLock lock(FMainScene->Monitor());
+    return FCalls->SetAppDataEx(*FMainScene, AppID, AppValue);
+}
+
+void TVXPlayer::SetAppString(int32_t ID, const QString& Value)
+{
+    TSceneLock lock(FMainScene->Monitor());
+    FCalls->SetAppString(*FMainScene, ID, Value);
+}
+
+void TVXPlayer::SetSubAppData(int32_t ID, int32_t Value)
+{
+    TSceneLock lock(FMainScene->Monitor());
+    FCalls->SetAppData(*FSubScene, ID, Value);
+}
+
+void TVXPlayer::SetSubAppString(int32_t ID, const QString& Value)
+{
+    TSceneLock lock(FMainScene->Monitor());
+    FCalls->SetAppString(*FSubScene, ID, Value);
 }
 
 void TVXPlayer::SetAppVar(const QString& name, const QString& text)

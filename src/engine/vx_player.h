@@ -68,6 +68,7 @@ public:
     virtual bool HasGoBack(TVXScene& scene);
     // The scene's application data operations.
     virtual void SetAppData(TVXScene& scene, int32_t id, int32_t value);
+    virtual int32_t SetAppDataEx(TVXScene& scene, int32_t id, int32_t value);
     virtual void SetAppString(TVXScene& scene, int32_t id, const QString& value);
 };
 
@@ -194,6 +195,16 @@ public:
     void SetDataPath(const QString& value);
     void SetScenePath(const QString& path);
     void SetCharacterPath(const QString& path);
+    // Application data and texts from the host, handed to the scene's OnApp
+    // script at once (not queued, unlike the scripts' SetData requests):
+    // SetAppData, SetAppDataEx (answers what the script left in its second
+    // event value; 0 when the script did not run) and SetAppString reach the
+    // main scene, SetSubAppData and SetSubAppString the sub scene.
+    void SetAppData(int32_t ID, int32_t Value);
+    int32_t SetAppDataEx(int32_t AppID, int32_t AppValue);
+    void SetAppString(int32_t ID, const QString& Value);
+    void SetSubAppData(int32_t ID, int32_t Value);
+    void SetSubAppString(int32_t ID, const QString& Value);
     void SetAppVar(const QString& name, const QString& text);
     void SetAppVar(const QString& name, float value);
     // The scene a script names: resolved inside the content folders; empty
@@ -281,7 +292,7 @@ public:
     // gets OnFocusedObjMoved).
     std::function<void(TObject* Sender, const QString& ID, double& Value)> OnQueryValue;
     std::function<void(TObject* Sender, const QString& ID, QString& Value)> OnQueryString;
-    std::function<QByteArray(TObject* Sender, int32_t ID, int32_t Data)> OnRequireBuffer;
+    TVXSceneRequireBuffer OnRequireBuffer;
     TVXUserEvent OnUserEvent;
     TVXStringEvent OnStringEvent;
     std::function<void(TVXScene* Sender)> OnFocusedObjMoved;

@@ -82,6 +82,13 @@ enum class TMouseTask : uint8_t { mtMove, mtDown, mtUp, mtOver, mtLeave };
 // Sender is the raising scene.
 using TVXUserEvent = std::function<void(TObject* Sender, TVXObjBase* Obj, int32_t APara1, int32_t APara2)>;
 using TVXStringEvent = std::function<void(TObject* Sender, TVXObjBase* Obj, int32_t APara1, const QString& AText)>;
+// A scene asks the host for a data buffer (the script's REQUIREBUFFER); the
+// host answers the bytes, or nothing.
+using TVXSceneRequireBuffer = std::function<QByteArray(TObject* Sender, int32_t ID, int32_t Data)>;
+// A numbered scene event for the host.
+using TAnimatorEvent = std::function<void(TObject* Sender, int16_t EventID)>;
+// A region of an image map: its rectangle (object coordinates) and its name.
+using TAnimatorHotrackEvent = std::function<void(TObject* Sender, const TRect& ARect, const QString& ID)>;
 
 class TVXPlayerAbstract {
 public:
@@ -644,7 +651,7 @@ public:
     std::function<void(TObject* Sender, const QString& ID, double& Value)> OnQueryValue;
     std::function<void(TObject* Sender, const QString& ID, QString& Value)> OnQueryString;
     // The host hands over a buffer (empty: none).
-    std::function<QByteArray(TObject* Sender, int32_t ID, int32_t Data)> OnRequireBuffer;
+    TVXSceneRequireBuffer OnRequireBuffer;
 
     // ---- State ----
 
@@ -715,6 +722,13 @@ public:
     TVXUserEvent OnUserEvent;
     TVXStringEvent OnStringEvent;
     std::function<void(TObject* Sender, TVXObjBase* obj)> OnDrop;
+    // For a host of its own; the scene itself raises no numbered event.
+    TAnimatorEvent OnEvent;
+    // Image-map (tracker) objects of the scene: a region was tapped
+    // (OnHottrack) / the pointer moved over a region (OnTrack). Sender: the
+    // tracker object.
+    TAnimatorHotrackEvent OnHottrack;
+    TAnimatorHotrackEvent OnTrack;
     std::function<void(TObject* Sender, TAnimatorTask task, int16_t id, TVXObjBase* obj)> OnTask;
     // Pointer events of host areas (kind 255): id is the area's NameID; the
     // handler sets Processed when it took the event.

@@ -116,6 +116,9 @@ TVXViewerPlayer::TVXViewerPlayer(TVXViewer& viewer)
         if (OnQueryString)
             OnQueryString(sender, id, value);
     };
+    FPlayer->OnRequireBuffer = [this](TObject* sender, int32_t id, int32_t data) {
+        return OnRequireBuffer ? OnRequireBuffer(sender, id, data) : QByteArray();
+    };
 }
 
 TVXViewerPlayer::~TVXViewerPlayer()
@@ -141,22 +144,22 @@ const TBitmap* TVXViewerPlayer::SceneBitmap() const
     return FPlayer->Context() ? FPlayer->Context()->Bitmap() : nullptr;
 }
 
-void TVXViewerPlayer::SetAppData(int32_t id, int32_t value)
-{
-    FPlayer->SceneCalls().SetAppData(FPlayer->MainScene(), id, value);
-}
+void TVXViewerPlayer::SetAppData(int32_t id, int32_t value) { FPlayer->SetAppData(id, value); }
 
-int32_t TVXViewerPlayer::SetAppDataEx(int32_t id, int32_t value) { return FPlayer->MainScene().SetAppDataEx(id, value); }
+int32_t TVXViewerPlayer::SetAppDataEx(int32_t id, int32_t value) { return FPlayer->SetAppDataEx(id, value); }
 
-void TVXViewerPlayer::SetAppString(int32_t id, const QString& text)
-{
-    FPlayer->SceneCalls().SetAppString(FPlayer->MainScene(), id, text);
-}
+void TVXViewerPlayer::SetAppString(int32_t id, const QString& text) { FPlayer->SetAppString(id, text); }
 
 void TVXViewerPlayer::Loading(bool finished)
 {
     if (OnLoading)
         OnLoading(this, finished);
+}
+
+void TVXViewerPlayer::LoadingProgress(int32_t max, int32_t position)
+{
+    if (OnLoadingProgress)
+        OnLoadingProgress(this, max, position);
 }
 
 void TVXViewerPlayer::GestureUp(TPointF p, const TMouseGestureInfo& info)
@@ -360,6 +363,10 @@ void TVXViewer::CreatePlayer()
         if (OnLoading)
             OnLoading(this, finished);
     };
+    FPlayer->OnLoadingProgress = [this](TObject*, int32_t max, int32_t position) {
+        if (OnLoadingProgress)
+            OnLoadingProgress(this, max, position);
+    };
 }
 
 bool TVXViewer::OpenFile()
@@ -412,6 +419,9 @@ void TVXViewer::Play()
         if (OnStringEvent)
             OnStringEvent(sender, obj, a, text);
     };
+    FPlayer->OnRequireBuffer = [this](TObject* sender, int32_t id, int32_t data) {
+        return OnRequireBuffer ? OnRequireBuffer(sender, id, data) : QByteArray();
+    };
     FPlayer->OnQueryValue = OnQueryValue;
     FPlayer->OnQueryString = OnQueryString;
     BindControlButtons();
@@ -455,6 +465,7 @@ void TVXViewer::Close()
     FPlayer->OnFocusedObjMoved = nullptr;
     FPlayer->OnUserEvent = nullptr;
     FPlayer->OnStringEvent = nullptr;
+    FPlayer->OnRequireBuffer = nullptr;
     FPlayer->Close();
 }
 
@@ -470,6 +481,18 @@ void TVXViewer::SetAppString(int32_t id, const QString& text)
 {
     if (FPlayer)
         FPlayer->SetAppString(id, text);
+}
+
+void TVXViewer::SetSubAppData(int32_t id, int32_t value)
+{
+    if (FPlayer)
+        FPlayer->SetSubAppData(id, value);
+}
+
+void TVXViewer::SetSubAppString(int32_t id, const QString& text)
+{
+    if (FPlayer)
+        FPlayer->SetSubAppString(id, text);
 }
 
 void TVXViewer::SetDataPath(const QString& path)
@@ -494,7 +517,51 @@ void TVXViewer::CheckResize()
 {
     if (FPlayer)
         FPlayer->ControlResize();
+    FitTop();
     RenotifyVirtualKeyboard();
+}
+
+void TVXViewer::SetAlign(TViewerAlign value)
+{
+    if (value == FAlign)
+        return;
+    FAlign = value;
+    Realign();
+}
+
+void TVXViewer::ParentChanged()
+{
+    TControl::ParentChanged();
+    Realign();
+}
+
+void TVXViewer::Realign()
+{
+    const TControl* parent = Parent();
+    if (FAlign != TViewerAlign::Fit || !parent || Width() <= 0 || Height() <= 0)
+        return;
+    const float pw = parent->Width();
+    const float ph = parent->Height();
+    if (pw <= 0 || ph <= 0)
+        return;
+    // As large as fits with the viewer's own proportions, centred.
+    const float scale = std::min(pw / Width(), ph / Height());
+    const float w = Width() * scale;
+    const float h = Height() * scale;
+    BeginUpdate();
+    SetPosition({ (pw - w) / 2, (ph - h) / 2 });
+    SetSize(w, h);
+    FitTop();
+    EndUpdate();
+    // A fit that only moved the viewer changes what part of it shows.
+    if (FPlayer)
+        FPlayer->ResetVisibleBounding();
+}
+
+void TVXViewer::FitTop()
+{
+    if (ForceFitTop && FAlign == TViewerAlign::Fit)
+        SetPosition({ Position().X, 0 });
 }
 
 void TVXViewer::Resize()

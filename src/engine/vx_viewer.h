@@ -117,6 +117,9 @@ public:
     virtual void SetAppData(int32_t id, int32_t value) {}
     virtual int32_t SetAppDataEx(int32_t id, int32_t value) { return 0; }
     virtual void SetAppString(int32_t id, const QString& text) {}
+    // The same for the sub scene.
+    virtual void SetSubAppData(int32_t id, int32_t value) {}
+    virtual void SetSubAppString(int32_t id, const QString& text) {}
     // Folders of the player's scenes.
     virtual void SetDataPath(const QString& path) {}
     virtual void SetScenePath(const QString& path) {}
@@ -136,8 +139,12 @@ public:
     TVXStringEvent OnStringEvent;
     std::function<void(TObject* Sender, const QString& ID, double& Value)> OnQueryValue;
     std::function<void(TObject* Sender, const QString& ID, QString& Value)> OnQueryString;
+    // A scene asks the host for a data buffer; Sender: the asking scene.
+    TVXSceneRequireBuffer OnRequireBuffer;
     // A main-scene load started (finished false) or ended.
     std::function<void(TObject* Sender, bool finished)> OnLoading;
+    // How far a main-scene load has come: position steps of max.
+    std::function<void(TObject* Sender, int32_t Max, int32_t Position)> OnLoadingProgress;
 };
 
 class TVXViewer;
@@ -192,6 +199,8 @@ public:
     void SetAppData(int32_t id, int32_t value) override;
     int32_t SetAppDataEx(int32_t id, int32_t value) override;
     void SetAppString(int32_t id, const QString& text) override;
+    void SetSubAppData(int32_t id, int32_t value) override { FPlayer->SetSubAppData(id, value); }
+    void SetSubAppString(int32_t id, const QString& text) override { FPlayer->SetSubAppString(id, text); }
     void SetDataPath(const QString& path) override { FPlayer->SetDataPath(path); }
     void SetScenePath(const QString& path) override { FPlayer->SetScenePath(path); }
     void SetCharacterPath(const QString& path) override { FPlayer->SetCharacterPath(path); }
@@ -204,11 +213,17 @@ public:
     void RequestRepaint() override;
     void SetSystemCursor(TPlayerSystemCursor cursor) override;
     void Loading(bool finished) override;
+    void LoadingProgress(int32_t max, int32_t position) override;
 
 private:
     TVXViewer& FViewer;
     std::unique_ptr<TVXPlayer> FPlayer;
 };
+
+// How the viewer places itself in its parent: None keeps the bounds it is
+// given; Fit makes it as large as fits in the parent with its proportions
+// kept, centred (at the top with ForceFitTop).
+enum class TViewerAlign : uint8_t { None, Fit };
 
 class TVXViewer : public TControl {
 public:
@@ -227,6 +242,18 @@ public:
     // Folder of StartSceneName (OpenFile).
     QString AliasFolder;
     bool AutoNavigate = false;
+    // Stored with the viewer; nothing reads it.
+    bool AlwaysShowKeyboard = false;
+    // With Align Fit, the viewer stays at the top of its parent.
+    bool ForceFitTop = true;
+    TViewerAlign Align() const { return FAlign; }
+    // Setting Fit lays the viewer out in its parent at once.
+    void SetAlign(TViewerAlign value);
+    // Lays the viewer out in its parent by Align (the host calls it when the
+    // parent's size changed); nothing with None or without a parent.
+    void Realign();
+    // With ForceFitTop and Align Fit: the viewer's top edge at the parent's.
+    void FitTop();
     bool UseSmallKeyboard = true;
     // Ask the host for its own keyboard (OnCustomKeyboardShow/Hide) instead
     // of showing the built-in one (engine/krv_keyboard.h).
@@ -294,11 +321,13 @@ public:
     void CustomKeyboardShown(const TControl& keyboard);
     void CustomKeyboardHidden();
 
-    // Application data and texts for the main scene, at once; SetAppDataEx
-    // answers 0 without a player.
+    // Application data and texts for the main scene (SetSub...: the sub
+    // scene), at once; SetAppDataEx answers 0 without a player.
     void SetAppData(int32_t id, int32_t value);
     int32_t SetAppDataEx(int32_t id, int32_t value);
     void SetAppString(int32_t id, const QString& text);
+    void SetSubAppData(int32_t id, int32_t value);
+    void SetSubAppString(int32_t id, const QString& text);
     // Folders of the player's scenes (nothing without a player).
     void SetDataPath(const QString& path);
     void SetScenePath(const QString& path);
@@ -332,6 +361,11 @@ public:
     std::function<void(TObject* Sender, const QString& ID, QString& Value)> OnQueryString;
     // A main-scene load started (finished false) or ended.
     std::function<void(TObject* Sender, bool finished)> OnLoading;
+    // How far a main-scene load (the host's or a script's) has come.
+    std::function<void(TObject* Sender, int32_t Max, int32_t Position)> OnLoadingProgress;
+    // A scene asks the host for a data buffer (set at Play); Sender: the
+    // asking scene. The bytes join the scene's handle table.
+    TVXSceneRequireBuffer OnRequireBuffer;
     std::function<void(TObject* Sender, bool isNumber)> OnCustomKeyboardShow;
     std::function<void(TObject* Sender)> OnCustomKeyboardHide;
     TVeltoErrorEvent OnError;
@@ -364,6 +398,7 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
     void Paint(TCanvas& canvas) override;
     void Resize() override;
+    void ParentChanged() override;
 
 private:
     void SetVKScroll(float value);
@@ -389,6 +424,7 @@ private:
     std::array<TControl*, ControlButtonCount> FButtons {};
     bool FUseDibCursor = false;
     bool FMultiTouchEnabled = false;
+    TViewerAlign FAlign = TViewerAlign::None;
     // 0 none, 1 left zone pressed, 2 right zone pressed.
     uint8_t FNavigating = 0;
     bool FLeftDown = false;

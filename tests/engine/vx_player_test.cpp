@@ -77,6 +77,19 @@ public:
     bool TouchUp(TVXScene& scene, TVXTouchItem*, TPointF, TMouseGestureInfo&) override { return Note("tup", scene); }
     bool KeyDown(TVXScene& scene, uint16_t&, TShiftState) override { return Note("key", scene); }
     bool DoubleClick(TVXScene& scene, TPointF) override { return Note("dbl", scene); }
+    void SetAppData(TVXScene& scene, int32_t id, int32_t value) override
+    {
+        Calls.push_back("appdata:" + Name(scene) + " " + std::to_string(id) + " " + std::to_string(value));
+    }
+    int32_t SetAppDataEx(TVXScene& scene, int32_t id, int32_t value) override
+    {
+        Calls.push_back("appdataex:" + Name(scene) + " " + std::to_string(id) + " " + std::to_string(value));
+        return value * 10;
+    }
+    void SetAppString(TVXScene& scene, int32_t id, const QString& value) override
+    {
+        Calls.push_back("appstring:" + Name(scene) + " " + std::to_string(id) + " " + value.toStdString());
+    }
 
     std::vector<TPointF> Points;
 };
@@ -91,7 +104,13 @@ public:
     TRectF ParentRect() const override { return TRectF { 0, 0, float(W), float(H) }; }
     void RequestRepaint() override { ++Repaints; }
     void SetSystemCursor(TPlayerSystemCursor cursor) override { Cursor = cursor; }
+    void Loading(bool finished) override { Progress.push_back(finished ? "end" : "start"); }
+    void LoadingProgress(int32_t max, int32_t position) override
+    {
+        Progress.push_back(std::to_string(position) + "/" + std::to_string(max));
+    }
     TPlayerSystemCursor Cursor = TPlayerSystemCursor::Default;
+    std::vector<std::string> Progress;
 };
 
 // A player with a logging stand-in for the scenes' passes and a fake viewer,
@@ -327,6 +346,47 @@ TEST_F(PlayerTest, DataTasksQueueRoundedNumbersAndUnknownOrEmptyTasksAreDropped)
     Player.DoFrame();
     EXPECT_TRUE(Player.Tasks().empty());
     EXPECT_EQ(Loaded, (QStringList { "a.gmf" }));
+}
+
+TEST_F(PlayerTest, HostAppDataReachesItsSceneAtOnceWithoutTheQueue)
+{
+    LoadMain();
+    LoadSub(QStringLiteral("b"));
+    Player.SetActive(true);
+    Calls->Calls.clear();
+    Player.SetAppData(1, 2);
+    Player.SetSubAppData(3, 4);
+    Player.SetAppString(5, QStringLiteral("main text"));
+    Player.SetSubAppString(6, QStringLiteral("sub text"));
+    EXPECT_EQ(Player.SetAppDataEx(7, 8), 80) << "the main scene's answer";
+    EXPECT_EQ(Calls->Calls, (Log { "appdata:main 1 2", "appdata:sub 3 4", "appstring:main 5 main text",
+                                  "appstring:sub 6 sub text", "appdataex:main 7 8" }));
+    EXPECT_TRUE(Player.Tasks().empty()) << "nothing waits for the end of a frame";
+
+    // The scripts' requests of the same kind wait for the end of the frame.
+    Calls->Calls.clear();
+    Player.DoSceneTask(&Player.MainScene(), SceneTask::SetSubData, 9, 10, QString());
+    EXPECT_TRUE(Calls->Calls.empty());
+    Player.DoFrame();
+    EXPECT_EQ(Calls->Calls.back(), "appdata:sub 9 10");
+}
+
+TEST_F(PlayerTest, MainSceneLoadsReportTheirProgressToTheViewer)
+{
+    // An empty scene: the start, one step for the (no) pictures and sounds,
+    // one for the objects.
+    const std::vector<std::string> oneLoad { "start", "0/2", "1/2", "2/2", "end" };
+    LoadMain();
+    EXPECT_EQ(View.Progress, oneLoad) << "the host's load";
+    View.Progress.clear();
+    Player.SetActive(true);
+    Player.DoSceneTask(&Player.MainScene(), SceneTask::LoadScene, 0, 0, QStringLiteral("b"));
+    Player.DoFrame();
+    EXPECT_EQ(View.Progress, oneLoad) << "a script's load";
+    View.Progress.clear();
+    LoadSub(QStringLiteral("c"));
+    ASSERT_EQ(QFileInfo(Player.SubScene().SceneFilename).fileName(), QStringLiteral("c.gmf"));
+    EXPECT_TRUE(View.Progress.empty()) << "sub scenes load without progress";
 }
 
 TEST_F(PlayerTest, ScriptSceneNamesResolveInsideTheContentFolders)

@@ -651,5 +651,169 @@ TEST(ViewerOwnPlayer, QueriesReachTheHostAndAppDataTheMainScene)
     keyboard.SetParent(nullptr);
 }
 
+// Hands out handles 11, 12, ... for the buffers it takes.
+struct THandleTable final : TSceneScriptData {
+    int32_t AdoptDataBuffer(QByteArray buffer) override
+    {
+        Taken.push_back(std::move(buffer));
+        return int32_t(Taken.size()) + 10;
+    }
+    std::vector<QByteArray> Taken;
+};
+
+// A viewer with its own player in a window of its size.
+struct TOwnViewer {
+    explicit TOwnViewer(int32_t w = 640, int32_t h = 400)
+        : Host(w, h)
+    {
+        Viewer = new TVXViewer();
+        Viewer->SetParent(&Host.Root());
+        Viewer->SetBounds(0, 0, float(w), float(h));
+        Viewer->CreatePlayer();
+        Own = dynamic_cast<TVXViewerPlayer*>(Viewer->Player());
+    }
+    TVXScene& Main() { return Own->Player().MainScene(); }
+    TVXScene& Sub() { return Own->Player().SubScene(); }
+    // An empty 640 x 400 scene file in folder.
+    static QString EmptyScene(const platform::TTempFolder& folder, const QString& name)
+    {
+        const QString file = folder.FilePath(name);
+        TVXScene empty;
+        empty.SetDibAttr(640, 400);
+        empty.SetViewTo(640, 400);
+        return empty.SaveToFile(file) ? file : QString();
+    }
+
+    TControlHost Host;
+    TVXViewer* Viewer = nullptr; // owned by the host's root
+    TVXViewerPlayer* Own = nullptr;
+};
+
+TEST(ViewerOwnPlayer, BufferRequestsOfBothScenesReachTheHostWhilePlaying)
+{
+    TOwnViewer v;
+    ASSERT_NE(v.Own, nullptr);
+    auto* mainTable = new THandleTable;
+    auto* subTable = new THandleTable;
+    v.Main().ScriptData.reset(mainTable);
+    v.Sub().ScriptData.reset(subTable);
+    std::vector<std::string> asked;
+    v.Viewer->OnRequireBuffer = [&](TObject* sender, int32_t id, int32_t data) {
+        asked.push_back((sender == &v.Main() ? "main " : sender == &v.Sub() ? "sub " : "other ") + std::to_string(id)
+                        + "," + std::to_string(data));
+        return id == 0 ? QByteArray() : QByteArray(data, 'b');
+    };
+    EXPECT_EQ(v.Main().RequireBuffer(5, 3), 0) << "not given to the scenes before playing starts";
+    EXPECT_TRUE(asked.empty());
+
+    v.Viewer->Play();
+    EXPECT_EQ(v.Main().RequireBuffer(5, 3), 11);
+    EXPECT_EQ(v.Sub().RequireBuffer(7, 2), 11);
+    EXPECT_EQ(v.Main().RequireBuffer(0, 4), 0) << "the host gave nothing";
+    EXPECT_EQ(asked, (std::vector<std::string> { "main 5,3", "sub 7,2", "main 0,4" }));
+    ASSERT_EQ(mainTable->Taken.size(), 1u);
+    EXPECT_EQ(mainTable->Taken[0], QByteArray("bbb"));
+    ASSERT_EQ(subTable->Taken.size(), 1u);
+    EXPECT_EQ(subTable->Taken[0], QByteArray("bb"));
+
+    v.Viewer->Close();
+    asked.clear();
+    EXPECT_EQ(v.Main().RequireBuffer(5, 3), 0) << "closed: the host is not asked";
+    EXPECT_EQ(v.Sub().RequireBuffer(5, 3), 0);
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST(ViewerOwnPlayer, MainSceneLoadsReportTheirProgressFromTheViewer)
+{
+    TOwnViewer v;
+    platform::TTempFolder folder;
+    const QString a = TOwnViewer::EmptyScene(folder, QStringLiteral("a.gmf"));
+    const QString b = TOwnViewer::EmptyScene(folder, QStringLiteral("b.gmf"));
+    ASSERT_FALSE(a.isEmpty() || b.isEmpty());
+    std::vector<std::string> heard;
+    v.Viewer->OnLoadingProgress = [&](TObject* sender, int32_t max, int32_t position) {
+        heard.push_back((sender == v.Viewer ? "" : "other ") + std::to_string(position) + "/" + std::to_string(max));
+    };
+    const std::vector<std::string> oneLoad { "0/2", "1/2", "2/2" };
+    ASSERT_TRUE(v.Viewer->LoadFromFile(a));
+    EXPECT_EQ(heard, oneLoad);
+    heard.clear();
+    v.Viewer->SetDataPath(folder.Path());
+    v.Viewer->Play();
+    v.Own->Player().DoSceneTask(&v.Main(), SceneTask::LoadScene, 0, 0, QStringLiteral("b"));
+    v.Own->Player().DoFrame();
+    ASSERT_EQ(QFileInfo(v.Main().SceneFilename).fileName(), QStringLiteral("b.gmf"));
+    EXPECT_EQ(heard, oneLoad) << "a script's load";
+}
+
+TEST(ViewerOwnPlayer, HostAppDataReachesTheMainOrTheSubSceneAtOnce)
+{
+    TOwnViewer v;
+    testing::TRecordingRunner runner;
+    v.Main().SetScriptRunner(&runner);
+    v.Sub().SetScriptRunner(&runner);
+    platform::TTempFolder folder;
+    const QString a = TOwnViewer::EmptyScene(folder, QStringLiteral("a.gmf"));
+    const QString b = TOwnViewer::EmptyScene(folder, QStringLiteral("b.gmf"));
+    v.Viewer->SetSubAppData(1, 1); // nothing loaded: nothing runs
+    ASSERT_TRUE(v.Viewer->LoadFromFile(a));
+    ASSERT_TRUE(v.Sub().LoadFromFile(b));
+    v.Viewer->Play();
+    v.Main().SetSceneMacro(SceneMacro::OnApp, runner.ParseMacroText(QStringLiteral("main app"), false));
+    v.Sub().SetSceneMacro(SceneMacro::OnApp, runner.ParseMacroText(QStringLiteral("sub app"), false));
+
+    v.Viewer->SetSubAppData(4, 5);
+    EXPECT_EQ(runner.RunTexts(), (std::vector<QString> { "sub app" }));
+    EXPECT_EQ(v.Sub().FEventValue1, 4);
+    EXPECT_EQ(v.Sub().FEventValue2, 5);
+    v.Viewer->SetSubAppString(6, QStringLiteral("Lan"));
+    EXPECT_EQ(runner.RunTexts(), (std::vector<QString> { "sub app", "sub app" }));
+    EXPECT_EQ(v.Sub().FEventValue1, 6);
+    EXPECT_EQ(v.Sub().FEventValue2, 0);
+    EXPECT_EQ(v.Sub().FEventString, QStringLiteral("Lan"));
+    EXPECT_EQ(v.Main().FEventString, QString()) << "the main scene saw none of it";
+    EXPECT_EQ(v.Viewer->SetAppDataEx(7, 8), 8) << "what the main scene's script left";
+    EXPECT_EQ(runner.RunTexts(), (std::vector<QString> { "sub app", "sub app", "main app" }));
+    EXPECT_TRUE(v.Own->Player().Tasks().empty());
+}
+
+TEST(ViewerLayout, FitKeepsTheViewersProportionsAndForceFitTopHoldsItsTop)
+{
+    struct Case {
+        bool ForceFitTop;
+        float ParentW, ParentH;
+        TRectF Bounds;
+    };
+    const Case cases[] = {
+        { true, 1000, 1000, { 0, 0, 1000, 625 } },
+        { false, 1000, 1000, { 0, 187.5f, 1000, 812.5f } },
+        { true, 1600, 500, { 400, 0, 1200, 500 } }, // centred across, as the plain fit
+        { false, 1600, 500, { 400, 0, 1200, 500 } },
+    };
+    for (const Case& c : cases) {
+        TControlHost host(int32_t(c.ParentW), int32_t(c.ParentH));
+        auto* viewer = new TVXViewer();
+        viewer->ForceFitTop = c.ForceFitTop;
+        viewer->SetParent(&host.Root());
+        EXPECT_EQ(viewer->BoundsRect(), (TRectF { 0, 0, 640, 400 })) << "no alignment by default";
+        viewer->SetAlign(TViewerAlign::Fit);
+        EXPECT_EQ(viewer->BoundsRect(), c.Bounds) << c.ForceFitTop << " " << c.ParentW << "x" << c.ParentH;
+        // A later move off the top is taken back by the next resize check.
+        viewer->SetPosition({ viewer->Position().X, 40 });
+        viewer->CheckResize();
+        EXPECT_EQ(viewer->Position().Y, c.ForceFitTop ? 0 : 40);
+    }
+    // Without Fit the viewer keeps the bounds it is given.
+    TControlHost host(1000, 1000);
+    auto* viewer = new TVXViewer();
+    viewer->SetParent(&host.Root());
+    viewer->SetBounds(10, 30, 320, 200);
+    viewer->Realign();
+    viewer->CheckResize();
+    EXPECT_EQ(viewer->BoundsRect(), (TRectF { 10, 30, 330, 230 }));
+    EXPECT_TRUE(viewer->ForceFitTop);
+    EXPECT_FALSE(viewer->AlwaysShowKeyboard);
+}
+
 } // namespace
 } // namespace mirelo

@@ -465,6 +465,8 @@ bool TVXObjTracker::MouseMove(float x, float y)
     const TPoint origin = model.LocalOrigin();
     TTrackerItem* item = model.FindItemAt(p.X + float(origin.X), p.Y + float(origin.Y));
     model.SetSelItem(item);
+    if (item && FParent && FParent->OnTrack)
+        FParent->OnTrack(this, item->Region, item->Text());
     return item != nullptr;
 }
 
@@ -511,6 +513,8 @@ bool TVXObjTracker::DeliverTap(TTrackerItem* item)
     }
     if (FOnHottrack)
         FOnHottrack(this, region, text);
+    if (FParent && FParent->OnHottrack)
+        FParent->OnHottrack(this, region, text);
     return result;
 }
 

@@ -28,6 +28,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace mirelo {
 namespace {
@@ -457,6 +459,39 @@ TEST_F(ExerciseKindsTest, TrackerTapsRunTheUserScriptAndDataHandlesCopy)
     Write(*other, pcData, handle);
     EXPECT_EQ(other->Tracker().ItemCount(), 2);
     EXPECT_EQ(other->GetDataBuffer(), t->GetDataBuffer());
+}
+
+TEST_F(ExerciseKindsTest, TrackerTapsAndHoversReachTheScenesHost)
+{
+    auto model = test::TrackerWithItems(
+        200, 150, {{{0, 0, 50, 50}, QStringLiteral("12")}, {{100, 0, 150, 50}, QStringLiteral("door")}});
+    TVXObjTracker* t = Add<TVXObjTracker>(200, 150);
+    ASSERT_TRUE(t->SetDataBuffer(model->GetDataBuffer(100)));
+    std::vector<std::string> heard;
+    auto note = [&heard, t](const std::string& what) {
+        return [&heard, t, what](TObject* sender, const TRect& r, const QString& id) {
+            heard.push_back(what + (sender == t ? " " : " (other sender) ") + id.toStdString() + " "
+                            + std::to_string(r.Left) + "-" + std::to_string(r.Right));
+        };
+    };
+    Scene.OnHottrack = note("tap");
+    Scene.OnTrack = note("over");
+    EXPECT_TRUE(t->MouseMove(120, 10));
+    EXPECT_FALSE(t->MouseMove(170, 100)) << "no region there: nothing is raised";
+    TMouseGestureInfo tap;
+    tap.JustTapped = true;
+    ASSERT_TRUE(t->MouseDown(10, 10));
+    t->MouseUp(12, 12, tap);
+    // Press on one region, release on another: no tap.
+    ASSERT_TRUE(t->MouseDown(10, 10));
+    t->MouseUp(110, 10, tap);
+    EXPECT_EQ(heard, (std::vector<std::string> { "over door 100-150", "tap 12 0-50" }));
+
+    // With tracking off the pointer is not followed.
+    heard.clear();
+    t->Tracker().EnableTracking = false;
+    t->MouseMove(120, 10);
+    EXPECT_TRUE(heard.empty());
 }
 
 } // namespace
