@@ -146,10 +146,12 @@ TVXPropertyTable::TVXPropertyTable(const TVXPropertyTable* parent, std::initiali
                 FListed.push_back(row.Code);
         }
     }
-    // An explicit order still leaves out what a row says is not listed.
+    // An explicit order still leaves out what a row says is not listed; a
+    // code without a row is listed all the same (its name is offered, and
+    // reads and writes of it go wherever the chain sends them).
     std::erase_if(FListed, [this](uint16_t code) {
         const TVXProperty* row = Find(code);
-        return !row || !row->Listed;
+        return row && !row->Listed;
     });
 }
 

@@ -8,6 +8,7 @@
 // positions and look each one up again against the current list length.
 
 #include "engine/kind_services.h"
+#include "engine/scene_caret.h"
 #include "engine/sound_manager.h"
 #include "engine/vx_scene.h"
 #include "graphics/vx_context.h"
@@ -154,14 +155,19 @@ void TVXScene::DrawObjects(TVXObjList& list, TVXDibContext& context, TObject* se
         obj->DoOnDraw();
         if (!ref.Get())
             continue;
-        if (obj == FocusedObj() && obj == CaretOwner() && OnDrawCaret) {
-            OnDrawCaret(this, context);
-            // The caret was drawn in the frame its owner left; the next
-            // object starts from the scene's own.
-            if (TCanvas* canvas = context.Canvas())
-                canvas->SetMatrix(TMatrix {});
-        }
+        DrawCaretAfter(*this, obj, context);
     }
+}
+
+void DrawCaretAfter(TVXScene& scene, const TVXObjBase* obj, TVXDibContext& context)
+{
+    if (!obj || obj != scene.FocusedObj() || obj != scene.CaretOwner() || !scene.OnDrawCaret)
+        return;
+    scene.OnDrawCaret(&scene, context);
+    // The caret was drawn in the frame its owner left; the next object
+    // starts from the scene's own.
+    if (TCanvas* canvas = context.Canvas())
+        canvas->SetMatrix(TMatrix {});
 }
 
 void TVXScene::FadeIn(int16_t delta, TColor color)

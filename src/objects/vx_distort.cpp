@@ -83,9 +83,11 @@ void ReadMaxPoint(TVXObjDistort& obj, const QString& value)
     obj.FDMax = int16_t(std::clamp<int32_t>(TextInt(value, 1), TVXObjDistort::MinPeriod, TVXObjDistort::MaxPeriod));
 }
 
+// The stored step is kept as it is (a step above half the period makes the
+// phase hop, as the scene's author saw it); only the setter limits it.
 void ReadLineIncrease(TVXObjDistort& obj, const QString& value)
 {
-    obj.FDl = uint16_t(std::clamp<int32_t>(TextInt(value, 1), 1, TVXObjDistort::MaxPeriod / 2));
+    obj.FDl = uint16_t(TextInt(value, 1));
 }
 
 } // namespace
@@ -158,18 +160,25 @@ void TVXObjDistort::SetMaxLine(int32_t n)
 {
     FDMax = int16_t(std::clamp<int32_t>(n, MinPeriod, MaxPeriod));
     ClampWave();
+    LimitStep();
 }
 
 void TVXObjDistort::SetLineIncreament(int32_t n)
 {
     FDl = uint16_t(std::clamp<int32_t>(n == 0 ? 1 : n, 1, MaxPeriod));
     ClampWave();
+    LimitStep();
+}
+
+void TVXObjDistort::LimitStep()
+{
+    if (FDMax / 2 < FDl)
+        FDl = uint16_t(FDMax / 2);
 }
 
 void TVXObjDistort::ClampWave()
 {
     FDMax = std::clamp<int16_t>(FDMax, MinPeriod, MaxPeriod);
-    FDl = uint16_t(std::clamp<int32_t>(FDl, 1, FDMax / 2));
     FDLine = std::clamp<int32_t>(FDLine, 0, FDMax);
 }
 

@@ -14,10 +14,13 @@
 // Object record: the base record, then the wave table: 2049 entries of i16,
 // little-endian (4098 bytes). The table is only read: nothing computes it.
 //
-// The wave's period (MaxPoint) is kept within 2..2048 and its phase step
-// (LineIncrease) within 1..period div 2, whether set by a script or read from
-// a scene file, so the table is never read past its end and never divided by
-// zero. A link that would make the distortion draw itself (itself, a group
+// The wave's period (MaxPoint) is kept within 2..2048, whether set by a
+// script or read from a scene file, so the table is never read past its end
+// and never divided by zero. Its phase step (LineIncrease) is kept within
+// 1..period div 2 when a script sets it (or the period); a stored step is
+// kept as it is, since it shapes the animation the scene was made with: the
+// phase may then pass the period and wraps to 0, and the strips read the
+// table at the phase modulo the period. A link that would make the distortion draw itself (itself, a group
 // holding it, or a chain of links back to it) is refused with a log line, and
 // a render that comes back to an object already rendering draws nothing.
 
@@ -114,8 +117,10 @@ protected:
     explicit TVXObjDistort(uint8_t kindCode);
 
 private:
-    // Brings period and step into their limits.
+    // Brings the period into its limits and the phase within 0..period.
     void ClampWave();
+    // The setters' limit: the step at most half the period.
+    void LimitStep();
     void ReleaseLinkRendering();
     // The picture to draw this frame: the link rendered, or the scene picture;
     // none when there is nothing to show.

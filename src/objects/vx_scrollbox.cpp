@@ -1,6 +1,7 @@
 #include "objects/vx_scrollbox.h"
 
 #include "engine/property_codes.h"
+#include "engine/scene_caret.h"
 #include "engine/script_runner.h"
 #include "engine/vx_obj_events.h"
 #include "engine/vx_properties.h"
@@ -476,6 +477,10 @@ void TVXObjScrollbox::Draw(TVXDibContext& context)
         item->DoOnDraw();
         if (self.IsEmpty())
             return;
+        // A focused text field among the items shows its caret as it would
+        // in a group, inside the box's clip.
+        if (!ref.IsEmpty() && FParent)
+            DrawCaretAfter(*FParent, item, context);
     }
 }
 

@@ -265,7 +265,11 @@ std::unique_ptr<TMacroItemList> CompileMacroText(const QString& text, bool check
     QString unified = text;
     unified.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     unified.replace(u'\r', u'\n');
-    const QStringList lines = unified.split(u'\n');
+    QStringList lines = unified.split(u'\n');
+    // A line break that ends the text ends its last line; it opens no empty
+    // line after it, so a ";" at the end of that line has nothing to join.
+    if (lines.size() > 1 && unified.endsWith(u'\n'))
+        lines.removeLast();
     std::unique_ptr<TMacroItemList> list;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString statement = TrimCtl(lines[i]);

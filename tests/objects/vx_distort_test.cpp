@@ -168,8 +168,8 @@ TEST_F(DistortTest, PeriodAndStepStayInTheirLimitsFromScriptsAndFiles)
         uint16_t Increment;
     };
     const TTextCase texts[] = {
-        {"0", "1", 2, 1}, {"-7", "3", 2, 1}, {"99999", "9", 2048, 9}, {"x", "x", 2, 1}, {"100", "40", 100, 40},
-        {"100", "70", 100, 50}, {"40", "0", 40, 1},
+        {"0", "1", 2, 1}, {"-7", "3", 2, 3}, {"99999", "9", 2048, 9}, {"x", "x", 2, 1}, {"100", "40", 100, 40},
+        {"100", "70", 100, 70}, {"40", "0", 40, 0},
     };
     for (const TTextCase& c : texts) {
         TVXObjDistortX source;
@@ -226,6 +226,44 @@ TEST_F(DistortTest, WaveHeightAndThePhaseCycle)
         obj.Action(context);
     }
     EXPECT_EQ(phases, (std::vector<int32_t> {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0}));
+}
+
+// A stored step above half the period is the scene's animation: it is kept
+// through reading, every frame, a clone and the text written back, and the
+// strips read the table at the phase modulo the period.
+TEST_F(DistortTest, AStoredStepAboveHalfThePeriodIsKept)
+{
+    auto* x = Place<TVXObjDistortX>(12, 3, 10, 20);
+    x->SetTheLine(ExampleWave());
+    x->SetPropertyFromText(QStringLiteral("MaxPoint"), QStringLiteral("10"));
+    x->SetPropertyFromText(QStringLiteral("LineIncrease"), QStringLiteral("7"));
+    x->Changed();
+    EXPECT_EQ(x->FDl, 7);
+    TVXDibContext frame(8, 8);
+    std::vector<int32_t> phases;
+    for (int i = 0; i < 4; ++i) {
+        x->Action(frame);
+        phases.push_back(x->FDLine);
+    }
+    EXPECT_EQ(phases, (std::vector<int32_t> {7, 0, 7, 0}));
+    EXPECT_TRUE(x->PropertiesToText().contains(QStringLiteral("\rLineIncrease:7\rMaxPoint:10\r")));
+
+    const std::unique_ptr<TVXObjBase> clone = VXKinds::Find(kind::DistortX)->Copy(*x);
+    EXPECT_EQ(static_cast<TVXObjDistort&>(*clone).FDl, 7);
+
+    // Phase 7: column c moves down by entry (c + 7) mod 10.
+    x->Action(frame);
+    ASSERT_EQ(x->FDLine, 7);
+    const TLinePoint line = ExampleWave();
+    auto context = Render(*x);
+    for (int32_t c = 0; c < 12; ++c) {
+        const int32_t d = line[size_t((c + 7) % 10)];
+        EXPECT_EQ(context->Bitmap()->Pixel(10 + c, 20 + d), ProbeColor(c, 0)) << "column " << c;
+    }
+
+    // A script's step is still held to half the period.
+    x->SetValue(pcLineIncreasement, 7, QString(), nullptr);
+    EXPECT_EQ(x->FDl, 5);
 }
 
 TEST_F(DistortTest, ColumnsAndRowsMoveByTheirWaveEntries)

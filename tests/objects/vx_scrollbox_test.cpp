@@ -167,6 +167,47 @@ TEST_F(ScrollboxTest, ItemsAreDrawnOntoTheSceneClippedToTheBox)
     EXPECT_FLOAT_EQ(box->Members()[0]->YPos(), 90);
 }
 
+TEST_F(ScrollboxTest, AFocusedItemThatOwnsTheCaretGetsItInsideTheBoxClip)
+{
+    // Box 640 x 30 at (0, 100); the caret hook fills the whole surface, so
+    // what it leaves shows the box's clip.
+    TVXObjScrollbox* box = AddBox(3);
+    box->FHeight = 30;
+    box->BeforePlay();
+    Frames(box, 12);
+    TVXObjBase* item = box->Members()[1].get();
+    std::vector<TVXObjBase*> carets;
+    Scene.OnDrawCaret = [&](TVXScene* sender, TVXDibContext& ctx) {
+        EXPECT_EQ(sender, &Scene);
+        carets.push_back(Scene.CaretOwner());
+        ctx.Canvas()->SetMatrix(TMatrix::CreateTranslation(3, 3)); // as a text field leaves it
+        ctx.FillRect({-3, -3, 697, 197}, 0x00FF00, 100);
+    };
+    TVXDibContext context(700, 200);
+    ASSERT_TRUE(context.BeginScene());
+    context.Clear();
+
+    // Focused but the caret belongs to another item: no caret.
+    Scene.SetFocus(item);
+    Scene.SetCaretOwner(box->Members()[0].get(), 10);
+    box->Draw(context);
+    EXPECT_TRUE(carets.empty());
+
+    Scene.SetCaretOwner(item, 10);
+    box->Draw(context);
+    EXPECT_TRUE(context.Canvas()->Matrix().IsIdentity());
+    context.EndScene();
+    ASSERT_EQ(carets.size(), 1u);
+    EXPECT_EQ(carets[0], item);
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y) {
+        const uint32_t* row = context.Bitmap()->ScanLine(y);
+        for (int x = 0; x < 700; ++x)
+            wrong += (row[x] >> 24 != 0) != (x < 640 && y >= 100 && y < 130);
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(ScrollboxTest, FlingsDragsAndTaps)
 {
     TVXObjScrollbox* box = AddBox(12); // 12 x 108 + 270 = 1566: MaxScroll 926

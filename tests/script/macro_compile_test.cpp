@@ -106,6 +106,19 @@ TEST(MacroCompile, SemicolonJoinsLinesAndStaysOnTheLast)
     ASSERT_EQ(list->Count(), 2);
     EXPECT_EQ(list->GetItem(0)->Parameter1, QStringLiteral("1+2"));
     EXPECT_EQ(list->GetItem(1)->Name, QStringLiteral("Ball;"));
+
+    // A line break after the last line ends that line and opens none: the
+    // ";" stays on it, as without the break.
+    for (const char* text : {"Show Ball;", "Show Ball;\n", "Show Ball;\r\n", "Show Ball;\r", "Hide A\r\nShow Ball;\r\n"}) {
+        SCOPED_TRACE(text);
+        int32_t line = -1;
+        list = CompileMacroText(QString::fromUtf8(text), false, &line);
+        ASSERT_TRUE(list);
+        EXPECT_EQ(line, 0);
+        const TMacroItem& last = *list->GetItem(list->Count() - 1);
+        EXPECT_EQ(last.Command, cmdShow);
+        EXPECT_EQ(last.Name, QStringLiteral("Ball;"));
+    }
 }
 
 TEST(MacroCompile, ACommentRightAfterASlashDecodesApart)

@@ -619,6 +619,8 @@ void TVXObjDocument::CopyFrom(const TVXObjBase& source)
     FHighEnd = 0;
     FMaxScroll = 0;
     FSwiping = false;
+    // The base copied the four custom scripts with the event scripts.
+    FMacros.Clear();
     UpdateLocalRect();
 }
 

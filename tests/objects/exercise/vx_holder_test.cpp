@@ -9,6 +9,8 @@
 #include "engine/kind_services.h"
 #include "engine/property_codes.h"
 #include "engine/testing/test_kind.h"
+#include "engine/vx_factory.h"
+#include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
 #include "exercise/exer_qas.h"
 #include "exercise/exercise_model.h"
@@ -480,6 +482,28 @@ TEST_F(HolderTest, CreateFontAndHyperlinkScriptsChangeWhatTheDocumentUses)
         nullptr);
     EXPECT_NE(holder->MergeView(), nullptr);
     EXPECT_GT(holder->FTag, 0) << "the merged request asked for its fonts";
+}
+
+TEST_F(HolderTest, ADocumentCloneKeepsItsSettingsAndEventScriptsButNoneOfItsFourCustomScripts)
+{
+    Scripts();
+    auto* doc = Add<TVXObjDocument>(QStringLiteral("Doc"), 10, 10, 300, 200);
+    Write(*doc, pcColWidth, 260);
+    for (int32_t i = 1; i <= 4; ++i)
+        ASSERT_TRUE(doc->SetCustomMacro(i, doc->CompileMacroText(QStringLiteral("Doc.Tag := %1").arg(i))));
+    doc->SetEventMacro(int32_t(TVXEventSlot::Click), doc->CompileMacroText(QStringLiteral("Doc.Tag := 9")));
+    doc->AnalyzeMacros();
+
+    const std::unique_ptr<TVXObjBase> clone = VXKinds::Find(kind::Document)->Copy(*doc);
+    auto* copy = dynamic_cast<TVXObjDocument*>(clone.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Number(*copy, pcColWidth), 260);
+    EXPECT_NE(copy->EventMacro(int32_t(TVXEventSlot::Click)), nullptr);
+    EXPECT_EQ(copy->GetCustomMacroCount(), 4);
+    for (int32_t i = 1; i <= 4; ++i) {
+        EXPECT_EQ(copy->GetCustomMacroIndex(i), nullptr) << copy->GetCustomMacroName(i).toStdString();
+        EXPECT_NE(doc->GetCustomMacroIndex(i), nullptr) << "the source keeps its scripts";
+    }
 }
 
 TEST_F(HolderTest, AFixedColumnViewFallsBackWhenTheViewerRefusesItsWidth)
