@@ -45,6 +45,20 @@ std::vector<QByteArray> MireloFuzzSeeds()
         seeds.push_back(rich.eiBuffers->GetData());
     }
     rich.eiEditorType = dtNormal;
+    const QByteArray normal = rich.eiBuffers->GetData();
+    // The text box (the fifth object) stored with the data sizes 0 and
+    // 0xFFFFFFFF: it is read by its own count all the same.
+    for (uint32_t oiSize : { 0u, 0xFFFFFFFFu }) {
+        QByteArray block = normal;
+        test::SetU32At(block, test::StoredObjectSizeAt(rich, block, 4), oiSize);
+        seeds.push_back(block);
+    }
+    // An object count whose high bits are set (the object table takes the low 16).
+    QByteArray highCount = normal;
+    test::SetU32At(highCount, 18, 0x00010006);
+    seeds.push_back(highCount);
+    // The format text carrying the objects and links as "<o" and "<h" records.
+    seeds.push_back(test::WithFormatText(normal, rich.eiBuffers->FormatText()));
     rich.eiSelecting = true;
     rich.eiSelStart = 10;
     rich.eiSelEnd = uint32_t(rich.TextLength() - 1);

@@ -38,5 +38,13 @@ std::vector<QByteArray> MireloFuzzSeeds()
         list.Add(std::move(s));
         seeds.push_back(list.SaveToMemory());
     }
+    // Text lengths that read as negative 16-bit numbers from memory.
+    for (uint16_t len : { 0x8000, 0xFFFF }) {
+        auto s = std::make_unique<TWaveSentence>();
+        s->WaveEnd = 100;
+        s->TextLen = len;
+        list.Add(std::move(s));
+    }
+    seeds.push_back(list.SaveToMemory());
     return seeds;
 }

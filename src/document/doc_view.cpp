@@ -25,10 +25,12 @@
 #include "platform/stream.h"
 #include "platform/ui_timer.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace mirelo {
 
@@ -823,6 +825,13 @@ void TDocumentView::VisibleChanged()
         ClearCaches();
 }
 
+void TDocumentView::AncestorVisibleChanged(bool visible)
+{
+    TAbstractFormatEditor::AncestorVisibleChanged(visible);
+    if (!visible)
+        ClearCaches();
+}
+
 void TDocumentView::ClearCaches()
 {
     FBmCachedList.clear();
@@ -872,19 +881,37 @@ bool TDocumentView::LoadBlock(const uint8_t* Buf, size_t Size)
 
 bool TDocumentView::LoadDocument(const QString& FileName)
 {
-    const QFileInfo file(FileName);
-    if (!file.isFile() || file.size() <= int64_t(TEditorBuffer::kHeaderSize))
+    // The header first: a file that is no document is refused quietly.
+    QFile file(FileName);
+    if (!QFileInfo(FileName).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
-    if (file.size() > kMaxDocumentFile) {
-        qCWarning(lcDocument, "Not enough memory to do this operation! (%s, %lld bytes)", qPrintable(FileName),
-            static_cast<long long>(file.size()));
+    const int64_t size = file.size();
+    if (size <= int64_t(TEditorBuffer::kHeaderSize))
         return false;
-    }
-    const std::optional<QByteArray> block = platform::ReadFileBounded(FileName, kMaxDocumentFile);
-    if (!block || block->size() <= qsizetype(TEditorBuffer::kHeaderSize))
+    const QByteArray head = file.read(TEditorBuffer::kHeaderSize);
+    file.close();
+    if (head.size() != qsizetype(TEditorBuffer::kHeaderSize))
         return false;
-    TByteReader header(reinterpret_cast<const uint8_t*>(block->constData()), TEditorBuffer::kHeaderSize);
+    TByteReader header(head);
     if (!TEditorBuffer::ValidVersion(header.U16()))
+        return false;
+    // Then the memory for the whole file, which a file past the cap cannot have.
+    auto noMemory = [&] {
+        qCWarning(lcDocument, "Not enough memory to do this operation! (%s, %lld bytes)", qPrintable(FileName),
+            static_cast<long long>(size));
+        TMessageManager::DefaultManager().SendMessage(
+            this, std::make_unique<TDocumentErrorMessage>(QStringLiteral("Not enough memory to do this operation!")));
+        return false;
+    };
+    if (size > kMaxDocumentFile)
+        return noMemory();
+    std::optional<QByteArray> block;
+    try {
+        block = platform::ReadFileBounded(FileName, kMaxDocumentFile);
+    } catch (const std::bad_alloc&) {
+        return noMemory();
+    }
+    if (!block || block->size() <= qsizetype(TEditorBuffer::kHeaderSize))
         return false;
     return LoadBlock(reinterpret_cast<const uint8_t*>(block->constData()), size_t(block->size()));
 }

@@ -42,6 +42,7 @@
 // guard (500 ms). User-interface thread only.
 
 #include "document/fe_main.h"
+#include "platform/messages.h"
 
 #include <QByteArray>
 #include <QString>
@@ -51,6 +52,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace mirelo {
 
@@ -87,6 +89,20 @@ using TTapEvent = std::function<void(TObject* Sender, const TPointF& Point)>;
 // swipe over fixed columns. AVelocity: along the view's scrolling axis, units
 // per second.
 using TSwipeGestureEvent = std::function<void(TObject* Sender, int32_t AStyle, float AVelocity)>;
+
+// A message the viewer has for the learner, shown as an error with an OK
+// button: "Not enough memory to do this operation!" when a document file is
+// too large to be read. The viewer sends it on the default message manager
+// (platform/messages.h); the window that shows messages (the shell's message
+// box) subscribes to it there.
+class TDocumentErrorMessage final : public TMessageBase {
+public:
+    explicit TDocumentErrorMessage(QString AText)
+        : Text(std::move(AText))
+    {
+    }
+    QString Text;
+};
 
 // Where the selection handles take their picture (two frames: the start and
 // the end handle). The exercise layer's shared pictures hold the program's;
@@ -165,7 +181,8 @@ public:
     // A stored document file (at most 256 MiB); false, and the current
     // document kept, for a file of 23 bytes or fewer, a header that fails the
     // version check, a file that cannot be read whole or a block the document
-    // refuses.
+    // refuses. A file past the cap, or one whose memory cannot be had, also
+    // sends "Not enough memory to do this operation!" (TDocumentErrorMessage).
     bool LoadDocument(const QString& FileName);
     // The font and paragraph tables of a template; the buffer's result (1 loaded).
     int32_t LoadTemplate(const QString& FileName);
@@ -489,7 +506,9 @@ public:
 protected:
     void DoPaint(TCanvas& canvas) override;
     void Resize() override;
+    // Hiding the viewer or a parent of it frees its cached bitmaps.
     void VisibleChanged() override;
+    void AncestorVisibleChanged(bool visible) override;
 
 private:
     friend class TDocContentCachedItem;

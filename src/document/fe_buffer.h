@@ -46,12 +46,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace mirelo {
 
 class TEditorInfo;
 class TKRVResourceFile;
+class TLinkItem;
+class TObjectItem;
 class TStream;
 struct TFormatTextContent;
 
@@ -163,7 +166,10 @@ public:
     // Stored block (fe_buffer_io.cpp).
 
     // Loads a stored block of Size bytes into the document: text, format
-    // tables (unless 0x0702), objects and links. All or nothing: false (one log
+    // tables (unless 0x0702), objects and links. The objects are those of the
+    // format text's "<o" records (data from the host) and then the section's
+    // (as many as the low 16 bits of the header's count say); the links those
+    // of its "<h" records and then the section's. All or nothing: false (one log
     // line, the document unchanged) for an unknown identifier or a block that
     // does not hold what its header says. A template (0x0703) replaces only the
     // format tables. Source names the block in log lines.
@@ -185,8 +191,8 @@ public:
     // The format text followed by one "<o...>" per object and one "<h...>"
     // per link.
     QString FormatText() const;
-    // Replaces text and format bytes by those of a string form and adds the
-    // objects and links it carries; the format tables stay.
+    // Replaces text and format bytes by those of a string form and appends
+    // the objects and links it carries; the format tables stay.
     void SetFormatText(const QString& Value);
 
     // Templates: the two format tables of a stored block of identifier 0x0701
@@ -225,6 +231,12 @@ private:
     void AssignText(std::vector<char16_t> text, std::vector<uint8_t> formats);
     // Replaces text and format bytes by those of a parsed format text.
     void TakeFormatText(TFormatTextContent& Content);
+    // The objects and links that a parsed format text's "<o" and "<h" records
+    // describe, in their order, made as the object and link tables make them
+    // from text (objects take their data from the host). Appended to Objects
+    // and Links; the stored block and the string form both read them so.
+    void MakeFormatTextRecords(const TFormatTextContent& Content, std::vector<std::unique_ptr<TObjectItem>>& Objects,
+        std::vector<std::unique_ptr<TLinkItem>>& Links) const;
     // Reads the two format tables of a template block from a stream holding
     // Available bytes; 1 when they were taken.
     int32_t LoadTemplateFrom(TStream& Stream, int64_t Available, const QString& Source);

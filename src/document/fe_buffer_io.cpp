@@ -145,6 +145,8 @@ bool TEditorBuffer::LoadData(const uint8_t* Buffer, size_t Size, const QString& 
     TObjectList objects;
     std::vector<std::unique_ptr<TLinkItem>> links;
     const bool showContent = info.eiObjects->ShowContent();
+    // The object table takes the count's low 16 bits.
+    const uint32_t objectCount = h.ObjectCount & 0xFFFF;
     try {
         if (!old) {
             if (h.TextDataSize > in.Remaining())
@@ -155,9 +157,12 @@ bool TEditorBuffer::LoadData(const uint8_t* Buffer, size_t Size, const QString& 
             text = ParseFormatText(QString::fromUtf8(chars, qsizetype(length)));
             if (text.TooLong)
                 return refuse(QStringLiteral("format text longer than %1 characters").arg(kMaxTextLength), 0);
+            // The objects and links that the text's "<o" and "<h" records
+            // describe come first, then those of the sections.
+            MakeFormatTextRecords(text, objects, links);
             const size_t at = in.Position();
-            if (!TEditorObjects::ReadSection(&info, in, h.ObjectCount, showContent, objects))
-                return refuse(QStringLiteral("%1 objects past the data").arg(h.ObjectCount), at);
+            if (!TEditorObjects::ReadSection(&info, in, objectCount, showContent, objects))
+                return refuse(QStringLiteral("%1 objects past the data").arg(objectCount), at);
         } else {
             if (h.BufferSize > in.Remaining())
                 return refuse(QStringLiteral("text of %1 bytes past the data").arg(h.BufferSize), in.Position());
@@ -166,8 +171,8 @@ bool TEditorBuffer::LoadData(const uint8_t* Buffer, size_t Size, const QString& 
             TByteReader raw = in.Sub(h.BufferSize);
             const size_t units = h.BufferSize / 2;
             const size_t at = in.Position();
-            if (!TEditorObjects::ReadSection(&info, in, h.ObjectCount, showContent, objects))
-                return refuse(QStringLiteral("%1 objects past the data").arg(h.ObjectCount), at);
+            if (!TEditorObjects::ReadSection(&info, in, objectCount, showContent, objects))
+                return refuse(QStringLiteral("%1 objects past the data").arg(objectCount), at);
             if (h.TextDataSize > in.Remaining())
                 return refuse(
                     QStringLiteral("format runs of %1 bytes past the data").arg(h.TextDataSize), in.Position());

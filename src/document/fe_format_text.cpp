@@ -1,6 +1,7 @@
 // The format text of a document's text and format bytes, and the string form
 // (the format text with the objects and links as "<o...>" and "<h...>" tags).
 
+#include "document/document_log.h"
 #include "document/fe_buffer.h"
 #include "document/fe_format_text.h"
 #include "document/fe_info.h"
@@ -8,6 +9,8 @@
 #include "document/fe_obj_list.h"
 
 namespace mirelo {
+
+static_assert(kMaxTextObjects == int32_t(TEditorBuffer::kMaxStoredObjects));
 
 namespace {
 
@@ -153,10 +156,16 @@ TFormatTextContent ParseFormatText(const QString& Source)
             store(1, TagNumber(arg));
             break;
         case u'o':
-            r.Objects.push_back(arg);
+            if (r.Objects.size() < kMaxTextObjects)
+                r.Objects.push_back(arg);
+            else
+                ++r.DroppedRecords;
             break;
         case u'h':
-            r.Links.push_back(arg);
+            if (r.Links.size() < kMaxTextLinks)
+                r.Links.push_back(arg);
+            else
+                ++r.DroppedRecords;
             break;
         default:
             break;
@@ -220,6 +229,20 @@ QString TEditorBuffer::FormatText() const
     return s;
 }
 
+void TEditorBuffer::MakeFormatTextRecords(const TFormatTextContent& Content,
+    std::vector<std::unique_ptr<TObjectItem>>& Objects, std::vector<std::unique_ptr<TLinkItem>>& Links) const
+{
+    if (Content.DroppedRecords > 0)
+        qCWarning(lcDocument).noquote()
+            << QStringLiteral("document: %1 object and link records past the caps left out").arg(Content.DroppedRecords);
+    const bool showContent = FEditorInfo->eiObjects->ShowContent();
+    for (const QString& o : Content.Objects)
+        if (std::unique_ptr<TObjectItem> obj = TEditorObjects::ObjectFromText(FEditorInfo, o, showContent))
+            Objects.push_back(std::move(obj));
+    for (const QString& h : Content.Links)
+        Links.push_back(TLinkItem::CreateFromText(h));
+}
+
 void TEditorBuffer::SetFormatText(const QString& Value)
 {
     Clear();
@@ -229,10 +252,13 @@ void TEditorBuffer::SetFormatText(const QString& Value)
     TakeFormatText(content);
     if (!FEditorInfo)
         return;
-    for (const QString& o : content.Objects)
-        FEditorInfo->eiObjects->NewObjectFromText(o);
-    for (const QString& h : content.Links)
-        FEditorInfo->eiLinks->NewLinkFromText(h);
+    std::vector<std::unique_ptr<TObjectItem>> objects;
+    std::vector<std::unique_ptr<TLinkItem>> links;
+    MakeFormatTextRecords(content, objects, links);
+    for (auto& obj : objects)
+        FEditorInfo->eiObjects->Add(std::move(obj));
+    for (auto& link : links)
+        FEditorInfo->eiLinks->Add(std::move(link));
 }
 
 void TEditorBuffer::TakeFormatText(TFormatTextContent& Content)

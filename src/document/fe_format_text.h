@@ -24,11 +24,19 @@ struct TFormatTextContent {
     uint8_t TerminatorFormat = 0;
     uint8_t TerminatorLayout = 0;
     bool HasTerminator = false;
-    QStringList Objects; // the arguments of "<o" tags
-    QStringList Links; // the arguments of "<h" tags
+    // The arguments of "<o" and "<h" tags: at most kMaxTextObjects and
+    // kMaxTextLinks; the tags after those are counted in DroppedRecords.
+    QStringList Objects;
+    QStringList Links;
+    int64_t DroppedRecords = 0;
     // The text passed TEditorBuffer::kMaxTextLength: nothing more was read.
     bool TooLong = false;
 };
+
+// The records a format text may carry: no document holds more objects than
+// the stored section does, nor more links than its 16-bit count.
+inline constexpr int32_t kMaxTextObjects = 1024;
+inline constexpr int32_t kMaxTextLinks = 0xFFFF;
 
 TFormatTextContent ParseFormatText(const QString& Source);
 // "<" as "</>" and ">" as "<\>".

@@ -73,6 +73,18 @@ uint32_t TEditorObjects::StoredDataSize(const TObjectInfo& Header)
     }
 }
 
+std::optional<uint64_t> TEditorObjects::RecordDataSize(const TObjectInfo& Header, TByteReader Data)
+{
+    if (Header.oiStyle != kObjTextBox)
+        return StoredDataSize(Header);
+    // The attributes, then the text's byte count.
+    Data.Skip(TTextInfo::kSize);
+    const uint32_t n = Data.U32();
+    if (Data.Err())
+        return std::nullopt;
+    return uint64_t(TTextObject::kFixedDataSize) + n;
+}
+
 std::unique_ptr<TObjectItem> TEditorObjects::CreateKind(
     TEditorInfo* AInfo, const TObjectInfo& Header, TByteReader& Data)
 {
@@ -193,10 +205,12 @@ bool TEditorObjects::ReadSection(
     for (uint32_t i = 0; i < Count; ++i) {
         TObjectInfo header;
         header.Read(In);
-        const uint32_t size = StoredDataSize(header);
-        if (In.Err() || size > In.Remaining())
+        if (In.Err())
             return false;
-        TByteReader data = In.Sub(size);
+        const std::optional<uint64_t> size = RecordDataSize(header, In);
+        if (!size || *size > In.Remaining())
+            return false;
+        TByteReader data = In.Sub(size_t(*size));
         std::unique_ptr<TObjectItem> obj = CreateKind(AInfo, header, data);
         if (!obj)
             continue; // an unknown kind: skipped, the next record stays aligned
@@ -218,15 +232,20 @@ void TEditorObjects::SaveToStream(TStream& AStream)
         obj->WriteToStream(AStream);
 }
 
-void TEditorObjects::NewObjectFromText(const QString& AText)
+std::unique_ptr<TObjectItem> TEditorObjects::ObjectFromText(TEditorInfo* AInfo, const QString& AText, bool ShowContent)
 {
     const TObjectInfo header = TObjectItem::ObjectInfoFromText(AText);
     TByteReader none;
-    std::unique_ptr<TObjectItem> obj = CreateKind(FEditorInfo, header, none);
-    if (!obj)
-        return;
-    obj->ShowContent = FShowContent;
-    FList.push_back(std::move(obj));
+    std::unique_ptr<TObjectItem> obj = CreateKind(AInfo, header, none);
+    if (obj)
+        obj->ShowContent = ShowContent;
+    return obj;
+}
+
+void TEditorObjects::NewObjectFromText(const QString& AText)
+{
+    if (std::unique_ptr<TObjectItem> obj = ObjectFromText(FEditorInfo, AText, FShowContent))
+        FList.push_back(std::move(obj));
 }
 
 uint8_t TEditorObjects::NewObjectFrom(const TObjectItem* Obj)

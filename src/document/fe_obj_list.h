@@ -8,10 +8,12 @@
 //
 // Objects section: the objects one after the other, each its 200-byte header
 // and its kind's data. Reading is bounded: each record is read from a window
-// of the size its header gives (nothing for linked pictures and sounds, whose
-// data the host supplies; oiSize bytes otherwise), so a record of an unknown
-// kind is skipped and the records after it stay aligned; a record that does
-// not fit refuses the section.
+// of its own size, so a record of an unknown kind is skipped and the records
+// after it stay aligned; a record that does not fit refuses the section. The
+// size is the header's oiSize, except for linked pictures and sounds (none:
+// the host supplies their data) and text boxes, which carry their own count:
+// 96 bytes of attributes, a 32-bit n and n bytes of text, whatever oiSize says
+// (the text box then takes oiSize = n + 100).
 //
 // Kinds by header style: 1, 5, 10 picture (TImageObj); 3 sound (TSoundObject);
 // 6 caption (TCaptionObject); 7 drawing (TDrawingObj); 9 text box
@@ -23,6 +25,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace mirelo {
@@ -61,8 +64,12 @@ public:
 
     // The kinds.
 
-    // The bytes after a stored header that belong to its object.
+    // The bytes after a stored header that belong to its object, by the header.
     static uint32_t StoredDataSize(const TObjectInfo& Header);
+    // The bytes after a stored header that belong to its object, with Data the
+    // bytes that follow the header: a text box's 100 + n from its own count n,
+    // the others' StoredDataSize. Nothing when a text box's count is cut short.
+    static std::optional<uint64_t> RecordDataSize(const TObjectInfo& Header, TByteReader Data);
     // The object of a stored header and its data; null for an unknown style.
     static std::unique_ptr<TObjectItem> CreateKind(TEditorInfo* AInfo, const TObjectInfo& Header, TByteReader& Data);
     // A copy of Obj by the kind its style names; null for an unknown style.
@@ -92,7 +99,10 @@ public:
     // Appends each object's stored form.
     void SaveTo(TByteWriter& Out);
     void SaveToStream(TStream& AStream);
-    // An object from its header's text form; its data comes from the host.
+    // An object from its header's text form (its data comes from the host),
+    // showing its content or not by ShowContent; null for an unknown style.
+    static std::unique_ptr<TObjectItem> ObjectFromText(TEditorInfo* AInfo, const QString& AText, bool ShowContent);
+    // Appends the object of ObjectFromText, when one is made.
     void NewObjectFromText(const QString& AText);
     // A copy under a new ID; answers the ID, 0 when none could be made.
     uint8_t NewObjectFrom(const TObjectItem* Obj);

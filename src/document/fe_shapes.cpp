@@ -56,9 +56,10 @@ std::unique_ptr<TTextObject> TTextObject::CreateFrom(TEditorInfo* AInfo, const T
     const QByteArray bytes = obj->StoredOrHostData(Data);
     TByteReader in(bytes);
     obj->FProps.Read(in);
-    const uint32_t n = in.U32();
+    uint32_t n = in.U32();
     if (in.Err()) {
         obj->FProps = {};
+        n = 0;
     } else if (n > 0) {
         // The text within its count (and within the data there is).
         const size_t units = std::min<size_t>(n, in.Remaining()) / 2;
@@ -70,7 +71,8 @@ std::unique_ptr<TTextObject> TTextObject::CreateFrom(TEditorInfo* AInfo, const T
             obj->FContent.append(QChar(c));
         }
     }
-    obj->Info.oiSize = 100 + obj->TextBytes();
+    // The count as stored (the 32-bit field wraps as the writer's would).
+    obj->Info.oiSize = kFixedDataSize + n;
     obj->UpdateFont();
     obj->FCanResize = true;
     return obj;

@@ -5,7 +5,7 @@
 //   optional background fill and frame, and aligned, wrapped text. Stored
 //   form: the header (oiSize = 100 + n), the 96-byte TTextInfo, n as 32 bits
 //   (0 for an empty text, else 2 x the UTF-16 units + 4), then the text, its
-//   NUL and two zero bytes.
+//   NUL and two zero bytes. Readers go by n, not by the stored oiSize.
 // - TDrawingObj (style 7): a line, rectangle or ellipse with line and fill
 //   colours; a line remembers its direction. Stored form: the header
 //   (oiSize 21), then the 21-byte TDrawingInfo.
@@ -22,9 +22,13 @@ class TFontItem;
 
 class TTextObject : public TObjectItem {
 public:
+    // The stored data before the text: the attributes and the text's byte count.
+    static constexpr uint32_t kFixedDataSize = uint32_t(TTextInfo::kSize) + 4;
+
     TTextObject(TEditorInfo* AInfo, uint8_t AID, const TObjectInfo* ARec, const TTextInfo& AProps, const QString& AText);
     // The stored data after the header (the host's when linked and none
-    // follows); the text ends at its first NUL within its count.
+    // follows); the text ends at its first NUL within its count n, and
+    // oiSize becomes n + 100 whatever was stored.
     static std::unique_ptr<TTextObject> CreateFrom(TEditorInfo* AInfo, const TObjectInfo& Header, TByteReader& Data);
     static std::unique_ptr<TTextObject> InitFrom(TEditorInfo* AInfo, uint8_t AID, const TTextObject& Obj);
     ~TTextObject() override;

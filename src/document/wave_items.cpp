@@ -9,6 +9,7 @@
 #include "platform/stream.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace mirelo {
 
@@ -27,15 +28,24 @@ void WriteList(TByteWriter& out, const std::vector<std::unique_ptr<TWaveSentence
     }
 }
 
+// How a reader takes the stored text length.
+enum class TTextLenRead {
+    Unsigned, // as stored
+    SignedAbs, // as a signed 16-bit number, its absolute value
+};
+
 // The records after a header whose count is checked against what follows.
-void ReadRecords(TByteReader& in, int32_t count, std::vector<std::unique_ptr<TWaveSentence>>& list)
+void ReadRecords(
+    TByteReader& in, int32_t count, TTextLenRead textLen, std::vector<std::unique_ptr<TWaveSentence>>& list)
 {
     for (int32_t i = 0; i < count; ++i) {
         auto s = std::make_unique<TWaveSentence>();
         s->WaveStart = in.U32();
         s->WaveEnd = in.U32();
         s->TextStart = in.U16();
-        s->TextLen = in.U16();
+        const uint16_t len = in.U16();
+        // 0x8000 (-32,768) stays 32,768; 0xFFFF (-1) becomes 1.
+        s->TextLen = textLen == TTextLenRead::SignedAbs ? uint16_t(std::abs(int32_t(int16_t(len)))) : len;
         s->Used = in.U8() != 0;
         list.push_back(std::move(s));
     }
@@ -130,7 +140,7 @@ void TSentenceList::LoadFromStream(TStream& Stream)
         return;
     const QByteArray records = Stream.ReadBytes(int64_t(count) * kSize);
     TByteReader body(records);
-    ReadRecords(body, count, FList);
+    ReadRecords(body, count, TTextLenRead::Unsigned, FList);
 }
 
 bool TSentenceList::LoadFromFile(const QString& Path)
@@ -150,7 +160,7 @@ void TSentenceList::LoadFromMemory(const uint8_t* Block, size_t Size)
         return;
     const int32_t count = CheckedCount(signature, stored, in.Remaining(), "memory");
     if (count > 0)
-        ReadRecords(in, count, FList);
+        ReadRecords(in, count, TTextLenRead::SignedAbs, FList);
 }
 
 void TSentenceList::LoadFromODFMemo(TODFObj* Table, const QString& FieldName)

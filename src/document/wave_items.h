@@ -85,6 +85,9 @@ public:
     bool LoadFromFile(const QString& Path);
     // Clears the list, then reads the stored form from a block of Size bytes;
     // the list stays empty for another signature or when Size < 13 x n + 8.
+    // Unlike the stream reader it takes each text length as a signed 16-bit
+    // number and keeps its absolute value (0xFFFF reads as 1, 0x8000 as
+    // 32,768); the two differ only for lengths of 32,768 and more.
     void LoadFromMemory(const uint8_t* Block, size_t Size);
     // The memo of field FieldName in the current record of the table
     // component's table; nothing when the component is not active, the field

@@ -293,6 +293,16 @@ void TControl::SetVisible(bool visible)
     else if (TControlHost* host = Host())
         host->Forget(this, false);
     VisibleChanged();
+    NotifyDescendantsVisible(visible);
+}
+
+void TControl::NotifyDescendantsVisible(bool visible)
+{
+    for (size_t i = 0; i < FControls.size(); ++i) {
+        TControl* child = FControls[i];
+        child->AncestorVisibleChanged(visible);
+        child->NotifyDescendantsVisible(visible);
+    }
 }
 
 void TControl::SetEnabled(bool enabled)

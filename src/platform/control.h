@@ -270,7 +270,13 @@ protected:
     // After a change of size; calls OnResize.
     virtual void Resize();
     virtual void ParentChanged() {}
+    // After this control's Visible changed.
     virtual void VisibleChanged() {}
+    // After the Visible of a control up the parent chain changed to visible
+    // (this control's own Visible did not change); every descendant of the
+    // changed control hears it, hidden ones too. Handlers must not change the
+    // tree.
+    virtual void AncestorVisibleChanged(bool visible) {}
     virtual void EnabledChanged() {}
 
 private:
@@ -280,6 +286,8 @@ private:
     void MatrixChanged(const TRectF& before);
     void RemoveChild(TControl* child);
     void RunPendingResizes();
+    // AncestorVisibleChanged on every descendant, parents before children.
+    void NotifyDescendantsVisible(bool visible);
     void InvalidateAbsolute(const TRectF& r);
     TControl* HitLocal(TPointF local);
     void PaintLevel(TCanvas& canvas, const TMatrix& base, const TMatrix& absolute, const TRectF* dirty, int32_t& count);

@@ -209,6 +209,47 @@ inline void BuildLongDocument(TEditorInfo& info, int paragraphs, int pictures, i
     }
 }
 
+// Fields of a stored block, little-endian.
+inline uint32_t U32At(const QByteArray& b, int at)
+{
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16
+        | uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+inline void SetU32At(QByteArray& b, int at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+// Where a stored block's format text starts: after the header and the tables.
+inline int FormatTextAt(const QByteArray& block)
+{
+    const int fonts = uint8_t(block[10]) | (uint8_t(block[11]) << 8);
+    const int paras = uint8_t(block[12]) | (uint8_t(block[13]) << 8);
+    return 23 + fonts * 84 + paras * 722;
+}
+
+// The block with its format text replaced by Text (and the header's size of it).
+inline QByteArray WithFormatText(const QByteArray& block, const QString& text)
+{
+    const int at = FormatTextAt(block);
+    QByteArray utf8 = text.toUtf8();
+    utf8.append('\0');
+    QByteArray b = block.left(at) + utf8 + block.mid(at + int(U32At(block, 6)));
+    SetU32At(b, 6, uint32_t(utf8.size()));
+    return b;
+}
+
+// Where the oiSize of object Index of the document's stored block lies.
+inline int StoredObjectSizeAt(const TEditorInfo& info, const QByteArray& block, int Index)
+{
+    int at = FormatTextAt(block) + int(U32At(block, 6));
+    for (int i = 0; i < Index; ++i)
+        at += int(info.eiObjects->GetObject(i)->DataSize());
+    return at + 136;
+}
+
 // Old stored forms (0x05xx, 0x06xx): the header, the tables, the raw UTF-16
 // text with its terminator, the object records, the format bytes as (count,
 // byte) runs, the links section.

@@ -9,8 +9,11 @@
 #include "graphics/small_scroll_bar.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
+#include "platform/messages.h"
 #include "support/test_support.h"
 #include "view_fixtures.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +239,74 @@ TEST(DocumentView, LoadDocumentChecksTheFileFirst)
     }
     EXPECT_TRUE(f.View.LoadDocument(dir.File(QStringLiteral("good"))));
     EXPECT_EQ(f.Engine().eiBuffers->Text(), QStringLiteral("Xin chào"));
+}
+
+TEST(DocumentView, AFileTooLargeToReadShowsTheMemoryMessage)
+{
+    test::TempFolder dir;
+    TViewFixture f;
+    f.Add(QStringLiteral("kept")).Refresh();
+    QStringList messages;
+    const int32_t id = TMessageManager::DefaultManager().SubscribeToMessage<TDocumentErrorMessage>(
+        [&](TObject* Sender, const TMessageBase& m) {
+            EXPECT_EQ(Sender, &f.View);
+            messages << static_cast<const TDocumentErrorMessage&>(m).Text;
+        });
+    TEditorInfo info;
+    test::AppendText(info, QStringLiteral("Xin chào"), 0);
+    const QByteArray header = info.eiBuffers->GetData().left(23);
+    // Sparse files one byte past the 256 MiB the viewer reads: one with a
+    // document's header, one with another's.
+    auto huge = [&](const QString& name, const QByteArray& head) {
+        QFile file(dir.File(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(head);
+        EXPECT_TRUE(file.resize(int64_t(256) * 1024 * 1024 + 1));
+        return file.fileName();
+    };
+    EXPECT_FALSE(f.View.LoadDocument(huge(QStringLiteral("huge-doc"), header)));
+    EXPECT_EQ(messages, QStringList { QStringLiteral("Not enough memory to do this operation!") });
+    EXPECT_EQ(f.Engine().eiBuffers->Text(), QStringLiteral("kept"));
+    // A file that is no document is refused before its size counts.
+    messages.clear();
+    EXPECT_FALSE(f.View.LoadDocument(huge(QStringLiteral("huge-other"), QByteArray(23, '\x7F'))));
+    EXPECT_TRUE(messages.isEmpty());
+    TMessageManager::DefaultManager().Unsubscribe(id);
+    EXPECT_EQ(f.Engine().eiBuffers->Text(), QStringLiteral("kept"));
+}
+
+TEST(DocumentView, HidingAParentFreesTheCachedBitmaps)
+{
+    TControl window;
+    TControl panel;
+    panel.SetParent(&window);
+    TViewFixture f(300, 400);
+    f.View.SetParent(&panel);
+    f.Lines(100).Refresh();
+    TRecordingCanvas canvas(300, 400);
+    f.View.PaintNormal(canvas);
+    ASSERT_NE(f.View.Band(0), nullptr);
+    // Hiding the window two levels up: the viewer stays Visible itself but
+    // shows no more, and its band bitmaps go (the bands stay).
+    window.SetVisible(false);
+    EXPECT_TRUE(f.View.Visible());
+    EXPECT_EQ(f.View.Band(0), nullptr);
+    EXPECT_EQ(f.View.BandCount(), 3);
+    window.SetVisible(true);
+    f.View.PaintNormal(canvas);
+    ASSERT_NE(f.View.Band(0), nullptr);
+    // Showing a parent again keeps what was drawn since; hiding the nearer
+    // one frees it too, and the page bitmap of page mode as well.
+    panel.SetVisible(true);
+    EXPECT_NE(f.View.Band(0), nullptr);
+    panel.SetVisible(false);
+    EXPECT_EQ(f.View.Band(0), nullptr);
+    panel.SetVisible(true);
+    f.View.SetViewByPage(true);
+    f.View.PaintScroll(canvas);
+    ASSERT_NE(f.View.PageImage(), nullptr);
+    window.SetVisible(false);
+    EXPECT_EQ(f.View.PageImage(), nullptr);
 }
 
 TEST(DocumentView, SetDataResetsThePlaceAndTheOverlays)

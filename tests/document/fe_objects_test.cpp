@@ -502,6 +502,60 @@ TEST(TextBoxes, StoredFormHoldsTheTextItsNulAndPadding)
     EXPECT_TRUE(box.CanResize());
 }
 
+TEST(TextBoxes, AreReadByTheirOwnCountWhateverTheStoredSize)
+{
+    THostDocument doc;
+    TTextInfo props;
+    props.tiFormat = test::CharFormat(QStringLiteral("Arial"), 11);
+    TObjectInfo header;
+    header.oiWidth = 120;
+    header.oiHeight = 40;
+    TTextObject box(&doc, 1, &header, props, QStringLiteral("abc"));
+    TSoundObject after(&doc, 2, nullptr, QByteArray("after"));
+    const QByteArray boxBytes = Stored(box);
+    for (uint32_t oiSize : { 0u, 1u, 99u, 109u, 111u, 5000u, 0xFFFFFFFFu }) {
+        QByteArray section = boxBytes;
+        for (int i = 0; i < 4; ++i)
+            section[136 + i] = char((oiSize >> (8 * i)) & 0xFF);
+        section.append(Stored(after));
+        TByteReader in(section);
+        TObjectList list;
+        ASSERT_TRUE(TEditorObjects::ReadSection(&doc, in, 2, true, list)) << oiSize;
+        ASSERT_EQ(list.size(), 2u) << oiSize;
+        const auto& read = dynamic_cast<TTextObject&>(*list[0]);
+        EXPECT_EQ(read.Text(), QStringLiteral("abc")) << oiSize;
+        EXPECT_EQ(read.Info.oiSize, 110u) << oiSize;
+        EXPECT_EQ(dynamic_cast<TSoundObject&>(*list[1]).SoundData(), QByteArray("after")) << oiSize;
+        EXPECT_TRUE(in.AtEnd()) << oiSize;
+    }
+
+    // oiSize takes the count n as stored: here n = 14 holds "ab", a NUL and
+    // more bytes, and the text ends at the NUL.
+    QByteArray odd;
+    TByteWriter out(odd);
+    TObjectInfo oddHeader;
+    oddHeader.oiStyle = kObjTextBox;
+    oddHeader.oiSize = 0;
+    oddHeader.Write(out);
+    props.Write(out);
+    out.U32(14);
+    for (char16_t c : { u'a', u'b', u'\0', u'c', u'd', u'\0', u'\0' })
+        out.U16(c);
+    const auto oddBox = ReadBack(doc, odd);
+    ASSERT_TRUE(oddBox);
+    EXPECT_EQ(dynamic_cast<TTextObject&>(*oddBox).Text(), QStringLiteral("ab"));
+    EXPECT_EQ(oddBox->Info.oiSize, 114u);
+
+    // Every read stays within the section: a count past the data, or fixed
+    // fields cut short, refuse it.
+    for (const QByteArray& cut : { odd.left(odd.size() - 1), odd.left(200 + 99) }) {
+        TByteReader in(cut);
+        TObjectList list;
+        EXPECT_FALSE(TEditorObjects::ReadSection(&doc, in, 1, true, list));
+        EXPECT_TRUE(list.empty());
+    }
+}
+
 TEST(TextBoxes, DrawClipsFillsFramesAndWritesTheText)
 {
     THostDocument doc;

@@ -20,6 +20,9 @@ using test::AppendText;
 using test::CharFormat;
 using test::EndDocument;
 using test::EndParagraph;
+using test::SetU32At;
+using test::U32At;
+using test::WithFormatText;
 
 // A document that supplies the data of linked objects from a map.
 class TLinkedDocument : public TEditorInfo {
@@ -228,6 +231,132 @@ TEST(StoredDocument, StringFormCarriesObjectsAndLinksSafely)
     // A comment comes back as a link without a target or text.
     EXPECT_EQ(back.eiLinks->Items(1)->Text(), QString());
     EXPECT_EQ(back.eiLinks->Items(1)->Info.ikData, -3);
+}
+
+TEST(StoredDocument, ObjectAndLinkRecordsOfTheFormatTextAreMade)
+{
+    // A document whose object and link travel as "<o" and "<h" records of
+    // its format text, the object's data with the host.
+    TLinkedDocument source;
+    AppendText(source, QStringLiteral("Nghe "), 0);
+    TObjectItem* voice
+        = AppendObject(source, std::make_unique<TSoundObject>(&source, 0, nullptr, QByteArray("giọng đọc")));
+    ASSERT_TRUE(voice);
+    voice->SetIDText(QStringLiteral("voice"));
+    AppendText(source, QStringLiteral(" rồi đọc"), 0);
+    source.eiLinks->SetHyperLinkAt(0, 3, QStringLiteral("page2"), 7, {});
+    const QString form = source.eiBuffers->FormatText();
+    ASSERT_TRUE(form.contains(QStringLiteral("<o"))) << qPrintable(form);
+    ASSERT_TRUE(form.contains(QStringLiteral("<h"))) << qPrintable(form);
+
+    auto reader = [] {
+        auto doc = std::make_unique<TLinkedDocument>();
+        doc->Data[QStringLiteral("voice")] = QByteArray("giọng đọc");
+        return doc;
+    };
+    {
+        // No sections: the records alone make the object and the link.
+        TLinkedDocument bare;
+        AppendText(bare, QStringLiteral("x"), 0);
+        const QByteArray block = WithFormatText(Block(bare), form);
+        ASSERT_EQ(U32At(block, 18), 0u);
+        ASSERT_EQ(block[22], 0);
+        auto read = reader();
+        ASSERT_TRUE(Load(*read, block));
+        EXPECT_EQ(read->eiBuffers->Text(), source.eiBuffers->Text());
+        ASSERT_EQ(read->eiObjects->Count(), 1);
+        // The text's object mark finds its object.
+        const int32_t mark = int32_t(read->eiBuffers->Text().indexOf(QChar(1)));
+        TObjectItem* object = read->eiObjects->ObjectByID(read->eiBuffers->FormatBuffer()[mark]);
+        ASSERT_TRUE(object);
+        EXPECT_TRUE(object->Info.oiLink);
+        EXPECT_EQ(dynamic_cast<TSoundObject&>(*object).SoundData(), QByteArray("giọng đọc"));
+        ASSERT_EQ(read->eiLinks->Count(), 1);
+        EXPECT_EQ(read->eiLinks->Items(0)->Info.Target(), QStringLiteral("page2"));
+        EXPECT_EQ(read->eiLinks->Items(0)->Info.ikData, 7);
+        // It reads as the string form does.
+        auto fromForm = reader();
+        fromForm->eiBuffers->SetFormatText(form);
+        EXPECT_EQ(Block(*read), Block(*fromForm));
+    }
+    {
+        // With sections: the records' object and link come first, then the
+        // sections' own.
+        QByteArray block = WithFormatText(Block(source), form);
+        ASSERT_EQ(U32At(block, 18), 1u);
+        auto read = reader();
+        ASSERT_TRUE(Load(*read, block));
+        ASSERT_EQ(read->eiObjects->Count(), 2);
+        EXPECT_TRUE(read->eiObjects->GetObject(0)->Info.oiLink);
+        EXPECT_FALSE(read->eiObjects->GetObject(1)->Info.oiLink);
+        ASSERT_EQ(read->eiLinks->Count(), 2);
+        EXPECT_EQ(read->eiLinks->Items(0)->Info.Target(), QStringLiteral("page2"));
+        EXPECT_EQ(read->eiLinks->Items(1)->Info.Target(), QStringLiteral("page2"));
+        // A block the document refuses makes nothing from its records.
+        block.chop(1);
+        TLinkedDocument kept;
+        AppendText(kept, QStringLiteral("unchanged"), 0);
+        EXPECT_FALSE(Load(kept, block));
+        EXPECT_EQ(kept.eiObjects->Count(), 0);
+        EXPECT_EQ(kept.eiLinks->Count(), 0);
+        EXPECT_EQ(kept.eiBuffers->Text(), QStringLiteral("unchanged"));
+    }
+}
+
+TEST(StoredDocument, ATextBoxStoredWithAnyDataSizeKeepsTheObjectsAfterIt)
+{
+    TEditorInfo rich;
+    test::BuildRichDocument(rich);
+    const QByteArray good = Block(rich);
+    // The text box is the fifth object, the equation after it the last.
+    ASSERT_EQ(rich.eiObjects->GetObject(4)->Info.oiStyle, kObjTextBox);
+    ASSERT_EQ(rich.eiObjects->GetObject(5)->Info.oiStyle, kObjEquation);
+    const int sizeAt = test::StoredObjectSizeAt(rich, good, 4);
+    const uint32_t stored = U32At(good, sizeAt);
+    ASSERT_EQ(stored, rich.eiObjects->GetObject(4)->Info.oiSize);
+    for (uint32_t oiSize : { 0u, stored - 1, stored + 1, 0xFFFFFFFFu }) {
+        QByteArray block = good;
+        SetU32At(block, sizeAt, oiSize);
+        TEditorInfo read;
+        ASSERT_TRUE(Load(read, block)) << oiSize;
+        ASSERT_EQ(read.eiObjects->Count(), 6) << oiSize;
+        EXPECT_EQ(dynamic_cast<TTextObject&>(*read.eiObjects->GetObject(4)).Text(), QStringLiteral("Ô chữ: a > b"));
+        EXPECT_EQ(read.eiObjects->GetObject(4)->Info.oiSize, stored) << oiSize;
+        EXPECT_EQ(read.eiObjects->GetObject(5)->Info.oiStyle, kObjEquation) << oiSize;
+        EXPECT_EQ(read.eiLinks->Count(), 2) << oiSize;
+        // Written again, the block is the one first written.
+        EXPECT_EQ(Block(read), good) << oiSize;
+    }
+}
+
+TEST(StoredDocument, TheObjectTableTakesTheCountsLow16Bits)
+{
+    TEditorInfo rich;
+    test::BuildRichDocument(rich);
+    const QByteArray good = Block(rich);
+    ASSERT_EQ(U32At(good, 18), 6u);
+    for (uint32_t count : { 0x00010006u, 0xFFFF0006u, 0x80000006u }) {
+        QByteArray block = good;
+        SetU32At(block, 18, count);
+        TEditorInfo read;
+        ASSERT_TRUE(Load(read, block)) << count;
+        EXPECT_EQ(read.eiObjects->Count(), 6) << count;
+        EXPECT_EQ(read.eiLinks->Count(), 2) << count;
+    }
+    // 0x00010001 is one object, not 65,537.
+    TEditorInfo single;
+    AppendText(single, QStringLiteral("a"), 0);
+    AppendObject(single, std::make_unique<TSoundObject>(&single, 0, nullptr, QByteArray("snd")));
+    single.eiLinks->SetHyperLinkAt(0, 1, QStringLiteral("after"), 0, {});
+    QByteArray one = Block(single);
+    ASSERT_EQ(U32At(one, 18), 1u);
+    SetU32At(one, 18, 0x00010001u);
+    TEditorInfo read;
+    ASSERT_TRUE(Load(read, one));
+    ASSERT_EQ(read.eiObjects->Count(), 1);
+    EXPECT_EQ(dynamic_cast<TSoundObject&>(*read.eiObjects->GetObject(0)).SoundData(), QByteArray("snd"));
+    ASSERT_EQ(read.eiLinks->Count(), 1);
+    EXPECT_EQ(read.eiLinks->Items(0)->Info.Target(), QStringLiteral("after"));
 }
 
 TEST(StoredDocument, LongTextsRoundTrip)

@@ -94,33 +94,68 @@ TEST(Sentences, StoredFormRoundTripsThroughMemoryStreamsAndFiles)
     EXPECT_EQ(uint32_t(bytes.size()), list.Size());
     EXPECT_EQ(bytes.left(4), QByteArray("\xA0\xDC\0\0", 4));
 
-    auto check = [](const TSentenceList& read) {
+    auto check = [](const TSentenceList& read, uint16_t longLen) {
         ASSERT_EQ(read.Count(), 2);
         EXPECT_FALSE(read.GetItems(0)->Used);
         EXPECT_EQ(read.GetItems(1)->WaveEnd, 70000u);
-        EXPECT_EQ(read.GetItems(1)->TextLen, 40000); // long texts keep their length
+        EXPECT_EQ(read.GetItems(0)->TextLen, 12);
+        EXPECT_EQ(read.GetItems(1)->TextLen, longLen);
     };
+    // Memory takes the length as signed 16 bits and keeps its absolute
+    // value: 40000 is -25536 there; streams and files keep 40000.
     TSentenceList fromMemory;
     fromMemory.LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
-    check(fromMemory);
+    check(fromMemory, 25536);
 
     TMemoryStream stream;
     list.SaveToStream(stream);
     stream.SetPosition(0);
     TSentenceList fromStream;
     fromStream.LoadFromStream(stream);
-    check(fromStream);
+    check(fromStream, 40000);
 
     test::TempFolder dir;
     ASSERT_TRUE(list.SaveToFile(dir.File(QStringLiteral("s.lst"))));
     TSentenceList fromFile;
     ASSERT_TRUE(fromFile.LoadFromFile(dir.File(QStringLiteral("s.lst"))));
-    check(fromFile);
+    check(fromFile, 40000);
     EXPECT_THROW(fromFile.LoadFromFile(dir.File(QStringLiteral("missing.lst"))), EFOpenError);
     EXPECT_THROW(list.SaveToFile(dir.File(QStringLiteral("no/such/folder.lst"))), EFCreateError);
 
     uint8_t small[20];
     EXPECT_FALSE(list.SaveToMemory(small, sizeof small));
+}
+
+TEST(Sentences, MemoryReadsTheTextLengthAsASignedNumbersAbsoluteValue)
+{
+    const struct {
+        uint16_t Stored;
+        uint16_t FromMemory;
+    } cases[] = {
+        { 0, 0 },
+        { 32767, 32767 },
+        { 0x8000, 32768 }, // -32768
+        { 0x8001, 32767 }, // -32767
+        { 0xFFFF, 1 }, // -1
+        { 40000, 25536 },
+    };
+    for (const auto& c : cases) {
+        TSentenceList list;
+        AddSentence(list, 0, 100, 5, c.Stored);
+        const QByteArray bytes = list.SaveToMemory();
+        TSentenceList fromMemory;
+        fromMemory.LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+        ASSERT_EQ(fromMemory.Count(), 1);
+        EXPECT_EQ(fromMemory.GetItems(0)->TextLen, c.FromMemory) << c.Stored;
+        EXPECT_EQ(fromMemory.GetItems(0)->TextStart, 5);
+        // The text lookups see the length read.
+        EXPECT_EQ(fromMemory.ItemAtText(5 + c.FromMemory), fromMemory.GetItems(0)) << c.Stored;
+        TMemoryStream stream(bytes);
+        TSentenceList fromStream;
+        fromStream.LoadFromStream(stream);
+        ASSERT_EQ(fromStream.Count(), 1);
+        EXPECT_EQ(fromStream.GetItems(0)->TextLen, c.Stored);
+    }
 }
 
 TEST(Sentences, DamagedFormsLoadAsEmptyLists)

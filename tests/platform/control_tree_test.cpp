@@ -294,6 +294,54 @@ TEST(ControlState, AbsoluteEnabledFollowsTheParents)
     c.SetParent(nullptr);
 }
 
+// A control that records the visibility notifications it hears.
+class TVisibilityRecorder : public TControl {
+public:
+    explicit TVisibilityRecorder(std::vector<std::string>* log, const char* name)
+        : FLog(log)
+    {
+        SetName(QString::fromLatin1(name));
+    }
+
+protected:
+    void VisibleChanged() override { FLog->push_back(Name().toStdString() + (Visible() ? ":shown" : ":hidden")); }
+    void AncestorVisibleChanged(bool visible) override
+    {
+        FLog->push_back(Name().toStdString() + (visible ? ":ancestor-shown" : ":ancestor-hidden"));
+    }
+
+private:
+    std::vector<std::string>* FLog;
+};
+
+TEST(ControlState, DescendantsHearWhenAnAncestorIsHiddenOrShown)
+{
+    std::vector<std::string> log;
+    TVisibilityRecorder root(&log, "root"), a(&log, "a"), b(&log, "b"), c(&log, "c");
+    a.SetParent(&root);
+    b.SetParent(&a);
+    c.SetParent(&root);
+    b.SetVisible(false); // hidden ones hear too
+    log.clear();
+    root.SetVisible(false);
+    EXPECT_EQ(log, (std::vector<std::string> { "root:hidden", "a:ancestor-hidden", "b:ancestor-hidden",
+                       "c:ancestor-hidden" }));
+    log.clear();
+    root.SetVisible(false); // no change: nobody hears
+    EXPECT_TRUE(log.empty());
+    root.SetVisible(true);
+    EXPECT_EQ(log, (std::vector<std::string> { "root:shown", "a:ancestor-shown", "b:ancestor-shown",
+                       "c:ancestor-shown" }));
+    log.clear();
+    a.SetVisible(false); // only a's own subtree
+    EXPECT_EQ(log, (std::vector<std::string> { "a:hidden", "b:ancestor-hidden" }));
+    EXPECT_FALSE(b.Visible());
+    EXPECT_TRUE(c.Visible());
+    c.SetParent(nullptr);
+    b.SetParent(nullptr);
+    a.SetParent(nullptr);
+}
+
 TEST(ControlState, ResizeWaitsForTheOutermostEndUpdate)
 {
     int destroyed = 0;
