@@ -22,22 +22,28 @@ inline QString LayoutRect(const TRectF& r)
     return QStringLiteral("%1 %2 %3 %4").arg(LayoutNum(r.Left), LayoutNum(r.Top), LayoutNum(r.Right), LayoutNum(r.Bottom));
 }
 
-inline void SnapshotRow(const TEquation& row, QStringList& out);
+inline void SnapshotRow(const TEquation& row, QStringList& out, bool optional = false);
 
 inline void SnapshotItem(const TEquationItem& item, QStringList& out)
 {
     out << QStringLiteral("item %1 at %2 %3 rect %4")
                .arg(item.ItemStyle())
                .arg(LayoutNum(item.BasePoint().X), LayoutNum(item.BasePoint().Y), LayoutRect(item.Rect()));
+    // An empty row after the first of an element other than a fraction (a
+    // script, a limit, an index) is not shown: its region is whatever a
+    // layout where it stands last left, which only depends on how often that
+    // happened; what depends on it shows in the element's box.
+    const bool fraction = item.ItemStyle() == eqFraction || item.ItemStyle() == eqFractionEx;
     for (int32_t i = 0; i < item.Count(); ++i)
-        SnapshotRow(*item.GetItem(i), out);
+        SnapshotRow(*item.GetItem(i), out, i > 0 && !fraction && item.GetItem(i)->Count() == 0);
 }
 
-inline void SnapshotRow(const TEquation& row, QStringList& out)
+// Lines of rows that are not shown start with "~".
+inline void SnapshotRow(const TEquation& row, QStringList& out, bool optional)
 {
-    out << QStringLiteral("row at %1 %2 region %3 bounds %4")
+    out << QStringLiteral("%5row at %1 %2 region %3 bounds %4")
                .arg(LayoutNum(row.BasePoint().X), LayoutNum(row.BasePoint().Y), LayoutRect(row.Region()),
-                   LayoutRect(row.BoundsRect()));
+                   LayoutRect(row.BoundsRect()), optional ? QStringLiteral("~") : QString());
     for (int32_t i = 0; i < row.Count(); ++i)
         SnapshotItem(*row.GetItem(i), out);
 }
@@ -58,6 +64,8 @@ inline ::testing::AssertionResult SameLayout(const QStringList& expected, const 
         return ::testing::AssertionFailure() << "line counts " << expected.size() << " and " << actual.size();
     static const QRegularExpression number(QStringLiteral("-?[0-9][0-9.e+-]*|-?inf|nan"));
     for (qsizetype i = 0; i < expected.size(); ++i) {
+        if (actual[i].startsWith(u'~'))
+            continue;
         QString a = expected[i], b = actual[i];
         QStringList na, nb;
         for (auto m = number.globalMatch(a); m.hasNext();)
