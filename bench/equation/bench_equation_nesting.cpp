@@ -6,8 +6,9 @@
 // layout would make a second layout free) and lays it out as the documents
 // do: measured at (0, 0), then again at the place of its box. Both sides
 // record the same checksum when the layout was made: every element's type
-// code in reading order, and for every text run its width in hundredths of a
-// unit (the runs are the same on both sides and at the same size). The
+// code, and for every text run its width in hundredths of a
+// unit (the runs are the same on both sides and at the same size), taken in
+// sorted order as the two sides hold the same elements in another order. The
 // nested sides must stay under 50 ms: each level used to lay its rows out two
 // or three times, 3^20 row layouts for the fraction.
 
@@ -27,11 +28,14 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace mirelo;
 using mirelo::bench::RecordResult;
@@ -93,22 +97,22 @@ QString Flat(int depth, bool fraction)
     return st;
 }
 
-void AddItems(const TEquation& row, bench::TChecksum& sum, int& elements);
+// Every element as its type code and, for a text run, its width in
+// hundredths of a unit.
+void AddItems(const TEquation& row, std::vector<std::pair<int32_t, int64_t>>& out);
 
-void AddItem(const TEquationItem& item, bench::TChecksum& sum, int& elements)
+void AddItem(const TEquationItem& item, std::vector<std::pair<int32_t, int64_t>>& out)
 {
-    ++elements;
-    sum.AddValue(uint64_t(item.ItemStyle()));
-    if (item.ItemStyle() == eqSimpleExpression)
-        sum.AddValue(uint64_t(std::lround(double(item.Width()) * 100)));
+    out.emplace_back(item.ItemStyle(),
+        item.ItemStyle() == eqSimpleExpression ? std::llround(double(item.Width()) * 100) : 0);
     for (int32_t i = 0; i < item.Count(); ++i)
-        AddItems(*item.GetItem(i), sum, elements);
+        AddItems(*item.GetItem(i), out);
 }
 
-void AddItems(const TEquation& row, bench::TChecksum& sum, int& elements)
+void AddItems(const TEquation& row, std::vector<std::pair<int32_t, int64_t>>& out)
 {
     for (int32_t i = 0; i < row.Count(); ++i)
-        AddItem(*row.GetItem(i), sum, elements);
+        AddItem(*row.GetItem(i), out);
 }
 
 // What one round does: read, lay out twice; the checksum of the layout, with
@@ -126,12 +130,17 @@ uint64_t ReadAndLayOut(const QString& textForm, TDibCanvas& canvas)
     const TRectF r = e.Region();
     e.PlaceBasePoint({ 4 - r.Left, 4 - r.Top });
     e.Invalidate(&canvas);
-    bench::TChecksum sum;
-    int elements = 0;
-    AddItems(e, sum, elements);
+    std::vector<std::pair<int32_t, int64_t>> items;
+    AddItems(e, items);
     if (!(e.Width() > 0) || !std::isfinite(e.Height()))
         return 0;
-    sum.AddValue(uint64_t(elements));
+    std::sort(items.begin(), items.end());
+    bench::TChecksum sum;
+    for (const auto& [code, width] : items) {
+        sum.AddValue(uint64_t(code));
+        sum.AddValue(uint64_t(width));
+    }
+    sum.AddValue(uint64_t(items.size()));
     return sum.Value;
 }
 
