@@ -43,11 +43,14 @@ void TEQArrow::Reset()
 
 void TEQArrow::PlaceBasePoint(TPointF Value)
 {
+    NoteMoved();
     FBasePoint = Value;
 }
 
 void TEQArrow::ApplyFontSize(float Value)
 {
+    if (Value != FFontSize)
+        Changed();
     TEquationItem::ApplyFontSize(Value);
     for (int32_t i = 0; i < 2; ++i)
         if (TEquation* row = GetItem(i))
@@ -204,6 +207,7 @@ void TEQHorzBracket::Reset()
 
 void TEQHorzBracket::PlaceBasePoint(TPointF Value)
 {
+    NoteMoved();
     FBasePoint = Value;
 }
 
@@ -234,6 +238,14 @@ void TEQHorzBracket::ArrangeRows(TDibCanvas* ACanvas)
     const float x = text->Count() == 0 ? X : X + (e - text->Width()) / 2;
     text->PlaceBasePoint({ x, FRectBracket.Bottom + text->AboveHeight() - FBracketHeight / 2 });
     text->Invalidate(ACanvas);
+}
+
+void TEQHorzBracket::TranslateOwn(float dx, float dy)
+{
+    FRectBracket.Left += dx;
+    FRectBracket.Right += dx;
+    FRectBracket.Top += dy;
+    FRectBracket.Bottom += dy;
 }
 
 void TEQHorzBracket::CalcRect(TDibCanvas* ACanvas)
@@ -332,6 +344,7 @@ void TEQSpecialArrow::Reset()
 
 void TEQSpecialArrow::SetStyle(uint8_t Value)
 {
+    Changed();
     FStyle = Value;
     UpdateCharID();
     LoadSymbol();

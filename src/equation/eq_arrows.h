@@ -38,10 +38,10 @@ public:
 
     // Rows are drawn when above 0.
     int32_t TextStyle() const { return FTextStyle; }
-    void SetTextStyle(int32_t Value) { FTextStyle = Value; }
+    void SetTextStyle(int32_t Value) { FTextStyle = Value; Changed(); }
     // 2 points right, 3 both ways, any other value left.
     int32_t ArrowStyle() const { return FArrowStyle; }
-    void SetArrowStyle(int32_t Value) { FArrowStyle = Value; }
+    void SetArrowStyle(int32_t Value) { FArrowStyle = Value; Changed(); }
     // Set by layout from the head outline, in pixels.
     float ArrowHeadWidth() const { return FArrowHeadWidth; }
     float ArrowHeadHeight() const { return FArrowHeadHeight; }
@@ -74,6 +74,7 @@ public:
     void PlaceBasePoint(TPointF Value) override;
     void ArrangeRows(TDibCanvas* ACanvas) override;
     void CalcRect(TDibCanvas* ACanvas) override;
+    void TranslateOwn(float dx, float dy) override;
     void DrawContent(TDibCanvas* ACanvas) override;
     int64_t GetObjectSize() const override;
     void Read(TEqStreamIn& In) override;
@@ -86,7 +87,7 @@ public:
     // 0 the brace alone on the baseline; 1 expression and brace; 2 brace and
     // text; 3 all three. Rows holding elements are drawn for any value above 0.
     int32_t TextStyle() const { return FTextStyle; }
-    void SetTextStyle(int32_t Value) { FTextStyle = Value; }
+    void SetTextStyle(int32_t Value) { FTextStyle = Value; Changed(); }
     const TRectF& BracketRect() const { return FRectBracket; }
     float BracketHeight() const { return FBracketHeight; }
 

@@ -213,6 +213,7 @@ void TEQSymbolChar::LoadSymbol()
 
 void TEQSymbolChar::SetCharCode(uint8_t Value)
 {
+    Changed();
     if (Value == FCharCode)
         return;
     FCharCode = Value;
@@ -222,6 +223,8 @@ void TEQSymbolChar::SetCharCode(uint8_t Value)
 
 void TEQSymbolChar::ApplyFontSize(float Value)
 {
+    if (Value != FFontSize)
+        Changed();
     if (Value == FFontSize)
         return;
     TEquationItem::ApplyFontSize(Value);
@@ -379,6 +382,7 @@ void TEQFence::Reset()
 
 void TEQFence::SetFenceStyle(uint8_t Value)
 {
+    Changed();
     if (Value == FFenceStyle)
         return;
     FFenceStyle = Value;
@@ -397,11 +401,14 @@ void TEQFence::SetFenceStyle(uint8_t Value)
 
 void TEQFence::PlaceBasePoint(TPointF Value)
 {
+    NoteMoved();
     FBasePoint = Value;
 }
 
 void TEQFence::ApplyFontSize(float Value)
 {
+    if (Value != FFontSize)
+        Changed();
     if (Value != FFontSize) {
         FLeftSymbol.reset();
         FRightSymbol.reset();
@@ -415,6 +422,15 @@ void TEQFence::LoadFenceSymbols()
     FLeftSymbol->AlignOriginToZero();
     FRightSymbol = CreateSymbolObject(FenceSymbolIndex(FRCharCode), FFontSize * FScaleFactor);
     FRightSymbol->AlignOriginToZero();
+}
+
+bool TEQFence::RelaysRow(int32_t index) const
+{
+    // the scripts only when shown (PlaceScripts)
+    if (index == 0)
+        return true;
+    const TEquation* row = GetItem(index);
+    return row && row->Count() > 0 && (index == 1 ? FSuper : index == 2 && FSub);
 }
 
 void TEQFence::CalcRect(TDibCanvas* ACanvas)
@@ -561,7 +577,17 @@ int32_t TEQAbsolute::BarCount() const
 
 void TEQAbsolute::PlaceBasePoint(TPointF Value)
 {
+    NoteMoved();
     FBasePoint = Value;
+}
+
+bool TEQAbsolute::RelaysRow(int32_t index) const
+{
+    // the scripts only when shown (PlaceScripts)
+    if (index == 0)
+        return true;
+    const TEquation* row = GetItem(index);
+    return row && row->Count() > 0 && (index == 1 ? FSuper : index == 2 && FSub);
 }
 
 void TEQAbsolute::CalcRect(TDibCanvas* ACanvas)

@@ -65,11 +65,11 @@ public:
     // The symbol table index shown; 0 for none.
     int32_t CharID() const { return FCharID; }
     int32_t FontHeight() const { return FFontHeight; }
-    void SetFontHeight(int32_t Value) { FFontHeight = Value; }
+    void SetFontHeight(int32_t Value) { FFontHeight = Value; Changed(); }
     bool LockFontSize() const { return FLockFontSize; }
-    void SetLockFontSize(bool Value) { FLockFontSize = Value; }
+    void SetLockFontSize(bool Value) { FLockFontSize = Value; Changed(); }
     bool LockPosition() const { return FLockPosition; }
-    void SetLockPosition(bool Value) { FLockPosition = Value; }
+    void SetLockPosition(bool Value) { FLockPosition = Value; Changed(); }
     const TSymbolObject* Symbol() const { return FSymbol.get(); }
 
     // The symbol table index of a character code; 0 for a code without a glyph.
@@ -110,6 +110,7 @@ public:
     // Frees both glyphs when the size differs, then stores and passes it on.
     void ApplyFontSize(float Value) override;
     void CalcRect(TDibCanvas* ACanvas) override;
+    bool RelaysRow(int32_t index) const override;
     void DrawContent(TDibCanvas* ACanvas) override;
     int64_t GetObjectSize() const override;
     void Read(TEqStreamIn& In) override;
@@ -127,9 +128,9 @@ public:
     // 1 ( ), 2 [ ], 3 { }, 4 [ ), 5 ( ]; any other value angle brackets.
     void SetFenceStyle(uint8_t Value);
     bool HasSuper() const { return FSuper; }
-    void SetHasSuper(bool Value) { FSuper = Value; }
+    void SetHasSuper(bool Value) { FSuper = Value; Changed(); }
     bool HasSub() const { return FSub; }
-    void SetHasSub(bool Value) { FSub = Value; }
+    void SetHasSub(bool Value) { FSub = Value; Changed(); }
     uint8_t LCharCode() const { return FLCharCode; }
     uint8_t RCharCode() const { return FRCharCode; }
 
@@ -154,6 +155,7 @@ public:
     void Reset() override;
     void PlaceBasePoint(TPointF Value) override;
     void CalcRect(TDibCanvas* ACanvas) override;
+    bool RelaysRow(int32_t index) const override;
     void DrawContent(TDibCanvas* ACanvas) override;
     int64_t GetObjectSize() const override;
     void Read(TEqStreamIn& In) override;
@@ -170,11 +172,11 @@ public:
     uint8_t NumClass() const { return FNumClass; }
     // Bars on each side; 0 is stored as 1. Layout and drawing use at most
     // kEqMaxBars; the stored value is kept as it is.
-    void SetNumClass(uint8_t Value) { FNumClass = Value == 0 ? 1 : Value; }
+    void SetNumClass(uint8_t Value) { FNumClass = Value == 0 ? 1 : Value; Changed(); }
     bool HasSuper() const { return FSuper; }
-    void SetHasSuper(bool Value) { FSuper = Value; }
+    void SetHasSuper(bool Value) { FSuper = Value; Changed(); }
     bool HasSub() const { return FSub; }
-    void SetHasSub(bool Value) { FSub = Value; }
+    void SetHasSub(bool Value) { FSub = Value; Changed(); }
     // The bars drawn on each side: NumClass clamped to 1..kEqMaxBars.
     int32_t BarCount() const;
 

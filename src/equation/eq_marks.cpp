@@ -123,11 +123,14 @@ void TEQSimpleVectorEx::Reset()
 
 void TEQSimpleVectorEx::PlaceBasePoint(TPointF Value)
 {
+    NoteMoved();
     FBasePoint = Value;
 }
 
 void TEQSimpleVectorEx::ApplyFontSize(float Value)
 {
+    if (Value != FFontSize)
+        Changed();
     FFontSize = Value;
     if (TEquation* row = GetItem(0))
         row->ApplyFontSize(Value);
@@ -206,6 +209,8 @@ void TEQSimpleAngleEx::Reset()
 
 void TEQSimpleAngleEx::ApplyFontSize(float Value)
 {
+    if (Value != FFontSize)
+        Changed();
     FFontSize = Value;
     if (TEquation* row = GetItem(0))
         row->ApplyFontSize(Value);
@@ -364,11 +369,14 @@ void TEQSimpleValueEx::Reset()
 
 void TEQSimpleValueEx::PlaceBasePoint(TPointF Value)
 {
+    NoteMoved();
     FBasePoint = Value;
 }
 
 void TEQSimpleValueEx::ApplyFontSize(float Value)
 {
+    if (Value != FFontSize)
+        Changed();
     FFontSize = Value;
 }
 

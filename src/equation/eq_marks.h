@@ -46,9 +46,9 @@ public:
     void Add1(std::unique_ptr<TEquationItem> item);
 
     int32_t Style() const { return FStyle; }
-    void SetStyle(int32_t Value) { FStyle = Value; }
+    void SetStyle(int32_t Value) { FStyle = Value; Changed(); }
     uint8_t Super() const { return FSuper; }
-    void SetSuper(uint8_t Value) { FSuper = Value; }
+    void SetSuper(uint8_t Value) { FSuper = Value; Changed(); }
 
 protected:
     int32_t FStyle = 1;
@@ -100,7 +100,7 @@ public:
 
     // 0 the plain arc, 1 with an arrow head.
     int32_t Style() const { return FStyle; }
-    void SetStyle(int32_t Value) { FStyle = Value; }
+    void SetStyle(int32_t Value) { FStyle = Value; Changed(); }
 
 private:
     int32_t FStyle = 0;
@@ -118,6 +118,8 @@ public:
     void ArrangeRows(TDibCanvas* ACanvas) override;
     // Also raises a style below 1 to 1 (the stored value changes).
     void CalcRect(TDibCanvas* ACanvas) override;
+    // Its box's top is rounded to a whole unit.
+    bool SnapsToPixels() const override { return true; }
     void DrawContent(TDibCanvas* ACanvas) override;
 
     // The bars laid out and drawn: the style (the number of bars as stored)

@@ -94,11 +94,14 @@ void TEQTripleElementItem::DropSymbol()
 
 void TEQTripleElementItem::PlaceBasePoint(TPointF Value)
 {
+    NoteMoved();
     FBasePoint = Value;
 }
 
 void TEQTripleElementItem::ApplyFontSize(float Value)
 {
+    if (Value != FFontSize)
+        Changed();
     if (Value == FFontSize)
         return;
     DropSymbol();
@@ -107,12 +110,14 @@ void TEQTripleElementItem::ApplyFontSize(float Value)
 
 void TEQTripleElementItem::StoreCharCode(uint8_t Value)
 {
+    Changed();
     FCharCode = Value;
     FCharID = OperatorSymbolID(Value);
 }
 
 void TEQTripleElementItem::SetCharCode(uint8_t Value)
 {
+    Changed();
     if (Value == FCharCode)
         return;
     DropSymbol();
@@ -401,6 +406,7 @@ void TEQIntegral::UpdateLimits()
 
 void TEQIntegral::SetStyle(int32_t Value)
 {
+    Changed();
     if (Value == FStyle)
         return;
     FStyle = Value;
@@ -467,6 +473,7 @@ void TEQMultiIntegral::Reset()
 
 void TEQMultiIntegral::SetLevelCount(int32_t Value)
 {
+    Changed();
     if (Value == FLevelCount)
         return;
     FLevelCount = std::max(Value, 1);

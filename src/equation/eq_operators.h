@@ -62,9 +62,9 @@ public:
     void SetCharCode(uint8_t Value);
     int32_t CharID() const { return FCharID; }
     bool HasSuper() const { return FSuper; }
-    void SetHasSuper(bool Value) { FSuper = Value; }
+    void SetHasSuper(bool Value) { FSuper = Value; Changed(); }
     bool HasSub() const { return FSub; }
-    void SetHasSub(bool Value) { FSub = Value; }
+    void SetHasSub(bool Value) { FSub = Value; Changed(); }
     // Width (with the gap after the glyph) and height in canvas units.
     TSizeF SymbolSize() const { return FSymbolSize; }
     bool HasSymbol() const { return FSymbol != nullptr; }
@@ -92,6 +92,7 @@ public:
 
     void Reset() override;
     void CalcRect(TDibCanvas* ACanvas) override;
+    bool RelaysRow(int32_t index) const override { return index == 0 || (index == 1 && FSuper) || (index == 2 && FSub); }
     // Nothing at all without an outline; otherwise the glyph, then the rows.
     void DrawContent(TDibCanvas* ACanvas) override;
     int64_t GetObjectSize() const override;
@@ -176,6 +177,7 @@ public:
     void Reset() override;
     void PlaceBasePoint(TPointF Value) override;
     void CalcRect(TDibCanvas* ACanvas) override;
+    bool RelaysRow(int32_t index) const override;
     void DrawContent(TDibCanvas* ACanvas) override;
     int64_t GetObjectSize() const override;
     void Read(TEqStreamIn& In) override;
@@ -190,9 +192,9 @@ public:
     void AddSub(std::unique_ptr<TEquationItem> item);
 
     bool HasSuper() const { return FSuper; }
-    void SetHasSuper(bool Value) { FSuper = Value; }
+    void SetHasSuper(bool Value) { FSuper = Value; Changed(); }
     bool HasSub() const { return FSub; }
-    void SetHasSub(bool Value) { FSub = Value; }
+    void SetHasSub(bool Value) { FSub = Value; Changed(); }
 
 protected:
     bool FSuper = false;
@@ -220,12 +222,12 @@ public:
     void AddSub(std::unique_ptr<TEquationItem> item);
 
     bool HasSuper() const { return FSuper; }
-    void SetHasSuper(bool Value) { FSuper = Value; }
+    void SetHasSuper(bool Value) { FSuper = Value; Changed(); }
     bool HasSub() const { return FSub; }
-    void SetHasSub(bool Value) { FSub = Value; }
+    void SetHasSub(bool Value) { FSub = Value; Changed(); }
     // 0: limits centred under and over the word; 1: at its right; 2: at its left.
     uint8_t Alignment() const { return FAlign; }
-    void SetAlignment(uint8_t Value) { FAlign = Value; }
+    void SetAlignment(uint8_t Value) { FAlign = Value; Changed(); }
 
 protected:
     bool FSub = false;

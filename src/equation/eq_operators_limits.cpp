@@ -53,7 +53,17 @@ void TEQRightIntegral::Reset()
 
 void TEQRightIntegral::PlaceBasePoint(TPointF Value)
 {
+    NoteMoved();
     FBasePoint = Value;
+}
+
+bool TEQRightIntegral::RelaysRow(int32_t index) const
+{
+    // the limits only when shown
+    if (index == 0)
+        return true;
+    const TEquation* row = GetItem(index);
+    return row && row->Count() > 0 && (index == 1 ? FSuper : index == 2 && FSub);
 }
 
 void TEQRightIntegral::CalcRect(TDibCanvas* ACanvas)
@@ -170,6 +180,7 @@ void TEQMinMax::Reset()
 
 void TEQMinMax::PlaceBasePoint(TPointF Value)
 {
+    NoteMoved();
     FBasePoint = Value;
 }
 

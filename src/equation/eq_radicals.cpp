@@ -39,11 +39,14 @@ void TEQSquareRoot::Reset()
 
 void TEQSquareRoot::PlaceBasePoint(TPointF Value)
 {
+    NoteMoved();
     FBasePoint = Value;
 }
 
 void TEQSquareRoot::ApplyFontSize(float Value)
 {
+    if (Value != FFontSize)
+        Changed();
     if (Value == FFontSize)
         return;
     FSymbol.reset();
@@ -56,6 +59,16 @@ void TEQSquareRoot::LoadSymbol()
     const TRectF b = FSymbol->GetBounds();
     FSymbolSize = { b.Width() / FScaleFactor, b.Height() / FScaleFactor };
     FSymbol->Translate(-b.Left, -b.Top);
+}
+
+void TEQSquareRoot::TranslateOwn(float dx, float dy)
+{
+    FRectText.Left += dx;
+    FRectText.Right += dx;
+    FRectText.Top += dy;
+    FRectText.Bottom += dy;
+    FSymbolPos.X += dx;
+    FSymbolPos.Y += dy;
 }
 
 void TEQSquareRoot::CalcRect(TDibCanvas* ACanvas)
@@ -231,6 +244,7 @@ void TEQSimpleRect::Reset()
 
 void TEQSimpleRect::PlaceBasePoint(TPointF Value)
 {
+    NoteMoved();
     FBasePoint = Value;
     if (TEquation* row = GetItem(0))
         row->PlaceBasePoint(Value);
@@ -238,6 +252,8 @@ void TEQSimpleRect::PlaceBasePoint(TPointF Value)
 
 void TEQSimpleRect::ApplyFontSize(float Value)
 {
+    if (Value != FFontSize)
+        Changed();
     if (Value == FFontSize)
         return;
     FFontSize = Value;

@@ -35,6 +35,8 @@ public:
     // sized by CalcRect.
     void ApplyFontSize(float Value) override;
     void CalcRect(TDibCanvas* ACanvas) override;
+    bool RelaysRow(int32_t index) const override { return index == 0 || (index == 1 && FStyle > 0); }
+    void TranslateOwn(float dx, float dy) override;
     void DrawContent(TDibCanvas* ACanvas) override;
     int64_t GetObjectSize() const override;
     void Read(TEqStreamIn& In) override;
@@ -54,7 +56,7 @@ public:
     // 0 or less: a plain radical; above 0: the index row is shown. Takes
     // effect at the next layout.
     int32_t Style() const { return FStyle; }
-    void SetStyle(int32_t Value) { FStyle = Value; }
+    void SetStyle(int32_t Value) { FStyle = Value; Changed(); }
 
     // Of the last layout: the radicand's region, and where the sign starts
     // (canvas units); the sign's size in canvas units.
@@ -91,6 +93,8 @@ public:
     // Stores a new size and gives it to row 0.
     void ApplyFontSize(float Value) override;
     void CalcRect(TDibCanvas* ACanvas) override;
+    // Its box's edges are rounded to whole units.
+    bool SnapsToPixels() const override { return true; }
     void DrawContent(TDibCanvas* ACanvas) override;
     int64_t GetObjectSize() const override;
     void Read(TEqStreamIn& In) override;
@@ -104,7 +108,7 @@ public:
 
     // 1: a square box; any other value: a rectangle fitted to the row.
     int32_t Style() const { return FStyle; }
-    void SetStyle(int32_t Value) { FStyle = Value; }
+    void SetStyle(int32_t Value) { FStyle = Value; Changed(); }
 
 private:
     int32_t FStyle = 0;

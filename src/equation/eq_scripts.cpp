@@ -22,6 +22,8 @@ void TEQSimpleSuperscript::Reset()
 
 void TEQSimpleSuperscript::ApplyFontSize(float Value)
 {
+    if (Value != FFontSize)
+        Changed();
     FFontSize = Value;
 }
 
@@ -80,6 +82,7 @@ void TEQFraction::Reset()
 
 void TEQFraction::PlaceBasePoint(TPointF Value)
 {
+    NoteMoved();
     FBasePoint = Value;
 }
 

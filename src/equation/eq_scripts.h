@@ -22,6 +22,7 @@ public:
     // Stores the size only; the script row gets two thirds of it in CalcRect.
     void ApplyFontSize(float Value) override;
     void CalcRect(TDibCanvas* ACanvas) override;
+    bool RelaysRow(int32_t index) const override { return index == 0; }
     void DrawContent(TDibCanvas* ACanvas) override;
 
     // Appends to the script row.
@@ -50,6 +51,7 @@ public:
     void PlaceBasePoint(TPointF Value) override;
     void ArrangeRows(TDibCanvas* ACanvas) override;
     void CalcRect(TDibCanvas* ACanvas) override;
+    bool RelaysRow(int32_t index) const override { return index == 0 || index == 1; }
     void DrawContent(TDibCanvas* ACanvas) override;
 
     void AddNumerator(std::unique_ptr<TEquationItem> item);
@@ -69,6 +71,7 @@ public:
     void Reset() override;
     void ArrangeRows(TDibCanvas* ACanvas) override;
     void CalcRect(TDibCanvas* ACanvas) override;
+    bool RelaysRow(int32_t index) const override { return index >= 0 && index <= 2; }
     void DrawContent(TDibCanvas* ACanvas) override;
 
     void AddNumber(std::unique_ptr<TEquationItem> item);

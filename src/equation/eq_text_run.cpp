@@ -55,6 +55,7 @@ void TEQSimpleExpression::Reset()
 
 void TEQSimpleExpression::AssignExpression(const QString& Value)
 {
+    Changed();
     FExpr = EqDisplayText(Value);
 }
 

@@ -60,7 +60,7 @@ public:
 
     // Stored with the run; layout and drawing do not use it.
     int32_t Style() const { return FStyle; }
-    void SetStyle(int32_t Value) { FStyle = Value; }
+    void SetStyle(int32_t Value) { FStyle = Value; Changed(); }
 
 protected:
     int32_t FStyle = 1;

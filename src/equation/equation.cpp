@@ -3,8 +3,50 @@
 #include "graphics/dib_canvas.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace mirelo {
+
+namespace {
+
+// One sequence for changes and layouts of every equation of the process (an
+// equation may be read on one thread and laid out on another).
+std::atomic<uint64_t> gStamp { 2 };
+
+uint64_t NextStamp() { return gStamp.fetch_add(1, std::memory_order_relaxed); }
+
+// Placement ticks order the placements of rows against the start of their
+// element's layout; process-wide too, as a layout kept on one thread may be
+// moved on another.
+std::atomic<uint64_t> gPlaceTick { 1 };
+
+uint64_t NextTick() { return gPlaceTick.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+thread_local uint64_t gRowLayouts = 0;
+thread_local int32_t gLayoutDepth = 0;
+
+// Marks the layout calls in progress on this thread; the outermost one was
+// made from outside any layout.
+class TLayoutScope {
+public:
+    TLayoutScope() { ++gLayoutDepth; }
+    ~TLayoutScope() { --gLayoutDepth; }
+    TLayoutScope(const TLayoutScope&) = delete;
+    TLayoutScope& operator=(const TLayoutScope&) = delete;
+    static bool Outermost() { return gLayoutDepth == 1; }
+};
+
+void Offset(TRectF& r, float dx, float dy)
+{
+    r.Left += dx;
+    r.Right += dx;
+    r.Top += dy;
+    r.Bottom += dy;
+}
+
+} // namespace
+
+uint64_t EqRowLayoutCount() { return gRowLayouts; }
 
 // TEquationItem
 
@@ -21,6 +63,7 @@ TEquationItem::~TEquationItem()
 
 void TEquationItem::Reset()
 {
+    Changed();
     FEQStyle = 0;
     FParentObj = nullptr;
     FEQList.reset();
@@ -41,15 +84,30 @@ void TEquationItem::MakeRows(int32_t count, TPointF at)
     for (int32_t i = 0; i < count; ++i) {
         auto row = std::make_unique<TEquation>();
         row->SetParentObj(this);
+        row->FOwnerItem = this;
         row->PlaceBasePoint(at);
         FEQList->push_back(std::move(row));
     }
+    Changed();
+}
+
+void TEquationItem::Changed()
+{
+    if (FOwnerRow)
+        FOwnerRow->MarkChanged();
+}
+
+void TEquationItem::NoteMoved()
+{
+    if (gLayoutDepth == 0)
+        Changed();
 }
 
 void TEquationItem::PlaceBasePoint(TPointF Value)
 {
     if (Value == FBasePoint)
         return;
+    NoteMoved();
     FBasePoint = Value;
     if (FEQList)
         for (auto& row : *FEQList)
@@ -60,6 +118,7 @@ void TEquationItem::ApplyFontSize(float Value)
 {
     if (Value == FFontSize)
         return;
+    Changed();
     FFontSize = Value;
     if (FEQList)
         for (auto& row : *FEQList)
@@ -83,14 +142,57 @@ int64_t TEquationItem::GetObjectSize() const
 
 void TEquationItem::Invalidate(TDibCanvas* ACanvas)
 {
+    TLayoutScope scope;
+    if (TLayoutScope::Outermost()) {
+        // laid out from outside: the row above no longer holds this layout
+        FLayoutBegin = NextTick();
+        Changed();
+    }
     if (ACanvas)
         ACanvas->Font().SetSize(FFontSize);
     if (FEQList)
-        for (auto& row : *FEQList)
-            row->Invalidate(ACanvas);
+        for (size_t i = 0; i < FEQList->size(); ++i) {
+            TEquation& row = *(*FEQList)[i];
+            if (ACanvas && RelaysRow(int32_t(i))) {
+                // the canvas as that row's layout would leave it for the next
+                // rows: at the size of its last element
+                if (row.Count() > 0)
+                    ACanvas->Font().SetSize(row.GetItem(row.Count() - 1)->FontSize());
+                continue;
+            }
+            row.Invalidate(ACanvas);
+        }
     if (ACanvas)
         ACanvas->Font().SetSize(FFontSize);
     CalcRect(ACanvas);
+}
+
+bool TEquationItem::PlacedRow(const TEquation& row) const
+{
+    return row.FPlacedTick > FLayoutBegin;
+}
+
+void TEquationItem::TranslateLayout(float dx, float dy)
+{
+    FBasePoint.X += dx;
+    FBasePoint.Y += dy;
+    Offset(FRect, dx, dy);
+    if (FEQList)
+        for (auto& row : *FEQList)
+            if (PlacedRow(*row))
+                row->Translate(dx, dy);
+    TranslateOwn(dx, dy);
+}
+
+bool TEquationItem::LayoutTranslatable() const
+{
+    if (SnapsToPixels())
+        return false;
+    if (FEQList)
+        for (const auto& row : *FEQList)
+            if (PlacedRow(*row) && !row->FTranslatable)
+                return false;
+    return true;
 }
 
 void TEquationItem::Draw(TDibCanvas* ACanvas)
@@ -114,7 +216,9 @@ void TEquationItem::AddItem(std::unique_ptr<TEquation> aEquation)
     if (!FEQList || !aEquation)
         return;
     aEquation->SetParentObj(this);
+    aEquation->FOwnerItem = this;
     FEQList->push_back(std::move(aEquation));
+    Changed();
 }
 
 void TEquationItem::InsertItem(int32_t index, std::unique_ptr<TEquation> aEquation)
@@ -122,8 +226,10 @@ void TEquationItem::InsertItem(int32_t index, std::unique_ptr<TEquation> aEquati
     if (!FEQList || !aEquation)
         return;
     aEquation->SetParentObj(this);
+    aEquation->FOwnerItem = this;
     index = std::clamp(index, 0, int32_t(FEQList->size()));
     FEQList->insert(FEQList->begin() + index, std::move(aEquation));
+    Changed();
 }
 
 void TEquationItem::Delete(int32_t index)
@@ -131,6 +237,7 @@ void TEquationItem::Delete(int32_t index)
     if (!FEQList || index < 0 || index >= int32_t(FEQList->size()))
         return;
     FEQList->erase(FEQList->begin() + index);
+    Changed();
 }
 
 int32_t TEquationItem::IndexOf(const TEquation* aEquation) const
@@ -177,6 +284,7 @@ void TEquationItem::SetColor(TColor Value)
 {
     if (Value == FColor)
         return;
+    Changed();
     FColor = Value;
     if (FEQList)
         for (auto& row : *FEQList)
@@ -187,6 +295,7 @@ void TEquationItem::SetTextColor(TColor Value)
 {
     if (Value == FTextColor)
         return;
+    Changed();
     FTextColor = Value;
     if (FEQList)
         for (auto& row : *FEQList)
@@ -195,6 +304,8 @@ void TEquationItem::SetTextColor(TColor Value)
 
 void TEquationItem::UpdateSpacing(float Value)
 {
+    if (Value != FSpace)
+        Changed();
     FSpace = Value;
     if (FEQList)
         for (auto& row : *FEQList)
@@ -247,6 +358,7 @@ TEquation::~TEquation()
 
 void TEquation::Reset()
 {
+    MarkChanged();
     FParentObj = nullptr;
     FColor = 0;
     FTextColor = 0;
@@ -267,6 +379,25 @@ int64_t TEquation::GetObjectSize() const
 void TEquation::Clear()
 {
     FList.clear();
+    MarkChanged();
+}
+
+void TEquation::AppendRead(std::unique_ptr<TEquationItem> item)
+{
+    if (!item)
+        return;
+    item->FOwnerRow = this;
+    FList.push_back(std::move(item));
+    MarkChanged();
+}
+
+void TEquation::MarkChanged()
+{
+    const uint64_t stamp = NextStamp();
+    for (TEquation* row = this; row;) {
+        row->FChangeStamp = stamp;
+        row = row->FOwnerItem ? row->FOwnerItem->FOwnerRow : nullptr;
+    }
 }
 
 void TEquation::Add(std::unique_ptr<TEquationItem> item)
@@ -280,7 +411,9 @@ void TEquation::Add(std::unique_ptr<TEquationItem> item)
         at = { last.BasePoint().X + last.Rect().Width(), last.BasePoint().Y };
     }
     item->PlaceBasePoint(at);
+    item->FOwnerRow = this;
     FList.push_back(std::move(item));
+    MarkChanged();
 }
 
 void TEquation::Insert(int32_t index, std::unique_ptr<TEquationItem> item)
@@ -293,7 +426,9 @@ void TEquation::Insert(int32_t index, std::unique_ptr<TEquationItem> item)
         return;
     }
     item->SetParentObj(this);
+    item->FOwnerRow = this;
     FList.insert(FList.begin() + index, std::move(item));
+    MarkChanged();
 }
 
 void TEquation::Delete(int32_t index)
@@ -301,6 +436,7 @@ void TEquation::Delete(int32_t index)
     if (index < 0 || index >= Count())
         return;
     FList.erase(FList.begin() + index);
+    MarkChanged();
 }
 
 int32_t TEquation::IndexOf(const TEquationItem* item) const
@@ -332,8 +468,14 @@ void TEquation::UpdateParents()
 
 void TEquation::PlaceBasePoint(TPointF Value)
 {
-    if (Value != FBasePoint)
-        FBasePoint = Value;
+    FPlacedTick = NextTick();
+    if (Value == FBasePoint)
+        return;
+    FBasePoint = Value;
+    // moved from outside a layout: the element above no longer holds it where
+    // it laid it out
+    if (gLayoutDepth == 0 && FOwnerItem)
+        FOwnerItem->Changed();
 }
 
 float TEquation::Width() const
@@ -371,6 +513,7 @@ void TEquation::SetColor(TColor Value)
 {
     if (Value == FColor)
         return;
+    MarkChanged();
     FColor = Value;
     for (auto& item : FList)
         item->SetColor(Value);
@@ -380,6 +523,7 @@ void TEquation::SetTextColor(TColor Value)
 {
     if (Value == FTextColor)
         return;
+    MarkChanged();
     FTextColor = Value;
     for (auto& item : FList)
         item->SetTextColor(Value);
@@ -388,14 +532,21 @@ void TEquation::SetTextColor(TColor Value)
 void TEquation::ApplyFontSize(float Value)
 {
     FFontSize = Value;
-    for (auto& item : FList)
+    for (auto& item : FList) {
+        // families that keep their size apart from their rows tell it themselves
+        if (item->FontSize() != Value)
+            MarkChanged();
         item->ApplyFontSize(Value);
+    }
 }
 
 void TEquation::UpdateSpacing(float Value)
 {
-    for (auto& item : FList)
+    for (auto& item : FList) {
+        if (item->Spacing() != Value)
+            MarkChanged();
         item->UpdateSpacing(Value);
+    }
 }
 
 void TEquation::SetDrawRegionEvent(const TEQDrawRegionEvent& AEvent)
@@ -404,8 +555,65 @@ void TEquation::SetDrawRegionEvent(const TEQDrawRegionEvent& AEvent)
         item->SetDrawRegionEvent(AEvent);
 }
 
+TEquation::TLayoutKey TEquation::KeyOf(TDibCanvas* ACanvas)
+{
+    TLayoutKey key;
+    if (!ACanvas)
+        return key;
+    key.Canvas = ACanvas;
+    key.Scale = ACanvas->ScaleFactor();
+    key.FontSize = ACanvas->Font().Size();
+    key.Family = ACanvas->Font().Family();
+    key.Style = ACanvas->Font().Style();
+    key.UseDibFont = ACanvas->UseDibFont();
+    key.DibFont = ACanvas->DibFont();
+    key.ScriptMode = ACanvas->ScriptMode();
+    key.Baseline = ACanvas->Baseline();
+    return key;
+}
+
+void TEquation::Translate(float dx, float dy)
+{
+    FBasePoint.X += dx;
+    FBasePoint.Y += dy;
+    FLaidAt.X += dx;
+    FLaidAt.Y += dy;
+    Offset(FRegion, dx, dy);
+    if (FBoundsRect.Right != FBoundsRect.Left && FBoundsRect.Bottom != FBoundsRect.Top)
+        Offset(FBoundsRect, dx, dy);
+    for (auto& item : FList)
+        item->TranslateLayout(dx, dy);
+}
+
 void TEquation::Invalidate(TDibCanvas* ACanvas)
 {
+    TLayoutScope scope;
+    // laid out from outside: the element above no longer holds this layout
+    if (TLayoutScope::Outermost() && FOwnerItem)
+        FOwnerItem->Changed();
+    TLayoutKey key = KeyOf(ACanvas);
+    if (FLayoutStamp > FChangeStamp && key == FKey) {
+        const TPointF to = FBasePoint;
+        if (to == FLaidAt || FTranslatable) {
+            if (to != FLaidAt) {
+                FBasePoint = FLaidAt;
+                Translate(to.X - FLaidAt.X, to.Y - FLaidAt.Y);
+                FBasePoint = to;
+                FLaidAt = to;
+            }
+            // the canvas as the layout left it
+            if (ACanvas && ACanvas->Font().Size() != FEndFontSize)
+                ACanvas->Font().SetSize(FEndFontSize);
+            return;
+        }
+    }
+    LayOut(ACanvas);
+    FKey = std::move(key);
+}
+
+void TEquation::LayOut(TDibCanvas* ACanvas)
+{
+    ++gRowLayouts;
     if (ACanvas)
         FBaseline = float(ACanvas->Baseline());
     float x = FBasePoint.X;
@@ -414,9 +622,16 @@ void TEquation::Invalidate(TDibCanvas* ACanvas)
         if (i > 0)
             x += FList[i - 1]->Width();
         x += float(item.SpacingFirst());
+        item.FLayoutBegin = NextTick();
         item.PlaceBasePoint({ x, FBasePoint.Y });
         item.Invalidate(ACanvas);
     }
+    FTranslatable = true;
+    for (const auto& item : FList)
+        FTranslatable = FTranslatable && item->LayoutTranslatable();
+    FLaidAt = FBasePoint;
+    FEndFontSize = ACanvas ? ACanvas->Font().Size() : 0;
+    FLayoutStamp = NextStamp();
     if (FList.empty()) {
         const float above = ACanvas ? ACanvas->BaselineLocal() : 0;
         const float height = ACanvas ? ACanvas->TextHeight() : 0;

@@ -40,6 +40,11 @@ class TEqBufferIn;
 class TEqTextIn;
 class TEqTextOut;
 
+// Row layouts made since the thread started (a row served from its kept
+// layout, moved or not, does not count): tests read it to check that layout
+// work grows with the size of an equation.
+uint64_t EqRowLayoutCount();
+
 // Raised by text runs without text: the element and its box.
 using TEQDrawRegionEvent = std::function<void(TEquationItem* Sender, const TRectF& Rt)>;
 
@@ -129,6 +134,10 @@ public:
 
     // Layout: sets the canvas font size, lays out the rows, then CalcRect.
     void Invalidate(TDibCanvas* ACanvas);
+    // Moves the result of the last layout by (dx, dy) without laying out
+    // again: base point, box, the rows the layout placed, and the positions
+    // the family keeps (TranslateOwn).
+    void TranslateLayout(float dx, float dy);
     // Text colour and font size on the canvas, then DrawContent.
     void Draw(TDibCanvas* ACanvas);
 
@@ -197,6 +206,27 @@ protected:
     // A new empty row at (0,0) whose parent is the element (with a row list only).
     void AppendEmptyRow();
 
+    // Kept layouts. A row keeps the result of its last layout until something
+    // it depends on changes; every operation that changes what an element
+    // lays out to (its content, fields, font size, spacing, colours, a move
+    // from outside a layout) calls Changed, which reaches every row above.
+    void Changed();
+    // For PlaceBasePoint: a move made outside a layout is a change for the
+    // rows above; moves made by a layout are its own work.
+    void NoteMoved();
+    // The positions a family keeps from its last layout besides its box and
+    // its rows, moved with it.
+    virtual void TranslateOwn(float, float) { }
+    // A family whose layout rounds positions to whole units cannot be moved
+    // by a fraction of a unit: the rows holding it are laid out again instead.
+    virtual bool SnapsToPixels() const { return false; }
+    // Whether CalcRect (given a canvas) lays child row index out before it
+    // reads anything of it: Invalidate then leaves that row to CalcRect, as a
+    // layout of it where it stands would be replaced anyway (and, at another
+    // font size, could not be kept: rows nested in such families would be
+    // laid out twice per level).
+    virtual bool RelaysRow(int32_t) const { return false; }
+
     float FSpace = 8;
     int32_t FEQStyle = 0;
     TEquation* FParentObj = nullptr;
@@ -209,6 +239,20 @@ protected:
     int32_t FSpacingFirst = 0;
     uint32_t FVersion = 0;
     TEQDrawRegionEvent FOnDrawRegion;
+
+private:
+    friend class TEquation;
+    // Whether the last layout can be moved as a whole (see SnapsToPixels).
+    bool LayoutTranslatable() const;
+    // Whether row took part in the last layout: placed by it (or by the row
+    // above just before it).
+    bool PlacedRow(const TEquation& row) const;
+
+    // The row that holds the element (kept by the containers, whatever
+    // ParentObj says).
+    TEquation* FOwnerRow = nullptr;
+    // Placement tick at the start of the last layout.
+    uint64_t FLayoutBegin = 0;
 };
 
 class TEquation {
@@ -306,9 +350,46 @@ public:
     void ImportRow(TEqTextIn& In);
     void ExportRow(TEqTextOut& Out) const;
     // Appends an element read from data (no base point is given).
-    void AppendRead(std::unique_ptr<TEquationItem> item) { FList.push_back(std::move(item)); }
+    void AppendRead(std::unique_ptr<TEquationItem> item);
 
 private:
+    friend class TEquationItem;
+
+    // What a row's layout depends on besides its content and base point: the
+    // canvas and its font as the layout finds them.
+    struct TLayoutKey {
+        const TDibCanvas* Canvas = nullptr;
+        float Scale = 0;
+        float FontSize = 0;
+        QString Family;
+        uint32_t Style = 0;
+        bool UseDibFont = false;
+        const void* DibFont = nullptr;
+        int32_t ScriptMode = 0;
+        int32_t Baseline = 0;
+        bool operator==(const TLayoutKey&) const = default;
+    };
+    static TLayoutKey KeyOf(TDibCanvas* ACanvas);
+    // The row and every row above it no longer hold their layouts.
+    void MarkChanged();
+    // Moves the last layout (base point included) by (dx, dy).
+    void Translate(float dx, float dy);
+    // The layout itself, made when the kept one cannot serve.
+    void LayOut(TDibCanvas* ACanvas);
+
+    TEquationItem* FOwnerItem = nullptr;
+    // Change and layout stamps of one process-wide sequence: the kept layout
+    // holds while the last change came before it.
+    uint64_t FChangeStamp = 1;
+    uint64_t FLayoutStamp = 0;
+    // Placement tick of the last PlaceBasePoint.
+    uint64_t FPlacedTick = 0;
+    TLayoutKey FKey;
+    TPointF FLaidAt;
+    bool FTranslatable = false;
+    // The canvas font size the layout left, given back when it is kept.
+    float FEndFontSize = 0;
+
     TEquationItem* FParentObj = nullptr;
     std::vector<std::unique_ptr<TEquationItem>> FList;
     TRectF FRegion;

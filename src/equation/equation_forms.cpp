@@ -36,6 +36,15 @@ bool TEqIn::EnterRow()
     return true;
 }
 
+bool TEqIn::CountElement()
+{
+    if (++FElements > kEqMaxElements) {
+        Fail(QStringLiteral("more than %1 elements").arg(kEqMaxElements), FElements);
+        return false;
+    }
+    return true;
+}
+
 bool TEqIn::CheckRowCount(int32_t n)
 {
     if (n > kEqMaxRowsPerElement) {
@@ -400,7 +409,7 @@ void ReadElements(TEquation& row, TIn& In, TCount readCount, TReadElement readEl
         return;
     for (int32_t i = 0; i < n && !In.Failed(); ++i) {
         const int32_t code = readCount();
-        if (In.Failed())
+        if (In.Failed() || !In.CountElement())
             break;
         std::unique_ptr<TEquationItem> item = CreateEquationItem(code);
         if (!item) {
@@ -420,9 +429,7 @@ void ReadElements(TEquation& row, TIn& In, TCount readCount, TReadElement readEl
 
 void TEquationItem::AppendEmptyRow()
 {
-    auto row = std::make_unique<TEquation>();
-    row->SetParentObj(this);
-    FEQList->push_back(std::move(row));
+    AddItem(std::make_unique<TEquation>());
 }
 
 void TEquation::ReadRow(TEqStreamIn& In)

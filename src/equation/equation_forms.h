@@ -18,7 +18,7 @@
 // All readers are bounded by the data they are given (a stream's size, the
 // block's length, the text's end): they stop at the first damage (an unknown
 // type code, a count the data cannot hold, data that ends early, rows nested
-// deeper than kEqMaxDepth), keep the elements completed before it, log one line
+// deeper than kEqMaxDepth, more than kEqMaxElements elements), keep the elements completed before it, log one line
 // and report the failure. The element in progress at the damage is dropped at
 // every level.
 
@@ -40,6 +40,13 @@ class TStream;
 
 // Rows nested inside elements: at most this many levels below the top row.
 constexpr int32_t kEqMaxDepth = 64;
+// Elements in one equation, at every depth together. The depth cap alone
+// leaves room for millions of elements in a large file or text (the stream
+// form takes 16 bytes an element), each of which layout and drawing visit. An
+// equation of a lesson holds tens of elements and a page of worked formulas a
+// few hundred; 10,000 is far beyond any real equation while its layout, which
+// grows with the element count, stays short.
+constexpr int32_t kEqMaxElements = 10000;
 // No element family has more than a few rows; stored row counts above this are
 // damaged data.
 constexpr int32_t kEqMaxRowsPerElement = 256;
@@ -94,12 +101,16 @@ public:
     void LeaveRow() { --FDepth; }
     // A stored row count, checked against the cap and what is left.
     bool CheckRowCount(int32_t n);
+    // Called before each element is read; false (and the failure recorded)
+    // past kEqMaxElements elements in this read.
+    bool CountElement();
 
 private:
     QString FForm;
     QString FFile;
     bool FFailed = false;
     int32_t FDepth = 0;
+    int32_t FElements = 0;
 };
 
 class TEqStreamIn final : public TEqIn {

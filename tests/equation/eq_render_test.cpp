@@ -177,6 +177,30 @@ TEST(EqRender, RefusedInputsWriteNoFile)
     }
 }
 
+// A text cut inside its last field is read in full by the reader, which
+// counts the field's length past the end: the refusal says the text ends
+// early (never a negative count of characters that follow).
+TEST(EqRender, TextsCutInsideAFieldAreRefusedAsEndingEarly)
+{
+    struct TCase {
+        const char* Text;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        { "0", "the equation text ends inside a field (2 characters missing)" },
+        { "001", "the equation text ends inside a field (1 characters missing)" },
+        { "0020", "the equation text ends inside a field (1 characters missing)" },
+        { "0010xy", "2 characters follow the equation text" },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        TBitmap out;
+        QString error;
+        EXPECT_FALSE(tools::RenderEquationText(QString::fromLatin1(c.Text), TEqRenderOptions(), out, error));
+        EXPECT_EQ(error, QString::fromLatin1(c.Message));
+    }
+}
+
 // The help explains the text form with worked examples, and those examples
 // are what they say: a fraction, a square root and a sum with limits, also
 // when read from a file that ends with a line break.

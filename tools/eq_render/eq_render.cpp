@@ -100,7 +100,13 @@ bool RenderEquationText(const QString& textForm, const TEqRenderOptions& options
                     .arg(textForm.size());
         return false;
     }
-    if (index != textForm.size()) {
+    // The reader counts a field that runs past the end of the text in full, so
+    // the index then lies beyond it: the text was cut inside its last field.
+    if (index > textForm.size()) {
+        error = QStringLiteral("the equation text ends inside a field (%1 characters missing)").arg(index - textForm.size());
+        return false;
+    }
+    if (index < textForm.size()) {
         error = QStringLiteral("%1 characters follow the equation text").arg(textForm.size() - index);
         return false;
     }
