@@ -305,8 +305,11 @@ void TDownloadManFrm::UnpackDone()
     if (!result.Ok()) {
         qCWarning(lcApp) << "download: cannot unpack" << archive << ":" << result.Message << result.Entry;
         FDownloading->SetVisible(false);
-        ShowError(strings::ResourceString(
-            result.Error == platform::TZipError::NoSpace ? strings::NoSpace : strings::DownloadError));
+        ShowError(strings::ResourceString(strings::DownloadError));
+        // The message of a full disk is too long for the panel's three lines:
+        // it goes to the window's message box, as before a download.
+        if (result.Error == platform::TZipError::NoSpace)
+            FHost.iShowMessage(strings::ResourceString(strings::NoSpace));
         return;
     }
     if (OnFinished)

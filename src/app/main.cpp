@@ -10,7 +10,9 @@
 // The course lives in --data DIR, else in "mirelo" of the user's data folder
 // ($XDG_DATA_HOME, normally ~/.local/share). On a first start, when that folder
 // holds no course yet, the course of --course DIR (else the one installed with
-// the program) is copied into it. Volume archives are downloaded from
+// the program) is copied into it; an install cut short (a full disk) is
+// reported in the window and completed at a later start, never replacing a
+// file the folder holds. Volume archives are downloaded from
 // --content-url URL, else from the setting "content/url" of
 // ~/.config/mirelo/mirelo.ini ("network/probeHost" and "network/probePort"
 // name the host the connection check reaches; "content/sha256/N" the SHA-256
@@ -172,14 +174,18 @@ int main(int argc, char** argv)
     if (!options.Scene.isEmpty())
         return PlayScene(options);
 
-    // The course folder, and the course put there on a first start.
+    // The course folder, and the course put there (or completed there) from
+    // the one shipped; an install that stays incomplete is told in the window
+    // and tried again at the next start.
     const QString course = mirelo::ChooseCourseFolder(options.Data);
-    if (!mirelo::CourseInstalled(course)) {
-        if (const std::optional<QString> source = mirelo::FindCourseSource(options.Course))
-            mirelo::InstallCourse(*source, course);
-        else
-            std::fprintf(stderr, "mirelo: no course in %s and none to install\n", qPrintable(course));
-    }
+    const mirelo::TCoursePreparation preparation =
+        mirelo::PrepareCourse(course, mirelo::FindCourseSource(options.Course));
+    if (preparation.State == mirelo::TCoursePreparation::TState::NoCourse)
+        std::fprintf(stderr, "mirelo: no course in %s and none to install\n", qPrintable(course));
+    else if (preparation.State == mirelo::TCoursePreparation::TState::Incomplete)
+        std::fprintf(stderr, "mirelo: the course in %s is not complete: %d files could not be copied%s\n",
+            qPrintable(course), int(preparation.Install.Missing),
+            preparation.Install.NoSpace ? " for want of free space" : "");
 
     // Where volumes are downloaded from.
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("mirelo"), QStringLiteral("mirelo"));
@@ -209,6 +215,7 @@ int main(int argc, char** argv)
         }
     }
     window.FullScreen = !options.Windowed;
+    window.StartNotice = mirelo::InstallFailureMessage(preparation);
 
     mirelo::TMainDataObj data(course);
     mirelo::TMainFrm frm(data, window);

@@ -456,8 +456,13 @@ void TMainFrm::StartUp()
         FPlayerStarted = true;
         UpdateLayout();
         UpdateDisplaySleep();
+        if (!FOptions.StartNotice.isEmpty())
+            iMessageDialog(FOptions.StartNotice, TMsgDlgType::mtError, mbOK);
     } else {
-        iMessageDialog(strings::ResourceString(strings::DataFileError), TMsgDlgType::mtError, mbOK);
+        // A notice of the start tells why the menu is missing better.
+        iMessageDialog(FOptions.StartNotice.isEmpty() ? strings::ResourceString(strings::DataFileError)
+                                                      : FOptions.StartNotice,
+            TMsgDlgType::mtError, mbOK);
     }
 }
 

@@ -82,6 +82,10 @@ struct TMainFrmOptions {
     QHash<int32_t, QByteArray> ArchiveSha256;
     // The HTTP settings of downloads and connection checks.
     platform::THttpSettings Http = platform::DefaultHttpSettings();
+    // An error the program met before the window (an install it could not
+    // complete), shown in the message box once the menu plays, or in place of
+    // the message that the menu does not open.
+    QString StartNotice;
 };
 
 class TMainFrm : public TComponent {

@@ -77,6 +77,8 @@ float TShellLabel::TextHeight() const
 
 void TShellLabel::Relayout()
 {
+    // Where the text was, since it may reach beyond the bounds.
+    Repaint();
     FLayout->BeginUpdate();
     FLayout->SetText(FText);
     FLayout->SetFont(TFont::DefaultFamily(), FFontSize, FStyle);
@@ -98,6 +100,21 @@ void TShellLabel::Resize()
     TControl::Resize();
     if (!FSizing)
         Relayout();
+}
+
+TRectF TShellLabel::LocalUpdateRect() const
+{
+    TRectF r = LocalRect();
+    if (FText.isEmpty())
+        return r;
+    const TRectF text = FLayout->TextRect();
+    if (text.IsEmpty())
+        return r;
+    r.Left = std::min(r.Left, std::floor(text.Left));
+    r.Top = std::min(r.Top, std::floor(text.Top));
+    r.Right = std::max(r.Right, std::ceil(text.Right));
+    r.Bottom = std::max(r.Bottom, std::ceil(text.Bottom));
+    return r;
 }
 
 void TShellLabel::Paint(TCanvas& canvas)

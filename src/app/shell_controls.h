@@ -53,6 +53,10 @@ public:
 protected:
     void Paint(TCanvas& canvas) override;
     void Resize() override;
+    // The label's bounds and the text's rectangle: a centred line broken at a
+    // blank counts the blank in its width and may so start left of the label,
+    // by up to half a blank.
+    TRectF LocalUpdateRect() const override;
 
 private:
     void Relayout();

@@ -446,6 +446,72 @@ TEST_F(DownloadFormTest, ADamagedArchiveIsDeletedAndReported)
     EXPECT_TRUE(form.Visible());
 }
 
+// The error text's first line, centred, is wider than its label by the
+// blank it was broken at, so it starts left of the label: a repaint of the
+// panel alone must still draw its first glyph whole, as a repaint of the whole
+// window does.
+TEST_F(DownloadFormTest, TheErrorTextIsDrawnWholeWhenOnlyThePanelIsRepainted)
+{
+    Start();
+    TDownloadManFrm& form = Ask();
+    ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltStart().Visible(); }));
+    TControlHost& host = Window->Host();
+    host.InvalidateAll();
+    host.PaintNow();
+    // The transfer fails for good: the error panel takes the offer's place.
+    form.Downloader().OnDownloadError(nullptr, 1);
+    ASSERT_TRUE(form.ltError().Visible());
+    ASSERT_EQ(form.lbErrorMsg().Text(), strings::ResourceString(strings::DownloadError));
+    host.PaintNow(); // what changed only
+
+    const TRectF label = form.lbErrorMsg().AbsoluteRect();
+    const int32_t left = int32_t(label.Left) - 8, top = int32_t(label.Top), right = int32_t(label.Right) + 8,
+                  bottom = int32_t(label.Bottom);
+    auto region = [&] {
+        std::vector<uint32_t> pixels;
+        for (int32_t y = top; y < bottom; ++y)
+            for (int32_t x = left; x < right; ++x)
+                pixels.push_back(host.Backing().Pixel(x, y));
+        return pixels;
+    };
+    // Ink of the white text in the first glyph's columns.
+    auto inkNearTheLeftEdge = [&] {
+        int32_t ink = 0;
+        for (int32_t y = top; y < bottom; ++y)
+            for (int32_t x = int32_t(label.Left) - 3; x < int32_t(label.Left) + 3; ++x)
+                ink += ((host.Backing().Pixel(x, y) >> 8) & 0xFF) > 0xA0;
+        return ink;
+    };
+    const std::vector<uint32_t> partial = region();
+    const int32_t partialInk = inkNearTheLeftEdge();
+    host.InvalidateAll();
+    host.PaintNow();
+    EXPECT_GT(inkNearTheLeftEdge(), 0) << "the first glyph stands at the label's left edge";
+    EXPECT_EQ(partialInk, inkNearTheLeftEdge());
+    EXPECT_TRUE(partial == region()) << "the panel's repaint differs from the window's";
+}
+
+// A disk that fills up before the archive is unpacked: the long message of a
+// full disk goes to the window's message box, the panel says the download
+// failed.
+TEST_F(DownloadFormTest, ADiskFullWhenUnpackingIsToldInTheMessageBox)
+{
+    Start();
+    TDownloadManFrm& form = Ask();
+    ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltStart().Visible(); }));
+    Press(form.cmdDownload());
+    ASSERT_TRUE(PumpEventsUntil([&] { return form.ltDownloading().Visible(); }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return !form.Downloader().Downloading(); }));
+    Free = 1000;
+    Advance(TDownloadManager::FinishDelay);
+    ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltError().Visible(); }));
+    EXPECT_EQ(form.lbErrorMsg().Text(), strings::ResourceString(strings::DownloadError));
+    ASSERT_NE(Window->MessageBox(), nullptr);
+    EXPECT_TRUE(Window->MessageBox()->Visible());
+    EXPECT_EQ(Window->MessageBox()->MessageLabel().Text(), strings::ResourceString(strings::NoSpace));
+    EXPECT_FALSE(Data->IsEnglishAvailable(3));
+}
+
 // The checksums of the settings reach the downloads: an archive that is not
 // the one the settings name is refused before it is unpacked.
 TEST_F(DownloadFormTest, AnArchiveWithAnotherChecksumThanTheSettingsGiveIsNotUnpacked)

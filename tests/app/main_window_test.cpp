@@ -144,6 +144,44 @@ TEST_F(MainWindowTest, AMissingMenuIsReportedAndTheWindowStaysOnItsIntro)
     EXPECT_TRUE(Window->panDemo().Visible());
 }
 
+// A notice of the start (an install that could not be completed) shows in the
+// message box once the menu plays, above the intro as it fades and the menu
+// after it; when the menu itself does not open, it stands in for that message.
+TEST_F(MainWindowTest, ANoticeOfTheStartShowsOverTheMenuOrForTheMissingMenu)
+{
+    TMainFrmOptions options;
+    options.StartNotice = QStringLiteral("Chưa cài đặt xong.\nMở lại ứng dụng.");
+    Make(options);
+    Advance(2100);
+    EXPECT_EQ(Window->MessageBox(), nullptr) << "not over the intro";
+    Advance(2200);
+    ASSERT_TRUE(Window->PlayerStarted());
+    ASSERT_NE(Window->MessageBox(), nullptr);
+    TQOMessageFrm& box = *Window->MessageBox();
+    EXPECT_TRUE(box.Visible());
+    EXPECT_EQ(box.MessageLabel().Text(), QStringLiteral("Chưa cài đặt xong."));
+    EXPECT_EQ(box.SubMessageLabel().Text(), QStringLiteral("Mở lại ứng dụng."));
+    EXPECT_EQ(box.TypeLabel().Text(), QStringLiteral("ERROR"));
+    Advance(1100);
+    EXPECT_FALSE(Window->panDemo().Visible());
+    // Painted on top: the strip's colour left of its text.
+    const TRectF strip = box.TypeStrip().AbsoluteRect();
+    EXPECT_EQ(PixelAt(strip.Left + 20, (strip.Top + strip.Bottom) / 2),
+        TQOMessageFrm::TypeColor(TMsgDlgType::mtError) | 0xFF000000u);
+    PressOK();
+    EXPECT_FALSE(box.Visible());
+    EXPECT_TRUE(Window->Player().Playing()) << "the menu plays on";
+
+    // No menu: the notice in place of the message that it does not open.
+    Window.reset();
+    ASSERT_TRUE(QFile::remove(Course.File(QStringLiteral("Data/Main.gmf"))));
+    Make(options);
+    Advance(4300);
+    EXPECT_FALSE(Window->PlayerStarted());
+    ASSERT_NE(Window->MessageBox(), nullptr);
+    EXPECT_EQ(Window->MessageBox()->MessageLabel().Text(), QStringLiteral("Chưa cài đặt xong."));
+}
+
 TEST_F(MainWindowTest, TheStageFollowsTheWindowSize)
 {
     Make();
