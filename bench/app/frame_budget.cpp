@@ -25,6 +25,7 @@
 #include "platform/files.h"
 #include "platform/paint_threads.h"
 #include "platform/ui_timer.h"
+#include "sample_scene/sample_scene.h"
 
 #include <benchmark/benchmark.h>
 

@@ -51,8 +51,8 @@ constexpr int kFrames = 150;
 // 688 high and 1397.5 wide, 58.75 cut off each side.
 int WindowX(float x) { return int(-58.75f + x * 688.0f / course::SceneHeight); }
 int WindowY(float y) { return int(32 + y * 688.0f / course::SceneHeight); }
-// A place on a lesson's button back that the window shows.
-constexpr float BackX = 62, BackY = 45;
+// A place on a lesson's button back that the window shows (its white face).
+constexpr float BackX = course::BackX + 6, BackY = course::BackY + course::BackSize / 2.0f;
 
 std::string Rgb(uint32_t argb)
 {
@@ -99,8 +99,7 @@ public:
     // From volume 1 to lesson i.
     bool OpenLesson(size_t i)
     {
-        return Click(course::LessonLeft + float(i) * course::LessonStep + course::LessonSize / 2.0f,
-                   course::LessonTop + 10)
+        return Click(course::LessonLeft(i) + course::LessonWidth / 2.0f, course::LessonTop(i) + 10)
             && Wait(BackX, BackY, course::HomeColor);
     }
 

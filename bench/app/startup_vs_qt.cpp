@@ -20,7 +20,7 @@
 #include "bench_programs.h"
 #include "bench_support.h"
 
-#include "app/app_window.h"
+#include "sample_scene/sample_scene.h"
 #include "objects/object_kinds.h"
 #include "platform/files.h"
 

@@ -4,7 +4,6 @@
 #include "engine/vx_scene.h"
 #include "engine/vx_viewer.h"
 #include "platform/control_host.h"
-#include "sample_scene/sample_scene.h"
 #include "script/macro_runner.h"
 
 #include <QDir>
@@ -54,15 +53,6 @@ void TAppWindow::FitToScene(int32_t maxWidth, int32_t maxHeight)
         return;
     const double scale = std::min(double(maxWidth) / w, double(maxHeight) / h);
     FHost->SetSize(std::max(1, int32_t(std::lround(w * scale))), std::max(1, int32_t(std::lround(h * scale))));
-}
-
-QString WriteSampleScene(const QString& folder)
-{
-    TVXScene scene;
-    scene.SetScriptRunner(&DefaultMacroRunner());
-    BuildSampleScene(scene);
-    const QString path = QDir(folder).filePath(QStringLiteral("sample.gmf"));
-    return scene.SaveToFile(path) ? path : QString();
 }
 
 } // namespace mirelo

@@ -46,8 +46,4 @@ private:
     TVXViewer* FViewer = nullptr; // owned by the host's root
 };
 
-// Writes the sample scene into folder as "sample.gmf"; answers its path, or
-// an empty text when it cannot be written.
-QString WriteSampleScene(const QString& folder);
-
 } // namespace mirelo

@@ -12,8 +12,6 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <atomic>
 
@@ -24,12 +22,14 @@ namespace {
 bool gGpuCanvas = false;
 bool gGpuCanvasDetected = false;
 
-// A new cache-file base name, unique in this process and among processes
-// sharing a folder: it never comes from the font's own data.
+// A new cache-file base name, never from the font's own data: unique in this
+// process, and with the process id not one another process asks for; the
+// file is made exclusively before it is written (SaveCache), so a name that is
+// taken all the same is never written over.
 QString NewSpecName()
 {
     static std::atomic<uint64_t> counter { 0 };
-    return QStringLiteral("dibfont-%1-%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    return QStringLiteral("dibfont-%1-%2").arg(platform::ProcessId()).arg(++counter);
 }
 
 bool SafeSpecName(const QString& name)
@@ -192,11 +192,17 @@ void TDibFontColorItem::SaveCache(const QString& APath)
     const QString file = CacheFileName(APath, SpecName);
     if (file.isEmpty())
         return;
+    // The name is this item's once it has made the file; a file already there
+    // (another program's, another process's) is left alone and the atlas kept.
+    const bool made = file != FCacheFile;
+    if (made && !platform::CreateFileExclusive(file))
+        return;
     QByteArray png;
-    if (!FBitmap->Encode(png, "PNG"))
+    if (!FBitmap->Encode(png, "PNG") || !platform::SaveFileAtomic(file, png)) {
+        if (made)
+            platform::RemoveFile(file);
         return;
-    if (!platform::SaveFileAtomic(file, png))
-        return;
+    }
     // The atlas goes only once its file is safely written.
     if (!FCacheFile.isEmpty() && FCacheFile != file)
         platform::RemoveFile(FCacheFile);

@@ -29,6 +29,23 @@ bool SyncToDisk(const QString& path, bool folder)
     return ok;
 }
 
+bool CreateFileExclusive(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QByteArray native = QFile::encodeName(path);
+    int fd;
+    do
+        fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+int64_t ProcessId() { return int64_t(::getpid()); }
+
 QString CreateTempFileBeside(const QString& path)
 {
     // Made unique with mkstemp inside the same folder, so the rename stays on

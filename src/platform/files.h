@@ -29,6 +29,16 @@ bool SaveFileAtomicWith(const QString& path, const std::function<bool(const QStr
 // owner only; its path, or empty (with a log line) when none could be made.
 QString CreateTempFileBeside(const QString& path);
 
+// Makes path a new empty file, readable and writable by its owner only; false
+// when anything is there already (a file, a folder, a link, even a dangling
+// one) or it cannot be made. A name taken this way is the caller's alone, so a
+// file it later replaces (SaveFileAtomic) or removes is its own.
+bool CreateFileExclusive(const QString& path);
+
+// This process's id: with a counter, names that processes sharing a folder
+// do not ask for twice (CreateFileExclusive still decides who has one).
+int64_t ProcessId();
+
 // Pushes a file's data, or a folder's entries, to the disk; false when the
 // system refuses.
 bool SyncToDisk(const QString& path, bool folder = false);

@@ -29,8 +29,8 @@ TEST_F(CharacterLesson, TheGuideLandsOnThePlankAndWavesWhenClicked)
     const auto page = std::find_if(pages.begin(), pages.end(),
         [](const sample::TSamplePage& p) { return p.FileName == sample::CharacterPageFile; });
     ASSERT_NE(page, pages.end());
-    const float x = course::LessonLeft + float(page - pages.begin()) * course::LessonStep;
-    ClickStage(x + course::LessonSize / 2.0f, course::LessonTop + 10);
+    const size_t lesson = size_t(page - pages.begin());
+    ClickStage(course::LessonLeft(lesson) + course::LessonWidth / 2.0f, course::LessonTop(lesson) + 10);
     Advance(110);
     ASSERT_EQ(SceneName(), sample::CharacterPageFile);
 

@@ -87,14 +87,15 @@ TEST_F(CourseFlowTest, VolumeOneOpensEveryPageOfTheSampleAndComesBack)
     ASSERT_FALSE(pages.empty());
     for (size_t i = 0; i < pages.size(); ++i) {
         SCOPED_TRACE(pages[i].FileName.toStdString());
-        const float x = course::LessonLeft + float(i) * course::LessonStep;
-        EXPECT_EQ(StageInk(x + 10, course::LessonTop + 10), pages[i].Color);
-        ClickStage(x + course::LessonSize / 2.0f, course::LessonTop + 10);
+        EXPECT_EQ(StageInk(course::LessonLeft(i) + 10, course::LessonTop(i) + 10), pages[i].Color);
+        ClickStage(course::LessonLeft(i) + course::LessonWidth / 2.0f, course::LessonTop(i) + 10);
         Advance(110);
         ASSERT_EQ(SceneName(), pages[i].FileName);
-        // The button back sits in the page's top-left corner, a quarter of
-        // its size from the edges.
-        ClickStage(course::HomeX / 2.0f + 2, course::HomeX / 2.0f + 2);
+        // The button back: a white face with the arrow in its middle.
+        EXPECT_EQ(StageInk(course::BackX + 5, course::BackY + course::BackSize / 2.0f), course::HomeColor);
+        EXPECT_EQ(StageInk(course::BackX + course::BackSize / 2.0f, course::BackY + course::BackSize / 2.0f),
+            course::SignColor);
+        ClickStage(course::BackX + course::BackSize / 2.0f, course::BackY + 6);
         Advance(110);
         ASSERT_EQ(SceneName(), QStringLiteral("User.gmf"));
     }

@@ -124,17 +124,20 @@ void GoHome(TSteps& steps)
     steps.Wait(650, 600, course::MenuColor, 60);
 }
 
-// The lesson buttons of volume 1.
-float LessonX(size_t i) { return course::LessonLeft + float(i) * course::LessonStep; }
-// A place on the button back that the window shows (its left part is cut
-// off) on pages of the stage's size and on the sample scene's 320 x 240
-// stretched onto the stage.
-constexpr float BackX = 62;
-constexpr float BackY = 45;
+// Lesson i's button of volume 1: a place to click, and a place its face
+// shows.
+void ClickLesson(TSteps& steps, size_t i)
+{
+    steps.Click(course::LessonLeft(i) + course::LessonWidth / 2.0f, course::LessonTop(i) + 10);
+}
+// A place of the button back's white face (left of its arrow), which the
+// window shows whole.
+constexpr float BackX = course::BackX + 6;
+constexpr float BackY = course::BackY + course::BackSize / 2.0f;
 
 void OpenExercises(TSteps& steps, size_t lesson)
 {
-    steps.Click(LessonX(lesson) + course::LessonSize / 2.0f, course::LessonTop + 10);
+    ClickLesson(steps, lesson);
     steps.Wait(BackX, BackY, course::HomeColor);
 }
 
@@ -264,6 +267,10 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
     // The first start.
     TSteps first;
     first.Wait(650, 600, course::MenuColor, 60);
+    // The words on the volume buttons drawn.
+    for (int32_t n = 1; n <= course::DownloadedVolume; ++n)
+        first.WaitInk(course::ButtonLeft(n), course::ButtonTop, course::ButtonWidth, course::ButtonHeight,
+            course::InkOn(course::VolumeButtonColor[n - 1]));
     first.Shot(QStringLiteral("menu"));
     // Volume 3: the offer, the download, the volume unpacked and opened.
     ClickVolume(first, 3);
@@ -280,9 +287,12 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
     // Volume 1 and each of its lessons.
     ClickVolume(first, 1);
     WaitVolume(first, 1);
+    for (size_t i = 0; i < pages.size(); ++i)
+        first.WaitInk(course::LessonLeft(i), course::LessonTop(i), course::LessonWidth, course::LessonHeight,
+            course::InkOn(pages[i].Color));
     first.Shot(QStringLiteral("volume1"));
     for (size_t i = 0; i < pages.size(); ++i) {
-        first.Click(LessonX(i) + course::LessonSize / 2.0f, course::LessonTop + 10);
+        ClickLesson(first, i);
         first.Wait(BackX, BackY, course::HomeColor);
         // Each place drawn (some wait for data a start script loads, or for
         // a layout a few milliseconds on), then the shot checks them all.
@@ -306,7 +316,7 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
             first.Shot(QStringLiteral("right"));
         }
         first.Click(BackX, BackY);
-        first.Wait(LessonX(i) + 10, course::LessonTop + 10, pages[i].Color);
+        first.Wait(course::LessonLeft(i) + 10, course::LessonTop(i) + 10, pages[i].Color);
         first.Wait(650, 600, course::VolumeColor[0]);
     }
 
@@ -354,6 +364,13 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
     };
     const QImage menu = shot(QStringLiteral("menu"));
     EXPECT_EQ(Ink(menu, course::ButtonLeft(3) + 5, course::ButtonTop + 5), course::VolumeButtonColor[2]);
+    // Each volume button says which volume it opens: its words' ink on its
+    // face, and the menu's title above them.
+    for (int32_t n = 1; n <= course::DownloadedVolume; ++n)
+        EXPECT_TRUE(HasInk(menu, course::ButtonLeft(n), course::ButtonTop, course::ButtonWidth, course::ButtonHeight,
+            course::InkOn(course::VolumeButtonColor[n - 1])))
+            << n;
+    EXPECT_TRUE(HasInk(menu, 150, 70, 1000, 80, course::LightInk));
     const QImage offer = shot(QStringLiteral("offer"));
     EXPECT_EQ(offer.pixel(offerX + 10, offerY + 8) | 0xFF000000u, DownloadFace);
     for (int32_t n : { 1, 3 }) {
@@ -362,6 +379,21 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
         EXPECT_EQ(Ink(image, course::StarX + course::StarSize / 2.0f, course::StarY + course::StarSize / 2.0f),
             course::StarColor)
             << n;
+        // The volume's number and name across the top, its home button's house.
+        EXPECT_TRUE(HasInk(image, 300, course::VolumeTitleY, course::SceneWidth - 600, course::VolumeTitleHeight,
+            course::LightInk))
+            << n;
+        EXPECT_EQ(Ink(image, course::HomeX + course::HomeSize * 0.35f, course::HomeY + course::HomeSize * 0.7f),
+            course::SignColor)
+            << n;
+    }
+    {
+        // Each lesson button says its number and what it opens.
+        const QImage volume1 = shot(QStringLiteral("volume1"));
+        for (size_t i = 0; i < pages.size(); ++i)
+            EXPECT_TRUE(HasInk(volume1, course::LessonLeft(i), course::LessonTop(i), course::LessonWidth,
+                course::LessonHeight, course::InkOn(pages[i].Color)))
+                << course::LessonCaption(i).toStdString();
     }
     for (size_t i = 0; i < pages.size(); ++i) {
         SCOPED_TRACE(pages[i].FileName.toStdString());
@@ -370,7 +402,11 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
         // the volume's colour where the volume shows it.
         EXPECT_EQ(Ink(image, BackX, BackY), course::HomeColor);
         EXPECT_NE(Ink(image, 650, 600), course::VolumeColor[0]);
-        EXPECT_NE(Ink(image, LessonX(i) + 10, course::LessonTop + 10), pages[i].Color);
+        EXPECT_NE(Ink(image, course::LessonLeft(i) + 10, course::LessonTop(i) + 10), pages[i].Color);
+        // The arrow on the button back, wholly inside the window.
+        EXPECT_EQ(Ink(image, course::BackX + course::BackSize / 2.0f, course::BackY + course::BackSize / 2.0f),
+            course::SignColor);
+        EXPECT_GE(WindowX(course::BackX), 0);
         const QRgb background = MostPixels(image);
         for (const TInkPlace& place : InkPlaces())
             if (place.Page == pages[i].FileName)

@@ -3,7 +3,7 @@
 // window destroyed by another X client) it ends as on a close of its window,
 // with status 0.
 
-#include "app/app_window.h"
+#include "sample_scene/sample_scene.h"
 #include "platform/files.h"
 
 #include <QDir>

@@ -148,6 +148,34 @@ TEST(DibFontColor, CacheFilesHaveGeneratedNamesAndComeBack)
     EXPECT_EQ(FilesIn(folder), QStringList { QStringLiteral("escape-10.png") });
 }
 
+TEST(DibFontColor, ACacheFileNameTakenAlreadyIsNotWrittenOver)
+{
+    test::TGpuCanvasScope gpu(false);
+    test::TempFolder dir;
+    auto font = test::LoadSyntheticFont();
+    ASSERT_TRUE(font);
+    font->SetFontColor(kRed);
+    font->SetFontColor(kBlue);
+    ASSERT_EQ(font->ColorItems().size(), 2u);
+    // Another process's file under the name the first item would take.
+    const QString taken = font->ColorItems()[0]->SpecName + QStringLiteral(".png");
+    dir.Write(taken, QByteArray("theirs"));
+
+    font->SaveCaches(dir.Path());
+    EXPECT_TRUE(font->ColorItems()[0]->Bitmap()) << "the atlas stays when its file cannot be made";
+    EXPECT_TRUE(font->ColorItems()[0]->CacheFile().isEmpty());
+    EXPECT_FALSE(font->ColorItems()[1]->Bitmap()) << "the other item's file is its own";
+    EXPECT_EQ(dir.Read(taken), QByteArray("theirs"));
+
+    // Loading reads only the item's own file; freeing the font removes only it.
+    font->LoadCaches(dir.Path());
+    EXPECT_TRUE(font->ColorItems()[1]->Bitmap());
+    font->SaveCaches(dir.Path());
+    font.reset();
+    EXPECT_EQ(FilesIn(dir.Path()), QStringList { taken });
+    EXPECT_EQ(dir.Read(taken), QByteArray("theirs"));
+}
+
 TEST(DibFontColor, AFailedCacheWriteKeepsTheAtlas)
 {
     test::TGpuCanvasScope gpu(false);

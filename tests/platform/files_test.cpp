@@ -128,6 +128,30 @@ TEST(FileHelpers, SizeExistenceAndRemovalOfRegularFilesOnly)
     EXPECT_TRUE(RemoveFile(dir.File(QStringLiteral("a.png")))); // gone already
 }
 
+TEST(FileHelpers, AnExclusiveFileIsMadeOnceAndNeverOverAnythingThere)
+{
+    test::TempFolder dir;
+    const QString made = dir.File(QStringLiteral("mine.png"));
+    ASSERT_TRUE(CreateFileExclusive(made));
+    EXPECT_EQ(FileSize(made), 0);
+    EXPECT_EQ(QFileInfo(made).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+        QFile::Permissions());
+    EXPECT_FALSE(CreateFileExclusive(made)) << "the second ask finds the name taken";
+
+    // Whatever holds the name stays as it is: a file, a folder, a link (also
+    // one that points nowhere yet, whose target is not made).
+    dir.Write(QStringLiteral("theirs.png"), QByteArray("theirs"));
+    ASSERT_TRUE(QDir(dir.Path()).mkdir(QStringLiteral("folder.png")));
+    ASSERT_EQ(::symlink(qPrintable(dir.File(QStringLiteral("target.png"))), qPrintable(dir.File(QStringLiteral("link.png")))), 0);
+    for (const char* name : {"theirs.png", "folder.png", "link.png"})
+        EXPECT_FALSE(CreateFileExclusive(dir.File(QString::fromLatin1(name)))) << name;
+    EXPECT_EQ(dir.Read(QStringLiteral("theirs.png")), QByteArray("theirs"));
+    EXPECT_FALSE(QFileInfo::exists(dir.File(QStringLiteral("target.png"))));
+    EXPECT_FALSE(CreateFileExclusive(dir.File(QStringLiteral("no/such/folder.png"))));
+    EXPECT_FALSE(CreateFileExclusive(QString()));
+    EXPECT_EQ(ProcessId(), int64_t(::getpid()));
+}
+
 TEST(ListFolder, RegularFilesOnlyInByteOrderFilteredWithoutCase)
 {
     test::TempFolder dir;

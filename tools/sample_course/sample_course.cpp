@@ -6,6 +6,7 @@
 #include "graphics/vx_dib_obj.h"
 #include "objects/vx_background.h"
 #include "objects/vx_draw.h"
+#include "objects/vx_label.h"
 #include "platform/files.h"
 #include "platform/zip_archive.h"
 #include "sample_course/keyboards.h"
@@ -20,6 +21,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace mirelo::course {
 
@@ -39,20 +42,44 @@ void AddBackground(TVXScene& scene, uint32_t color)
     scene.AddObject(std::move(back));
 }
 
-// A rounded button face with a white band across its middle.
-std::unique_ptr<TDibObject> ButtonPicture(int32_t w, int32_t h, uint32_t color)
+// A w x h shape with corners rounded at radius r: whether (x, y) is inside.
+bool InRounded(int32_t x, int32_t y, int32_t w, int32_t h, int32_t r)
 {
-    return sample::PaintPicture(w, h, [w, h, color](int32_t x, int32_t y) -> uint32_t {
-        const int32_t r = 12;
-        const int32_t cx = x < r ? r - x : (x >= w - r ? x - (w - r - 1) : 0);
-        const int32_t cy = y < r ? r - y : (y >= h - r ? y - (h - r - 1) : 0);
-        if (cx * cx + cy * cy > r * r)
+    const int32_t cx = x < r ? r - x : (x >= w - r ? x - (w - r - 1) : 0);
+    const int32_t cy = y < r ? r - y : (y >= h - r ? y - (h - r - 1) : 0);
+    return cx * cx + cy * cy <= r * r;
+}
+
+// A white rounded face of size x size with a sign on it: sign(u, v) tells
+// whether a point of the face (u and v from 0 to 1) belongs to the sign.
+std::unique_ptr<TDibObject> SignPicture(int32_t size, bool (*sign)(float u, float v))
+{
+    return sample::PaintPicture(size, size, [size, sign](int32_t x, int32_t y) -> uint32_t {
+        if (!InRounded(x, y, size, size, size / 6))
             return 0u;
-        return y >= h / 2 - 4 && y < h / 2 + 4 ? 0xFFFFFFFFu : color;
+        const float u = (float(x) + 0.5f) / float(size), v = (float(y) + 0.5f) / float(size);
+        return sign(u, v) ? SignColor : HomeColor;
     });
 }
 
-// A five-point star's outline approximated by a disc with a ring.
+// A house: a roof over a body with a door.
+bool House(float u, float v)
+{
+    const bool roof = v >= 0.18f && v < 0.5f && std::abs(u - 0.5f) <= (v - 0.18f) * 1.15f;
+    const bool body = v >= 0.48f && v < 0.82f && u >= 0.28f && u < 0.72f;
+    const bool door = v >= 0.6f && u >= 0.44f && u < 0.56f;
+    return roof || (body && !door);
+}
+
+// An arrow pointing left: a head and a shaft.
+bool LeftArrow(float u, float v)
+{
+    const bool head = u >= 0.16f && u < 0.48f && std::abs(v - 0.5f) <= (u - 0.16f) * 1.0f;
+    const bool shaft = u >= 0.44f && u < 0.84f && std::abs(v - 0.5f) <= 0.09f;
+    return head || shaft;
+}
+
+// The star: a disc with a white ring.
 std::unique_ptr<TDibObject> StarPicture()
 {
     return sample::PaintPicture(StarSize, StarSize, [](int32_t x, int32_t y) -> uint32_t {
@@ -64,12 +91,46 @@ std::unique_ptr<TDibObject> StarPicture()
     });
 }
 
+// A label: bold text of that size and colour ($AARRGGBB) centred in the
+// rectangle, filled with a rounded face when fill is not 0.
+TVXObjLabel* AddText(TVXScene& scene, const QString& name, const QString& text, float x, float y, int32_t w,
+    int32_t h, int16_t size, uint32_t ink, uint32_t fill = 0)
+{
+    auto label = std::make_unique<TVXObjLabel>();
+    label->FName = name;
+    label->FTextID = text;
+    label->Fx = x;
+    label->Fy = y;
+    label->FWidth = w;
+    label->FHeight = h;
+    label->FFontSize = size;
+    label->FFontBold = true;
+    label->FFontColor = ToTColor(ink);
+    label->FCurrentColor = ToTColor(ink);
+    label->FAlign = 1;
+    label->FVAlign = 1;
+    label->FWrapText = false;
+    if (fill != 0) {
+        label->FFill = true;
+        label->FFillColor = ToTColor(fill);
+        label->FRoundSize = 12;
+    }
+    label->FRegion = {x, y, x + float(w), y + float(h)};
+    label->UpdateLocalRect();
+    return static_cast<TVXObjLabel*>(scene.AddObject(std::move(label)));
+}
+
+void SetClickScript(TVXObjBase* obj, const QString& script)
+{
+    obj->SetIgnoreClick(false);
+    obj->SetEventMacro(EventSlotOfCode(ecClick), obj->CompileMacroText(script));
+}
+
 TVXObjDraw* AddButton(TVXScene& scene, const QString& name, std::unique_ptr<TDibObject> picture, float x, float y,
     const QString& script)
 {
     TVXObjDraw* button = sample::AddPictureObject(scene, name, std::move(picture), name, x, y);
-    button->SetIgnoreClick(false);
-    button->SetEventMacro(EventSlotOfCode(ecClick), button->CompileMacroText(script));
+    SetClickScript(button, script);
     return button;
 }
 
@@ -110,24 +171,65 @@ QString LessonButtonScript(const QString& page) { return QStringLiteral("LoadSce
 
 QString BackButtonScript() { return LessonButtonScript(QStringLiteral("User.gmf")); }
 
+uint32_t InkOn(uint32_t face)
+{
+    // Relative luminance of the face; white reads better below 0.2, where
+    // the two contrasts are equal.
+    auto linear = [](uint32_t c) {
+        const double v = double(c & 0xFF) / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const double l = 0.2126 * linear(face >> 16) + 0.7152 * linear(face >> 8) + 0.0722 * linear(face);
+    return l < 0.2 ? LightInk : DarkInk;
+}
+
+QString VolumeNumber(int32_t n) { return QString::fromUtf8("Tập %1").arg(n); }
+
+QString VolumeName(int32_t n)
+{
+    switch (n) {
+    case 1:
+        return QString::fromUtf8("Khám phá");
+    case 2:
+        return QString::fromUtf8("Ngôi sao");
+    case 3:
+        return QString::fromUtf8("Bầu trời");
+    default:
+        return {};
+    }
+}
+
+QString LessonCaption(size_t i)
+{
+    const std::vector<sample::TSamplePage>& pages = sample::SamplePages();
+    return i < pages.size() ? QStringLiteral("%1. %2").arg(i + 1).arg(pages[i].Title) : QString();
+}
+
 void AddBackButton(TVXScene& page)
 {
-    // In the page's top-left corner, sized for the page (pages of other sizes
-    // than the course's are stretched onto the stage).
-    const int32_t width = page.Width() > 0 ? page.Width() : SceneWidth;
-    const int32_t size = std::max(16, HomeSize * width / SceneWidth);
-    const float margin = float(size) / 4;
-    AddButton(page, QStringLiteral("BackToLessons"), ButtonPicture(size, size, HomeColor), margin, margin,
+    AddButton(page, QStringLiteral("BackToLessons"), SignPicture(BackSize, &LeftArrow), BackX, BackY,
         BackButtonScript());
 }
 
 void BuildMenuScene(TVXScene& scene)
 {
     AddBackground(scene, MenuColor);
-    for (int32_t n = 1; n <= DownloadedVolume; ++n)
-        AddButton(scene, QStringLiteral("Volume%1").arg(n),
-            ButtonPicture(ButtonWidth, ButtonHeight, VolumeButtonColor[n - 1]), ButtonLeft(n), ButtonTop,
-            VolumeButtonScript(n));
+    AddText(scene, QStringLiteral("Title"), QString::fromUtf8("Học tiếng Anh cùng Mirelo"), 150, 70, 1000, 80, 40,
+        LightInk);
+    AddText(scene, QStringLiteral("Hint"), QString::fromUtf8("Chọn một tập để học"), 150, 160, 1000, 50, 24, LightInk);
+    for (int32_t n = 1; n <= DownloadedVolume; ++n) {
+        // The face runs the script; its number and name on it let the click
+        // through.
+        const uint32_t face = VolumeButtonColor[n - 1];
+        TVXObjLabel* button = AddText(scene, QStringLiteral("Volume%1").arg(n), QString(), ButtonLeft(n), ButtonTop,
+            ButtonWidth, ButtonHeight, 34, InkOn(face), face);
+        SetClickScript(button, VolumeButtonScript(n));
+        AddText(scene, QStringLiteral("Volume%1Number").arg(n), VolumeNumber(n), ButtonLeft(n) + 6, ButtonTop + 16,
+            ButtonWidth - 12, 60, 36, InkOn(face));
+        const QString name = n == DownloadedVolume ? VolumeName(n) + QString::fromUtf8(" (tải về)") : VolumeName(n);
+        AddText(scene, QStringLiteral("Volume%1Name").arg(n), name, ButtonLeft(n) + 6, ButtonTop + 82,
+            ButtonWidth - 12, 48, n == DownloadedVolume ? 20 : 26, InkOn(face));
+    }
     if (TScriptRunner* runner = scene.ScriptRunner())
         scene.SetSceneMacro(SceneMacro::OnApp, runner->ParseMacroText(MenuAppScript(), false));
 }
@@ -135,8 +237,9 @@ void BuildMenuScene(TVXScene& scene)
 void BuildUserScene(TVXScene& scene, int32_t n)
 {
     AddBackground(scene, VolumeColor[(n - 1) % 3]);
-    AddButton(scene, QStringLiteral("Home"), ButtonPicture(HomeSize, HomeSize, HomeColor), HomeX, HomeY,
-        HomeButtonScript());
+    AddButton(scene, QStringLiteral("Home"), SignPicture(HomeSize, &House), HomeX, HomeY, HomeButtonScript());
+    AddText(scene, QStringLiteral("Title"), VolumeNumber(n) + QStringLiteral(": ") + VolumeName(n), 300,
+        VolumeTitleY, SceneWidth - 600, VolumeTitleHeight, 36, LightInk);
     AddButton(scene, QStringLiteral("Star"), StarPicture(), StarX, StarY, QStringLiteral("PlaySound Star \"tone\", 1"));
     auto tone = std::make_unique<TSoundEntry>();
     tone->SoundName = QStringLiteral("tone");
@@ -146,16 +249,17 @@ void BuildUserScene(TVXScene& scene, int32_t n)
     if (n != 1)
         return;
     const std::vector<sample::TSamplePage>& pages = sample::SamplePages();
-    for (size_t i = 0; i < pages.size(); ++i)
-        AddButton(scene, QStringLiteral("Lesson%1").arg(i + 1), ButtonPicture(LessonSize, LessonSize, pages[i].Color),
-            LessonLeft + float(i) * LessonStep, LessonTop, LessonButtonScript(pages[i].FileName));
+    for (size_t i = 0; i < pages.size(); ++i) {
+        TVXObjLabel* lesson = AddText(scene, QStringLiteral("Lesson%1").arg(i + 1), LessonCaption(i), LessonLeft(i),
+            LessonTop(i), LessonWidth, LessonHeight, 24, InkOn(pages[i].Color), pages[i].Color);
+        SetClickScript(lesson, LessonButtonScript(pages[i].FileName));
+    }
 }
 
 void BuildVolumeScene(TVXScene& scene, int32_t n)
 {
     AddBackground(scene, VolumeColor[(n - 1) % 3]);
-    AddButton(scene, QStringLiteral("Home"), ButtonPicture(HomeSize, HomeSize, HomeColor), HomeX, HomeY,
-        HomeButtonScript());
+    AddButton(scene, QStringLiteral("Home"), SignPicture(HomeSize, &House), HomeX, HomeY, HomeButtonScript());
 }
 
 void BuildGlobalsScene(TVXScene& scene) { AddBackground(scene, 0xFF000000u); }

@@ -12,15 +12,22 @@
 //   Data/English1.zip   volume 1, unpacked on first use
 //   Data/English2.zip   volume 2
 //
+// Every scene is a page a child finds the way through without reading the
+// code: the menu's buttons say which volume they open ("Tập 1" and its name),
+// a volume's page says which volume it is, its lesson buttons say what they
+// open ("1. Ngoài trời"), and every button to go home or back carries a
+// picture of it (a house, an arrow) and lies wholly inside the part of the
+// stage every window shows.
+//
 // The menu's first two buttons open their volume when it is installed and
 // otherwise ask the program to unpack its archive (user event 2000), opening
 // it when the program answers that it is ready (application data 900). The
 // third button asks for volume 3 to be downloaded (string event 10003). A
 // volume's entry scene "User.gmf" has a button back to the menu (user event
 // 102) and plays a tone when its picture is clicked. Volume 1 also holds the
-// pages of the sample (the sample scene and one scene per group of object
-// kinds, with the files their objects read), reached from its entry scene by
-// a row of lesson buttons.
+// pages of the sample (one scene per group of object kinds, with the files
+// their objects read), reached from its entry scene by a grid of lesson
+// buttons; each page gets a button back to the entry scene.
 //
 // To add a volume scene: build it in a function like BuildUserScene and add
 // its file to VolumeEntries.
@@ -30,6 +37,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -38,23 +46,32 @@ namespace mirelo::course {
 
 // The scene size of every scene of the course: the stage's aspect, 1300 :
 // 640. A window narrower than that cuts the sides off, never more than 75 on
-// each, so everything that matters lies between x 75 and 1225.
+// each, so everything that matters lies between x SafeLeft and SafeRight.
 inline constexpr int32_t SceneWidth = 1300;
 inline constexpr int32_t SceneHeight = 640;
+inline constexpr float SafeLeft = 75;
+inline constexpr float SafeRight = 1225;
 // Volumes shipped as archives, and the one offered for download.
 inline constexpr int32_t ShippedVolumes = 2;
 inline constexpr int32_t DownloadedVolume = 3;
 
 // Colours ($AARRGGBB, opaque) the tests look for.
 inline constexpr uint32_t MenuColor = 0xFF2E7DB8u; // the menu's background
-inline constexpr uint32_t VolumeButtonColor[3] = { 0xFFF5B82Eu, 0xFF6CC04Au, 0xFFE8503Au };
+inline constexpr uint32_t VolumeButtonColor[3] = { 0xFFF5B82Eu, 0xFF6CC04Au, 0xFFC0392Bu };
 inline constexpr uint32_t VolumeColor[3] = { 0xFF7B4FB0u, 0xFF2F9E8Fu, 0xFFB04F6Eu }; // a volume's background
-inline constexpr uint32_t HomeColor = 0xFFFFFFFFu; // the home button of a volume
+inline constexpr uint32_t HomeColor = 0xFFFFFFFFu; // the face of a home button and of a button back
+inline constexpr uint32_t SignColor = 0xFF1F3A5Fu; // the house and the arrow on them
 inline constexpr uint32_t StarColor = 0xFFFBF964u; // a volume's picture
+// The ink of a button's words: dark on light faces, white on dark ones.
+inline constexpr uint32_t DarkInk = 0xFF1A1A2Eu;
+inline constexpr uint32_t LightInk = 0xFFFFFFFFu;
+// The ink that reads best on a face of that colour (by relative luminance).
+uint32_t InkOn(uint32_t face);
 
 // Where the buttons are (scene units): volume button n (1 to 3) at
-// (ButtonLeft(n), ButtonTop), ButtonWidth x ButtonHeight; a volume's home
-// button at (HomeX, HomeY), HomeSize square.
+// (ButtonLeft(n), ButtonTop), ButtonWidth x ButtonHeight, its number in the
+// upper part and its name (VolumeName) below; a volume's home button at
+// (HomeX, HomeY), HomeSize square.
 inline constexpr float ButtonTop = 260;
 inline constexpr int32_t ButtonWidth = 220;
 inline constexpr int32_t ButtonHeight = 150;
@@ -63,16 +80,33 @@ inline constexpr float HomeX = 100;
 inline constexpr float HomeY = 40;
 inline constexpr int32_t HomeSize = 80;
 inline constexpr float StarX = 590;
-inline constexpr float StarY = 260;
+inline constexpr float StarY = 140;
 inline constexpr int32_t StarSize = 120;
+// A volume's page says its number and name across the top.
+inline constexpr float VolumeTitleY = 50;
+inline constexpr int32_t VolumeTitleHeight = 60;
 // Volume 1's lessons: a button per page of the sample (sample_scene/
-// sample_pages.h) in a row from (LessonLeft, LessonTop), LessonSize square,
-// LessonStep apart; each page has a button back to "User.gmf" in its top-left
-// corner.
-inline constexpr float LessonLeft = 100;
-inline constexpr float LessonTop = 480;
-inline constexpr int32_t LessonSize = 70;
-inline constexpr float LessonStep = 80;
+// sample_pages.h), LessonColumns to a row, each LessonWidth x LessonHeight
+// at (LessonLeft(i), LessonTop(i)) for the page of index i, saying the
+// page's number and title ("1. Ngoài trời").
+inline constexpr int32_t LessonColumns = 4;
+inline constexpr int32_t LessonWidth = 250;
+inline constexpr int32_t LessonHeight = 60;
+inline constexpr float LessonStepX = 270;
+inline constexpr float LessonStepY = 72;
+constexpr float LessonLeft(size_t i) { return 120.0f + float(i % LessonColumns) * LessonStepX; }
+constexpr float LessonTop(size_t i) { return 290.0f + float(i / LessonColumns) * LessonStepY; }
+// Each page's button back to "User.gmf": BackSize square at (BackX, BackY),
+// inside the part of the stage every window shows; the pages keep that
+// corner free (sample_pages.h).
+inline constexpr float BackX = 80;
+inline constexpr float BackY = 16;
+inline constexpr int32_t BackSize = 64;
+
+// What the buttons say.
+QString VolumeNumber(int32_t n); // "Tập 1"
+QString VolumeName(int32_t n);   // "Khám phá"
+QString LessonCaption(size_t i); // "1. Ngoài trời"
 
 // The scripts.
 QString VolumeButtonScript(int32_t n);

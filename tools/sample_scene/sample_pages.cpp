@@ -4,6 +4,7 @@
 #include "sample_scene/effects_page.h"
 #include "sample_scene/rich_page.h"
 #include "sample_scene/motion_page.h"
+#include "sample_scene/outdoors_page.h"
 #include "sample_scene/exercises_page.h"
 #include "sample_scene/holder_page.h"
 #include "sample_scene/picture_page.h"
@@ -89,20 +90,22 @@ std::vector<TSampleFile> WrittenFiles(bool (*write)(const QString& folder))
 const std::vector<TSamplePage>& SamplePages()
 {
     static const std::vector<TSamplePage> pages = {
-        { QStringLiteral("sample.gmf"), &BuildSampleScene, 0xFF3C9A3Cu },
-        { CharacterPageFile, &BuildCharacterPage, CharacterPageColor, &CharacterPageFiles },
-        { QStringLiteral("text.gmf"), &BuildTextPage, 0xFFC08040u },
-        { QStringLiteral("effects.gmf"), &BuildEffectsPage, 0xFF5060C0u },
-        { QStringLiteral("rich.gmf"), &BuildRichPage, 0xFF8050C0u },
-        { MotionPageFile, &BuildMotionPage, 0xFF7A3FC8u },
-        { SpeechPageFile, &BuildSpeechPage, SpeakerColor },
-        { QStringLiteral("exercises.gmf"), &BuildExercisesPage, 0xFF2E8B8Bu },
-        { WorksheetPageFile, &BuildWorksheetPage, WorksheetPageColor, &WorksheetPageFiles },
-        { HolderPageFile, &BuildHolderPage, HolderPageColor, &HolderPageFiles },
-        { SoundDataFile, &BuildSoundDataPage, 0xFF3060D0u, &SoundDataFiles },
-        { PracticePageFile, &BuildPracticePage, PracticePageColor },
-        { PicturePageFile, &BuildPicturePage, PicturePageColor, &PicturePageFiles },
-        { ToysPageFile, &BuildToysPage, ToysPageColor, &ToysPageFiles },
+        { OutdoorsPageFile, QString::fromUtf8("Ngoài trời"), &BuildOutdoorsPage, OutdoorsPageColor },
+        { CharacterPageFile, QString::fromUtf8("Nhân vật"), &BuildCharacterPage, CharacterPageColor,
+            &CharacterPageFiles },
+        { QStringLiteral("text.gmf"), QString::fromUtf8("Chữ viết"), &BuildTextPage, 0xFFC08040u },
+        { QStringLiteral("effects.gmf"), QString::fromUtf8("Hiệu ứng"), &BuildEffectsPage, 0xFF5060C0u },
+        { QStringLiteral("rich.gmf"), QString::fromUtf8("Hoạt hình"), &BuildRichPage, 0xFF8050C0u },
+        { MotionPageFile, QString::fromUtf8("Chuyển động"), &BuildMotionPage, 0xFF7A3FC8u },
+        { SpeechPageFile, QString::fromUtf8("Giọng đọc"), &BuildSpeechPage, SpeakerColor },
+        { QStringLiteral("exercises.gmf"), QString::fromUtf8("Bài tập"), &BuildExercisesPage, 0xFF2E8B8Bu },
+        { WorksheetPageFile, QString::fromUtf8("Ghép từ"), &BuildWorksheetPage, WorksheetPageColor,
+            &WorksheetPageFiles },
+        { HolderPageFile, QString::fromUtf8("Đọc truyện"), &BuildHolderPage, HolderPageColor, &HolderPageFiles },
+        { SoundDataFile, QString::fromUtf8("Âm thanh"), &BuildSoundDataPage, 0xFF3060D0u, &SoundDataFiles },
+        { PracticePageFile, QString::fromUtf8("Luyện tập"), &BuildPracticePage, PracticePageColor },
+        { PicturePageFile, QString::fromUtf8("Tranh ảnh"), &BuildPicturePage, PicturePageColor, &PicturePageFiles },
+        { ToysPageFile, QString::fromUtf8("Đồ chơi"), &BuildToysPage, ToysPageColor, &ToysPageFiles },
     };
     return pages;
 }

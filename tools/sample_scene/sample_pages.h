@@ -39,6 +39,7 @@ using TSampleFile = std::pair<QString, QByteArray>;
 struct TSamplePage
 {
     QString FileName;           // the scene's file name in the volume, e.g. "motion.gmf"
+    QString Title;              // what its button in the course says, short, in Vietnamese
     void (*Build)(TVXScene&);   // fills an empty scene (with its script runner set)
     uint32_t Color;             // the colour of its button in the course ($AARRGGBB, opaque)
     // Files the page's objects read, written beside it (a character file); none
@@ -61,8 +62,8 @@ void SetPageScript(TVXScene& scene, uint8_t code, const QString& text);
 // read back by name; an empty list when the writer fails.
 std::vector<TSampleFile> WrittenFiles(bool (*write)(const QString& folder));
 
-// The sample scene ("sample.gmf") first, then the pages in the order they
-// were added.
+// The pages in the order the course numbers them, the sample scene made at
+// the page size ("outdoors.gmf", outdoors_page.h) first.
 const std::vector<TSamplePage>& SamplePages();
 
 } // namespace sample

@@ -7,8 +7,10 @@
 #include "objects/vx_draw.h"
 #include "objects/vx_external.h"
 #include "platform/bitmap.h"
+#include "script/macro_runner.h"
 
 #include <QByteArray>
+#include <QDir>
 
 #include <algorithm>
 #include <cmath>
@@ -215,3 +217,16 @@ void BuildSampleScene(TVXScene& scene)
 }
 
 } // namespace mirelo::sample
+
+namespace mirelo {
+
+QString WriteSampleScene(const QString& folder)
+{
+    TVXScene scene;
+    scene.SetScriptRunner(&DefaultMacroRunner());
+    BuildSampleScene(scene);
+    const QString path = QDir(folder).filePath(QStringLiteral("sample.gmf"));
+    return scene.SaveToFile(path) ? path : QString();
+}
+
+} // namespace mirelo

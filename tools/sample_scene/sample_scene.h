@@ -119,4 +119,9 @@ void BuildSampleScene(TVXScene& scene);
 // The sample scene builder under its short name.
 inline void BuildSampleScene(TVXScene& scene) { sample::BuildSampleScene(scene); }
 
+// Writes the sample scene into folder as "sample.gmf" (for the tests and
+// benchmarks that play it in the program); answers its path, or an empty text
+// when it cannot be written.
+QString WriteSampleScene(const QString& folder);
+
 } // namespace mirelo

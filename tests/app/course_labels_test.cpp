@@ -1,0 +1,147 @@
+// The sample course as a child finds the way through it, read from the files
+// the course writes: every button says what it opens (the menu's volume
+// buttons their number and name, volume 1's lesson buttons the number and
+// title of their page), every page has the stage's size so nothing is
+// stretched, and every button lies wholly inside the part of the stage that
+// every window shows, the button back of each page clear of the page's own
+// objects.
+
+#include "app_test_support.h"
+
+#include "engine/vx_obj_events.h"
+#include "objects/vx_background.h"
+#include "objects/vx_label.h"
+#include "platform/files.h"
+#include "sample_scene/sample_pages.h"
+#include "script/macro_runner.h"
+
+#include <QDir>
+
+namespace mirelo {
+namespace {
+
+class CourseLabels : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterObjectKinds();
+        ASSERT_TRUE(course::WriteSampleCourse(Folder.File(QStringLiteral("course"))));
+        const QString volume = Folder.File(QStringLiteral("English1"));
+        ASSERT_TRUE(QDir().mkpath(volume));
+        for (const auto& [name, bytes] : course::VolumeEntries(1))
+            ASSERT_TRUE(platform::SaveFileAtomic(QDir(volume).filePath(name), bytes)) << name.toStdString();
+    }
+
+    // A scene of the course loaded as the program loads it.
+    std::unique_ptr<TVXScene> Load(const QString& file)
+    {
+        auto scene = std::make_unique<TVXScene>();
+        scene->SetScriptRunner(&DefaultMacroRunner());
+        EXPECT_TRUE(scene->LoadFromFile(Folder.File(file))) << file.toStdString();
+        return scene;
+    }
+
+    static QString TextOf(TVXScene& scene, const QString& name)
+    {
+        auto* label = dynamic_cast<TVXObjLabel*>(scene.GetObjectName(name));
+        return label ? label->FTextID : QStringLiteral("<no label %1>").arg(name);
+    }
+
+    test::TempFolder Folder;
+};
+
+bool Clickable(TVXObjBase* obj) { return obj && !obj->FIgnoreClick && obj->EventMacro(EventSlotOfCode(ecClick)); }
+
+// Wholly inside the part of the stage every window shows.
+void ExpectShown(const TRectF& r, const std::string& what)
+{
+    EXPECT_GE(r.Left, course::SafeLeft) << what;
+    EXPECT_LE(r.Right, course::SafeRight) << what;
+    EXPECT_GE(r.Top, 0) << what;
+    EXPECT_LE(r.Bottom, course::SceneHeight) << what;
+}
+
+bool Inside(const TRectF& inner, const TRectF& outer)
+{
+    return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right
+        && inner.Bottom <= outer.Bottom;
+}
+
+bool Overlap(const TRectF& a, const TRectF& b)
+{
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+TEST_F(CourseLabels, TheMenuSaysWhichVolumeEachButtonOpens)
+{
+    auto menu = Load(QStringLiteral("course/Data/Main.gmf"));
+    ASSERT_EQ(menu->Width(), course::SceneWidth);
+    ASSERT_EQ(menu->Height(), course::SceneHeight);
+    for (int32_t n = 1; n <= course::DownloadedVolume; ++n) {
+        SCOPED_TRACE(n);
+        TVXObjBase* face = menu->GetObjectName(QStringLiteral("Volume%1").arg(n));
+        ASSERT_TRUE(Clickable(face));
+        ExpectShown(face->ObjRect(), "the volume button");
+        EXPECT_EQ(TextOf(*menu, QStringLiteral("Volume%1Number").arg(n)), QString::fromUtf8("Tập %1").arg(n));
+        EXPECT_FALSE(course::VolumeName(n).isEmpty());
+        EXPECT_TRUE(TextOf(*menu, QStringLiteral("Volume%1Name").arg(n)).startsWith(course::VolumeName(n)));
+        // The words lie on the face and let its click through.
+        for (const QString& part : {QStringLiteral("Volume%1Number").arg(n), QStringLiteral("Volume%1Name").arg(n)}) {
+            TVXObjBase* words = menu->GetObjectName(part);
+            ASSERT_NE(words, nullptr);
+            EXPECT_TRUE(Inside(words->ObjRect(), face->ObjRect())) << part.toStdString();
+            EXPECT_FALSE(Clickable(words)) << part.toStdString();
+        }
+    }
+}
+
+TEST_F(CourseLabels, VolumeOneNamesEveryLessonAndEveryPageHasTheStageSizeAndAButtonBackInSight)
+{
+    const std::vector<sample::TSamplePage>& pages = sample::SamplePages();
+    auto user = Load(QStringLiteral("English1/User.gmf"));
+    EXPECT_EQ(TextOf(*user, QStringLiteral("Title")), QString::fromUtf8("Tập 1: ") + course::VolumeName(1));
+    TVXObjBase* home = user->GetObjectName(QStringLiteral("Home"));
+    ASSERT_TRUE(Clickable(home));
+    ExpectShown(home->ObjRect(), "the home button");
+    std::vector<TRectF> lessons;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(pages[i].FileName.toStdString());
+        // The lesson button: its number and its page's title.
+        const QString name = QStringLiteral("Lesson%1").arg(i + 1);
+        TVXObjBase* lesson = user->GetObjectName(name);
+        ASSERT_TRUE(Clickable(lesson));
+        EXPECT_FALSE(pages[i].Title.isEmpty());
+        EXPECT_EQ(TextOf(*user, name), QStringLiteral("%1. %2").arg(i + 1).arg(pages[i].Title));
+        EXPECT_EQ(course::LessonCaption(i), TextOf(*user, name));
+        const TRectF at = lesson->ObjRect();
+        ExpectShown(at, "the lesson button");
+        EXPECT_EQ(at, (TRectF {course::LessonLeft(i), course::LessonTop(i), course::LessonLeft(i) + course::LessonWidth,
+                          course::LessonTop(i) + course::LessonHeight}));
+        for (const TRectF& other : lessons)
+            EXPECT_FALSE(Overlap(at, other));
+        for (const char* fixed : {"Home", "Star", "Title"})
+            EXPECT_FALSE(Overlap(at, user->GetObjectName(QString::fromLatin1(fixed))->ObjRect())) << fixed;
+        lessons.push_back(at);
+
+        // The page: the stage's size, so that round things stay round, and
+        // its button back in sight with no object of the page over it or
+        // under it (the background apart).
+        auto page = Load(QStringLiteral("English1/") + pages[i].FileName);
+        EXPECT_EQ(page->Width(), course::SceneWidth);
+        EXPECT_EQ(page->Height(), course::SceneHeight);
+        EXPECT_EQ(page->ViewWidth(), course::SceneWidth);
+        TVXObjBase* back = page->GetObjectName(QStringLiteral("BackToLessons"));
+        ASSERT_TRUE(Clickable(back));
+        const TRectF backAt = back->ObjRect();
+        EXPECT_EQ(backAt, (TRectF {course::BackX, course::BackY, course::BackX + course::BackSize,
+                              course::BackY + course::BackSize}));
+        ExpectShown(backAt, "the button back");
+        page->ForEachObject([&](TVXObjBase* obj) {
+            if (obj != back && !dynamic_cast<TVXObjBackground*>(obj) && obj->Visible())
+                EXPECT_FALSE(Overlap(backAt, obj->ObjRect())) << obj->FName.toStdString();
+        });
+    }
+}
+
+} // namespace
+} // namespace mirelo
