@@ -194,8 +194,9 @@ TEST(CourseInstall, ACopyThatFailsIsReportedAndALaterStartCompletesTheInstall)
     EXPECT_EQ(first.Install.Missing, 1);
     EXPECT_EQ(copied, (QStringList { QStringLiteral("English1.zip"), QStringLiteral("English2.zip"),
                           QStringLiteral("GUI.rsf"), QStringLiteral("Main.gmf") }));
-    EXPECT_EQ(QDir(course + QStringLiteral("/data")).entryList(QDir::Files | QDir::Hidden),
-        (QStringList { QStringLiteral("English1.zip"), QStringLiteral("GUI.rsf"), QStringLiteral("Main.gmf"),
+    QStringList names = QDir(course + QStringLiteral("/data")).entryList(QDir::Files | QDir::Hidden);
+    names.sort(Qt::CaseSensitive);
+    EXPECT_EQ(names, (QStringList { QStringLiteral("English1.zip"), QStringLiteral("GUI.rsf"), QStringLiteral("Main.gmf"),
             QStringLiteral("RESULTS.odf"), QStringLiteral("notes.tmp-Ab12Cd") }));
     EXPECT_FALSE(QDir(course + QStringLiteral("/Data")).exists()) << "the folder in its other case is used";
     EXPECT_FALSE(InstallFailureMessage(first).contains(QStringLiteral("chỗ trống")));

@@ -174,6 +174,8 @@ TEST_F(MainWindowTest, ANoticeOfTheStartShowsOverTheMenuOrForTheMissingMenu)
 
     // No menu: the notice in place of the message that it does not open.
     Window.reset();
+    Data.reset();
+    Timers.reset();
     ASSERT_TRUE(QFile::remove(Course.File(QStringLiteral("Data/Main.gmf"))));
     Make(options);
     Advance(4300);
