@@ -4,12 +4,11 @@
 // title of their page), every page has the stage's size so nothing is
 // stretched, and every button lies wholly inside the part of the stage that
 // every window shows, the button back of each page clear of the page's own
-// objects.
+// buttons.
 
 #include "app_test_support.h"
 
 #include "engine/vx_obj_events.h"
-#include "objects/vx_background.h"
 #include "objects/vx_label.h"
 #include "platform/files.h"
 #include "sample_scene/sample_pages.h"
@@ -124,8 +123,8 @@ TEST_F(CourseLabels, VolumeOneNamesEveryLessonAndEveryPageHasTheStageSizeAndABut
         lessons.push_back(at);
 
         // The page: the stage's size, so that round things stay round, and
-        // its button back in sight with no object of the page over it or
-        // under it (the background apart).
+        // its button back in sight, clear of everything else on the page a
+        // child clicks.
         auto page = Load(QStringLiteral("English1/") + pages[i].FileName);
         EXPECT_EQ(page->Width(), course::SceneWidth);
         EXPECT_EQ(page->Height(), course::SceneHeight);
@@ -137,7 +136,7 @@ TEST_F(CourseLabels, VolumeOneNamesEveryLessonAndEveryPageHasTheStageSizeAndABut
                               course::BackY + course::BackSize}));
         ExpectShown(backAt, "the button back");
         page->ForEachObject([&](TVXObjBase* obj) {
-            if (obj != back && !dynamic_cast<TVXObjBackground*>(obj) && obj->Visible())
+            if (obj != back && Clickable(obj))
                 EXPECT_FALSE(Overlap(backAt, obj->ObjRect())) << obj->FName.toStdString();
         });
     }

@@ -97,11 +97,11 @@ inline constexpr float LessonStepY = 72;
 constexpr float LessonLeft(size_t i) { return 120.0f + float(i % LessonColumns) * LessonStepX; }
 constexpr float LessonTop(size_t i) { return 290.0f + float(i / LessonColumns) * LessonStepY; }
 // Each page's button back to "User.gmf": BackSize square at (BackX, BackY),
-// inside the part of the stage every window shows; the pages keep that
-// corner free (sample_pages.h).
-inline constexpr float BackX = 80;
-inline constexpr float BackY = 16;
-inline constexpr int32_t BackSize = 64;
+// inside the part of the stage every window shows, in the corner the pages
+// keep clear of what a child clicks (sample_pages.h).
+inline constexpr float BackX = 76;
+inline constexpr float BackY = 8;
+inline constexpr int32_t BackSize = 52;
 
 // What the buttons say.
 QString VolumeNumber(int32_t n); // "Tập 1"

@@ -12,8 +12,10 @@
 // to the list in sample_pages.cpp (with a function giving the files its
 // objects read, when they read any). A new page is best made at the course's
 // scene size, PageWidth x PageHeight (the stage's 1300 : 640), so it is shown
-// without stretching; the course's button back takes the top-left corner
-// (PageCorner square).
+// without stretching. The course's button back takes the top-left corner, x
+// 76 to 128 and y 8 to 60 (sample_course.h): nothing a child clicks may lie
+// there, and it is best left empty; objects that move start outside the
+// PageCorner square.
 
 #include <QByteArray>
 #include <QString>
