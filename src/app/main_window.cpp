@@ -12,6 +12,7 @@
 #include "app/keyboard_keys.h"
 #include "app/stage_layout.h"
 #include "base/general_types.h"
+#include "document/doc_view.h"
 #include "engine/krv_keyboard.h"
 #include "engine/vx_scene.h"
 #include "engine/vx_viewer.h"
@@ -22,6 +23,7 @@
 #include "platform/audio_device.h"
 #include "platform/canvas.h"
 #include "platform/control_host.h"
+#include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/screen_sleep.h"
 #include "platform/ui_timer.h"
@@ -156,6 +158,12 @@ TMainFrm::TMainFrm(TMainDataObj& data, const TMainFrmOptions& options)
     if (platform::ApplicationEventServiceAvailable())
         FAppEvents = platform::SubscribeApplicationEvents(
             [this](platform::TApplicationEvent event) { return HandleAppEvent(event); });
+    // A document a scene shows may be too large to read: the learner is told
+    // in the window's message box.
+    FDocumentMessages = TMessageManager::DefaultManager().SubscribeToMessage<TDocumentErrorMessage>(
+        [this](TObject*, const TMessageBase& m) {
+            iMessageDialog(static_cast<const TDocumentErrorMessage&>(m).Text, TMsgDlgType::mtError, mbOK);
+        });
     SetAppInForeground(true);
     FCurrentGrade = 0;
     FLastGrade = 0;
@@ -167,6 +175,7 @@ TMainFrm::~TMainFrm()
 {
     if (FAppEvents)
         platform::UnsubscribeApplicationEvents(FAppEvents);
+    TMessageManager::DefaultManager().Unsubscribe(FDocumentMessages);
     platform::ReleaseDisplay();
     FVolumeJob.reset();
     // The form's controls go before the timers and animations that point at

@@ -308,6 +308,7 @@ private:
     bool FShowManager = false;
     bool FShowStatistic = false;
     int32_t FAppEvents = 0;
+    int32_t FDocumentMessages = 0;
 };
 
 } // namespace mirelo

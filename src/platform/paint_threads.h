@@ -7,7 +7,7 @@
 // each, 640 x 400 to 1280 x 800) the hand-offs cost more than they save when
 // the helpers wake on other cores: a frame of 300 turned, semi-transparent
 // pictures with antialiased edges takes about five times as long as with the
-// helpers on the painting thread's own core (measurements in README.md,
+// helpers on the painting thread's own core (measurements in docs/painting-threads.md,
 // "Painting threads"). So the user-interface thread keeps to the core it runs
 // on, the helpers, which Qt starts from it later, inherit that core, and the
 // pool runs one helper: a hand-off is then one switch on one core.
