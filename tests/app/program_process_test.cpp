@@ -143,11 +143,13 @@ protected:
         ASSERT_TRUE(QDir().mkpath(TmpDir()));
     }
     QString TmpDir() const { return Temp.FilePath(QStringLiteral("tmp")); }
-    // The program has put its course into the data folder (its signal
-    // handlers are in place by then).
+    // The program has put its whole course into the data folder and marked it
+    // complete (its signal handlers are in place by then, and what is left of
+    // its start does not hang on copies a loaded disk makes slow).
     bool CourseInstalled() const
     {
-        return QFile::exists(Temp.FilePath(QStringLiteral("data/mirelo/Data/Main.gmf")));
+        return QFile::exists(Temp.FilePath(QStringLiteral("data/mirelo/Data/Main.gmf")))
+            && QFile::exists(Temp.FilePath(QStringLiteral("data/mirelo/.mirelo-install")));
     }
 
     // Starts the program; then runs `then` (a shell command, may be empty).
