@@ -8,10 +8,12 @@
 #include "app/shell_controls.h"
 #include "exercise/tracker_control.h"
 #include "app/stage_layout.h"
+#include "document/doc_view.h"
 #include "engine/krv_keyboard.h"
 #include "graphics/dex_button.h"
 #include "platform/app_events.h"
 #include "platform/control_host.h"
+#include "platform/messages.h"
 
 #include "app_test_support.h"
 
@@ -142,6 +144,23 @@ TEST_F(MainWindowTest, AMissingMenuIsReportedAndTheWindowStaysOnItsIntro)
     PressOK();
     EXPECT_FALSE(Window->Closed());
     EXPECT_TRUE(Window->panDemo().Visible());
+}
+
+// A document that a scene shows and that is too large to read is reported in
+// the window's message box; a window that is gone hears no more of them.
+TEST_F(MainWindowTest, ADocumentTooLargeToReadIsReportedInTheMessageBox)
+{
+    Make();
+    Advance(4300);
+    EXPECT_EQ(Window->MessageBox(), nullptr);
+    const QString text = QStringLiteral("Not enough memory to do this operation!");
+    TMessageManager::DefaultManager().SendMessage(nullptr, std::make_unique<TDocumentErrorMessage>(text));
+    ASSERT_NE(Window->MessageBox(), nullptr);
+    EXPECT_TRUE(Window->MessageBox()->Visible());
+    EXPECT_EQ(Window->MessageBox()->MessageLabel().Text(), text);
+    PressOK();
+    Window.reset();
+    TMessageManager::DefaultManager().SendMessage(nullptr, std::make_unique<TDocumentErrorMessage>(text));
 }
 
 // A notice of the start (an install that could not be completed) shows in the
