@@ -435,11 +435,33 @@ private:
     TCanvas& FCanvas;
 };
 
+// The item's rectangle as it stands now: a script may have moved, turned or
+// scaled it after its rectangle was last brought up to date. The cached one,
+// which collisions read, stays as it was.
+TRectF CurrentRect(TVXObjBase& item)
+{
+    const TRectF cached = item.FLocalRect;
+    item.UpdateLocalRect();
+    const TRectF now = item.LocalRect();
+    item.FLocalRect = cached;
+    return now;
+}
+
+// Whether an item of rectangle r may leave a pixel in the box.
+bool Touches(const TRectF& r, const TRectF& box)
+{
+    return !(r.Right < box.Left || r.Left > box.Right || r.Bottom < box.Top || r.Top > box.Bottom);
+}
+
 } // namespace
 
 // The items go straight onto the scene's surface clipped to the box: the
 // pixels a transparent picture of the box drawn over the scene would give,
 // without clearing and blending a picture of the box's size every frame.
+// Every shown item runs its draw scripts, in the box or not; only the drawing
+// of an item that its OnBeforeDraw left wholly outside the box is skipped, as
+// it would leave no pixel there. A group's own rectangle does not follow its
+// members, so groups are drawn whatever it says (as the scene draws them).
 void TVXObjScrollbox::Draw(TVXDibContext& context)
 {
     if (!FEnabled || !FParent || FParent->Designing)
@@ -458,19 +480,17 @@ void TVXObjScrollbox::Draw(TVXDibContext& context)
         TVXObjBase* item = FObjs[i].get();
         if (!item->FEnabled)
             continue;
-        // Items wholly outside the box leave no pixel in it.
-        const TRectF r = item->LocalRect();
-        if (r.Right < box.Left || r.Left > box.Right || r.Bottom < box.Top || r.Top > box.Bottom)
-            continue;
         const TVXObjGuard ref(item);
         item->DoOnBeforeDraw();
         if (ref.IsEmpty() || self.IsEmpty())
             return;
-        if (auto* host = dynamic_cast<IVXExternalKind*>(item)) {
-            if (FParent->OnTask)
-                FParent->OnTask(this, TAnimatorTask::atDraw, host->NameID(), item);
-        } else {
-            item->Draw(context);
+        if (item->IsGroupLike() || Touches(CurrentRect(*item), box)) {
+            if (auto* host = dynamic_cast<IVXExternalKind*>(item)) {
+                if (FParent->OnTask)
+                    FParent->OnTask(this, TAnimatorTask::atDraw, host->NameID(), item);
+            } else {
+                item->Draw(context);
+            }
         }
         if (ref.IsEmpty() || self.IsEmpty())
             return;

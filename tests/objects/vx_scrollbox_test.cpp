@@ -1,15 +1,20 @@
 // The scroll box (kind 57): its record with member records, layout numbers,
 // the glide to the centre and its centre events, flings, drag and tap
-// thresholds, the linked scroll bar and its alignment, and a refused record.
+// thresholds, the linked scroll bar and its alignment, and a refused record;
+// its items drawn clipped to it (groups among them), and the draw scripts of
+// every shown item, in the box or not.
 
 #include "objects/vx_scrollbox.h"
 
 #include "engine/property_codes.h"
 #include "engine/testing/test_kind.h"
+#include "engine/vx_group.h"
 #include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
 #include "graphics/vx_context.h"
 #include "objects/object_kinds.h"
+#include "objects/vx_draw.h"
+#include "objects/vx_scale.h"
 #include "objects/vx_scrollbar.h"
 #include "picture_helpers.h"
 #include "platform/arith.h"
@@ -21,6 +26,8 @@
 #include "script/macro_runner.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace mirelo {
 namespace {
@@ -78,6 +85,24 @@ protected:
     std::unique_ptr<TDibObject> Picture = testing::ProbePicture(100, 50);
     TVXScene Scene;
 };
+
+// The pixels of a context whose ink (alpha not 0) is not what inked(x, y) says.
+int WrongPixels(const TVXDibContext& context, const std::function<bool(int, int)>& inked)
+{
+    const TBitmap& bitmap = *context.Bitmap();
+    int wrong = 0;
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        const uint32_t* row = bitmap.ScanLine(y);
+        for (int x = 0; x < bitmap.Width(); ++x)
+            wrong += (row[x] >> 24 != 0) != inked(x, y);
+    }
+    return wrong;
+}
+
+bool InObject(const TVXObjBase& obj, int x, int y)
+{
+    return x >= obj.XPos() && x < obj.XPos() + float(obj.Width()) && y >= obj.YPos() && y < obj.YPos() + float(obj.Height());
+}
 
 TEST_F(ScrollboxTest, TheRecordRoundTripsWithItsMembers)
 {
@@ -151,20 +176,123 @@ TEST_F(ScrollboxTest, ItemsAreDrawnOntoTheSceneClippedToTheBox)
     context.FillRect({680, 0, 700, 10}, 0xFF0000, 100);
     context.EndScene();
 
-    int wrong = 0;
-    for (int y = 0; y < 200; ++y) {
-        const uint32_t* row = context.Bitmap()->ScanLine(y);
-        for (int x = 0; x < 700; ++x) {
-            bool inked = x >= 680 && y < 10;
-            if (x < 640 && y >= 100 && y < 130) {
-                for (const auto& item : box->Members())
-                    inked = inked || (x >= item->XPos() && x < item->XPos() + 100 && y >= item->YPos() && y < item->YPos() + 50);
-            }
-            wrong += (row[x] >> 24 != 0) != inked;
+    EXPECT_EQ(WrongPixels(context, [&](int x, int y) {
+        bool inked = x >= 680 && y < 10;
+        if (x < 640 && y >= 100 && y < 130) {
+            for (const auto& item : box->Members())
+                inked = inked || InObject(*item, x, y);
         }
-    }
-    EXPECT_EQ(wrong, 0);
+        return inked;
+    }), 0);
     EXPECT_FLOAT_EQ(box->Members()[0]->YPos(), 90);
+}
+
+TEST_F(ScrollboxTest, CardsMadeOfGroupsAreDrawnWhereverTheBoxStands)
+{
+    // Five cards, each a group of a picture and a caption (no picture of its
+    // own, as a label's), in a box 400 x 100: three in the box, the fourth
+    // cut at its end, the fifth outside. A group's own rectangle does not
+    // follow its members, so the box draws groups as the scene does, whatever
+    // their rectangle, and their members are clipped to the box.
+    for (const TPointF at : {TPointF {0, 0}, TPointF {150, 120}, TPointF {40, 260}}) {
+        SCOPED_TRACE(::testing::Message() << "box at " << at.X << ", " << at.Y);
+        Scene.Empty();
+        Scene.SetViewTo(700, 400);
+        auto made = std::make_unique<TVXObjScrollbox>();
+        made->FName = QStringLiteral("Cards");
+        made->Fx = at.X;
+        made->Fy = at.Y;
+        made->FWidth = 400;
+        made->FHeight = 100;
+        made->FAutoCenter = false;
+        std::vector<const TVXObjBase*> pictures;
+        for (int i = 0; i < 5; ++i) {
+            auto card = std::make_unique<TVXObjGroup>();
+            card->FName = QStringLiteral("Card%1").arg(i);
+            card->FParent = &Scene;
+            auto picture = std::make_unique<TVXObjDraw>();
+            picture->FName = QStringLiteral("Picture%1").arg(i);
+            picture->FDib = Picture.get();
+            picture->FWidth = 100;
+            picture->FHeight = 50;
+            auto caption = std::make_unique<testing::TTestKind>();
+            caption->FName = QStringLiteral("Caption%1").arg(i);
+            caption->Fy = 50;
+            caption->FWidth = 100;
+            caption->FHeight = 20;
+            for (TVXObjBase* member : {static_cast<TVXObjBase*>(picture.get()), static_cast<TVXObjBase*>(caption.get())})
+                member->FParent = &Scene;
+            pictures.push_back(picture.get());
+            card->AddObject(std::move(picture));
+            card->AddObject(std::move(caption));
+            made->AddObject(std::move(card));
+        }
+        auto* box = static_cast<TVXObjScrollbox*>(Scene.AddObject(std::move(made)));
+        box->BeforePlay();
+        ASSERT_FLOAT_EQ(pictures[3]->XPos(), at.X + 3 * 108);
+
+        TVXDibContext context(700, 400);
+        ASSERT_TRUE(context.BeginScene());
+        context.Clear();
+        box->Draw(context);
+        context.EndScene();
+        const TRectF clip = box->ObjRect();
+        EXPECT_EQ(WrongPixels(context, [&](int x, int y) {
+            const bool inBox = x >= clip.Left && x < clip.Right && y >= clip.Top && y < clip.Bottom;
+            return inBox && std::any_of(pictures.begin(), pictures.end(), [&](const TVXObjBase* p) { return InObject(*p, x, y); });
+        }), 0);
+    }
+}
+
+TEST_F(ScrollboxTest, EveryShownItemRunsItsDrawScriptsWhereverItStands)
+{
+    // Twelve items 100 wide centred from item 0 on in a box 640 long (four
+    // of them in the box) and a growing picture: every shown item, in the box
+    // or not, runs OnBeforeDraw, is drawn and runs OnDraw, in list order; a
+    // hidden one runs neither. An item that its OnBeforeDraw moves or grows
+    // into the box is drawn there.
+    TVXObjScrollbox* box = AddBox(12);
+    auto made = std::make_unique<TVXObjScale>();
+    made->FName = QStringLiteral("Grower");
+    made->FDib = Picture.get();
+    made->FWidth = 100;
+    made->FHeight = 50;
+    made->FDs = 0;
+    made->FParent = &Scene;
+    box->AddObject(std::move(made));
+    box->BeforePlay();
+    Frames(box, 12);
+    ASSERT_FLOAT_EQ(box->Origin(), -266);
+    // The grower stands right of the box; five times its size, it reaches in.
+    TVXObjBase* grower = box->Members()[12].get();
+    grower->SetPosition(700, 175);
+    box->Members()[5]->SetVisible(false);
+    for (size_t i = 0; i < box->Members().size(); ++i) {
+        TVXObjBase* item = box->Members()[i].get();
+        QString before = QStringLiteral("Box.TagString := Box.TagString + \"<%1\"").arg(i);
+        if (i == 11)
+            before += QStringLiteral("\nItem11.XPos := 10\nItem11.YPos := 110");
+        if (i == 12)
+            before += QStringLiteral("\nGrower.Scale := 5");
+        item->SetEventMacro(int32_t(TVXEventSlot::BeforeDraw), item->CompileMacroText(before));
+        item->SetEventMacro(int32_t(TVXEventSlot::Draw),
+                            item->CompileMacroText(QStringLiteral("Box.TagString := Box.TagString + \">%1\"").arg(i)));
+        item->AnalyzeMacros();
+    }
+    box->FTagString.clear();
+
+    TVXDibContext context(700, 300);
+    ASSERT_TRUE(context.BeginScene());
+    context.Clear();
+    box->Draw(context);
+    context.EndScene();
+    EXPECT_EQ(box->FTagString, QStringLiteral("<0>0<1>1<2>2<3>3<4>4<6>6<7>7<8>8<9>9<10>10<11>11<12>12"));
+    // Above the row, where no item of the layout reaches: the moved item at
+    // the box's start, the grown picture at its end.
+    const TBitmap& bitmap = *context.Bitmap();
+    EXPECT_NE(bitmap.Pixel(20, 120) >> 24, 0u);
+    EXPECT_NE(bitmap.Pixel(600, 150) >> 24, 0u);
+    EXPECT_EQ(bitmap.Pixel(300, 150) >> 24, 0u);
 }
 
 TEST_F(ScrollboxTest, AFocusedItemThatOwnsTheCaretGetsItInsideTheBoxClip)
@@ -199,13 +327,7 @@ TEST_F(ScrollboxTest, AFocusedItemThatOwnsTheCaretGetsItInsideTheBoxClip)
     context.EndScene();
     ASSERT_EQ(carets.size(), 1u);
     EXPECT_EQ(carets[0], item);
-    int wrong = 0;
-    for (int y = 0; y < 200; ++y) {
-        const uint32_t* row = context.Bitmap()->ScanLine(y);
-        for (int x = 0; x < 700; ++x)
-            wrong += (row[x] >> 24 != 0) != (x < 640 && y >= 100 && y < 130);
-    }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(WrongPixels(context, [](int x, int y) { return x < 640 && y >= 100 && y < 130; }), 0);
 }
 
 TEST_F(ScrollboxTest, FlingsDragsAndTaps)
