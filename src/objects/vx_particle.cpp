@@ -1,7 +1,6 @@
 #include "objects/vx_particle.h"
 
 #include "engine/property_codes.h"
-#include "engine/vx_group.h"
 #include "engine/vx_obj_events.h"
 #include "engine/vx_properties.h"
 #include "engine/vx_scene.h"
@@ -166,8 +165,6 @@ void TVXObjParticle::BeforePlay()
     FCount = FInterval;
     FObjs.clear();
     SetCounted(0);
-    FNamesSeen.clear();
-    FNamesEpoch = 0;
 }
 
 void TVXObjParticle::ChangePosition(TPointF offset)
@@ -226,16 +223,13 @@ void TVXObjParticle::Born()
     const float h = float(Round(FRegion.Height()));
     const QString name = FObjNames[random.Random(int32_t(FObjNames.size()))];
     TVXObjBase* source = FParent->GetObjectName(name);
-    // Whether anything but this emitter's births has touched a name since the
-    // last birth (the clone moves the epoch itself).
-    const bool namesKept = FNamesEpoch == ObjectNamesEpoch() && FNamesScene == FParent;
     std::unique_ptr<TVXObjBase> clone = FParent->CreateNewFrom(source);
     if (!clone) {
         FParent->CurrentObj.Reset();
         return;
     }
     clone->FParent = FParent;
-    clone->SetObjName(ParticleName(source->FName, *clone, namesKept));
+    clone->SetObjName(source->FName + QStringLiteral("_particle"));
     const float x = float(FRegion.Left + w * random.RandomFloat());
     const float y = float(FRegion.Top + h * random.RandomFloat());
     clone->Fx = std::isfinite(x) ? x : 0;
@@ -244,8 +238,6 @@ void TVXObjParticle::Born()
     // Waits in the scene's add queue, right above its source, until the next
     // action pass; scripts reach it already.
     TVXObjBase* particle = FParent->InsertObjectAbove(source, std::move(clone));
-    FNamesEpoch = ObjectNamesEpoch();
-    FNamesScene = FParent;
     const TVXObjRef ref(particle);
     const TVXObjRef self(this);
     particle->SetVisible(true);
@@ -262,84 +254,6 @@ void TVXObjParticle::Born()
         FParent->FEventValue2 = 0;
         RunEvent(int32_t(TVXEventSlot::User), ecUser);
     }
-}
-
-void TVXObjParticle::TNamesSeen::Note(const QString& name)
-{
-    const qsizetype n = Base.size();
-    if (name.size() == n) {
-        PlainTaken = PlainTaken || SameObjectName(name, Base);
-        return;
-    }
-    // The numbered forms: digits without a leading zero after the plain name.
-    // Longer numbers than these are never reached.
-    constexpr qsizetype MaxDigits = 18;
-    const qsizetype digits = name.size() - n;
-    if (digits < 1 || digits > MaxDigits)
-        return;
-    const QChar* d = name.constData() + n;
-    if (d[0] < u'1' || d[0] > u'9')
-        return;
-    int64_t number = 0;
-    for (qsizetype i = 0; i < digits; ++i) {
-        if (d[i] < u'0' || d[i] > u'9')
-            return;
-        number = number * 10 + (d[i].unicode() - u'0');
-    }
-    if (number > LargestNumber && QStringView(name).left(n).compare(Base, Qt::CaseInsensitive) == 0)
-        LargestNumber = number;
-}
-
-QString TVXObjParticle::ParticleName(const QString& sourceName, const TVXObjBase& clone, bool namesKept)
-{
-    // The source's name and "_particle"; names stay unique in the scene, so
-    // later particles of the same source add a number.
-    const QString base = sourceName + QStringLiteral("_particle");
-    // Sources come from ObjNames, which a script may change at will.
-    constexpr size_t MaxNamesSeen = 32;
-    if (!namesKept || FNamesSeen.size() >= MaxNamesSeen)
-        FNamesSeen.clear();
-    auto seen = std::find_if(FNamesSeen.begin(), FNamesSeen.end(),
-                             [&](const TNamesSeen& s) { return SameObjectName(s.Base, base); });
-    // Every object counts: group members, those waiting to join and those
-    // marked for deletion.
-    std::vector<const TVXObjList*> lists;
-    const auto noteAll = [&](TNamesSeen& into) {
-        while (!lists.empty()) {
-            const TVXObjList* list = lists.back();
-            lists.pop_back();
-            for (const auto& obj : *list) {
-                into.Note(obj->FName);
-                if (const auto* group = dynamic_cast<const TVXObjGroup*>(obj.get()))
-                    lists.push_back(&group->Members());
-            }
-        }
-    };
-    if (seen == FNamesSeen.end()) {
-        seen = FNamesSeen.insert(FNamesSeen.end(), TNamesSeen {.Base = base});
-        lists.push_back(&FParent->Objects());
-        noteAll(*seen);
-        for (const TObjAddInfo& queued : FParent->QueuedObjects()) {
-            if (!queued.newObject)
-                continue;
-            seen->Note(queued.newObject->FName);
-            if (const auto* group = dynamic_cast<const TVXObjGroup*>(queued.newObject.get()))
-                lists.push_back(&group->Members());
-            noteAll(*seen);
-        }
-    }
-    // The clone's members join the scene with it.
-    if (const auto* group = dynamic_cast<const TVXObjGroup*>(&clone)) {
-        lists.push_back(&group->Members());
-        noteAll(*seen);
-    }
-    if (!seen->PlainTaken) {
-        seen->PlainTaken = true;
-        return base;
-    }
-    FNameSerial = std::max(FNameSerial, seen->LargestNumber) + 1;
-    seen->LargestNumber = FNameSerial;
-    return base + QString::number(FNameSerial);
 }
 
 // ---- Free places ----

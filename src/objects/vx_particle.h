@@ -7,12 +7,8 @@
 // fades out over its last ten when Faded is on, and is then deleted; at most
 // Maximum live at a time. After every birth the user event "OnBorn" runs with
 // the new particle as the scene's current object. A particle is named after
-// its source with "_particle" added (and a number once that name is taken, so
-// that names stay unique: no object of the scene, group members, objects
-// waiting to join and objects marked for deletion included, has it in any
-// case). The emitter keeps what its last look at the scene's names found and
-// looks again only once the program's names epoch has moved for something
-// other than its own births.
+// its source with "_particle" added, so every particle of one source bears the
+// same name, whatever other objects are called.
 //
 // Particles are ordinary scene objects, made and freed through the scene's
 // queues (a clone waits in the add queue until the next action pass, a dead
@@ -90,10 +86,6 @@ private:
     void Prune();
     void Born();
     void SetCounted(int32_t n);
-    // The name of a new particle of that source; clone is the particle, whose
-    // members join the scene with it. namesKept: the scene's names are as the
-    // last birth left them.
-    QString ParticleName(const QString& sourceName, const TVXObjBase& clone, bool namesKept);
 
     struct TParticle {
         TVXObjRef Obj;
@@ -103,20 +95,6 @@ private:
     // What this emitter adds to the program's count of live particles.
     int32_t FCounted = 0;
     bool FCapLogged = false;
-    int64_t FNameSerial = 1;
-    // What the scene's names held for one particle name: whether the plain
-    // name is taken, and the largest N of a name "<name>N" (N without leading
-    // zeros).
-    struct TNamesSeen {
-        QString Base;
-        bool PlainTaken = false;
-        int64_t LargestNumber = 0;
-        void Note(const QString& name);
-    };
-    std::vector<TNamesSeen> FNamesSeen;
-    // The names epoch and the scene FNamesSeen holds for.
-    uint64_t FNamesEpoch = 0;
-    const TVXScene* FNamesScene = nullptr;
 };
 
 } // namespace mirelo

@@ -230,9 +230,9 @@ TEST_F(MotionKindsTest, ParticlesAreBornAgeFadeAndGo)
     EXPECT_LT(first->XPos(), 200);
     Frames(60);
     EXPECT_EQ(emitter->ParticleCount(), 5); // Maximum 5
-    const std::vector<TVXObjBase*> all = emitter->Particles();
-    for (size_t i = 1; i < all.size(); ++i)
-        EXPECT_NE(all[i]->ObjName(), all[0]->ObjName());
+    // Every particle of one source bears the same name.
+    for (const TVXObjBase* particle : emitter->Particles())
+        EXPECT_EQ(particle->ObjName(), QStringLiteral("Star_particle"));
     // The first particle fades over its last ten frames, then goes.
     const TVXObjRef ref(first);
     std::vector<int32_t> fade;
@@ -277,50 +277,29 @@ TEST_F(MotionKindsTest, AFadeRunsNinetyToZero)
     EXPECT_EQ(seen, (std::vector<int32_t> {100, 100, 90, 80, 70, 60, 50, 40, 30, 20, 10}));
 }
 
-// Every name of the scene (group members and objects waiting to join
-// included) held by more than one object, ignoring case.
-QStringList RepeatedNames(const TVXScene& scene)
+TEST_F(MotionKindsTest, AParticlesNameFollowsOnlyItsSourceWhateverHappensBetweenBirths)
 {
-    std::vector<QString> names;
-    std::function<void(const TVXObjBase&)> collect = [&](const TVXObjBase& obj) {
-        names.push_back(obj.ObjName());
-        if (const auto* group = dynamic_cast<const TVXObjGroup*>(&obj))
-            for (const auto& member : group->Members())
-                collect(*member);
-    };
-    for (const auto& obj : scene.Objects())
-        collect(*obj);
-    for (const TObjAddInfo& queued : scene.QueuedObjects())
-        collect(*queued.newObject);
-    QStringList repeated;
-    for (size_t i = 0; i < names.size(); ++i)
-        for (size_t k = i + 1; k < names.size(); ++k)
-            if (SameObjectName(names[i], names[k]))
-                repeated.push_back(names[i]);
-    return repeated;
-}
-
-TEST_F(MotionKindsTest, ParticleNamesStayUniqueWhateverTakesANameBetweenBirths)
-{
-    // Three births name Star_particle, Star_particle2 and Star_particle3; then
-    // something else takes the names the next births would pick (in another
-    // case), and the births that follow must step round them.
+    // Three births, then something takes, frees or makes names, then six more
+    // births while the first three die: each birth is named after its source
+    // with "_particle", whatever names the scene holds or held.
     struct TCase {
         const char* Name;
         std::function<void()> Between;
     };
     std::unique_ptr<TVXObjBase> made; // an object made before the births
-    const auto rename = [this](const char* script) {
-        return [this, script] { ExecuteMacroText(Scene, nullptr, QString::fromLatin1(script)); };
+    const auto script = [this](const char* text) {
+        return [this, text] { ExecuteMacroText(Scene, nullptr, QString::fromLatin1(text)); };
     };
     const auto pack = [this] { return dynamic_cast<TVXObjGroup*>(Scene.GetObjectName(QStringLiteral("Pack"))); };
     const std::vector<TCase> cases = {
-        {"a script renames an object", rename("Rock.Name := \"STAR_PARTICLE4\"\nLeaf.Name := \"star_particle5\"")},
-        {"a script renames a particle", rename("Star_particle2.Name := \"Star_particle4\"\nStar_particle3.Name := \"Star_particle5\"")},
-        {"a script clones and renames", rename("NewFrom Rock\nCURRENT.Name := \"Star_particle4\"\nNewFrom Rock\nCURRENT.Name := \"Star_particle5\"")},
+        {"nothing", [] {}},
+        {"an unrelated object is made", script("NewFrom Rock")},
+        {"a script renames an object", script("Rock.Name := \"STAR_PARTICLE4\"\nLeaf.Name := \"star_particle\"")},
+        {"a script renames a particle", script("Star_particle.Name := \"Star_particle4\"")},
+        {"a script clones and renames", script("NewFrom Rock\nCURRENT.Name := \"Star_particle\"\nNewFrom Rock\nCURRENT.Name := \"Star_particle5\"")},
         {"a group renames its members",
          [&] {
-             pack()->RenameObjects(QStringLiteral("Leaf"), QStringLiteral("Star_particle4"), false);
+             pack()->RenameObjects(QStringLiteral("Leaf"), QStringLiteral("Star_particle"), false);
              pack()->RenameObjects(QStringLiteral("Twig"), QStringLiteral("Star_particle5"), false);
          }},
         {"an object made earlier joins the scene",
@@ -350,27 +329,29 @@ TEST_F(MotionKindsTest, ParticleNamesStayUniqueWhateverTakesANameBetweenBirths)
             packed->AddObject(std::move(obj));
         }
         made = std::make_unique<testing::TTestKind>();
-        made->SetObjName(QStringLiteral("sTaR_pArTiClE4"));
+        made->SetObjName(QStringLiteral("sTaR_pArTiClE"));
         auto* emitter = Add<TVXObjParticle>(QStringLiteral("Emitter"));
         emitter->FObjNames = {QStringLiteral("Star")};
         emitter->FMax = 20;
         emitter->FInterval = 1;
-        emitter->FLifeTime = 1000;
+        emitter->FLifeTime = 4;
+        SetScript(emitter, int32_t(TVXEventSlot::User), QStringLiteral("Emitter.TagString := Emitter.TagString + CURRENT.Name + \" \""));
         Scene.SetPlaying(true);
         emitter->BeforePlay();
         Frames(3);
         ASSERT_EQ(emitter->ParticleCount(), 3);
-        EXPECT_EQ(emitter->Particles()[2]->ObjName(), QStringLiteral("Star_particle3"));
         c.Between();
-        Frames(4);
-        EXPECT_EQ(emitter->ParticleCount(), 7);
-        EXPECT_EQ(RepeatedNames(Scene).join(u' '), QString());
+        Frames(6);
+        EXPECT_EQ(emitter->FTagString, QStringLiteral("Star_particle ").repeated(9));
+        for (const TVXObjBase* particle : emitter->Particles())
+            EXPECT_EQ(particle->ObjName(), QStringLiteral("Star_particle"));
     }
 }
 
-TEST_F(MotionKindsTest, ALoadedSceneKeepsParticleNamesUnique)
+TEST_F(MotionKindsTest, NamesReadFromTheFileLeaveParticleNamesAlone)
 {
-    // Names read from the file (of any case, numbered or not) are taken.
+    // Names of the particles' form read from the file (of any case, numbered
+    // or not) change nothing.
     platform::TTempFolder folder;
     {
         TVXScene source;
@@ -396,8 +377,8 @@ TEST_F(MotionKindsTest, ALoadedSceneKeepsParticleNamesUnique)
     emitter->BeforePlay();
     Frames(8);
     ASSERT_EQ(emitter->ParticleCount(), 8);
-    EXPECT_EQ(emitter->Particles()[0]->ObjName(), QStringLiteral("Star_particle3"));
-    EXPECT_EQ(RepeatedNames(Scene).join(u' '), QString());
+    for (const TVXObjBase* particle : emitter->Particles())
+        EXPECT_EQ(particle->ObjName(), QStringLiteral("Star_particle"));
 }
 
 TEST_F(MotionKindsTest, TheFreePlaceSearchEnds)
