@@ -296,7 +296,8 @@ TEST_F(MotionKindsTest, AParticlesNameFollowsOnlyItsSourceWhateverHappensBetween
         {"an unrelated object is made", script("NewFrom Rock")},
         {"a script renames an object", script("Rock.Name := \"STAR_PARTICLE4\"\nLeaf.Name := \"star_particle\"")},
         {"a script renames a particle", script("Star_particle.Name := \"Star_particle4\"")},
-        {"a script clones and renames", script("NewFrom Rock\nCURRENT.Name := \"Star_particle\"\nNewFrom Rock\nCURRENT.Name := \"Star_particle5\"")},
+        {"a script clones and renames",
+         script("NewFrom Rock\nCURRENT.Name := \"Star_particle\"\nNewFrom Rock\nCURRENT.Name := \"Star_particle5\"")},
         {"a group renames its members",
          [&] {
              pack()->RenameObjects(QStringLiteral("Leaf"), QStringLiteral("Star_particle"), false);
@@ -335,7 +336,8 @@ TEST_F(MotionKindsTest, AParticlesNameFollowsOnlyItsSourceWhateverHappensBetween
         emitter->FMax = 20;
         emitter->FInterval = 1;
         emitter->FLifeTime = 4;
-        SetScript(emitter, int32_t(TVXEventSlot::User), QStringLiteral("Emitter.TagString := Emitter.TagString + CURRENT.Name + \" \""));
+        SetScript(emitter, int32_t(TVXEventSlot::User),
+                  QStringLiteral("Emitter.TagString := Emitter.TagString + CURRENT.Name + \" \""));
         Scene.SetPlaying(true);
         emitter->BeforePlay();
         Frames(3);

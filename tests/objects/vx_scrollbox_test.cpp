@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace mirelo {
@@ -101,7 +102,8 @@ int WrongPixels(const TVXDibContext& context, const std::function<bool(int, int)
 
 bool InObject(const TVXObjBase& obj, int x, int y)
 {
-    return x >= obj.XPos() && x < obj.XPos() + float(obj.Width()) && y >= obj.YPos() && y < obj.YPos() + float(obj.Height());
+    return x >= obj.XPos() && x < obj.XPos() + float(obj.Width()) && y >= obj.YPos()
+        && y < obj.YPos() + float(obj.Height());
 }
 
 TEST_F(ScrollboxTest, TheRecordRoundTripsWithItsMembers)
@@ -220,8 +222,8 @@ TEST_F(ScrollboxTest, CardsMadeOfGroupsAreDrawnWhereverTheBoxStands)
             caption->Fy = 50;
             caption->FWidth = 100;
             caption->FHeight = 20;
-            for (TVXObjBase* member : {static_cast<TVXObjBase*>(picture.get()), static_cast<TVXObjBase*>(caption.get())})
-                member->FParent = &Scene;
+            picture->FParent = &Scene;
+            caption->FParent = &Scene;
             pictures.push_back(picture.get());
             card->AddObject(std::move(picture));
             card->AddObject(std::move(caption));
@@ -239,7 +241,8 @@ TEST_F(ScrollboxTest, CardsMadeOfGroupsAreDrawnWhereverTheBoxStands)
         const TRectF clip = box->ObjRect();
         EXPECT_EQ(WrongPixels(context, [&](int x, int y) {
             const bool inBox = x >= clip.Left && x < clip.Right && y >= clip.Top && y < clip.Bottom;
-            return inBox && std::any_of(pictures.begin(), pictures.end(), [&](const TVXObjBase* p) { return InObject(*p, x, y); });
+            return inBox && std::any_of(pictures.begin(), pictures.end(),
+                                        [&](const TVXObjBase* p) { return InObject(*p, x, y); });
         }), 0);
     }
 }
