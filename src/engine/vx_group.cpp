@@ -558,10 +558,8 @@ void TVXObjGroup::RenameObjects(const QString& oldName, const QString& newName, 
     for (size_t i = 0; i < FObjs.size(); ++i) {
         TVXObjBase* member = FObjs[i].get();
         const qsizetype at = member->FName.indexOf(oldName, 0, Qt::CaseInsensitive);
-        if (at >= 0) {
+        if (at >= 0)
             member->FName.replace(at, oldName.size(), newName);
-            ObjectNamesChanged();
-        }
         if (renameEvents)
             member->RenameMacros(oldName, newName);
         if (auto* group = dynamic_cast<TVXObjGroup*>(member))
@@ -589,7 +587,6 @@ void TVXObjGroup::InsertObjectAt(TVXObjBase* obj, std::unique_ptr<TVXObjBase> ne
     newObj->FGroup = this;
     if (!newObj->Parent())
         newObj->SetParent(FParent);
-    ObjectNamesChanged();
     const int32_t at = obj ? TVXScene::IndexIn(FObjs, obj) : -1;
     if (at < 0)
         FObjs.push_back(std::move(newObj));
@@ -607,7 +604,6 @@ TVXObjBase* TVXObjGroup::AddObject(std::unique_ptr<TVXObjBase> newObj)
     // A member belongs to the group's scene: it finds names and runs scripts there.
     if (!newObj->Parent())
         newObj->SetParent(FParent);
-    ObjectNamesChanged();
     FObjs.push_back(std::move(newObj));
     return FObjs.back().get();
 }

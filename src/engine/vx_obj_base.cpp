@@ -19,7 +19,6 @@ namespace mirelo {
 namespace {
 
 std::atomic<uint32_t> NextObjectSerial{1};
-std::atomic<uint64_t> NamesEpoch{1};
 
 // Groups nest at most this deep; a longer chain is treated as a loop.
 constexpr int MaxGroupDepth = 64;
@@ -29,16 +28,6 @@ constexpr int MaxGroupDepth = 64;
 void testing::SetNextObjectSerial(uint32_t next)
 {
     NextObjectSerial.store(next == 0 ? 1 : next, std::memory_order_relaxed);
-}
-
-uint64_t ObjectNamesEpoch()
-{
-    return NamesEpoch.load(std::memory_order_relaxed);
-}
-
-void ObjectNamesChanged()
-{
-    NamesEpoch.fetch_add(1, std::memory_order_relaxed);
 }
 
 TVXObjRef::TVXObjRef(TVXObjBase* obj)
@@ -53,7 +42,6 @@ TVXObjBase::TVXObjBase()
     , FPathObj(std::make_unique<TVXPathObject>())
 {
     FLink->FObj = this;
-    ObjectNamesChanged();
     if (FSerial == 0) // after wrapping round
         FSerial = NextObjectSerial.fetch_add(1, std::memory_order_relaxed);
 }
@@ -394,7 +382,6 @@ bool SameObjectName(const QString& a, const QString& b)
 void TVXObjBase::SetObjName(const QString& name)
 {
     FName = name;
-    ObjectNamesChanged();
 }
 
 TVXObjBase* TVXObjBase::ObjOfName(const QString& name)

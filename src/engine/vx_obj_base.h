@@ -63,14 +63,6 @@ inline constexpr int32_t MaxPropertyTextLength = 65534;
 // and generated names (clones, particles) tend to differ only at their end.
 bool SameObjectName(const QString& a, const QString& b);
 
-// A program-wide count that moves whenever an object is made, is given a name
-// or joins a scene or group (never when one leaves). Whatever was learnt about
-// the names of a scene still holds while it stands still, so that generated
-// names need not search the scene each time. Code that gives an object a name
-// goes through SetObjName or the Name property, which move it.
-uint64_t ObjectNamesEpoch();
-void ObjectNamesChanged();
-
 class TVXObjBase : public TObject {
 public:
     // Create: the defaults of the data model, no event scripts, no children.
@@ -361,7 +353,7 @@ public:
 
     int32_t Style() const { return FStyle; }
     const QString& ObjName() const { return FName; }
-    // Names the object and moves the names epoch.
+    // Names the object (the Name property and renames go through here).
     void SetObjName(const QString& name);
     const QString& Info() const { return FTextID; }
     float XPos() const { return Fx; }

@@ -286,7 +286,6 @@ TVXObjBase* TVXScene::AddObject(std::unique_ptr<TVXObjBase> obj)
     if (!obj)
         return nullptr;
     obj->SetParent(this);
-    ObjectNamesChanged();
     TVXObjBase* added = obj.get();
     if (FPlaying) {
         TObjAddInfo info;
@@ -303,7 +302,6 @@ TVXObjBase* TVXScene::InsertObjectAbove(TVXObjBase* obj, std::unique_ptr<TVXObjB
     if (!newObj)
         return nullptr;
     newObj->SetParent(this);
-    ObjectNamesChanged();
     TVXObjBase* added = newObj.get();
     TObjAddInfo info;
     info.newObject = std::move(newObj);
