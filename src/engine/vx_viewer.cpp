@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -548,14 +549,12 @@ void TVXViewer::Realign()
     const float scale = std::min(pw / Width(), ph / Height());
     const float w = Width() * scale;
     const float h = Height() * scale;
+    // One Resize and one Move at the end, each only when the fit changed it.
     BeginUpdate();
     SetPosition({ (pw - w) / 2, (ph - h) / 2 });
     SetSize(w, h);
     FitTop();
     EndUpdate();
-    // A fit that only moved the viewer changes what part of it shows.
-    if (FPlayer)
-        FPlayer->ResetVisibleBounding();
 }
 
 void TVXViewer::FitTop()
@@ -568,6 +567,25 @@ void TVXViewer::Resize()
 {
     TControl::Resize();
     CheckResize();
+}
+
+void TVXViewer::Move()
+{
+    TControl::Move();
+    // The move FitTop makes is heard inside this one, which tells the scenes
+    // once, of the place the viewer ends at.
+    if (FMoving)
+        return;
+    const QScopedValueRollback<bool> moving(FMoving, true);
+    FitTop();
+    if (FPlayer)
+        FPlayer->ResetVisibleBounding();
+}
+
+void TVXViewer::ParentResized()
+{
+    TControl::ParentResized();
+    Realign();
 }
 
 void TVXViewer::KillFocus()

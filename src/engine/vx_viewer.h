@@ -222,7 +222,8 @@ private:
 
 // How the viewer places itself in its parent: None keeps the bounds it is
 // given; Fit makes it as large as fits in the parent with its proportions
-// kept, centred (at the top with ForceFitTop).
+// kept, centred (at the top with ForceFitTop), and does it again whenever the
+// parent's size changes.
 enum class TViewerAlign : uint8_t { None, Fit };
 
 class TVXViewer : public TControl {
@@ -249,8 +250,9 @@ public:
     TViewerAlign Align() const { return FAlign; }
     // Setting Fit lays the viewer out in its parent at once.
     void SetAlign(TViewerAlign value);
-    // Lays the viewer out in its parent by Align (the host calls it when the
-    // parent's size changed); nothing with None or without a parent.
+    // Lays the viewer out in its parent by Align (done by itself when it
+    // joins a parent or the parent's size changes); nothing with None or
+    // without a parent.
     void Realign();
     // With ForceFitTop and Align Fit: the viewer's top edge at the parent's.
     void FitTop();
@@ -398,6 +400,10 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
     void Paint(TCanvas& canvas) override;
     void Resize() override;
+    // Wherever the viewer is put: back to the top (FitTop), and the scenes
+    // learn which part of them shows.
+    void Move() override;
+    void ParentResized() override;
     void ParentChanged() override;
 
 private:
@@ -432,6 +438,8 @@ private:
     bool FCtrlLatched = false;
     float FVKScroll = 0;
     int32_t FVKSubscription = 0;
+    // Inside Move (FitTop moves the viewer again).
+    bool FMoving = false;
 };
 
 } // namespace mirelo

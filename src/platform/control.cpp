@@ -179,6 +179,12 @@ void TControl::SetPosition(TPointF p)
     const TRectF before = AbsoluteSubtreeRect();
     FPosition = p;
     MatrixChanged(before);
+    if (IsUpdating()) {
+        FMovePending = true;
+    } else {
+        FMovePending = false;
+        Move();
+    }
 }
 
 void TControl::SetSize(float w, float h)
@@ -196,7 +202,7 @@ void TControl::SetSize(float w, float h)
     if (IsUpdating())
         FResizePending = true;
     else
-        Resize();
+        Resized();
 }
 
 void TControl::SetBounds(float x, float y, float w, float h)
@@ -414,15 +420,28 @@ void TControl::EndUpdate()
         InvalidateAbsolute(AbsoluteSubtreeRect());
 }
 
+void TControl::Resized()
+{
+    FResizePending = false;
+    Resize();
+    // The handlers must not change the tree; the index walk only keeps a
+    // careless one from reading past the list.
+    for (size_t i = 0; i < FControls.size(); ++i)
+        FControls[i]->ParentResized();
+}
+
 void TControl::RunPendingResizes()
 {
-    if (FResizePending) {
-        FResizePending = false;
-        Resize();
+    if (FResizePending)
+        Resized();
+    if (FMovePending) {
+        FMovePending = false;
+        Move();
     }
-    // Children that changed size while this control was updating; those still
-    // in an update of their own wait for it. Resize must not change the tree;
-    // the index walk only keeps a careless one from reading past the list.
+    // Children that changed size or place while this control was updating;
+    // those still in an update of their own wait for it. Resize and Move must
+    // not change the tree; the index walk only keeps a careless one from
+    // reading past the list.
     for (size_t i = 0; i < FControls.size(); ++i)
         if (FControls[i]->FUpdating == 0)
             FControls[i]->RunPendingResizes();

@@ -106,6 +106,7 @@ public:
     // --- geometry -----------------------------------------------------------
 
     TPointF Position() const { return FPosition; }
+    // A change calls Move (after the outermost EndUpdate while updating).
     void SetPosition(TPointF p);
     float Width() const { return FWidth; }
     float Height() const { return FHeight; }
@@ -182,8 +183,9 @@ public:
     void Capture();
     void ReleaseCapture();
 
-    // Updates: while updating, Resize and the repaints the control asks for
-    // wait; EndUpdate of the outermost update repaints once.
+    // Updates: while updating, Resize, Move and the repaints the control asks
+    // for wait; EndUpdate of the outermost update runs each of them once
+    // (Resize before Move) and repaints once.
     void BeginUpdate() { ++FUpdating; }
     void EndUpdate();
     // This control or one of its parents is between BeginUpdate and EndUpdate.
@@ -267,8 +269,16 @@ protected:
     // clip set here must be undone (SaveState/RestoreState) so that it does not
     // reach the next controls. Painting must not change the tree.
     virtual void Paint(TCanvas& canvas) {}
-    // After a change of size; calls OnResize.
+    // After a change of size; calls OnResize. Then the children hear
+    // ParentResized.
     virtual void Resize();
+    // After a change of position (in the parent); a change of size, scale or
+    // rotation alone does not move the control. Nothing by default. A control
+    // that moves itself here hears Move again inside this call.
+    virtual void Move() {}
+    // After the parent's size changed (its Resize ran): controls that lay
+    // themselves out in their parent do it again. Nothing by default.
+    virtual void ParentResized() {}
     virtual void ParentChanged() {}
     // After this control's Visible changed.
     virtual void VisibleChanged() {}
@@ -285,6 +295,8 @@ private:
     // was and where it is now.
     void MatrixChanged(const TRectF& before);
     void RemoveChild(TControl* child);
+    // Resize, then ParentResized on every child.
+    void Resized();
     void RunPendingResizes();
     // AncestorVisibleChanged on every descendant, parents before children.
     void NotifyDescendantsVisible(bool visible);
@@ -314,6 +326,7 @@ private:
     bool FPressed = false;
     int FUpdating = 0;
     bool FResizePending = false;
+    bool FMovePending = false;
     bool FDestroying = false;
 };
 

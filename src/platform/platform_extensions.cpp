@@ -12,6 +12,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QUrl>
 
@@ -84,6 +85,30 @@ QFontMetricsF LineMetrics(const TFont& font)
     return QFontMetricsF(face, &device);
 }
 
+// Line breaks, tabs and the other control characters (and the Unicode line
+// and paragraph separators), which no name the program hands an opener holds.
+bool HoldsControlCharacter(const QString& s)
+{
+    return std::any_of(s.begin(), s.end(), [](QChar c) {
+        const QChar::Category k = c.category();
+        return k == QChar::Other_Control || k == QChar::Separator_Line || k == QChar::Separator_Paragraph;
+    });
+}
+
+// A desktop launcher: a file the desktop runs the program of when it is
+// "opened". Known by its name (of the link given or of the file it leads to)
+// or, as the desktop itself knows it, by its content type.
+bool IsLauncher(const QFileInfo& file)
+{
+    const auto launcherName = [](const QString& name) {
+        return name.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive)
+            || name.endsWith(QLatin1String(".kdelnk"), Qt::CaseInsensitive);
+    };
+    if (launcherName(file.fileName()) || launcherName(QFileInfo(file.canonicalFilePath()).fileName()))
+        return true;
+    return QMimeDatabase().mimeTypeForFile(file).inherits(QStringLiteral("application/x-desktop"));
+}
+
 bool AllDigits(const QString& s)
 {
     return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
@@ -152,7 +177,7 @@ void TPlatformExtensionsLinux::GetTextMetrics(const QString& text, const TFont& 
 
 QString TPlatformExtensionsLinux::ShellOpenArgument(const QString& target)
 {
-    if (target.isEmpty())
+    if (target.isEmpty() || HoldsControlCharacter(target))
         return {};
     const QUrl url(target, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
@@ -166,10 +191,12 @@ QString TPlatformExtensionsLinux::ShellOpenArgument(const QString& target)
     if (!url.scheme().isEmpty())
         return {};
     const QFileInfo file(target);
-    if (!file.isFile() || file.isExecutable())
+    if (!file.isFile() || file.isExecutable() || IsLauncher(file))
         return {};
-    // Absolute, so that the argument can never read as an option.
-    return file.absoluteFilePath();
+    // Absolute, so that the argument can never read as an option; the folder
+    // it lies in holds no control character either.
+    const QString path = file.absoluteFilePath();
+    return HoldsControlCharacter(path) ? QString() : path;
 }
 
 bool TPlatformExtensionsLinux::ShellOpen(const QString& target)

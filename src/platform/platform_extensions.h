@@ -52,8 +52,10 @@ public:
     // metrics.
     virtual void GetTextMetrics(const QString& text, const TFont& font, TTextMetrics& metrics) = 0;
     // Opens an http or https address, or an existing file that is not
-    // executable, with the desktop's program for it. Anything else is refused
-    // (false, with a log line); true when the opener was started.
+    // executable and not a desktop launcher (which some openers run), with
+    // the desktop's program for it. Anything else is refused (false, with a
+    // log line), and so is any name holding a line break, a tab or another
+    // control character; true when the opener was started.
     virtual bool ShellOpen(const QString& target) = 0;
 };
 

@@ -52,7 +52,7 @@ public:
     const TBitmap* SceneBitmap() const override { return &Bitmap; }
     TPointF SceneScale() const override { return Scale; }
     void ControlResize() override {}
-    void ResetVisibleBounding() override {}
+    void ResetVisibleBounding() override { VisibleResetsAt.push_back(Viewer ? Viewer->Position() : TPointF {}); }
     bool GestureDown(TPointF p) override
     {
         Log("Down " + Pt(p));
@@ -102,6 +102,9 @@ public:
 
     TVXScene Scene;
     TBitmap Bitmap;
+    // Where the viewer was at each ResetVisibleBounding.
+    const TControl* Viewer = nullptr;
+    std::vector<TPointF> VisibleResetsAt;
     TPointF Scale { 1, 1 };
     bool TakePress = false;
     TMouseGestureInfo LastInfo;
@@ -746,6 +749,30 @@ TEST(ViewerOwnPlayer, MainSceneLoadsReportTheirProgressFromTheViewer)
     EXPECT_EQ(heard, oneLoad) << "a script's load";
 }
 
+TEST(ViewerOwnPlayer, TheScenesSeeThePartOfThemThatAMovedViewerShows)
+{
+    TOwnViewer v;
+    testing::TRecordingRunner runner;
+    v.Main().SetScriptRunner(&runner);
+    platform::TTempFolder folder;
+    const QString a = TOwnViewer::EmptyScene(folder, QStringLiteral("a.gmf"));
+    ASSERT_TRUE(v.Viewer->LoadFromFile(a));
+    v.Main().SetSceneMacro(SceneMacro::OnResize, runner.ParseMacroText(QStringLiteral("resized"), false));
+    // Twice the scene's size: the window shows its top-left quarter.
+    v.Viewer->SetSize(1280, 800);
+    EXPECT_EQ(v.Main().VisibleBounds(), (TRectF { 0, 0, 320, 200 }));
+    EXPECT_EQ(v.Sub().VisibleBounds(), (TRectF { 0, 0, 320, 200 }));
+    runner.Runs.clear();
+    // Moved up and left, it shows a part further in, and the scene's resize
+    // macro runs once.
+    v.Viewer->SetPosition({ -200, -100 });
+    EXPECT_EQ(v.Main().VisibleBounds(), (TRectF { 100, 50, 420, 250 }));
+    EXPECT_EQ(v.Sub().VisibleBounds(), (TRectF { 100, 50, 420, 250 }));
+    EXPECT_EQ(runner.RunTexts(), (std::vector<QString> { "resized" }));
+    v.Viewer->SetPosition({ -1000, -700 });
+    EXPECT_EQ(v.Main().VisibleBounds(), (TRectF { 500, 350, 640, 400 })) << "cut at the scene's edges";
+}
+
 TEST(ViewerOwnPlayer, HostAppDataReachesTheMainOrTheSubSceneAtOnce)
 {
     TOwnViewer v;
@@ -798,7 +825,8 @@ TEST(ViewerLayout, FitKeepsTheViewersProportionsAndForceFitTopHoldsItsTop)
         EXPECT_EQ(viewer->BoundsRect(), (TRectF { 0, 0, 640, 400 })) << "no alignment by default";
         viewer->SetAlign(TViewerAlign::Fit);
         EXPECT_EQ(viewer->BoundsRect(), c.Bounds) << c.ForceFitTop << " " << c.ParentW << "x" << c.ParentH;
-        // A later move off the top is taken back by the next resize check.
+        // A later move off the top is taken back (by the move itself, and by
+        // any resize check after it).
         viewer->SetPosition({ viewer->Position().X, 40 });
         viewer->CheckResize();
         EXPECT_EQ(viewer->Position().Y, c.ForceFitTop ? 0 : 40);
@@ -813,6 +841,88 @@ TEST(ViewerLayout, FitKeepsTheViewersProportionsAndForceFitTopHoldsItsTop)
     EXPECT_EQ(viewer->BoundsRect(), (TRectF { 10, 30, 330, 230 }));
     EXPECT_TRUE(viewer->ForceFitTop);
     EXPECT_FALSE(viewer->AlwaysShowKeyboard);
+}
+
+// A viewer in a 1000 x 1000 window with a recording player that notes where
+// the viewer is whenever the scenes are told what part of them shows.
+struct TRecordedViewer {
+    explicit TRecordedViewer(bool forceFitTop, TViewerAlign align)
+        : Host(1000, 1000)
+    {
+        Viewer = new TVXViewer();
+        Viewer->ForceFitTop = forceFitTop;
+        Viewer->PlayerFactory = [this](TVXViewer& viewer) {
+            auto player = std::make_unique<TRecordingPlayer>();
+            player->Viewer = &viewer;
+            Player = player.get();
+            return player;
+        };
+        Viewer->CreatePlayer();
+        Viewer->SetParent(&Host.Root());
+        Viewer->SetAlign(align);
+        Player->VisibleResetsAt.clear();
+    }
+    TControlHost Host;
+    TVXViewer* Viewer = nullptr; // owned by the host's root
+    TRecordingPlayer* Player = nullptr;
+};
+
+TEST(ViewerLayout, AMovedViewerGoesBackToTheTopAndTheScenesLearnWhereItEnded)
+{
+    struct Case {
+        bool ForceFitTop;
+        TViewerAlign Align;
+        TPointF After; // where a move to (30, 40) leaves the viewer
+    };
+    const Case cases[] = {
+        { true, TViewerAlign::Fit, { 30, 0 } },
+        { false, TViewerAlign::Fit, { 30, 40 } },
+        { true, TViewerAlign::None, { 30, 40 } },
+    };
+    for (const Case& c : cases) {
+        TRecordedViewer v(c.ForceFitTop, c.Align);
+        v.Viewer->SetPosition({ 30, 40 });
+        EXPECT_EQ(v.Viewer->Position(), c.After) << c.ForceFitTop;
+        // Once, at the end place: the move FitTop makes is no second telling.
+        EXPECT_EQ(v.Player->VisibleResetsAt, (std::vector<TPointF> { c.After })) << c.ForceFitTop;
+        v.Player->VisibleResetsAt.clear();
+        // Bounds set at once: the scenes hear of the move after the size is set too.
+        v.Viewer->SetBounds(10, 50, 320, 200);
+        EXPECT_EQ(v.Viewer->BoundsRect(), (TRectF { 10, c.After.Y == 0 ? 0.0f : 50, 330, c.After.Y == 0 ? 200.0f : 250 }));
+        EXPECT_EQ(v.Player->VisibleResetsAt.size(), 1u);
+        v.Player->VisibleResetsAt.clear();
+        // A change of size alone moves nothing.
+        v.Viewer->SetSize(640, 400);
+        EXPECT_TRUE(v.Player->VisibleResetsAt.empty());
+    }
+}
+
+TEST(ViewerLayout, AParentsResizeFitsAViewerAlignedToFitAgain)
+{
+    TRecordedViewer v(true, TViewerAlign::Fit);
+    EXPECT_EQ(v.Viewer->BoundsRect(), (TRectF { 0, 0, 1000, 625 }));
+    v.Host.SetSize(1600, 500);
+    EXPECT_EQ(v.Viewer->BoundsRect(), (TRectF { 400, 0, 1200, 500 }));
+    v.Host.SetSize(800, 800);
+    EXPECT_EQ(v.Viewer->BoundsRect(), (TRectF { 0, 0, 800, 500 }));
+
+    // In a panel of the window, whose bounds are set in one update.
+    TControl* panel = new TControl();
+    panel->SetParent(&v.Host.Root());
+    panel->SetBounds(0, 0, 320, 400);
+    v.Viewer->SetParent(panel);
+    EXPECT_EQ(v.Viewer->BoundsRect(), (TRectF { 0, 0, 320, 200 }));
+    panel->BeginUpdate();
+    panel->SetSize(640, 200);
+    EXPECT_EQ(v.Viewer->BoundsRect(), (TRectF { 0, 0, 320, 200 })) << "not before the update ends";
+    panel->EndUpdate();
+    EXPECT_EQ(v.Viewer->BoundsRect(), (TRectF { 160, 0, 480, 200 }));
+    EXPECT_EQ(v.Player->VisibleResetsAt.back(), (TPointF { 160, 0 }));
+
+    // Without Fit the viewer keeps its bounds.
+    v.Viewer->SetAlign(TViewerAlign::None);
+    panel->SetSize(100, 100);
+    EXPECT_EQ(v.Viewer->BoundsRect(), (TRectF { 160, 0, 480, 200 }));
 }
 
 } // namespace

@@ -388,6 +388,75 @@ TEST(ControlState, ChildrenResizedDuringTheParentsUpdateResizeAtItsEnd)
     EXPECT_EQ(busy->Resizes, 1);
 }
 
+// A control that records its moves, resizes and its parent's resizes, with
+// the bounds it has when it hears them.
+class TGeometryRecorder : public TControl {
+public:
+    explicit TGeometryRecorder(std::vector<std::string>* log, const char* name)
+        : FLog(log)
+    {
+        SetName(QString::fromLatin1(name));
+    }
+
+protected:
+    void Move() override { Note("move"); }
+    void Resize() override
+    {
+        TControl::Resize();
+        Note("resize");
+    }
+    void ParentResized() override { Note("parent-resized"); }
+
+private:
+    void Note(const char* what)
+    {
+        const TPointF p = Position();
+        FLog->push_back(Name().toStdString() + ":" + what + " " + std::to_string(int(p.X)) + ","
+            + std::to_string(int(p.Y)) + " " + std::to_string(int(Width())) + "x" + std::to_string(int(Height())));
+    }
+    std::vector<std::string>* FLog;
+};
+
+TEST(ControlState, MovesAndParentResizesAreHeardOnceAtTheEndOfUpdates)
+{
+    using TLog = std::vector<std::string>;
+    TLog log;
+    TGeometryRecorder parent(&log, "p"), child(&log, "c"), grandchild(&log, "g");
+    child.SetParent(&parent);
+    grandchild.SetParent(&child);
+
+    child.SetPosition({ 5, 6 });
+    child.SetPosition({ 5, 6 }); // no change
+    EXPECT_EQ(log, (TLog { "c:move 5,6 0x0" }));
+    log.clear();
+    // Size, scale and rotation alone are no move; only the direct children
+    // hear of a resize.
+    child.SetSize(20, 10);
+    child.SetScale({ 2, 2 });
+    child.SetRotationAngle(30);
+    EXPECT_EQ(log, (TLog { "c:resize 5,6 20x10", "g:parent-resized 0,0 0x0" }));
+    log.clear();
+    // Both at once: each heard once, with the final bounds.
+    child.SetBounds(1, 2, 30, 40);
+    EXPECT_EQ(log, (TLog { "c:resize 1,2 30x40", "g:parent-resized 0,0 0x0", "c:move 1,2 30x40" }));
+    log.clear();
+    // A child moved while its parent updates moves at the parent's end; a
+    // parent that moves tells its children nothing.
+    parent.BeginUpdate();
+    child.SetPosition({ 7, 7 });
+    child.SetPosition({ 8, 8 });
+    parent.SetBounds(100, 100, 50, 50);
+    EXPECT_TRUE(log.empty());
+    parent.EndUpdate();
+    EXPECT_EQ(log, (TLog { "p:resize 100,100 50x50", "c:parent-resized 8,8 30x40", "p:move 100,100 50x50",
+                       "c:move 8,8 30x40" }));
+    log.clear();
+    parent.SetPosition({ 0, 0 });
+    EXPECT_EQ(log, (TLog { "p:move 0,0 50x50" }));
+    grandchild.SetParent(nullptr);
+    child.SetParent(nullptr);
+}
+
 TEST(ControlState, LoadedRunsAtTheOutermostEndLoading)
 {
     int destroyed = 0;

@@ -184,6 +184,51 @@ TEST(PlatformExtensions, ShellOpenTakesOnlyWebAddressesAndPlainFiles)
     QDir::setCurrent(old);
 }
 
+TEST(PlatformExtensions, ShellOpenRefusesNamesWithControlCharactersAndDesktopLaunchers)
+{
+    test::TempFolder folder;
+    const QByteArray launcher = "[Desktop Entry]\nType=Application\nName=Lesson\nExec=sh -c 'touch pwned'\n";
+    const QString names[] = {
+        QStringLiteral("two\nlines.pdf"),
+        QStringLiteral("carriage\rreturn.pdf"),
+        QStringLiteral("tab\tbed.pdf"),
+        QStringLiteral("bell\u0007.pdf"),
+        QStringLiteral("delete\u007F.pdf"),
+        QStringLiteral("c1\u0085.pdf"), // the next-line control
+        QStringLiteral("line\u2028separator.pdf"),
+    };
+    for (const QString& name : names) {
+        folder.Write(name, "%PDF");
+        ASSERT_TRUE(QFileInfo(folder.File(name)).isFile());
+        EXPECT_EQ(TPlatformExtensionsLinux::ShellOpenArgument(folder.File(name)), QString()) << name.toStdString();
+    }
+    // A folder on the way with a line break in its name.
+    ASSERT_TRUE(QDir().mkpath(folder.File(QStringLiteral("unit\n3"))));
+    folder.Write(QStringLiteral("unit\n3/lesson.pdf"), "%PDF");
+    EXPECT_EQ(TPlatformExtensionsLinux::ShellOpenArgument(folder.File(QStringLiteral("unit\n3/lesson.pdf"))), QString());
+    const QString old = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.File(QStringLiteral("unit\n3"))));
+    EXPECT_EQ(TPlatformExtensionsLinux::ShellOpenArgument(QStringLiteral("lesson.pdf")), QString()) << "nor by a relative name";
+    QDir::setCurrent(old);
+
+    // Launchers, none of them executable: by name in any case, through a
+    // link with another name, and by content where the name says nothing.
+    folder.Write(QStringLiteral("lesson.desktop"), launcher);
+    folder.Write(QStringLiteral("Lesson.DESKTOP"), launcher);
+    folder.Write(QStringLiteral("old.kdelnk"), launcher);
+    folder.Write(QStringLiteral("lesson"), launcher);
+    ASSERT_TRUE(QFile::link(folder.File(QStringLiteral("lesson.desktop")), folder.File(QStringLiteral("link.pdf"))));
+    for (const char* name : { "lesson.desktop", "Lesson.DESKTOP", "old.kdelnk", "lesson", "link.pdf" }) {
+        const QString path = folder.File(QString::fromLatin1(name));
+        ASSERT_FALSE(QFileInfo(path).isExecutable()) << name;
+        EXPECT_EQ(TPlatformExtensionsLinux::ShellOpenArgument(path), QString()) << name;
+    }
+    // A document that merely mentions the word keeps opening.
+    folder.Write(QStringLiteral("desktop.pdf"), "%PDF");
+    EXPECT_EQ(TPlatformExtensionsLinux::ShellOpenArgument(folder.File(QStringLiteral("desktop.pdf"))),
+        folder.File(QStringLiteral("desktop.pdf")));
+}
+
 TEST(PlatformExtensions, ShellOpenStartsTheOpenerWithOneArgumentAndNoShell)
 {
     test::TempFolder folder;
@@ -213,6 +258,10 @@ TEST(PlatformExtensions, ShellOpenStartsTheOpenerWithOneArgumentAndNoShell)
         QByteArray("1\n") + folder.File(QStringLiteral("notes one.txt")).toUtf8() + '\n');
     EXPECT_EQ(opened(QStringLiteral("file:///etc/passwd")), QByteArray("refused"));
     EXPECT_EQ(opened(folder.File(QStringLiteral("opener"))), QByteArray("refused"));
+    folder.Write(QStringLiteral("notes.desktop"), "[Desktop Entry]\nType=Application\nExec=touch pwned\n");
+    EXPECT_EQ(opened(folder.File(QStringLiteral("notes.desktop"))), QByteArray("refused"));
+    folder.Write(QStringLiteral("notes\ntwo.txt"), "notes");
+    EXPECT_EQ(opened(folder.File(QStringLiteral("notes\ntwo.txt"))), QByteArray("refused"));
     EXPECT_FALSE(QFileInfo::exists(record));
 
     // A missing opener: not started.
