@@ -16,7 +16,9 @@
 // --content-url URL, else from the setting "content/url" of
 // ~/.config/mirelo/mirelo.ini ("network/probeHost" and "network/probePort"
 // name the host the connection check reaches; "content/sha256/N" the SHA-256
-// volume N's archive must have). The program ends as on a close
+// volume N's archive must have; "audio/sdlLibrary" and
+// "audio/sndfileLibrary" the sound libraries to load in place of
+// libSDL2-2.0.so.0 and libsndfile.so.1). The program ends as on a close
 // of its window when the window system destroys the window and on SIGINT,
 // SIGTERM and SIGHUP. --scene FILE plays one scene file in a window of its
 // own, without the course.
@@ -124,12 +126,22 @@ void WatchFrames(QTimer& watch, const mirelo::TProgramOptions& options, std::fun
     watch.start();
 }
 
+// The sound libraries the settings name, for both kinds of start.
+void NameSoundLibraries()
+{
+    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("mirelo"), QStringLiteral("mirelo"));
+    mirelo::platform::SetAudioLibraries({ settings.value(QStringLiteral("audio/sdlLibrary")).toString().toStdString(),
+        settings.value(QStringLiteral("audio/sndfileLibrary")).toString().toStdString() });
+}
+
 // --scene: the scene in a window of its own, at the scene's size.
 int PlayScene(const mirelo::TProgramOptions& options)
 {
-    // Sound as in the course (the device opens with the first sound; without
-    // one the scene plays silently).
-    mirelo::platform::InitAudio();
+    // Sound as in the course, but the sound libraries load with the first
+    // sound rather than before the first frame (there is no intro to hide
+    // them behind); without them, or without a device, the scene plays
+    // silently and the log says why.
+    mirelo::platform::PrepareAudio();
     mirelo::TAppWindow window;
     if (!window.Play(options.Scene)) {
         std::fprintf(stderr, "mirelo: %s does not play\n", qPrintable(options.Scene));
@@ -171,6 +183,7 @@ int main(int argc, char** argv)
     mirelo::RegisterObjectKinds();
     // Markup texts draw their embedded equations through the equation layer.
     mirelo::InstallEquationFormatHook();
+    NameSoundLibraries();
     if (!options.Scene.isEmpty())
         return PlayScene(options);
 

@@ -417,15 +417,12 @@ void TMainFrm::InitSystem()
             [this](int32_t) { CloseWindow(); });
         return;
     }
-    // Sound: a device that does not open leaves the program silent; only a
-    // sound library that cannot start at all stops it.
+    // Sound: the libraries load here, behind the intro. Without them the
+    // course cannot run (StartUp says so and ends the program); a device that
+    // does not open only leaves it silent.
     try {
         platform::SetSoundFolder(FData.DataAlias().Folder());
-        const int32_t result = FOptions.InitAudio ? FOptions.InitAudio() : [] {
-            if (platform::InitAudio() != 0)
-                qCInfo(lcApp) << "no audio device; the course runs without sound";
-            return 0;
-        }();
+        const int32_t result = FOptions.InitAudio ? FOptions.InitAudio() : platform::InitAudio();
         FInitBassSuccess = result == 0;
     } catch (const std::exception& e) {
         qCWarning(lcApp) << "sound start-up failed:" << e.what();

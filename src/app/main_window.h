@@ -68,9 +68,9 @@ struct TMainFrmOptions {
     bool FullScreen = true;
     int32_t Width = 1280;
     int32_t Height = 720;
-    // Starts sound output: 0 when it runs or runs silent, anything else when
-    // the sound library itself is missing (the program then ends with a
-    // message). The program's own start-up when empty.
+    // Starts sound output, once, behind the intro: 0 when it runs or runs
+    // silent, anything else when a sound library is missing (the program then
+    // ends with a message). platform::InitAudio when empty.
     std::function<int32_t()> InitAudio;
     // The device class is phone (the layout and the number keyboard follow).
     bool PhoneDevice = false;

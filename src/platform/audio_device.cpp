@@ -3,6 +3,7 @@
 #include "platform/audio_mixer.h"
 #include "platform/log.h"
 #include "platform/sdl/sdl_api.h"
+#include "platform/sndfile/sndfile_api.h"
 
 #include <mutex>
 
@@ -85,14 +86,33 @@ void TAudioDevice::SetRunning(bool running)
         SdlApi()->PauseAudioDevice(FDevice, running ? 0 : 1);
 }
 
+void SetAudioLibraries(const TAudioLibraries& libraries)
+{
+    SetSdlLibraryName(libraries.Output);
+    SetSndfileLibraryName(libraries.Decoding);
+}
+
 int InitAudio()
 {
     TAudioGlobals& g = Globals();
     if (g.Mixer)
         return 0;
+    // The output library first: without it nothing else is loaded.
+    if (!SdlApi() || !SndfileApi()) {
+        qCWarning(lcPlatform, "audio: a sound library is missing; no sound can play");
+        return kAudioLibraryMissing;
+    }
+    PrepareAudio();
+    return 0;
+}
+
+void PrepareAudio()
+{
+    TAudioGlobals& g = Globals();
+    if (g.Mixer)
+        return;
     g.Mixer = std::make_unique<TAudioMixer>();
     g.Mixer->SetOutputStarter(StartAudioOutput);
-    return 0;
 }
 
 bool StartAudioOutput()

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace mirelo::platform {
 
@@ -41,12 +42,35 @@ private:
     TAudioMixer* FMixer = nullptr;
 };
 
-// Prepares sound output for the process once and answers 0: the process's
-// mixer is made, and the device opens when the first sound plays (opening it,
-// and loading the sound library, costs the start of the program nothing). A
-// device that does not open then leaves every sound silent (its Play answers
-// false, as without sound), with one log line, until ShutdownAudio.
+// The sound libraries the sound start-up loads, as names the system's loader
+// finds (or paths); empty for the usual ones.
+struct TAudioLibraries {
+    std::string Output;   // SDL2, the output device: libSDL2-2.0.so.0
+    std::string Decoding; // libsndfile, the sound files: libsndfile.so.1
+};
+// Names the sound libraries for the loads to come (the program's settings,
+// tests). A library loaded already stays.
+void SetAudioLibraries(const TAudioLibraries& libraries);
+
+// What InitAudio answers when a sound library cannot be loaded.
+inline constexpr int kAudioLibraryMissing = -3;
+
+// Starts sound output for the process: loads the sound libraries and makes the
+// process's mixer. 0 when sound runs, or runs silent; kAudioLibraryMissing,
+// with a log line, when a library (or one of its functions) is missing: then
+// nothing is made, no sound code reaches the libraries, and a later call
+// tries again. Once it answered 0 (or PrepareAudio ran), every call answers 0
+// at once until ShutdownAudio. The device opens when the first sound plays;
+// one that does not open leaves every sound silent (its Play answers false,
+// as without sound), with one log line, until ShutdownAudio. Loading the
+// libraries costs tens of milliseconds: the course starts its sound behind
+// its intro.
 int InitAudio();
+// Makes the process's mixer as InitAudio does but loads nothing: the
+// libraries load when the first sound needs them, and without them every
+// sound stays silent (logged). For a single scene, whose first frame must
+// not wait for them.
+void PrepareAudio();
 // Opens the device now (after InitAudio): true when it runs. The first sound
 // does this by itself; tests call it to stop the device's callback.
 bool StartAudioOutput();

@@ -26,8 +26,7 @@ std::unique_ptr<TSharedLibrary> TSharedLibrary::Open(const char* soname, const c
     void* handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();
-        qCWarning(lcPlatform, "%s: %s could not be loaded (%s); the program goes on without it", purpose, soname,
-            why ? why : "unknown error");
+        qCWarning(lcPlatform, "%s: %s could not be loaded (%s)", purpose, soname, why ? why : "unknown error");
         return nullptr;
     }
     qCInfo(lcPlatform, "%s: loaded %s", purpose, soname);
@@ -39,7 +38,7 @@ void* TSharedLibrary::Symbol(const char* name)
     dlerror();
     void* symbol = dlsym(FHandle, name);
     if (!symbol)
-        qCWarning(lcPlatform, "%s: %s has no function %s; the program goes on without it", FPurpose, FSoname, name);
+        qCWarning(lcPlatform, "%s: %s has no function %s", FPurpose, FSoname, name);
     return symbol;
 }
 

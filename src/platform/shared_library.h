@@ -1,26 +1,31 @@
 #pragma once
 
 // Libraries the program needs only for some of its work (sound output and
-// decoding, downloads, archives, speech) are opened when that work first asks
-// for them, not by the loader at start-up: mapping and binding them and the
-// sixty-odd libraries they pull in would cost every start tens of
-// milliseconds. Each backend declares the functions it calls as a table of
+// decoding, downloads, archives, speech) are opened at run time, not by the
+// loader at start-up: mapping and binding them and the sixty-odd libraries
+// they pull in would cost every start tens of milliseconds before its first
+// frame. Each backend declares the functions it calls as a table of
 // pointers, filled once from the library (LoadLibraryFunctions), and asks for
 // the table where its work starts; a missing library or function gives one
 // log line and a null table, and the backend fails the way it fails without
-// a device or a network.
+// a device or a network. The sound libraries are the exception: the course
+// cannot run without them, so the sound start-up loads them behind the
+// intro, and a missing one ends the program (audio_device.h).
 //
 // A library once opened stays loaded until the process ends (threads and
 // callbacks it started may still run), so the tables stay valid.
 
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <string>
 
 namespace mirelo::platform {
 
 class TSharedLibrary {
 public:
     // Opens soname (a file name the system's loader finds, with its ABI
-    // version); null, with a warning naming purpose (what goes without it),
+    // version); null, with a warning naming purpose (the work that needs it),
     // when it cannot be opened.
     static std::unique_ptr<TSharedLibrary> Open(const char* soname, const char* purpose);
     ~TSharedLibrary();
@@ -63,6 +68,56 @@ const Api* LoadLibraryFunctions(const char* soname, const char* purpose, Find fi
     library->KeepLoaded();
     return api.release(); // lives as long as the library
 }
+
+// A library's table of functions loaded on request under a name that can be
+// set until it loads (the sound libraries, whose names a setting may change).
+// Unlike LoadLibraryFunctions nothing of a failed load is remembered: the next
+// request tries again, under the name set by then. Once loaded, the table
+// stays and later names are ignored. Thread-safe.
+template<typename Api>
+class TLibraryTable {
+public:
+    using TFind = bool (*)(TSharedLibrary& library, Api& api);
+
+    TLibraryTable(const char* soname, const char* purpose, TFind find)
+        : FDefaultName(soname)
+        , FName(soname)
+        , FPurpose(purpose)
+        , FFind(find)
+    {
+    }
+    TLibraryTable(const TLibraryTable&) = delete;
+    TLibraryTable& operator=(const TLibraryTable&) = delete;
+
+    // The name the next load uses; empty for the usual one.
+    void SetName(const std::string& soname)
+    {
+        std::lock_guard lock(FMutex);
+        FName = soname.empty() ? FDefaultName : soname;
+    }
+    // The table, loading the library when it is not loaded yet; null (logged)
+    // when it or one of its functions is missing.
+    const Api* Load()
+    {
+        if (const Api* api = FApi.load(std::memory_order_acquire))
+            return api;
+        std::lock_guard lock(FMutex);
+        const Api* api = FApi.load(std::memory_order_relaxed);
+        if (!api) {
+            api = LoadLibraryFunctions<Api>(FName.c_str(), FPurpose, FFind);
+            FApi.store(api, std::memory_order_release);
+        }
+        return api;
+    }
+
+private:
+    const char* FDefaultName;
+    std::mutex FMutex;
+    std::string FName; // guarded by FMutex
+    const char* FPurpose;
+    TFind FFind;
+    std::atomic<const Api*> FApi { nullptr };
+};
 
 } // namespace mirelo::platform
 

@@ -129,6 +129,33 @@ TEST_F(MainWindowTest, ASoundLibraryThatCannotStartEndsTheProgramWithAMessage)
     EXPECT_TRUE(Window->Closed());
 }
 
+// The sound libraries load once, when the intro's picture has grown: after
+// the intro's first frame, before the menu is made.
+TEST_F(MainWindowTest, TheSoundStartsOnceWhenTheIntroHasGrown)
+{
+    int32_t calls = 0;
+    TMainFrmOptions options;
+    options.InitAudio = [&calls] {
+        ++calls;
+        return 0;
+    };
+    Make(options);
+    Advance(30);
+    Window->Host().PaintNow(); // the intro's first frame
+    EXPECT_EQ(calls, 0);
+    Advance(1900);
+    EXPECT_EQ(calls, 0) << "the intro's picture is still growing";
+    Advance(200);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(Window->ScenePlayer(), nullptr);
+    Advance(2100);
+    ASSERT_TRUE(Window->PlayerStarted());
+    EXPECT_TRUE(Window->InitBassSuccess());
+    Window->RequestPart(101);
+    Advance(1200);
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_F(MainWindowTest, AMissingMenuIsReportedAndTheWindowStaysOnItsIntro)
 {
     ASSERT_TRUE(QFile::remove(Course.File(QStringLiteral("Data/Main.gmf"))));

@@ -3,14 +3,20 @@
 // window destroyed by another X client) it ends as on a close of its window,
 // with status 0.
 
+#include "app/app_strings.h"
+#include "app/main_window.h"
+#include "app/message_box.h"
 #include "sample_scene/sample_scene.h"
 #include "platform/files.h"
+#include "xvfb/xvfb_run.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -18,6 +24,7 @@
 #include <csignal>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace mirelo {
@@ -128,6 +135,97 @@ TEST(ProgramOptionsProcess, SceneOptionPlaysOneSceneWithoutTheCourse)
 
     EXPECT_EQ(run({ QStringLiteral("--scene"), temp.FilePath(QStringLiteral("none.gmf")), QStringLiteral("--frames"),
                     QStringLiteral("1") }), 1);
+}
+
+// Without a sound library (the settings name one that does not exist) the
+// course's start-up shows its message once the intro has run, and OK ends the
+// program; the course itself is in place, so nothing else is the matter.
+TEST(ProgramSound, AMissingSoundLibraryIsReportedAndOKEndsTheProgram)
+{
+#ifndef MIRELO_X11_PROBE
+    GTEST_SKIP() << "the X11 probe is not built (no xcb development files)";
+#else
+    if (!test::XvfbRunAvailable())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    // Where the box shows in the window of 1280 x 720: over the work area
+    // under the caption strip.
+    TQOMessageFrm box;
+    box.MessageDialog(strings::AudioError(), TMsgDlgType::mtError, mbOK);
+    box.SetBounds(0, 0, 1280, 720 - TMainFrm::CaptionHeight);
+    const TRectF strip = box.TypeStrip().AbsoluteRect();
+    const TRectF ok = box.Button(0).AbsoluteRect();
+    const QString probe = QStringLiteral("\"$3\"");
+    const QString steps = QStringList {
+        QStringLiteral("%1 wait-ink Mirelo %2 %3 %4 %5 %6 60")
+            .arg(probe)
+            .arg(int(strip.Left) + 2)
+            .arg(int(strip.Top + TMainFrm::CaptionHeight) + 2)
+            .arg(int(strip.Width()) - 4)
+            .arg(int(strip.Height()) - 4)
+            .arg(QString::number(TQOMessageFrm::TypeColor(TMsgDlgType::mtError) & 0xFFFFFFu, 16).rightJustified(6, u'0')),
+        QStringLiteral("%1 click Mirelo %2 %3")
+            .arg(probe)
+            .arg(int((ok.Left + ok.Right) / 2))
+            .arg(int((ok.Top + ok.Bottom) / 2 + TMainFrm::CaptionHeight)),
+    }.join(QStringLiteral(" && "));
+    // A program left waiting is closed, so that the test ends.
+    const QString script = QStringLiteral("\"$1\" --data \"$2/course\" --windowed & pid=$!\n"
+                                          "%1\nsteps=$?\necho $steps > \"$2/steps\"\n"
+                                          "[ $steps = 0 ] || %2 close Mirelo\n"
+                                          "wait $pid\necho $? > \"$2/status\"\n")
+                               .arg(steps, probe);
+    const char* const keys[] = { "audio/sdlLibrary", "audio/sndfileLibrary" };
+    for (const char* key : keys) {
+        SCOPED_TRACE(key);
+        platform::TTempFolder folder(QStringLiteral("mirelo-sound-library"));
+        ASSERT_TRUE(folder.Valid());
+        const QString missing = QStringLiteral("libmirelo-no-such-library.so.1");
+        {
+            QSettings settings(folder.FilePath(QStringLiteral("config/mirelo/mirelo.ini")), QSettings::IniFormat);
+            settings.setValue(QString::fromLatin1(key), missing);
+            settings.sync();
+            ASSERT_EQ(settings.status(), QSettings::NoError);
+        }
+        const test::TXvfbRun run = test::RunUnderXvfb({ QStringLiteral("sh"), QStringLiteral("-c"), script,
+                                                          QStringLiteral("sh"), QStringLiteral(MIRELO_PROGRAM),
+                                                          folder.Path(), QStringLiteral(MIRELO_X11_PROBE) },
+            folder.FilePath(QStringLiteral("config")), 120000);
+        ASSERT_TRUE(run.Ended) << "the program or the probe did not end";
+        EXPECT_EQ(ReadText(folder.FilePath(QStringLiteral("steps"))), QStringLiteral("0")) << run.Errors;
+        EXPECT_EQ(ReadText(folder.FilePath(QStringLiteral("status"))), QStringLiteral("0")) << run.Errors;
+        EXPECT_NE(run.Errors.find(missing.toStdString()), std::string::npos) << run.Errors;
+        EXPECT_TRUE(QFileInfo(folder.FilePath(QStringLiteral("course/Data/Main.gmf"))).isFile());
+    }
+#endif
+}
+
+// A scene played alone loads the sound libraries only with its first sound
+// (its first frame does not wait for them): without them it plays silently.
+TEST(ProgramSound, ASceneAloneStillPlaysWithoutTheSoundLibraries)
+{
+    platform::TTempFolder temp(QStringLiteral("mirelo-scene-sound"));
+    ASSERT_TRUE(temp.Valid());
+    const QString scene = WriteSampleScene(temp.Path());
+    ASSERT_FALSE(scene.isEmpty());
+    {
+        QSettings settings(temp.FilePath(QStringLiteral("config/mirelo/mirelo.ini")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("audio/sdlLibrary"), QStringLiteral("libmirelo-no-such-library.so.1"));
+        settings.setValue(QStringLiteral("audio/sndfileLibrary"), QStringLiteral("libmirelo-no-such-library.so.1"));
+        settings.sync();
+        ASSERT_EQ(settings.status(), QSettings::NoError);
+    }
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), temp.FilePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), temp.FilePath(QStringLiteral("config")));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(MIRELO_PROGRAM), { QStringLiteral("--scene"), scene, QStringLiteral("--frames"),
+                                                      QStringLiteral("3") });
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
 }
 
 // The program under xvfb-run, through a shell that notes its process id and,

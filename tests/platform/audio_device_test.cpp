@@ -3,11 +3,15 @@
 #include "platform/audio_mixer.h"
 
 #include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -96,6 +100,46 @@ TEST_F(AudioDeviceTest, WithoutADeviceEverySoundStaysSilentUntilTheNextStartUp)
     platform::ShutdownAudio();
     ASSERT_EQ(platform::InitAudio(), 0);
     EXPECT_TRUE(platform::StartAudioOutput()) << "a later start-up tries again";
+}
+
+// The start-up from a fresh process each time (platform_audio_start): a
+// missing sound library answers -3 and makes nothing; a later start-up loads
+// again under the names set by then; once started, the start-up answers 0 at
+// once (even under names that could not load); without a device it answers
+// 0 and every sound stays silent.
+TEST(AudioStartUp, AMissingLibraryAnswersMinusThreeAndALaterStartUpLoadsAgain)
+{
+    struct TCase {
+        const char* Name;
+        QStringList Steps;
+        const char* Driver;
+        const char* Lines;
+    };
+    const QString noOutput = QStringLiteral("libmirelo-no-such-sdl.so.0,");
+    const QString noDecoding = QStringLiteral(",libmirelo-no-such-sndfile.so.1");
+    const QString usual = QStringLiteral(",");
+    const QString neither = QStringLiteral("libmirelo-no-such-sdl.so.0,libmirelo-no-such-sndfile.so.1");
+    const TCase cases[] = {
+        { "the output library missing", { noOutput, noOutput, usual, neither, QStringLiteral("play") }, "dummy",
+            "init -3 none\ninit -3 none\ninit 0 mixer1\ninit 0 mixer1\nplay 1 1\n" },
+        { "the decoding library missing", { noDecoding, usual, QStringLiteral("play") }, "dummy",
+            "init -3 none\ninit 0 mixer1\nplay 1 1\n" },
+        { "no output device", { usual, QStringLiteral("play"), usual }, "mirelo-no-such-driver",
+            "init 0 mixer1\nplay 0 0\ninit 0 mixer1\n" },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SDL_AUDIODRIVER"), QString::fromLatin1(c.Driver));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(PLATFORM_AUDIO_START), c.Steps);
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        const std::string errors = program.readAllStandardError().toStdString();
+        EXPECT_EQ(program.exitCode(), 0) << errors;
+        EXPECT_EQ(program.readAllStandardOutput().toStdString(), c.Lines) << errors;
+    }
 }
 
 TEST(AudioSoundFolder, IsKeptForTheApplication)

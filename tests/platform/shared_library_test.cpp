@@ -42,6 +42,25 @@ TEST(SharedLibrary, TheTableCallsTheLibrarysFunctions)
     EXPECT_STREQ(api->Version(), zlibVersion());
 }
 
+// A table loaded on request: a failed load is tried again under the name
+// set by then (empty: the usual one); once loaded, the table stays whatever
+// name comes later.
+TEST(SharedLibrary, ATableOnRequestTriesAgainAfterAFailureAndThenStays)
+{
+    platform::TLibraryTable<TZlibApi> table("libz.so.1", "tests", [](TSharedLibrary& library, TZlibApi& api) {
+        return library.Find(api.Version, "zlibVersion") && library.Find(api.Crc, "crc32");
+    });
+    table.SetName("libmirelo-not-installed.so.7");
+    EXPECT_EQ(table.Load(), nullptr);
+    EXPECT_EQ(table.Load(), nullptr);
+    table.SetName("");
+    const TZlibApi* api = table.Load();
+    ASSERT_NE(api, nullptr);
+    EXPECT_STREQ(api->Version(), zlibVersion());
+    table.SetName("libmirelo-not-installed.so.7");
+    EXPECT_EQ(table.Load(), api);
+}
+
 // Sound decoding opens libsndfile when it is first asked for, and it stays.
 TEST(SharedLibrary, SoundDecodingLoadsItsLibraryOnFirstUse)
 {

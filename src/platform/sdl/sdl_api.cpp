@@ -2,11 +2,19 @@
 
 namespace mirelo::platform {
 
-const TSdlApi* SdlApi()
+namespace {
+
+TLibraryTable<TSdlApi>& SdlLibrary()
 {
-    static const TSdlApi* const api = LoadLibraryFunctions<TSdlApi>("libSDL2-2.0.so.0", "audio",
+    static TLibraryTable<TSdlApi> table("libSDL2-2.0.so.0", "sound output",
         [](TSharedLibrary& library, TSdlApi& api) { return true MIRELO_SDL_FUNCTIONS(MIRELO_FIND_LIBRARY_FUNCTION); });
-    return api;
+    return table;
 }
+
+} // namespace
+
+const TSdlApi* SdlApi() { return SdlLibrary().Load(); }
+
+void SetSdlLibraryName(const std::string& soname) { SdlLibrary().SetName(soname); }
 
 } // namespace mirelo::platform

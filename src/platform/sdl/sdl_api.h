@@ -1,11 +1,14 @@
 #pragma once
 
-// The SDL2 functions the audio device calls, from libSDL2 opened on first use
-// (shared_library.h). Only the audio device includes this header.
+// The SDL2 functions the audio device calls, from libSDL2 opened by the sound
+// start-up or, without it, on first use (shared_library.h). Only the audio
+// device includes this header.
 
 #include "platform/shared_library.h"
 
 #include <SDL.h>
+
+#include <string>
 
 namespace mirelo::platform {
 
@@ -22,7 +25,10 @@ struct TSdlApi {
     MIRELO_SDL_FUNCTIONS(MIRELO_LIBRARY_FUNCTION)
 };
 
-// The functions, or null (logged once) when libSDL2 cannot be loaded.
+// The functions, loading libSDL2 when it is not loaded yet; null (logged) when
+// it cannot be loaded, and a later call tries again.
 const TSdlApi* SdlApi();
+// The library's name for the loads to come (empty: libSDL2-2.0.so.0).
+void SetSdlLibraryName(const std::string& soname);
 
 } // namespace mirelo::platform

@@ -2,13 +2,21 @@
 
 namespace mirelo::platform {
 
-const TSndfileApi* SndfileApi()
+namespace {
+
+TLibraryTable<TSndfileApi>& SndfileLibrary()
 {
-    static const TSndfileApi* const api = LoadLibraryFunctions<TSndfileApi>("libsndfile.so.1", "sound decoding",
+    static TLibraryTable<TSndfileApi> table("libsndfile.so.1", "sound decoding",
         [](TSharedLibrary& library, TSndfileApi& api) {
             return true MIRELO_SNDFILE_FUNCTIONS(MIRELO_FIND_LIBRARY_FUNCTION);
         });
-    return api;
+    return table;
 }
+
+} // namespace
+
+const TSndfileApi* SndfileApi() { return SndfileLibrary().Load(); }
+
+void SetSndfileLibraryName(const std::string& soname) { SndfileLibrary().SetName(soname); }
 
 } // namespace mirelo::platform

@@ -1,11 +1,14 @@
 #pragma once
 
-// The libsndfile functions the sound decoder calls, from libsndfile opened on
-// first use (shared_library.h). Only the decoder includes this header.
+// The libsndfile functions the sound decoder calls, from libsndfile opened by
+// the sound start-up or, without it, on first use (shared_library.h). Only the
+// decoder and the sound start-up include this header.
 
 #include "platform/shared_library.h"
 
 #include <sndfile.h>
+
+#include <string>
 
 namespace mirelo::platform {
 
@@ -23,7 +26,10 @@ struct TSndfileApi {
     MIRELO_SNDFILE_FUNCTIONS(MIRELO_LIBRARY_FUNCTION)
 };
 
-// The functions, or null (logged once) when libsndfile cannot be loaded.
+// The functions, loading libsndfile when it is not loaded yet; null (logged)
+// when it cannot be loaded, and a later call tries again.
 const TSndfileApi* SndfileApi();
+// The library's name for the loads to come (empty: libsndfile.so.1).
+void SetSndfileLibraryName(const std::string& soname);
 
 } // namespace mirelo::platform
