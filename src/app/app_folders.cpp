@@ -397,9 +397,10 @@ public:
         if (FFile.TryLock())
             return;
         if (errno == EAGAIN || errno == EACCES) {
-            qCInfo(lcApp) << "course: another start is installing into" << course << "; waiting for it";
             if (onWait)
                 onWait();
+            else
+                qCInfo(lcApp) << "course: another start is installing into" << course << "; waiting for it";
             // No time limit: a slow disk makes a long install, and a start that
             // dies lets its lock go.
             if (FFile.Lock())
