@@ -476,11 +476,16 @@ private:
 
 TEST_F(CourseInstallWindow, OnAFullDiskTheMenuOpensAndTheMessageTellsOfTheSpace)
 {
-    // Room for every file but the largest archive.
-    const TSmallDisk& disk = Disk(Pages(QStringLiteral("Data/GUI.rsf")) + Pages(QStringLiteral("Data/Main.gmf"))
-        + Pages(QStringLiteral("Data/results.odf")) + Pages(QStringLiteral("Data/English2.zip")) + 2);
+    // Room for the largest archive and a little more, not for the whole
+    // course: copied first, the archive would leave no room for the
+    // program's own files.
+    const int64_t archive = Pages(QStringLiteral("Data/English1.zip"));
+    const int64_t rest = Pages(QStringLiteral("Data/GUI.rsf")) + Pages(QStringLiteral("Data/Main.gmf"))
+        + Pages(QStringLiteral("Data/results.odf")) + Pages(QStringLiteral("Data/English2.zip"));
+    ASSERT_LE(rest, archive + 2);
+    ASSERT_GT(rest, Pages(QStringLiteral("Data/English2.zip")) + 2);
+    const TSmallDisk& disk = Disk(archive + 2);
     SKIP_UNLESS_MOUNTED(disk);
-    ASSERT_GT(Pages(QStringLiteral("Data/English1.zip")), 2);
     const TCoursePreparation first = PrepareCourse(CoursePath(), SourcePath());
     ASSERT_EQ(first.State, TCoursePreparation::TState::Incomplete);
     EXPECT_EQ(first.Install.Fault, TInstallFault::NoSpace);
