@@ -332,7 +332,8 @@ TCourseInstallResult InstallFiles(const QString& from, const QString& to, const 
         if (!looked.contains(folder)) {
             looked.insert(folder);
             const QString sourceFolder = QFileInfo(file).absolutePath();
-            RemoveStaleCopies(folder, [&](const QString& name) { return QFileInfo(sourceFolder + u'/' + name).isFile(); });
+            RemoveStaleCopies(
+                folder, [&](const QString& name) { return QFileInfo(sourceFolder + u'/' + name).isFile(); });
         }
         const QFileInfo there(dest);
         if (there.isSymLink())

@@ -162,7 +162,10 @@ private:
 
 // The first line of an install's message (what the message box shows in
 // large).
-QString FirstLine(const TCoursePreparation& preparation) { return InstallFailureMessage(preparation).section(u'\n', 0, 0); }
+QString FirstLine(const TCoursePreparation& preparation)
+{
+    return InstallFailureMessage(preparation).section(u'\n', 0, 0);
+}
 
 // A message for a full or read-only disk never sends the learner to uninstall
 // and download again.

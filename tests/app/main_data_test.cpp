@@ -99,7 +99,8 @@ TEST_F(MainDataTest, FoldersInAnotherLetterCaseAreTheOnesUsed)
     EXPECT_EQ(data.PathEnglish(2)->Folder(), Course.File(QStringLiteral("english2")));
     EXPECT_EQ(data.PathEnglish(3)->Folder(), Course.File(QStringLiteral("English3"))) << "none there: as named";
     EXPECT_TRUE(data.IsEnglishAvailable(2));
-    EXPECT_EQ(data.AppAlias().ResolveContentFile(QStringLiteral("GUI.rsf")), Course.File(QStringLiteral("data/gui.RSF")));
+    EXPECT_EQ(data.AppAlias().ResolveContentFile(QStringLiteral("GUI.rsf")),
+        Course.File(QStringLiteral("data/gui.RSF")));
     EXPECT_FALSE(QFileInfo::exists(Course.File(QStringLiteral("Data"))));
     EXPECT_EQ(QDir(Course.Path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
         (QStringList { QStringLiteral("data"), QStringLiteral("english2") }));

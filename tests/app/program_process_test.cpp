@@ -313,7 +313,8 @@ TEST(CourseInstallProcess, ASecondStartWaitsForTheFirstStartsInstall)
     QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = shipped.relativeFilePath(it.next());
-        EXPECT_EQ(platform::ReadFileBounded(folder + u'/' + file, 1 << 24), platform::ReadFileBounded(it.filePath(), 1 << 24))
+        EXPECT_EQ(platform::ReadFileBounded(folder + u'/' + file, 1 << 24),
+            platform::ReadFileBounded(it.filePath(), 1 << 24))
             << file.toStdString();
     }
 }
