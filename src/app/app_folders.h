@@ -13,13 +13,23 @@
 // An install is complete when every file of the source is in the course
 // folder; the course folder then holds a mark naming the source's files
 // (InstallMarkName). At each start PrepareCourse compares that mark with the
-// source: when they differ (a first start, an install cut short, a program
-// installed again with another course) the files still missing are copied
-// and the mark is written once nothing is missing. A file the course folder
-// holds already (in any letter case) is never written over, so the learner's
-// tables stay as they are; the copy adds files only. An install that cannot
-// be completed is reported (InstallFailureMessage) and tried again at the next
-// start.
+// source and looks at the files the program needs to open (the resource
+// package and the menu scene): when the mark differs (a first start, an
+// install cut short, a program installed again with another course) the
+// files still missing are copied and the mark is written once nothing is
+// missing; when only a file the program needs to open is missing or empty,
+// that file is copied again. The program's own files go first, the large
+// volume archives last, so that a disk too small for the whole course still
+// opens the menu. A file the course folder holds already (in any letter case)
+// is never written over, so the learner's tables stay as they are; only an
+// empty file where the shipped one is not empty is replaced, as it holds
+// nothing. An install that cannot be completed is reported with its cause
+// (InstallFailureMessage) and tried again at the next start.
+//
+// A start installs under an advisory lock of the course folder: a second
+// start at the same time waits for the first one's install and then finds the
+// course complete. The lock goes with its process, so a start that was killed
+// holds up no other.
 
 #include <QString>
 
@@ -38,38 +48,64 @@ QString ChooseCourseFolder(const QString& option);
 // "Data/Main.gmf"; nothing when there is none.
 std::optional<QString> FindCourseSource(const QString& option);
 
+// The name under which the course folder holds its subfolder name ("Data",
+// "English1" …): the folder of that name in any letter case (the exact case
+// first), else name itself. The install and the data module find their
+// folders by this one rule.
+QString CourseSubfolder(const QString& courseFolder, const QString& name);
+
 // True when the course folder holds a menu scene ("Data/Main.gmf", in any
 // letter case).
 bool CourseInstalled(const QString& courseFolder);
 
 // Writes the bytes of the file from into the new empty file to (a temporary
-// file beside its final place); false when it could not write them all.
+// file beside its final place); false, with errno telling why, when it could
+// not write them all.
 using TCourseFileCopy = std::function<bool(const QString& from, const QString& to)>;
+
+// Why files of the course are missing, in rising order of what is told first
+// (what must be mended before any install can go on).
+enum class TInstallFault {
+    None,
+    Failed, // a copy failed otherwise: a disk error, a source that cannot be read
+    FolderInPlace, // a folder stands where a shipped file belongs
+    NoSpace, // the file system has no free space left
+    NoFileSlots, // the file system can hold no more files (its inodes are used up)
+    Quota, // the user's disk quota is used up
+    CannotWrite, // the course folder cannot be written (a read-only disk, no permission)
+};
 
 struct TCourseInstallResult {
     // Every file of the source is in the course folder.
     bool Ok = true;
-    // A file was left out for want of free space on the course folder's file
-    // system.
-    bool NoSpace = false;
-    // Files copied now, and files of the source still missing.
+    // Why files are missing (the cause told first when there are several),
+    // and where: the folder that cannot be written, the folder in a file's
+    // place.
+    TInstallFault Fault = TInstallFault::None;
+    QString Where;
+    // Files copied now; files of the source still missing, and their bytes.
     int32_t Copied = 0;
     int32_t Missing = 0;
+    int64_t MissingBytes = 0;
 };
 
 // Copies every regular file below source into target (keeping the folder
-// structure) that target does not hold yet in any letter case; links and
-// other special files are skipped, nothing outside target is written. Each
-// file is written to a temporary file beside its place, pushed to the disk
-// and then given its name without replacing a file that took that name
-// meanwhile, so a file under its final name is always whole. Temporary files
-// left by an install that was stopped are removed. copy writes one file's
-// bytes (the plain copy when empty). What could not be copied is counted,
-// with a log line; what was copied stays.
+// structure) that target does not hold yet in any letter case, or holds as
+// an empty file where the source's is not empty; links and other special
+// files are skipped, nothing outside target is written. The files the program
+// needs to open go first, then the rest from the smallest up. Each file is
+// written to a temporary file beside its place, pushed to the disk and then
+// given its name without replacing a file that took that name meanwhile, so a
+// file under its final name is always whole. Temporary files left by an
+// install that was stopped are removed. copy writes one file's bytes (the
+// plain copy when empty). What could not be copied is counted, with a log
+// line; what was copied stays. Takes no lock (PrepareCourse does).
 TCourseInstallResult InstallCourse(const QString& source, const QString& target, const TCourseFileCopy& copy = {});
 
-// The mark of a complete install, in the course folder.
+// The mark of a complete install, and the file whose lock a start holds while
+// it installs, in the course folder.
 inline constexpr char16_t InstallMarkName[] = u".mirelo-install";
+inline constexpr char16_t InstallLockName[] = u".mirelo-install.lock";
 
 // What PrepareCourse found and did.
 struct TCoursePreparation {
@@ -84,11 +120,16 @@ struct TCoursePreparation {
 };
 
 // The start's check of the course folder against the source (see above).
-TCoursePreparation PrepareCourse(
-    const QString& courseFolder, const std::optional<QString>& source, const TCourseFileCopy& copy = {});
+// onWait is called once when another start is installing and this one waits
+// for it.
+TCoursePreparation PrepareCourse(const QString& courseFolder, const std::optional<QString>& source,
+    const TCourseFileCopy& copy = {}, const std::function<void()>& onWait = {});
 
 // The message the main window shows for an install that is not complete (two
-// lines: what happened, what to do); empty for any other state.
+// lines: why, what to do); empty for any other state.
 QString InstallFailureMessage(const TCoursePreparation& preparation);
+
+// The cause of an incomplete install in a few English words, for the log.
+const char* InstallFaultText(TInstallFault fault);
 
 } // namespace mirelo

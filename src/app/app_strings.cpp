@@ -1,5 +1,7 @@
 #include "app/app_strings.h"
 
+#include <algorithm>
+
 namespace mirelo::strings {
 
 QString ResourceString(int32_t id)
@@ -24,6 +26,53 @@ QString ResourceString(int32_t id)
 }
 
 QString AudioError() { return QStringLiteral("Không khởi tạo được thư viện xử lý âm thanh!"); }
+
+QString InstallNoSpace(int64_t missingBytes)
+{
+    constexpr int64_t kMegabyte = 1024 * 1024;
+    const int64_t megabytes = std::max<int64_t>(1, (missingBytes + kMegabyte - 1) / kMegabyte);
+    return QStringLiteral("Chưa cài đặt xong dữ liệu của chương trình vì thiết bị không còn đủ chỗ trống "
+                          "(cần thêm khoảng %1 MB).\n"
+                          "Vui lòng xóa bớt những gì không cần thiết rồi mở lại ứng dụng để cài đặt tiếp.")
+        .arg(megabytes);
+}
+
+QString InstallNoFileSlots()
+{
+    return QStringLiteral("Chưa cài đặt xong dữ liệu của chương trình vì ổ đĩa đã chứa đến số tệp tối đa, "
+                          "không tạo thêm được tệp mới.\n"
+                          "Vui lòng xóa bớt những tệp không cần thiết rồi mở lại ứng dụng để cài đặt tiếp.");
+}
+
+QString InstallQuotaUsedUp()
+{
+    return QStringLiteral("Chưa cài đặt xong dữ liệu của chương trình vì tài khoản của bạn đã dùng hết "
+                          "dung lượng được cấp trên máy này.\n"
+                          "Vui lòng xóa bớt tệp của bạn hoặc nhờ người quản lý máy cấp thêm dung lượng, "
+                          "rồi mở lại ứng dụng để cài đặt tiếp.");
+}
+
+QString InstallCannotWrite(const QString& folder)
+{
+    return QStringLiteral("Chưa cài đặt xong dữ liệu của chương trình vì không ghi được vào thư mục %1 "
+                          "(ổ đĩa chỉ cho đọc hoặc không có quyền ghi).\n"
+                          "Vui lòng nhờ người quản lý máy cho phép ghi vào thư mục này rồi mở lại ứng dụng "
+                          "để cài đặt tiếp.")
+        .arg(folder);
+}
+
+QString InstallFolderInPlace(const QString& file)
+{
+    return QStringLiteral("Chưa cài đặt xong dữ liệu của chương trình vì có một thư mục nằm ở chỗ của tệp %1.\n"
+                          "Vui lòng đổi tên thư mục đó hoặc chuyển nó đi nơi khác rồi mở lại ứng dụng.")
+        .arg(file);
+}
+
+QString InstallFailed()
+{
+    return QStringLiteral("Chưa cài đặt xong dữ liệu của chương trình.\n"
+                          "Vui lòng mở lại ứng dụng để cài đặt tiếp; nếu vẫn lỗi, hãy gỡ bỏ ứng dụng và cài đặt lại.");
+}
 QString DownloadingCaption() { return QStringLiteral("Đang tải, vui lòng chờ . . ."); }
 QString DownloadOfferCaption() { return QStringLiteral("Ứng dụng cần tải unit về máy trước khi sử dụng."); }
 QString SizePrefix() { return QStringLiteral("Dung lượng: "); }

@@ -21,6 +21,15 @@ QString ResourceString(int32_t id);
 
 // The sound library could not be started.
 QString AudioError();
+
+// The course install could not be completed; two lines each: why, and what
+// to do.
+QString InstallNoSpace(int64_t missingBytes); // the disk is full (missingBytes still to copy)
+QString InstallNoFileSlots(); // the disk can hold no more files
+QString InstallQuotaUsedUp(); // the user's disk quota is used up
+QString InstallCannotWrite(const QString& folder); // a read-only disk, no permission
+QString InstallFolderInPlace(const QString& file); // a folder stands where a file belongs
+QString InstallFailed(); // any other failure
 // Captions of the download form.
 QString DownloadingCaption(); // "downloading, please wait"
 QString DownloadOfferCaption(); // "the unit must be downloaded before use"

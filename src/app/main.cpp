@@ -11,8 +11,9 @@
 // ($XDG_DATA_HOME, normally ~/.local/share). On a first start, when that folder
 // holds no course yet, the course of --course DIR (else the one installed with
 // the program) is copied into it; an install cut short (a full disk) is
-// reported in the window and completed at a later start, never replacing a
-// file the folder holds. Volume archives are downloaded from
+// reported in the window with its cause and completed at a later start, never
+// replacing a file the folder holds, and a second start meanwhile waits for
+// the first one's install. Volume archives are downloaded from
 // --content-url URL, else from the setting "content/url" of
 // ~/.config/mirelo/mirelo.ini ("network/probeHost" and "network/probePort"
 // name the host the connection check reaches; "content/sha256/N" the SHA-256
@@ -190,15 +191,18 @@ int main(int argc, char** argv)
     // The course folder, and the course put there (or completed there) from
     // the one shipped; an install that stays incomplete is told in the window
     // and tried again at the next start.
+    // A second start at the same time waits here for the first one's install.
     const QString course = mirelo::ChooseCourseFolder(options.Data);
     const mirelo::TCoursePreparation preparation =
-        mirelo::PrepareCourse(course, mirelo::FindCourseSource(options.Course));
+        mirelo::PrepareCourse(course, mirelo::FindCourseSource(options.Course), {}, [&course] {
+            std::fprintf(stderr, "mirelo: waiting for another start to finish installing the course in %s\n",
+                qPrintable(course));
+        });
     if (preparation.State == mirelo::TCoursePreparation::TState::NoCourse)
         std::fprintf(stderr, "mirelo: no course in %s and none to install\n", qPrintable(course));
     else if (preparation.State == mirelo::TCoursePreparation::TState::Incomplete)
-        std::fprintf(stderr, "mirelo: the course in %s is not complete: %d files could not be copied%s\n",
-            qPrintable(course), int(preparation.Install.Missing),
-            preparation.Install.NoSpace ? " for want of free space" : "");
+        std::fprintf(stderr, "mirelo: the course in %s is not complete: %d files could not be copied (%s)\n",
+            qPrintable(course), int(preparation.Install.Missing), mirelo::InstallFaultText(preparation.Install.Fault));
 
     // Where volumes are downloaded from.
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("mirelo"), QStringLiteral("mirelo"));

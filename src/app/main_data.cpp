@@ -1,5 +1,6 @@
 #include "app/main_data.h"
 
+#include "app/app_folders.h"
 #include "app/app_log.h"
 #include "graphics/resource_file.h"
 #include "odf/odf_comps.h"
@@ -27,10 +28,14 @@ TMainDataObj::TMainDataObj(const QString& courseFolder, TComponent* owner)
     , FCourseFolder(platform::IncludeTrailingPathDelimiter(courseFolder))
 {
     SetName(QStringLiteral("MainDataObj"));
-    FAppAlias = MakeAlias(this, FCourseFolder, QStringLiteral("Data"));
-    FDataAlias = MakeAlias(this, FCourseFolder, QStringLiteral("Data"));
+    // The folders in whatever letter case the course folder holds them, as
+    // the install found them.
+    const QString data = CourseSubfolder(FCourseFolder, QStringLiteral("Data"));
+    FAppAlias = MakeAlias(this, FCourseFolder, data);
+    FDataAlias = MakeAlias(this, FCourseFolder, data);
     for (int32_t n = 1; n <= VolumeCount; ++n)
-        FVolumes[size_t(n - 1)] = MakeAlias(this, FCourseFolder, QStringLiteral("English%1").arg(n));
+        FVolumes[size_t(n - 1)] =
+            MakeAlias(this, FCourseFolder, CourseSubfolder(FCourseFolder, QStringLiteral("English%1").arg(n)));
     FInfo = new TODFObj(this);
     FInfo->SetAlias(FAppAlias);
     FInfo->SetFilename(QStringLiteral("Instructions.oda"));

@@ -11,7 +11,9 @@
 //
 // The course folder is the writable folder the program keeps the course in
 // (app_folders.h chooses it); the program's own install folder is never
-// written. A volume counts as installed when its folder holds "User.gmf", its
+// written. A folder the course folder holds under another letter case
+// ("data", "english1") is that folder: the module finds its folders by the
+// install's rule (CourseSubfolder), so both use the same ones. A volume counts as installed when its folder holds "User.gmf", its
 // own scene file ("English3.gmf" for volume 3), "globals.gmf" and
 // "music.mp3"; names are matched without regard to letter case, since the
 // course was made on Windows.
@@ -37,9 +39,10 @@ class TMainDataObj : public TComponent {
 public:
     static constexpr int32_t VolumeCount = 5;
 
-    // Points the aliases at courseFolder and makes its data folder when it is
-    // missing (one level; a failure is only logged: later file operations in
-    // it fail on their own).
+    // Points the aliases at the folders of courseFolder (in the letter case
+    // the folder holds them) and makes its data folder when it is missing
+    // (one level; a failure is only logged: later file operations in it fail
+    // on their own).
     explicit TMainDataObj(const QString& courseFolder, TComponent* owner = nullptr);
     ~TMainDataObj() override;
 

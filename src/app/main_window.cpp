@@ -413,8 +413,11 @@ void TMainFrm::CenterDemoImages()
 void TMainFrm::InitSystem()
 {
     if (!LoadKeyboards()) {
-        iMessageDialog(strings::ResourceString(strings::InstallError), TMsgDlgType::mtError, mbOK,
-            [this](int32_t) { CloseWindow(); });
+        // An install the start could not complete (a full disk) tells why
+        // better than "damaged".
+        iMessageDialog(FOptions.StartNotice.isEmpty() ? strings::ResourceString(strings::InstallError)
+                                                      : FOptions.StartNotice,
+            TMsgDlgType::mtError, mbOK, [this](int32_t) { CloseWindow(); });
         return;
     }
     // Sound: the libraries load here, behind the intro. Without them the

@@ -84,7 +84,8 @@ struct TMainFrmOptions {
     platform::THttpSettings Http = platform::DefaultHttpSettings();
     // An error the program met before the window (an install it could not
     // complete), shown in the message box once the menu plays, or in place of
-    // the message that the menu does not open.
+    // the message that the keyboards' resource package or the menu does not
+    // open.
     QString StartNotice;
 };
 

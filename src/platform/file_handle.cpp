@@ -200,6 +200,12 @@ bool TFileHandle::Lock() const
     return RetryOnInterrupt([&] { return ::fcntl(FFd, F_OFD_SETLKW, &lock); }) == 0;
 }
 
+bool TFileHandle::TryLock() const
+{
+    struct flock lock = Range(F_WRLCK, 0, kPresenceByte);
+    return RetryOnInterrupt([&] { return ::fcntl(FFd, F_OFD_SETLK, &lock); }) == 0;
+}
+
 void TFileHandle::Unlock() const
 {
     struct flock lock = Range(F_UNLCK, 0, kPresenceByte);

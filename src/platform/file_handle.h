@@ -66,6 +66,8 @@ public:
     // two processes do. Holders keep it for one operation, or for a short
     // lease (TLockLease), never indefinitely.
     bool Lock() const;
+    // Lock without waiting: false (errno EAGAIN) when another open holds it.
+    bool TryLock() const;
     void Unlock() const;
 
     // Presence: a shared advisory lock every writer of a table holds while

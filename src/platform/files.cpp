@@ -53,7 +53,9 @@ QString CreateTempFileBeside(const QString& path)
     QByteArray pattern = QFile::encodeName(path + QStringLiteral(".tmp-XXXXXX"));
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
+        const int err = errno;
         qCWarning(lcPlatform) << "cannot make a temporary file beside" << path;
+        errno = err;
         return {};
     }
     ::close(fd);

@@ -26,7 +26,8 @@ bool SaveFileAtomicWith(const QString& path, const std::function<bool(const QStr
 
 // A new empty file with a unique name beside path (in the same folder, so that a
 // rename onto path stays on one file system), readable and writable by its
-// owner only; its path, or empty (with a log line) when none could be made.
+// owner only; its path, or empty (with a log line, errno telling why) when
+// none could be made.
 QString CreateTempFileBeside(const QString& path);
 
 // Makes path a new empty file, readable and writable by its owner only; false

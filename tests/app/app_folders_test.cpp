@@ -1,9 +1,14 @@
 // The course folder and the first start that installs a course into it.
 
 #include "app/app_folders.h"
+#include "app/app_strings.h"
+#include "app/message_box.h"
+#include "app/shell_controls.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "support/test_support.h"
+
+#include "app_test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,26 +117,77 @@ QStringList Leftovers(const QString& folder)
 
 bool Marked(const QString& course) { return QFileInfo::exists(course + u'/' + QString::fromUtf16(InstallMarkName)); }
 
+// A small file system of its own (tmpfs) mounted on a folder for the test, and
+// let go at the end; Mounted() is false where mounting is not allowed (the
+// test then skips).
+class TSmallDisk {
+public:
+    // Mounts on a new temporary folder, or on folder.
+    explicit TSmallDisk(const QString& options, const QString& folder = {})
+        : FWhere(QFile::encodeName(QDir::cleanPath(folder.isEmpty() ? FFolder.Path() : folder)))
+    {
+        if (::mount("tmpfs", FWhere.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                (options + QStringLiteral(",mode=0700")).toUtf8().constData())
+            == 0)
+            FMounted = true;
+        else
+            FError = std::strerror(errno);
+    }
+    ~TSmallDisk()
+    {
+        if (FMounted)
+            ::umount2(FWhere.constData(), MNT_DETACH);
+    }
+    bool Mounted() const { return FMounted; }
+    const char* Error() const { return FError; }
+    QString Path() const { return QFile::decodeName(FWhere); }
+    // Mounts it again with other options (flags: MS_RDONLY).
+    bool Remount(const QString& options, unsigned long flags = 0) const
+    {
+        return ::mount("tmpfs", FWhere.constData(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV | flags,
+                   options.toUtf8().constData())
+            == 0;
+    }
+
+private:
+    test::TempFolder FFolder;
+    QByteArray FWhere;
+    bool FMounted = false;
+    const char* FError = "";
+};
+
+#define SKIP_UNLESS_MOUNTED(disk)                                                                             \
+    if (!(disk).Mounted())                                                                                    \
+    GTEST_SKIP() << "cannot mount a small file system here: " << (disk).Error()
+
+// The first line of an install's message (what the message box shows in
+// large).
+QString FirstLine(const TCoursePreparation& preparation)
+{
+    return InstallFailureMessage(preparation).section(u'\n', 0, 0);
+}
+
+// A message for a full or read-only disk never sends the learner to uninstall
+// and download again.
+bool SaysReinstall(const TCoursePreparation& preparation)
+{
+    return InstallFailureMessage(preparation).contains(QStringLiteral("gỡ bỏ"));
+}
+
 // The first start on a nearly full disk: a volume archive does not fit. The
 // start says so (for want of space) and the menu is there; once space is
 // freed, the next start copies what is missing and keeps the learner's marks.
 TEST(CourseInstall, AnInstallCutShortByAFullDiskIsReportedAndCompletedWhenThereIsSpace)
 {
-    test::TempFolder mountPoint;
-    const QByteArray where = QFile::encodeName(QDir::cleanPath(mountPoint.Path()));
     // 100 pages of 4 KiB: room for one of the two archives of 300 KB.
-    if (::mount("tmpfs", where.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=400k,mode=0700") != 0)
-        GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
-    struct TUnmount {
-        QByteArray Where;
-        ~TUnmount() { ::umount2(Where.constData(), MNT_DETACH); }
-    } unmount { where };
+    const TSmallDisk disk(QStringLiteral("size=400k"));
+    SKIP_UNLESS_MOUNTED(disk);
 
     TShippedCourse shipped(300 * 1024);
-    const QString course = QDir::cleanPath(mountPoint.File(QStringLiteral("mirelo")));
+    const QString course = disk.Path() + QStringLiteral("/mirelo");
     const TCoursePreparation first = PrepareCourse(course, shipped.Path());
     EXPECT_EQ(first.State, TCoursePreparation::TState::Incomplete);
-    EXPECT_TRUE(first.Install.NoSpace);
+    EXPECT_EQ(first.Install.Fault, TInstallFault::NoSpace);
     EXPECT_EQ(first.Install.Missing, 1);
     EXPECT_EQ(first.Install.Copied, 4);
     EXPECT_TRUE(CourseInstalled(course)) << "the menu is there";
@@ -141,13 +197,13 @@ TEST(CourseInstall, AnInstallCutShortByAFullDiskIsReportedAndCompletedWhenThereI
     const QStringList message = InstallFailureMessage(first).split(u'\n');
     ASSERT_EQ(message.size(), 2);
     EXPECT_TRUE(message[0].contains(QStringLiteral("chỗ trống"))) << message[0].toStdString();
+    EXPECT_FALSE(SaysReinstall(first));
 
     // The learner works meanwhile; then space is freed.
     ASSERT_TRUE(platform::SaveFileAtomic(course + QStringLiteral("/Data/Results.odf"), "marks of a week"));
     const TCoursePreparation still = PrepareCourse(course, shipped.Path());
     EXPECT_EQ(still.State, TCoursePreparation::TState::Incomplete) << "reported again while there is no room";
-    ASSERT_EQ(::mount("tmpfs", where.constData(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV, "size=4m"), 0)
-        << std::strerror(errno);
+    ASSERT_TRUE(disk.Remount(QStringLiteral("size=4m"))) << std::strerror(errno);
     const TCoursePreparation second = PrepareCourse(course, shipped.Path());
     EXPECT_EQ(second.State, TCoursePreparation::TState::Installed);
     EXPECT_EQ(second.Install.Copied, 1);
@@ -174,6 +230,8 @@ TEST(CourseInstall, ACopyThatFailsIsReportedAndALaterStartCompletesTheInstall)
     target.Write(QStringLiteral("mirelo/data/Main.gmf.tmp-Ab12Cd"), "half a menu");
     target.Write(QStringLiteral("mirelo/data/Main.gmf.part"), "half a menu");
     target.Write(QStringLiteral("mirelo/data/notes.tmp-Ab12Cd"), "the learner's own file");
+    // A mark whose writing a kill cut short.
+    target.Write(QStringLiteral("mirelo/.mirelo-install.tmp-Xy34Zw"), "mirelo course");
 
     QStringList copied;
     const TCourseFileCopy failing = [&](const QString& from, const QString& to) {
@@ -190,10 +248,12 @@ TEST(CourseInstall, ACopyThatFailsIsReportedAndALaterStartCompletesTheInstall)
     };
     const TCoursePreparation first = PrepareCourse(course, shipped.Path(), failing);
     EXPECT_EQ(first.State, TCoursePreparation::TState::Incomplete);
-    EXPECT_FALSE(first.Install.NoSpace);
+    EXPECT_EQ(first.Install.Fault, TInstallFault::Failed);
     EXPECT_EQ(first.Install.Missing, 1);
-    EXPECT_EQ(copied, (QStringList { QStringLiteral("English1.zip"), QStringLiteral("English2.zip"),
-                          QStringLiteral("GUI.rsf"), QStringLiteral("Main.gmf") }));
+    // What the program needs to open first, the archives last.
+    EXPECT_EQ(copied, (QStringList { QStringLiteral("GUI.rsf"), QStringLiteral("Main.gmf"),
+                          QStringLiteral("English1.zip"), QStringLiteral("English2.zip") }));
+    EXPECT_FALSE(QFileInfo::exists(course + QStringLiteral("/.mirelo-install.tmp-Xy34Zw")));
     QStringList names = QDir(course + QStringLiteral("/data")).entryList(QDir::Files | QDir::Hidden);
     names.sort(Qt::CaseSensitive);
     EXPECT_EQ(names, (QStringList { QStringLiteral("English1.zip"), QStringLiteral("GUI.rsf"), QStringLiteral("Main.gmf"),
@@ -235,6 +295,235 @@ TEST(CourseInstall, WithoutASourceACourseFolderIsReadyWhenItHoldsAMenu)
     const TCoursePreparation ready = PrepareCourse(course.Path(), std::nullopt);
     EXPECT_EQ(ready.State, TCoursePreparation::TState::Ready);
     EXPECT_TRUE(InstallFailureMessage(ready).isEmpty());
+}
+
+// Why an install is incomplete, as a copy fails: a full disk, a used-up
+// quota and a disk that cannot be written are told as such, with what to do,
+// and never as a damaged program to uninstall; only another failure is.
+TEST(CourseInstall, TheMessageSaysWhyACopyFailed)
+{
+    struct TCase {
+        int Error;
+        TInstallFault Fault;
+        const char* Says;
+    };
+    const TCase cases[] = {
+        { ENOSPC, TInstallFault::NoSpace, "chỗ trống" },
+        { EDQUOT, TInstallFault::Quota, "dung lượng được cấp" },
+        { EROFS, TInstallFault::CannotWrite, "không ghi được" },
+        { EACCES, TInstallFault::CannotWrite, "không ghi được" },
+        { EIO, TInstallFault::Failed, "gỡ bỏ ứng dụng" },
+    };
+    TShippedCourse shipped(3 * 1024 * 1024);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::strerror(c.Error));
+        test::TempFolder target;
+        const QString course = target.Path() + QStringLiteral("mirelo");
+        const TCourseFileCopy failing = [&](const QString& from, const QString& to) {
+            if (from.endsWith(QStringLiteral(".zip"))) {
+                errno = c.Error;
+                return false;
+            }
+            return QFile::remove(to) && QFile::copy(from, to);
+        };
+        const TCoursePreparation first = PrepareCourse(course, shipped.Path(), failing);
+        EXPECT_EQ(first.State, TCoursePreparation::TState::Incomplete);
+        EXPECT_EQ(first.Install.Fault, c.Fault);
+        EXPECT_EQ(first.Install.Missing, 2);
+        // The cause in the first line; what to do after any other failure in
+        // the second.
+        const QString said = c.Fault == TInstallFault::Failed ? InstallFailureMessage(first) : FirstLine(first);
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.Says))) << said.toStdString();
+        EXPECT_EQ(SaysReinstall(first), c.Fault == TInstallFault::Failed);
+        if (c.Fault == TInstallFault::NoSpace)
+            EXPECT_TRUE(FirstLine(first).contains(QStringLiteral("6 MB"))) << "what is still to copy";
+        if (c.Fault == TInstallFault::CannotWrite)
+            EXPECT_TRUE(FirstLine(first).contains(course + QStringLiteral("/Data"))) << "where";
+        EXPECT_EQ(shipped.WholeIn(course), 3) << "the program's own files are there";
+    }
+}
+
+// The same from real file systems: one whose inodes are used up, one that is
+// read-only.
+TEST(CourseInstall, ADiskWithoutFreeInodesOrWritingIsToldAsSuch)
+{
+    TShippedCourse shipped(2000);
+    {
+        // Inodes for the course folder's root, the lock, the data folder and
+        // two files.
+        const TSmallDisk disk(QStringLiteral("size=4m,nr_inodes=5"));
+        SKIP_UNLESS_MOUNTED(disk);
+        const TCoursePreparation first = PrepareCourse(disk.Path(), shipped.Path());
+        EXPECT_EQ(first.State, TCoursePreparation::TState::Incomplete);
+        EXPECT_EQ(first.Install.Fault, TInstallFault::NoFileSlots);
+        EXPECT_TRUE(FirstLine(first).contains(QStringLiteral("số tệp tối đa"))) << FirstLine(first).toStdString();
+        EXPECT_FALSE(SaysReinstall(first));
+        EXPECT_TRUE(CourseInstalled(disk.Path())) << "the menu came first";
+        EXPECT_EQ(shipped.WholeIn(disk.Path()), 2);
+    }
+    {
+        const TSmallDisk disk(QStringLiteral("size=4m"));
+        SKIP_UNLESS_MOUNTED(disk);
+        ASSERT_TRUE(disk.Remount(QStringLiteral("size=4m"), MS_RDONLY)) << std::strerror(errno);
+        const TCoursePreparation first = PrepareCourse(disk.Path(), shipped.Path());
+        EXPECT_EQ(first.State, TCoursePreparation::TState::Incomplete);
+        EXPECT_EQ(first.Install.Fault, TInstallFault::CannotWrite);
+        EXPECT_EQ(first.Install.Missing, 5);
+        EXPECT_TRUE(FirstLine(first).contains(QStringLiteral("không ghi được"))) << FirstLine(first).toStdString();
+        EXPECT_TRUE(FirstLine(first).contains(disk.Path()));
+        EXPECT_FALSE(SaysReinstall(first));
+    }
+}
+
+// A file the program needs to open that is empty or missing is copied again,
+// also under a valid mark (a mark copied from elsewhere is no different); a
+// folder in its place is reported and left alone. What the learner deleted
+// after a complete install stays deleted meanwhile. An empty file where the
+// shipped one is not empty is replaced at the first install too.
+TEST(CourseInstall, ABrokenFileTheProgramNeedsIsRepairedOrReported)
+{
+    TShippedCourse shipped(5000);
+    test::TempFolder target;
+    const QString course = target.Path() + QStringLiteral("mirelo");
+    // An empty table where the shipped one is not: nothing of the learner's.
+    QDir().mkpath(course + QStringLiteral("/Data"));
+    target.Write(QStringLiteral("mirelo/Data/Results.odf"), QByteArray());
+    ASSERT_EQ(PrepareCourse(course, shipped.Path()).State, TCoursePreparation::TState::Installed);
+    EXPECT_EQ(shipped.WholeIn(course), 5) << "the empty table replaced";
+    ASSERT_TRUE(QFile::remove(course + QStringLiteral("/Data/English1.zip")));
+
+    // Emptied, then gone under a mark copied from elsewhere.
+    for (const char* change : { "empty", "gone" }) {
+        SCOPED_TRACE(change);
+        const QString menu = course + QStringLiteral("/Data/Main.gmf");
+        if (QByteArray(change) == "empty")
+            ASSERT_TRUE(QFile(menu).resize(0));
+        else
+            ASSERT_TRUE(QFile::remove(course + QStringLiteral("/Data/GUI.rsf")));
+        const TCoursePreparation next = PrepareCourse(course, shipped.Path());
+        EXPECT_EQ(next.State, TCoursePreparation::TState::Installed);
+        EXPECT_EQ(next.Install.Copied, 1);
+        EXPECT_EQ(shipped.WholeIn(course), 4);
+        EXPECT_FALSE(QFileInfo::exists(course + QStringLiteral("/Data/English1.zip"))) << "stays deleted";
+        EXPECT_EQ(PrepareCourse(course, shipped.Path()).State, TCoursePreparation::TState::Ready);
+    }
+
+    // A folder in the place of the resource package: reported every start,
+    // never removed.
+    ASSERT_TRUE(QFile::remove(course + QStringLiteral("/Data/GUI.rsf")));
+    QDir().mkpath(course + QStringLiteral("/Data/GUI.rsf"));
+    target.Write(QStringLiteral("mirelo/Data/GUI.rsf/note.txt"), "mine");
+    for (int start = 0; start < 2; ++start) {
+        const TCoursePreparation broken = PrepareCourse(course, shipped.Path());
+        EXPECT_EQ(broken.State, TCoursePreparation::TState::Incomplete);
+        EXPECT_EQ(broken.Install.Fault, TInstallFault::FolderInPlace);
+        EXPECT_TRUE(FirstLine(broken).contains(course + QStringLiteral("/Data/GUI.rsf")))
+            << FirstLine(broken).toStdString();
+        EXPECT_FALSE(SaysReinstall(broken));
+        EXPECT_EQ(target.Read(QStringLiteral("mirelo/Data/GUI.rsf/note.txt")), QByteArray("mine"));
+    }
+}
+
+// A course folder that holds its data folder as "data": the install uses it,
+// the data module too, and the learner's table there is the one read; no
+// second data folder is made and the next start copies nothing.
+TEST(CourseInstall, ADataFolderInAnotherLetterCaseIsTheOneTheProgramUses)
+{
+    TShippedCourse shipped(5000);
+    test::TempFolder target;
+    const QString course = target.Path() + QStringLiteral("mirelo");
+    QDir().mkpath(course + QStringLiteral("/data"));
+    target.Write(QStringLiteral("mirelo/data/results.odf"), "the learner's marks");
+    ASSERT_EQ(PrepareCourse(course, shipped.Path()).State, TCoursePreparation::TState::Installed);
+
+    TMainDataObj data(course);
+    EXPECT_EQ(data.DataAlias().Folder(), course + QStringLiteral("/data"));
+    EXPECT_EQ(data.AppAlias().ResolveContentFile(QStringLiteral("Results.odf")),
+        course + QStringLiteral("/data/results.odf"));
+    EXPECT_TRUE(QFileInfo::exists(data.GUIFilename()));
+    EXPECT_EQ(QDir(course).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList { QStringLiteral("data") });
+    const TCoursePreparation next = PrepareCourse(course, shipped.Path());
+    EXPECT_EQ(next.State, TCoursePreparation::TState::Ready);
+    EXPECT_EQ(target.Read(QStringLiteral("mirelo/data/results.odf")), QByteArray("the learner's marks"));
+}
+
+// The first start on a disk that fills, with the sample course and the main
+// window: the program's own files come first, so the menu opens and the
+// message tells of the space; on a disk too small even for the keyboards'
+// resource package, the window tells the same in place of the message of a
+// damaged installation, and closes.
+class CourseInstallWindow : public test::MainWindowFixture {
+protected:
+    // The sample course ships from a folder of its own.
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        ASSERT_TRUE(course::WriteSampleCourse(Source.Path()));
+    }
+    // The course folder (Course) becomes a small disk of pages 4 KiB pages.
+    const TSmallDisk& Disk(int64_t pages)
+    {
+        FDisk = std::make_unique<TSmallDisk>(QStringLiteral("size=%1k").arg(pages * 4), Course.Path());
+        return *FDisk;
+    }
+    // Pages a file of the sample course takes.
+    int64_t Pages(const QString& name) const { return (platform::FileSize(Source.File(name)) + 4095) / 4096; }
+    QString SourcePath() const { return QDir::cleanPath(Source.Path()); }
+    QString CoursePath() const { return QDir::cleanPath(Course.Path()); }
+
+    test::TempFolder Source;
+
+private:
+    std::unique_ptr<TSmallDisk> FDisk; // let go after the window
+};
+
+TEST_F(CourseInstallWindow, OnAFullDiskTheMenuOpensAndTheMessageTellsOfTheSpace)
+{
+    // Room for the largest archive and a little more, not for the whole
+    // course: copied first, the archive would leave no room for the
+    // program's own files.
+    const int64_t archive = Pages(QStringLiteral("Data/English1.zip"));
+    const int64_t rest = Pages(QStringLiteral("Data/GUI.rsf")) + Pages(QStringLiteral("Data/Main.gmf"))
+        + Pages(QStringLiteral("Data/results.odf")) + Pages(QStringLiteral("Data/English2.zip"));
+    ASSERT_LE(rest, archive + 2);
+    ASSERT_GT(rest, Pages(QStringLiteral("Data/English2.zip")) + 2);
+    const TSmallDisk& disk = Disk(archive + 2);
+    SKIP_UNLESS_MOUNTED(disk);
+    const TCoursePreparation first = PrepareCourse(CoursePath(), SourcePath());
+    ASSERT_EQ(first.State, TCoursePreparation::TState::Incomplete);
+    EXPECT_EQ(first.Install.Fault, TInstallFault::NoSpace);
+    EXPECT_EQ(first.Install.Missing, 1);
+
+    TMainFrmOptions options;
+    options.StartNotice = InstallFailureMessage(first);
+    Make(options);
+    Advance(4300);
+    EXPECT_TRUE(Window->PlayerStarted()) << "the menu plays";
+    ASSERT_NE(Window->MessageBox(), nullptr);
+    EXPECT_EQ(Window->MessageBox()->MessageLabel().Text(), FirstLine(first));
+    EXPECT_TRUE(Window->MessageBox()->MessageLabel().Text().contains(QStringLiteral("chỗ trống")));
+}
+
+TEST_F(CourseInstallWindow, OnADiskTooSmallForTheResourcePackageTheWindowTellsOfTheSpaceAndCloses)
+{
+    const TSmallDisk& disk = Disk(Pages(QStringLiteral("Data/GUI.rsf")) - 1);
+    SKIP_UNLESS_MOUNTED(disk);
+    const TCoursePreparation first = PrepareCourse(CoursePath(), SourcePath());
+    ASSERT_EQ(first.State, TCoursePreparation::TState::Incomplete);
+    EXPECT_EQ(first.Install.Fault, TInstallFault::NoSpace);
+
+    TMainFrmOptions options;
+    options.StartNotice = InstallFailureMessage(first);
+    Make(options);
+    Advance(2100);
+    ASSERT_NE(Window->MessageBox(), nullptr);
+    EXPECT_TRUE(Window->MessageBox()->Visible());
+    EXPECT_EQ(Window->MessageBox()->MessageLabel().Text(), FirstLine(first));
+    EXPECT_NE(Window->MessageBox()->MessageLabel().Text(),
+        strings::ResourceString(strings::InstallError).section(u'\n', 0, 0));
+    const TRectF r = Window->MessageBox()->Button(0).AbsoluteRect();
+    Click({ (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 });
+    EXPECT_TRUE(Window->Closed());
 }
 
 } // namespace

@@ -87,6 +87,25 @@ TEST_F(MainDataTest, AVolumeIsInstalledWhenItsFolderHoldsAllFourFiles)
     }
 }
 
+// The course's folders in another letter case are the ones used: no second
+// data folder is made beside "data", and the files are found in it.
+TEST_F(MainDataTest, FoldersInAnotherLetterCaseAreTheOnesUsed)
+{
+    Touch({ "data/MAIN.gmf", "data/gui.RSF", "english2/User.gmf", "english2/English2.gmf", "english2/globals.gmf",
+        "english2/music.mp3" });
+    TMainDataObj data(Course.Path());
+    EXPECT_EQ(data.DataAlias().Folder(), Course.File(QStringLiteral("data")));
+    EXPECT_EQ(data.AppAlias().Folder(), Course.File(QStringLiteral("data")));
+    EXPECT_EQ(data.PathEnglish(2)->Folder(), Course.File(QStringLiteral("english2")));
+    EXPECT_EQ(data.PathEnglish(3)->Folder(), Course.File(QStringLiteral("English3"))) << "none there: as named";
+    EXPECT_TRUE(data.IsEnglishAvailable(2));
+    EXPECT_EQ(data.AppAlias().ResolveContentFile(QStringLiteral("GUI.rsf")),
+        Course.File(QStringLiteral("data/gui.RSF")));
+    EXPECT_FALSE(QFileInfo::exists(Course.File(QStringLiteral("Data"))));
+    EXPECT_EQ(QDir(Course.Path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+        (QStringList { QStringLiteral("data"), QStringLiteral("english2") }));
+}
+
 TEST_F(MainDataTest, AFolderInPlaceOfAVolumeFileDoesNotCount)
 {
     Touch({ "English1/User.gmf", "English1/English1.gmf", "English1/globals.gmf" });

@@ -3,14 +3,18 @@
 // window destroyed by another X client) it ends as on a close of its window,
 // with status 0.
 
+#include "app/app_folders.h"
 #include "app/app_strings.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
+#include "objects/object_kinds.h"
+#include "sample_course/sample_course.h"
 #include "sample_scene/sample_scene.h"
 #include "platform/files.h"
 #include "xvfb/xvfb_run.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -21,9 +25,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -319,6 +325,96 @@ TEST_F(ProgramStopped, WithItsWindowDestroyedItEndsAsOnAClose)
     Start(QStringLiteral("\"%1\" destroy Mirelo").arg(QStringLiteral(MIRELO_X11_PROBE)));
     EXPECT_EQ(Ended(), 0) << Program.readAllStandardError().toStdString();
 #endif
+}
+
+// Two starts at once: while a first start installs the course (this test,
+// its first copy held up as on a slow disk), a second start of the program
+// waits for that install and then finds the course complete. Neither reports
+// a failure, and the course ends whole and marked.
+TEST(CourseInstallProcess, ASecondStartWaitsForTheFirstStartsInstall)
+{
+    RegisterObjectKinds();
+    platform::TTempFolder temp(QStringLiteral("mirelo-two-starts"));
+    ASSERT_TRUE(temp.Valid());
+    const QString source = temp.FilePath(QStringLiteral("course"));
+    ASSERT_TRUE(course::WriteSampleCourse(source));
+    const QString folder = temp.FilePath(QStringLiteral("data/mirelo"));
+
+    std::promise<void> copying, goOn;
+    std::future<void> copyingSeen = copying.get_future();
+    std::shared_future<void> go = goOn.get_future().share();
+    std::atomic<bool> entered { false };
+    const TCourseFileCopy slow = [&](const QString& from, const QString& to) {
+        if (!entered.exchange(true)) {
+            copying.set_value();
+            go.wait();
+        }
+        return QFile::remove(to) && QFile::copy(from, to);
+    };
+    TCoursePreparation first;
+    std::thread firstStart([&] { first = PrepareCourse(folder, source, slow); });
+    // The first start goes on and ends whatever the checks below find.
+    std::atomic<bool> released { false };
+    auto release = [&] {
+        if (!released.exchange(true))
+            goOn.set_value();
+    };
+    struct TEnd {
+        std::function<void()> Release;
+        std::thread& Start;
+        ~TEnd()
+        {
+            Release();
+            if (Start.joinable())
+                Start.join();
+        }
+    } end { release, firstStart };
+    copyingSeen.wait();
+
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), temp.FilePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), temp.FilePath(QStringLiteral("config")));
+    second.setProcessEnvironment(env);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QStringLiteral(MIRELO_PROGRAM),
+        { QStringLiteral("--data"), folder, QStringLiteral("--course"), source, QStringLiteral("--windowed"),
+            QStringLiteral("--frames"), QStringLiteral("1") });
+    ASSERT_TRUE(second.waitForStarted(10000));
+    QString output;
+    auto read = [&] {
+        second.waitForReadyRead(100);
+        output += QString::fromLocal8Bit(second.readAll());
+    };
+    // The second start waits (or, not waiting, installs and plays on).
+    EXPECT_TRUE(WaitFor([&] {
+        read();
+        return output.contains(QStringLiteral("waiting for another start")) || second.state() == QProcess::NotRunning;
+    }, 60));
+    EXPECT_TRUE(output.contains(QStringLiteral("waiting for another start"))) << output.toStdString();
+    EXPECT_FALSE(platform::FileExists(folder + QStringLiteral("/.mirelo-install"))) << "the first start is not done";
+
+    release();
+    firstStart.join();
+    EXPECT_EQ(first.State, TCoursePreparation::TState::Installed) << InstallFailureMessage(first).toStdString();
+    EXPECT_TRUE(InstallFailureMessage(first).isEmpty());
+
+    ASSERT_TRUE(second.waitForFinished(60000));
+    output += QString::fromLocal8Bit(second.readAll());
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("not complete"))) << output.toStdString();
+    EXPECT_TRUE(platform::FileExists(folder + QStringLiteral("/.mirelo-install")));
+    const QDir shipped(source);
+    QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = shipped.relativeFilePath(it.next());
+        EXPECT_EQ(platform::ReadFileBounded(folder + u'/' + file, 1 << 24),
+            platform::ReadFileBounded(it.filePath(), 1 << 24))
+            << file.toStdString();
+    }
 }
 
 } // namespace
