@@ -166,7 +166,7 @@ public:
             return;
         }
         const TFileStamp stamp = StampOf(st);
-        if (FUnsettled || !(stamp == FStamp))
+        if (FUnsettled || stamp != FStamp)
             DropFrom(0);
         Size = stamp.Size;
         Took(stamp, tick, now);

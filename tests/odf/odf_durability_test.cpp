@@ -875,6 +875,8 @@ TEST_F(TableDurability, IndexAndSeeksFollowAnotherProcessesRewrite)
     auto a = TODFFile::Create(FTable, fmOpenReadWrite);
     ASSERT_TRUE(a->SetIndex(index, false));
     ASSERT_EQ(a->Seek("cat"), 3u);
+    ASSERT_EQ(a->Seek("bob"), 2u); // after a probe, this seek reads every key into memory
+    a->Go(3);
     ASSERT_EQ(a->fl(u"QTY"), 3);
     const int64_t indexSize = QFileInfo(index).size();
     TChild child([&](int) {
