@@ -12,9 +12,10 @@
 // read, a length or Changes, and reads every page anew when they moved. That
 // look costs a system call, so it is made at most once per tick of the
 // system's clock (1-10 ms, 4 ms on Debian's kernels): a read sees every change
-// that reached the file before the tick in which it is made. Opening a stream,
-// Refresh and ReadThrough look at the file at once. The cache holds a bounded
-// number of pages and, when full, gives up one page for each page it loads.
+// that reached the file before the tick in which it is made. Opening a stream
+// and Refresh look at the file at once, and ReadThrough reads the file itself.
+// The cache holds a bounded number of pages and, when full, gives up one page
+// for each page it loads.
 //
 // Positions and sizes are 64-bit; Seek and Position make no system calls.
 
