@@ -39,6 +39,12 @@
 // Flush, FlushAll and closing also ask the system to make the data
 // durable. A failed write leaves the header counting only records that are
 // in the file.
+//
+// Other processes may write the table at the same time (nothing locks
+// records): a move reads the record as the file holds it, another process's
+// rewrite in place included, at most one tick of the system clock (1-10 ms)
+// after that write (TCachedFileStream), and an opening reads the header as
+// it is. The record in the buffer goes back whole at the write-back.
 
 #include "odf/odf_field.h"
 #include "odf/odf_format.h"

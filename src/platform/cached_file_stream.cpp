@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
+#include <time.h>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -22,24 +23,74 @@ constexpr int64_t kPageSize = 4 * 1024;
 // Pages one file keeps in memory (64 MiB).
 constexpr size_t kMaxPages = 16384;
 
+int64_t ClockNow(clockid_t clock)
+{
+    timespec now {};
+    ::clock_gettime(clock, &now);
+    return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// What the file's status says of its bytes: their length, when they were
+// last written, and when the file last changed in any way (a write, a
+// truncation; no program can set that time back).
+struct TFileStamp {
+    int64_t Size = -1;
+    int64_t Modified = 0; // nanoseconds since the epoch
+    int64_t Changed = 0;
+    bool operator==(const TFileStamp&) const = default;
+};
+
+TFileStamp StampOf(const struct stat& st)
+{
+    return { int64_t(st.st_size), int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+        int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec };
+}
+
+// Whether a later write could leave the stamp as it is: the system stamps a
+// write with the time of its clock's last tick, cut to the file system's
+// grain, so a write in the grain of the last one keeps its time. The grain is
+// not told: whole seconds (FAT keeps two) when the time has no fraction, else
+// at most 10 ms (exFAT; most file systems keep nanoseconds). now is the
+// system's coarse time (the one it stamps with), read before the stamp.
+bool StampUnsettled(const TFileStamp& stamp, int64_t now)
+{
+    constexpr int64_t kSecond = 1'000'000'000;
+    const int64_t grain = stamp.Changed % kSecond == 0 ? 2 * kSecond : kSecond / 100;
+    return stamp.Changed > now - grain;
+}
+
 } // namespace
 
 // The pages of one file, shared by every stream open on it in this process.
 // Every page mirrors the file (writes go to the file first); pages are
 // replaced one at a time in clock order (a page read since the hand last
 // passed gets a second chance).
+//
+// Other processes may write the file too (a table is opened deny-none). The
+// cache keeps the file's stamp (length, modification and change times) as it
+// was when it last looked, and looks again before serving a read in a later
+// tick of the system's clock than its last look: when the stamp moved (a
+// write of another process, or of this one), every page is read anew. A look
+// costs a system call, so reads within one tick (1-10 ms; 4 ms on Debian's
+// kernels) share it: a read sees every change that reached the file before
+// the tick it is made in. A stamp taken in the grain of its own time (see
+// StampUnsettled) could stay the same across a later write; the next look
+// then reads every page anew whatever it finds.
 class TFileCache {
 public:
-    TFileCache(dev_t dev, ino_t ino, int64_t size)
+    // st: the file's status, taken after the clocks' tick and now were read.
+    TFileCache(dev_t dev, ino_t ino, const struct stat& st, int64_t tick, int64_t now)
         : Dev(dev)
         , Ino(ino)
-        , Size(size)
+        , Size(int64_t(st.st_size))
     {
+        Took(StampOf(st), tick, now);
     }
 
     std::mutex Lock;
     // Counts the changes of the cached bytes (writes, a new length, bytes read
-    // through from the file), for readers that keep what they read.
+    // through from the file, pages read anew after a look), for readers that
+    // keep what they read.
     std::atomic<uint64_t> Changes { 0 };
     const dev_t Dev;
     const ino_t Ino;
@@ -88,6 +139,39 @@ public:
         }
     }
 
+    // Looks at the file's stamp when the clock has ticked since the last
+    // look (see the class comment). Called with Lock held.
+    void CheckEveryTick(const platform::TFileHandle& file)
+    {
+        if (ClockNow(CLOCK_MONOTONIC_COARSE) != FLookedAt)
+            Check(file);
+    }
+
+    // Looks at the file's stamp now: when it moved since the last look, or
+    // the last look could not tell, the pages are read anew and the length
+    // is the file's. Called with Lock held, so the stamp covers every write
+    // of this process's streams.
+    void Check(const platform::TFileHandle& file)
+    {
+        // Both clocks before the status: the look covers what was written
+        // before its tick, and a later write is stamped no earlier than now.
+        const int64_t tick = ClockNow(CLOCK_MONOTONIC_COARSE);
+        const int64_t now = ClockNow(CLOCK_REALTIME_COARSE);
+        struct stat st {};
+        if (::fstat(file.Fd(), &st) != 0) {
+            // Nothing to tell by: read anew, and look again next time.
+            DropFrom(0);
+            FUnsettled = true;
+            FLookedAt = tick;
+            return;
+        }
+        const TFileStamp stamp = StampOf(st);
+        if (FUnsettled || stamp != FStamp)
+            DropFrom(0);
+        Size = stamp.Size;
+        Took(stamp, tick, now);
+    }
+
     // Forgets the pages from byte offset on.
     void DropFrom(int64_t offset)
     {
@@ -105,6 +189,17 @@ public:
     }
 
 private:
+    void Took(const TFileStamp& stamp, int64_t tick, int64_t now)
+    {
+        FStamp = stamp;
+        FUnsettled = StampUnsettled(stamp, now);
+        FLookedAt = tick;
+    }
+
+    TFileStamp FStamp;      // the file's stamp at the last look
+    bool FUnsettled = false; // a later write could have left it as it was
+    int64_t FLookedAt = 0;  // the coarse clock's tick of the last look
+
     struct TSlot {
         int64_t Index = -1; // -1: unused
         bool Referenced = false;
@@ -208,6 +303,9 @@ TCachedFileStream::TCachedFileStream(const QString& fileName, uint16_t mode, boo
         access = platform::TOpenAccess::ReadWrite; // the cache reads what it writes
     FWritable = access != platform::TOpenAccess::Read;
     const bool create = access == platform::TOpenAccess::Create;
+    // The clocks before the file's status, as a look of the cache takes them.
+    const int64_t tick = ClockNow(CLOCK_MONOTONIC_COARSE);
+    const int64_t now = ClockNow(CLOCK_REALTIME_COARSE);
     struct stat st {};
     if (!FHandle.Open(fileName, { access, noFollow }) || ::fstat(FHandle.Fd(), &st) != 0) {
         const QString reason = platform::SystemErrorText(errno);
@@ -220,21 +318,18 @@ TCachedFileStream::TCachedFileStream(const QString& fileName, uint16_t mode, boo
     auto& slot = Registry()[TFileKey(st.st_dev, st.st_ino)];
     FCache = slot.lock();
     if (!FCache) {
-        FCache = std::make_shared<TFileCache>(st.st_dev, st.st_ino, int64_t(st.st_size));
+        FCache = std::make_shared<TFileCache>(st.st_dev, st.st_ino, st, tick, now);
         slot = FCache;
     } else {
-        // Another process may have changed the file since the cache was made.
-        // The length is read again under the cache's lock: a stream of this
+        // Another process may have changed the file since the cache last
+        // looked. The look is made under the cache's lock: a stream of this
         // process may have written past the length read above meanwhile, and
         // taking that one would cut the cache below records in the file (a
         // table counts only the records its length holds).
         std::lock_guard lock(FCache->Lock);
-        struct stat now {};
-        const int64_t size = ::fstat(FHandle.Fd(), &now) == 0 ? int64_t(now.st_size) : FCache->Size;
-        if (create || size != FCache->Size) {
-            FCache->DropFrom(std::min<int64_t>(FCache->Size, size));
-            FCache->Size = size;
-        }
+        FCache->Check(FHandle);
+        if (create)
+            FCache->DropFrom(0);
     }
     if (FWritable)
         WritableStreams().insert(this);
@@ -256,6 +351,7 @@ int64_t TCachedFileStream::Read(void* buffer, int64_t count)
     if (count <= 0)
         return 0;
     std::lock_guard lock(FCache->Lock);
+    FCache->CheckEveryTick(FHandle);
     const int64_t n = std::min(count, FCache->Size - FPosition);
     if (n <= 0)
         return 0;
@@ -316,17 +412,14 @@ void TCachedFileStream::SetSize(int64_t newSize)
 int64_t TCachedFileStream::Size()
 {
     std::lock_guard lock(FCache->Lock);
+    FCache->CheckEveryTick(FHandle);
     return FCache->Size;
 }
 
 void TCachedFileStream::Refresh()
 {
     std::lock_guard lock(FCache->Lock);
-    const int64_t size = FHandle.Size();
-    if (size >= 0 && size != FCache->Size) {
-        FCache->DropFrom(std::min(FCache->Size, size));
-        FCache->Size = size;
-    }
+    FCache->Check(FHandle);
 }
 
 bool TCachedFileStream::ReadThrough(void* buffer, int64_t count, int64_t offset)
@@ -342,7 +435,12 @@ bool TCachedFileStream::ReadThrough(void* buffer, int64_t count, int64_t offset)
     return got == count;
 }
 
-uint64_t TCachedFileStream::Changes() const { return FCache->Changes.load(std::memory_order_acquire); }
+uint64_t TCachedFileStream::Changes() const
+{
+    std::lock_guard lock(FCache->Lock);
+    FCache->CheckEveryTick(FHandle);
+    return FCache->Changes.load(std::memory_order_acquire);
+}
 
 bool TCachedFileStream::Flush() { return !FWritable || FHandle.Sync(); }
 

@@ -7,10 +7,15 @@
 //
 // Every stream open on the same file in this process shares one cache, so a
 // write through one stream is seen at once by a read through another. Other
-// processes' writes reach this process's cache only through Refresh (a changed
-// length) and ReadThrough (bytes read from the file itself); the table files
-// use both under the file's advisory lock. The cache holds a bounded number of
-// pages and, when full, gives up one page for each page it loads.
+// processes may write the file too: the cache compares the file's length,
+// modification and change times with those it last saw before it serves a
+// read, a length or Changes, and reads every page anew when they moved. That
+// look costs a system call, so it is made at most once per tick of the
+// system's clock (1-10 ms, 4 ms on Debian's kernels): a read sees every change
+// that reached the file before the tick in which it is made. Opening a stream
+// and Refresh look at the file at once, and ReadThrough reads the file itself.
+// The cache holds a bounded number of pages and, when full, gives up one page
+// for each page it loads.
 //
 // Positions and sizes are 64-bit; Seek and Position make no system calls.
 
@@ -58,16 +63,17 @@ public:
     // Flush for every writable stream of the process; false when one failed.
     static bool FlushAll();
 
-    // Takes the file's length from the file again; when another process
-    // changed it, the pages at the old end and past it are read anew.
+    // Looks at the file now (not once a tick): when another process changed
+    // it, its length is taken again and every page is read anew.
     void Refresh();
     // Reads count bytes at offset from the file itself (not from the cache)
     // and puts them into the cached copy; false when fewer were there.
     bool ReadThrough(void* buffer, int64_t count, int64_t offset);
 
     // A number that changes whenever the bytes this process knows of the
-    // file change (through any of its streams), so that a reader keeping
-    // what it read can tell when to read again.
+    // file change (through any of its streams, or when a look finds that
+    // another process changed the file), so that a reader keeping what it
+    // read can tell when to read again.
     uint64_t Changes() const;
 
     // The exclusive advisory lock of the file (see TFileHandle::Lock); needs a

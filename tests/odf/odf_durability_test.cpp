@@ -1,5 +1,6 @@
-// What a table keeps when its writer dies, the disk fills up, or several
-// handles and processes write at once. The children are forked processes
+// What a table keeps when its writer dies, the disk fills up, several
+// handles and processes write at once, or another program rewrites records
+// in place. The children are forked processes
 // that report over a pipe what their calls answered; the parent then checks
 // the files.
 
@@ -21,6 +22,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <cstdlib>
 #include <map>
@@ -186,6 +188,17 @@ std::map<int32_t, bool> ReadIds(TODFFile& t)
     return ids;
 }
 
+// The fields of the tables here: NAME, QTY (the record's id) and NOTE.
+std::unique_ptr<TODFStructure> ResultsStructure()
+{
+    auto s = std::make_unique<TODFStructure>();
+    s->Add(odfString, QStringLiteral("NAME"), 12, 0);
+    s->Add(odfLongInt, QStringLiteral("QTY"), 0, 0);
+    s->Add(odfMemo, QStringLiteral("NOTE"), 0, 0);
+    s->UpdatePosition();
+    return s;
+}
+
 class TableDurability : public ::testing::Test {
 protected:
     void SetUp() override
@@ -193,12 +206,7 @@ protected:
         ResetODFAreaTableForTesting();
         FTable = FFolder.File(QStringLiteral("results.odf"));
         FMemo = FFolder.File(QStringLiteral("results.odm"));
-        auto s = std::make_unique<TODFStructure>();
-        s->Add(odfString, QStringLiteral("NAME"), 12, 0);
-        s->Add(odfLongInt, QStringLiteral("QTY"), 0, 0);
-        s->Add(odfMemo, QStringLiteral("NOTE"), 0, 0);
-        s->UpdatePosition();
-        auto t = TODFFile::CreateNew(FTable, std::move(s));
+        auto t = TODFFile::CreateNew(FTable, ResultsStructure());
         ASSERT_EQ(t->State(), 0);
     }
     void TearDown() override { ResetODFAreaTableForTesting(); }
@@ -741,6 +749,152 @@ TEST_F(TableDurability, FlushAllWritesBackTheRecordInEveryBuffer)
     auto other = TODFFile::Create(FTable, fmOpenRead);
     other->Go(1);
     EXPECT_EQ(other->fl(u"QTY"), 4242);
+}
+
+// Another program rewrites record 3 in place, the table's length unchanged:
+// a second window of the course (through a table of its own, with a new
+// memo) or a tool of its own (a plain write over the record). A handle that
+// had read record 3 reads the new bytes at its next Go to it, a clock tick
+// later at most; a field it changes then goes back to the file with the
+// other program's fields, which survive.
+TEST_F(TableDurability, RecordRewrittenInPlaceByAnotherProcessIsReadByTheNextGo)
+{
+    const QByteArray note("from the teacher");
+    for (const bool plainWrite : { false, true }) {
+        SCOPED_TRACE(plainWrite ? "a plain write" : "a table of another process");
+        {
+            auto t = TODFFile::CreateNew(FTable, ResultsStructure());
+            for (int32_t id = 1; id <= 5; ++id)
+                ASSERT_TRUE(AddRecord(*t, id, true));
+        }
+        auto a = TODFFile::Create(FTable, fmOpenReadWrite);
+        ASSERT_EQ(a->State(), 0);
+        a->Go(3);
+        ASSERT_EQ(a->fl(u"QTY"), 3);
+        const int64_t fileSize = a->FileSize();
+        const TODFField name = a->GetStructOfName(u"NAME")->FieldInfo().fiField;
+        const TODFField qty = a->GetStructOfName(u"QTY")->FieldInfo().fiField;
+        const int64_t recordSize = a->Header().hdfRecSize;
+        const int64_t at = a->Header().hdfOffset + 2 * recordSize;
+
+        TChild child([&](int) {
+            if (plainWrite) {
+                platform::TFileHandle h;
+                QByteArray record(recordSize, '\0');
+                if (!h.Open(FTable, { platform::TOpenAccess::ReadWrite })
+                    || h.PReadAll(record.data(), recordSize, at) != recordSize)
+                    ::_exit(3);
+                std::memset(record.data() + name.ofPosition, 0, name.ofLength);
+                std::memcpy(record.data() + name.ofPosition, "teacher", 7);
+                const int32_t value = 300;
+                std::memcpy(record.data() + qty.ofPosition, &value, sizeof(value));
+                ::_exit(h.PWriteAll(record.constData(), recordSize, at) == recordSize ? 0 : 4);
+            }
+            auto t = TODFFile::Create(FTable, fmOpenReadWrite);
+            t->Go(3);
+            t->Setfs(u"NAME", "teacher");
+            t->Setfl(u"QTY", 300);
+            if (t->SaveToMemo(u"NOTE", note.constData(), uint32_t(note.size()), 1) != 0 || !t->Flush())
+                ::_exit(5);
+            ::_exit(0);
+        });
+        ASSERT_TRUE(child.Started());
+        ASSERT_EQ(child.Wait(), 0);
+        ASSERT_EQ(QFileInfo(FTable).size(), fileSize);
+
+        test::WaitForClockTick();
+        a->Go(3);
+        EXPECT_STREQ(reinterpret_cast<const char*>(a->fs(u"NAME")), "teacher");
+        EXPECT_EQ(a->fl(u"QTY"), 300);
+        EXPECT_EQ(a->ReadFromMemo(u"NOTE"), plainWrite ? MemoData(3) : note);
+        a->Setfl(u"QTY", 301);
+        a->Go(4);
+        a.reset();
+
+        auto t = TODFFile::Create(FTable, fmOpenRead);
+        t->Go(3);
+        EXPECT_STREQ(reinterpret_cast<const char*>(t->fs(u"NAME")), "teacher");
+        EXPECT_EQ(t->fl(u"QTY"), 301);
+        EXPECT_EQ(t->ReadFromMemo(u"NOTE"), plainWrite ? MemoData(3) : note);
+        t.reset();
+        ExpectTableMatchesHeader(FTable, true);
+        ExpectMemoFileSound(FMemo, true);
+    }
+}
+
+// Another process changes the header in place (the version, the deleted
+// count) while this process has the table open: a handle opened afterwards
+// reads the header and the records as they are now, not as the first
+// handle's cache held them.
+TEST_F(TableDurability, HeaderChangedInPlaceByAnotherProcessIsReadByTheNextOpen)
+{
+    {
+        auto t = TODFFile::Create(FTable, fmOpenReadWrite);
+        for (int32_t id = 1; id <= 3; ++id)
+            ASSERT_TRUE(AddRecord(*t, id, false));
+    }
+    auto a = TODFFile::Create(FTable, fmOpenReadWrite);
+    ASSERT_EQ(a->Version(), 0x00010000u);
+    a->Go(2);
+    ASSERT_FALSE(a->Deleted());
+    TChild child([&](int) {
+        auto t = TODFFile::Create(FTable, fmOpenReadWrite);
+        t->SetVersion(0x00020005);
+        t->Go(2);
+        t->SetDeleted(true);
+        ::_exit(t->Flush() ? 0 : 3);
+    });
+    ASSERT_TRUE(child.Started());
+    ASSERT_EQ(child.Wait(), 0);
+
+    auto b = TODFFile::Create(FTable, fmOpenRead);
+    ASSERT_EQ(b->State(), 0);
+    EXPECT_EQ(b->Version(), 0x00020005u);
+    EXPECT_EQ(b->Header().hdfDeleteds, 1u);
+    b->Go(2);
+    EXPECT_TRUE(b->Deleted());
+}
+
+// An index opened in place, and the keys the seeks keep, follow another
+// process that changes a key in place and builds the index file again (the
+// same length, another order): the next seek and the next moves of this
+// process, a clock tick later at most, go by the new keys and order.
+TEST_F(TableDurability, IndexAndSeeksFollowAnotherProcessesRewrite)
+{
+    const QString index = FFolder.File(QStringLiteral("names.idx"));
+    {
+        auto t = TODFFile::Create(FTable, fmOpenReadWrite);
+        int32_t id = 0;
+        for (const char* key : { "ann", "bob", "cat", "dan", "eve" }) {
+            ASSERT_TRUE(t->AppendBlank());
+            t->Setfs(u"NAME", key);
+            t->Setfl(u"QTY", ++id);
+        }
+        ASSERT_EQ(t->IndexOn(QStringLiteral("NAME"), index), 0);
+    }
+    auto a = TODFFile::Create(FTable, fmOpenReadWrite);
+    ASSERT_TRUE(a->SetIndex(index, false));
+    ASSERT_EQ(a->Seek("cat"), 3u);
+    ASSERT_EQ(a->Seek("bob"), 2u); // after a probe, this seek reads every key into memory
+    a->Go(3);
+    ASSERT_EQ(a->fl(u"QTY"), 3);
+    const int64_t indexSize = QFileInfo(index).size();
+    TChild child([&](int) {
+        auto t = TODFFile::Create(FTable, fmOpenReadWrite);
+        t->Go(3);
+        t->Setfs(u"NAME", "zed");
+        ::_exit(t->IndexOn(QStringLiteral("NAME"), index) == 0 && t->Flush() ? 0 : 3);
+    });
+    ASSERT_TRUE(child.Started());
+    ASSERT_EQ(child.Wait(), 0);
+    ASSERT_EQ(QFileInfo(index).size(), indexSize);
+
+    test::WaitForClockTick();
+    EXPECT_EQ(a->Seek("zed"), 5u);
+    EXPECT_EQ(a->fl(u"QTY"), 3);
+    EXPECT_EQ(a->Seek("cat"), 0u);
+    a->Go(3);
+    EXPECT_EQ(a->fl(u"QTY"), 4) << "dan stands third now";
 }
 
 // An archive is written beside its target and renamed over it: a write that

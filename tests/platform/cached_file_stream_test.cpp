@@ -9,10 +9,12 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace mirelo {
 
 using test::PatternBytes;
+using test::WaitForClockTick;
 
 namespace {
 
@@ -20,6 +22,22 @@ QByteArray OnDisk(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes bytes at offset through another open of the file, as another
+// process would: the cache does not see the write.
+void WriteOutside(const QString& path, int64_t offset, const QByteArray& bytes)
+{
+    TFileStream other(path, fmOpenReadWrite);
+    other.SetPosition(offset);
+    other.WriteBytes(bytes);
+}
+
+int64_t ChangeTime(const QString& path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
 }
 
 } // namespace
@@ -162,6 +180,77 @@ TEST(CachedFileStream, RefreshAndReadThroughSeeChangesMadeOutsideTheCache)
     s.SetPosition(0);
     EXPECT_EQ(s.ReadBytes(2), "ZZ") << "the cached copy took the bytes read through";
     EXPECT_FALSE(s.ReadThrough(head, 2, 149));
+}
+
+// Another process rewrites bytes in place, the file's length unchanged: a
+// read in a later tick of the clock sees them, and Changes moves (for readers
+// that keep what they read); a stream opened meanwhile and Refresh see them
+// at once.
+TEST(CachedFileStream, ARewriteInPlaceOfTheSameLengthIsSeen)
+{
+    test::TempFolder folder;
+    const QString path = folder.File(QStringLiteral("same.bin"));
+    QByteArray expected = PatternBytes(10000, 6); // three pages
+    TCachedFileStream s(path, fmCreate);
+    s.WriteBytes(expected);
+    auto readAll = [&s] {
+        s.SetPosition(0);
+        return s.ReadBytes(s.Size());
+    };
+    ASSERT_EQ(readAll(), expected); // every page cached
+
+    // Read in a later tick.
+    uint64_t changes = s.Changes();
+    WriteOutside(path, 5000, "first");
+    expected.replace(5000, 5, "first");
+    WaitForClockTick();
+    EXPECT_EQ(readAll(), expected);
+    EXPECT_NE(s.Changes(), changes);
+
+    // Refresh, at once.
+    changes = s.Changes();
+    WriteOutside(path, 100, "second");
+    expected.replace(100, 6, "second");
+    s.Refresh();
+    EXPECT_NE(s.Changes(), changes);
+    EXPECT_EQ(readAll(), expected);
+
+    // Another stream of the file opened, at once; the two share what they read.
+    WriteOutside(path, 9000, "third");
+    expected.replace(9000, 5, "third");
+    TCachedFileStream reader(path, fmOpenRead | fmShareDenyNone);
+    reader.SetPosition(9000);
+    EXPECT_EQ(reader.ReadBytes(5), "third");
+    EXPECT_EQ(readAll(), expected);
+    EXPECT_EQ(reader.Size(), 10000);
+}
+
+// Two writes in one grain of the file's change time leave it as it was, and
+// the length too: a look between them cannot tell the second from the first,
+// so the next look reads every page anew whatever the stamp says. (Kernels
+// that stamp a write after a look with a finer time give the second write a
+// time of its own; the look then sees it anyway.)
+TEST(CachedFileStream, ASecondWriteInTheGrainOfTheLookIsSeenAtTheNextTick)
+{
+    test::TempFolder folder;
+    const QString path = folder.File(QStringLiteral("grain.bin"));
+    TCachedFileStream s(path, fmCreate);
+    s.WriteBytes(PatternBytes(100, 7));
+    bool sameStamp = false;
+    for (int attempt = 0; attempt < 20 && !sameStamp; ++attempt) {
+        WriteOutside(path, 0, "AAAA");
+        s.Refresh(); // the look, in the grain of the write just made
+        s.SetPosition(0);
+        ASSERT_EQ(s.ReadBytes(4), "AAAA");
+        const int64_t looked = ChangeTime(path);
+        WriteOutside(path, 0, "BBBB");
+        sameStamp = ChangeTime(path) == looked;
+        WaitForClockTick();
+        s.SetPosition(0);
+        EXPECT_EQ(s.ReadBytes(4), "BBBB") << "attempt " << attempt << (sameStamp ? ", the same stamp" : "");
+    }
+    if (!sameStamp)
+        GTEST_SKIP() << "this kernel gave every write a change time of its own";
 }
 
 // A file larger than the cache, read at random: every answer matches the file.

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 namespace mirelo::test {
 
 TempFolder::TempFolder() { EXPECT_TRUE(FDir.isValid()); }
@@ -85,6 +87,18 @@ bool PumpEventsUntil(const std::function<bool()>& done, int timeoutMs)
         QThread::msleep(1);
     }
     return true;
+}
+
+void WaitForClockTick()
+{
+    const auto tick = [] {
+        timespec now {};
+        ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+        return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    };
+    const int64_t start = tick();
+    while (tick() == start)
+        QThread::usleep(200);
 }
 
 QStringList LinesOf(const std::function<void()>& call)

@@ -46,6 +46,11 @@ QStringList LinesOf(const std::function<void()>& call);
 // timeoutMs have passed; answers done's last answer.
 bool PumpEventsUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 
+// Waits until the system's coarse clock (CLOCK_MONOTONIC_COARSE) has ticked
+// (1-10 ms), by whose ticks the file cache times its looks at the file: a read
+// after it is made in a later tick than any look before.
+void WaitForClockTick();
+
 // A control painted on its own (with its children) onto a transparent bitmap
 // of the given size, at high quality.
 TBitmap PaintAlone(TControl& control, int width, int height);
