@@ -43,8 +43,10 @@ QByteArray PatternBytes(int size, uint32_t seed = 1);
 QStringList LinesOf(const std::function<void()>& call);
 
 // Runs the event loop (posted messages, timers) until done answers true or
-// timeoutMs have passed; answers done's last answer.
-bool PumpEventsUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+// timeoutMs have passed; answers done's last answer. The default is long
+// enough for work that takes a moment to finish on a machine whose cores are
+// busy with other tests (an instrumented build, say): only a hang reaches it.
+bool PumpEventsUntil(const std::function<bool()>& done, int timeoutMs = 60000);
 
 // A control painted on its own (with its children) onto a transparent bitmap
 // of the given size, at high quality.
