@@ -1,7 +1,10 @@
 // The harness checks itself: a pair whose sides do the same work passes, and
 // the comparison fails when one side skips part of its work, when a side
 // records nothing, when a side's rounds disagree, and when a target is missed.
-// Quick enough to be a default test (bench.harness_selftest).
+// In a short run (MIRELO_BENCH_SHORT=1, bench.harness_selftest_short) each
+// side runs one iteration once, the results are checked as always, and a
+// target is not judged. Quick enough to be a default test
+// (bench.harness_selftest).
 
 #include "bench_support.h"
 
@@ -29,11 +32,14 @@ uint64_t Work(int count)
 }
 
 int gRound = 0;
+int gOursIterations = 0;
 
 void BM_Ours(benchmark::State& state)
 {
-    for (auto _ : state)
+    for (auto _ : state) {
         bench::RecordResult("Ours", Work(kValues));
+        ++gOursIterations;
+    }
 }
 void BM_Reference(benchmark::State& state)
 {
@@ -82,16 +88,27 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
+    const bool shortRun = bench::ShortRun();
     bool ok = true;
+    if (gOursIterations != (shortRun ? 1 : 3 * 2)) {
+        std::printf("harness self-test: a side ran %d iterations\n", gOursIterations);
+        ok = false;
+    }
     ok &= Check(reporter.PrintComparison("selftest_same", "same work", "Ours", "Reference"), true, "same work");
     ok &= Check(reporter.PrintComparison("selftest_same", "skipped work", "Lazy", "Reference"), false, "skipped work");
     ok &= Check(reporter.PrintComparison("selftest_same", "no result", "Ours", "Silent"), false, "no result");
-    ok &= Check(reporter.PrintComparison("selftest_same", "rounds disagree", "Fading", "Reference"), false,
+    // (one round cannot disagree with itself)
+    ok &= Check(reporter.PrintComparison("selftest_same", "rounds disagree", "Fading", "Reference"), shortRun,
         "rounds disagree");
-    // The same work against a target no machine meets.
-    ok &= Check(reporter.PrintComparison("selftest_unreachable", "missed target", "Ours", "Reference"), false,
+    // The same work against a target no machine meets: a short run does not
+    // judge times.
+    ok &= Check(reporter.PrintComparison("selftest_unreachable", "missed target", "Ours", "Reference"), shortRun,
         "missed target");
-    ok &= Check(reporter.PrintTime("selftest_unreachable_time", "missed time", "Ours"), false, "missed time");
+    ok &= Check(reporter.PrintTime("selftest_unreachable_time", "missed time", "Ours"), shortRun, "missed time");
+    ok &= Check(bench::TRoundsReporter::PrintValue("selftest_unreachable", "missed value", 1, 1, nullptr), shortRun,
+        "missed value");
+    ok &= Check(bench::TRoundsReporter::PrintValue("selftest_same", "failed value", 1, 1, "a side failed"), false,
+        "failed value");
     std::printf(ok ? "harness self-test: every check answered as it should\n" : "harness self-test: FAILED\n");
     return ok ? 0 : 1;
 }

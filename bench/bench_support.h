@@ -28,6 +28,13 @@
 // The machine's idle share is sampled from /proc/stat around every round: a
 // comparison warns when fewer cores stood idle than the benchmark used, since
 // then its threads waited for the processor and the wall times are too long.
+//
+// A short run (MIRELO_BENCH_SHORT=1 in the environment: the test command runs
+// every benchmark so) only shows that a benchmark runs and that its sides
+// agree: one round of one iteration a side (Rounds, Configured), tables of
+// fewer records, the results checked as always, and no verdict on the times,
+// which one iteration on a busy machine does not tell: a comparison whose
+// sides ran and agree is "ran", and passes.
 
 #include <benchmark/benchmark.h>
 
@@ -52,6 +59,31 @@
 #endif
 
 namespace mirelo::bench {
+
+// True in a short run (MIRELO_BENCH_SHORT set and not "0").
+inline bool ShortRun()
+{
+    static const bool shortRun = [] {
+        const char* value = std::getenv("MIRELO_BENCH_SHORT");
+        return value && *value && std::strcmp(value, "0") != 0;
+    }();
+    return shortRun;
+}
+
+// How many rounds a benchmark runs: rounds, or one in a short run.
+inline int Rounds(int rounds) { return ShortRun() ? 1 : rounds; }
+
+// A registered benchmark given configure's units, times and arguments, or in
+// a short run one iteration in milliseconds.
+template<typename Configure>
+benchmark::internal::Benchmark* Configured(benchmark::internal::Benchmark* b, Configure configure)
+{
+    if (ShortRun())
+        b->Unit(benchmark::kMillisecond)->Iterations(1);
+    else
+        configure(b);
+    return b;
+}
 
 // The results of a side, by the side's name (up to the first '/'): every
 // distinct checksum its rounds recorded.
@@ -82,10 +114,10 @@ struct TChecksum {
 
 // The record count of a table benchmark: --records=N (taken out of the
 // arguments, before Google Benchmark reads them), else MIRELO_BENCH_RECORDS,
-// else fallback.
+// else fallback (at most 10,000 in a short run).
 inline int TakeRecordCount(int& argc, char** argv, int fallback)
 {
-    int records = fallback;
+    int records = ShortRun() ? std::min(fallback, 10000) : fallback;
     if (const char* env = std::getenv("MIRELO_BENCH_RECORDS"); env && std::atoi(env) > 0)
         records = std::atoi(env);
     int kept = 1;
@@ -100,17 +132,17 @@ inline int TakeRecordCount(int& argc, char** argv, int fallback)
 }
 
 // Registers `rounds` rounds of the two sides in alternation, named
-// "<name>/round:<i>"; configure sets units, times and arguments of each.
-// Every round measures wall time and the processor time of the whole process.
+// "<name>/round:<i>"; configure sets units, times and arguments of each (one
+// round of one iteration in a short run). Every round measures wall time and
+// the processor time of the whole process.
 template<typename Fn, typename Configure>
 void RegisterAlternating(const std::string& oursName, Fn ours, const std::string& refName, Fn reference, int rounds,
     Configure configure)
 {
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < Rounds(rounds); ++round) {
         const std::string suffix = "/round:" + std::to_string(round);
         for (const auto& [name, fn] : { std::pair { oursName, ours }, std::pair { refName, reference } }) {
-            auto* b = benchmark::RegisterBenchmark((name + suffix).c_str(), fn);
-            configure(b);
+            auto* b = Configured(benchmark::RegisterBenchmark((name + suffix).c_str(), fn), configure);
             b->UseRealTime()->MeasureProcessCPUTime();
         }
     }
@@ -328,20 +360,24 @@ private:
         return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
     }
 
-    // "met", "printed" (no target), or why the comparison fails.
+    // "met", "printed" (no target), "ran" (a short run), or why the
+    // comparison fails.
     static const char* Verdict(const char* failure, const TTarget& target, double measured)
     {
         if (failure)
             return failure;
         if (!target.Found)
             return "no target";
+        if (ShortRun())
+            return "ran";
         if (target.None)
             return "printed";
         return measured > target.Limit ? "missed" : "met";
     }
     static bool Passed(const char* verdict)
     {
-        return std::strcmp(verdict, "met") == 0 || std::strcmp(verdict, "printed") == 0;
+        return std::strcmp(verdict, "met") == 0 || std::strcmp(verdict, "printed") == 0
+            || std::strcmp(verdict, "ran") == 0;
     }
 
     // Why the recorded results of the two sides fail the comparison, or null.

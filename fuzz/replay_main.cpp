@@ -10,13 +10,18 @@
 // folder are skipped. A file given by itself is replayed whatever its name.
 //
 // Budgets, per input (0 turns one off):
-//   MIRELO_FUZZ_TIME_LIMIT     seconds an input may run (default 5)
+//   MIRELO_FUZZ_TIME_LIMIT     seconds of processor time an input may use (all
+//                              the process's threads; default 5), and ten
+//                              times as long it may run in all (an input that
+//                              waits for something that never comes)
 //   MIRELO_FUZZ_RSS_LIMIT_MB   resident size the process may reach while an
 //                              input runs, in MiB (default 512)
+// Processor time rather than wall time is the budget because the test command
+// runs many tests at once: an input that waits for a core meanwhile uses none.
 // Resident size rather than address space is measured because sanitizer builds
 // reserve terabytes of address space up front. A watchdog thread samples the
-// resident size and the input's running time every 10 milliseconds (catching
-// an input that never returns or keeps growing); after every input the peak
+// resident size and the input's times every 10 milliseconds (catching an
+// input that never returns or keeps growing); after every input the peak
 // resident size of the process is checked as well (catching a short spike).
 //
 // Variants of each seed (MIRELO_FUZZ_VARIANTS):
@@ -48,6 +53,7 @@
 
 #include <malloc.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -75,8 +81,10 @@ namespace {
 using TClock = std::chrono::steady_clock;
 
 struct TBudget {
-    double Seconds = 5;
+    double Seconds = 5; // of processor time
     uint64_t RssBytes = uint64_t(512) << 20;
+    // Of wall time.
+    double WallSeconds() const { return Seconds * 10; }
 };
 
 double EnvNumber(const char* name, double fallback)
@@ -121,6 +129,14 @@ uint64_t PeakRss()
 }
 
 double MiB(uint64_t bytes) { return double(bytes) / 1048576.0; }
+
+// Processor time of every thread of the process, in nanoseconds.
+int64_t ProcessorNs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 // The input being replayed: written by the main thread before the input runs,
 // read by the watchdog and by the crash reporters.
@@ -188,11 +204,19 @@ void InstallCrashReporters()
     std::_Exit(1);
 }
 
-std::string OverTime(double seconds, const TBudget& b)
+// Why an input that used processor seconds and ran wall seconds is over the
+// budget, or empty.
+std::string OverTime(double processor, double wall, const TBudget& b)
 {
-    char s[160];
-    std::snprintf(s, sizeof s, "ran for %.2f s, over the budget of %.2f s per input (MIRELO_FUZZ_TIME_LIMIT)", seconds,
-        b.Seconds);
+    char s[200] = "";
+    if (b.Seconds > 0 && processor > b.Seconds)
+        std::snprintf(s, sizeof s,
+            "used %.2f s of processor time, over the budget of %.2f s per input (MIRELO_FUZZ_TIME_LIMIT)", processor,
+            b.Seconds);
+    else if (b.Seconds > 0 && wall > b.WallSeconds())
+        std::snprintf(s, sizeof s,
+            "ran for %.2f s, over the budget of %.2f s per input (ten times MIRELO_FUZZ_TIME_LIMIT)", wall,
+            b.WallSeconds());
     return s;
 }
 
@@ -225,7 +249,11 @@ public:
             FThread.join();
     }
 
-    void Begin() { FStart.store(TClock::now().time_since_epoch().count(), std::memory_order_release); }
+    void Begin()
+    {
+        FStartProcessor.store(ProcessorNs(), std::memory_order_relaxed);
+        FStart.store(TClock::now().time_since_epoch().count(), std::memory_order_release);
+    }
     void End() { FStart.store(0, std::memory_order_release); }
 
 private:
@@ -243,15 +271,18 @@ private:
             }
             if (FBudget.Seconds > 0) {
                 const auto now = TClock::now().time_since_epoch().count();
-                const double seconds = std::chrono::duration<double>(TClock::duration(now - start)).count();
-                if (seconds > FBudget.Seconds)
-                    FailInput(OverTime(seconds, FBudget));
+                const double wall = std::chrono::duration<double>(TClock::duration(now - start)).count();
+                const double processor
+                    = double(ProcessorNs() - FStartProcessor.load(std::memory_order_relaxed)) / 1e9;
+                if (const std::string over = OverTime(processor, wall, FBudget); !over.empty())
+                    FailInput(over);
             }
         }
     }
 
     TBudget FBudget;
     std::atomic<TClock::rep> FStart { 0 };
+    std::atomic<int64_t> FStartProcessor { 0 };
     std::mutex FMutex;
     std::condition_variable FWake;
     bool FStop = false;
@@ -285,12 +316,14 @@ public:
     {
         SetLabel(label);
         const auto start = TClock::now();
+        const int64_t startProcessor = ProcessorNs();
         FWatchdog.Begin();
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.constData()), size_t(input.size()));
         FWatchdog.End();
-        const double seconds = std::chrono::duration<double>(TClock::now() - start).count();
-        if (FBudget.Seconds > 0 && seconds > FBudget.Seconds)
-            FailInput(OverTime(seconds, FBudget));
+        const double wall = std::chrono::duration<double>(TClock::now() - start).count();
+        if (const std::string over = OverTime(double(ProcessorNs() - startProcessor) / 1e9, wall, FBudget);
+            !over.empty())
+            FailInput(over);
         if (FBudget.RssBytes > 0) {
             const uint64_t peak = PeakRss();
             if (peak > FBudget.RssBytes)
@@ -417,8 +450,8 @@ int main(int argc, char** argv)
             ++files;
         }
     }
-    std::printf("replayed %zu seeds and %d files, %d inputs; peak resident size %.0f MiB (budget %.0f MiB, %.2f s per "
-                "input)\n",
+    std::printf("replayed %zu seeds and %d files, %d inputs; peak resident size %.0f MiB (budget %.0f MiB, %.2f s of "
+                "processor time per input)\n",
         seeds.size(), files, replay.Runs(), MiB(PeakRss()), MiB(budget.RssBytes), budget.Seconds);
     if (seeds.empty()) {
         std::fprintf(stderr, "fuzz replay: the target has no seeds\n");

@@ -6,7 +6,7 @@
 // resident size comes with its exit), the times it printed ("first frame
 // <ns>", "frame <n> <ns>" of --frame-times, the monotonic clock), a scene's
 // pictures written as PNG files for the bare window to show, and looks at
-// the windows the sides saved.
+// the windows the sides saved (and compares them).
 
 #include "engine/vx_scene.h"
 #include "graphics/vx_dib_obj.h"
@@ -231,6 +231,28 @@ inline bool ShowsPictures(const QString& shot)
             if (image.pixel(x, y) != first)
                 return true;
     return false;
+}
+
+// Two saved windows hold the same pixels (the same size, every pixel's
+// colour as shown over black); says how many differ when they do not.
+inline bool SamePixels(const QString& a, const QString& b)
+{
+    const QImage first = QImage(a).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage second = QImage(b).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (first.isNull() || first.size() != second.size()) {
+        std::printf("%s and %s are not pictures of one size\n", qPrintable(a), qPrintable(b));
+        return false;
+    }
+    long long differ = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(first.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(second.constScanLine(y));
+        for (int x = 0; x < first.width(); ++x)
+            differ += (p[x] & 0xFFFFFFu) != (q[x] & 0xFFFFFFu);
+    }
+    if (differ != 0)
+        std::printf("%lld pixels of %s differ from %s\n", differ, qPrintable(b), qPrintable(a));
+    return differ == 0;
 }
 
 } // namespace mirelo::bench

@@ -129,7 +129,7 @@ int main(int argc, char** argv)
     const auto configure = [](benchmark::internal::Benchmark* b) {
         b->Unit(benchmark::kMillisecond)->Iterations(kFramesPerRound);
     };
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < Rounds(5); ++round) {
         const std::string suffix = "/round:" + std::to_string(round);
         struct TSide {
             const char* Name;
@@ -137,8 +137,7 @@ int main(int argc, char** argv)
         };
         for (const TSide& side : { TSide { "Sample", BM_Sample }, TSide { "Sprites", BM_Sprites },
                  TSide { "Sprites640", BM_Sprites640 } }) {
-            auto* b = benchmark::RegisterBenchmark((side.Name + suffix).c_str(), side.Fn);
-            configure(b);
+            auto* b = Configured(benchmark::RegisterBenchmark((side.Name + suffix).c_str(), side.Fn), configure);
             b->UseRealTime()->MeasureProcessCPUTime();
         }
     }

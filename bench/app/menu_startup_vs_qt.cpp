@@ -1,8 +1,7 @@
 // Start-up of the course to the first painted frame of its menu against a
-// bare Qt window showing one picture (reference: bench/programs/
-// bare_qt_window.cpp at the course window's size, 1280 x 720, showing the
-// menu scene's largest picture), each side a process of its own, in the same
-// run.
+// bare Qt window painting the menu's picture (reference: bench/programs/
+// bare_qt_window.cpp at the course window's size, 1280 x 720), each side a
+// process of its own, in the same run.
 //
 // The course opens with an intro whose waits are designed: the first timer
 // (25 ms), the picture growing in (2 s), the feature strip rising (1 s) and a
@@ -22,9 +21,11 @@
 // The course is the sample course the build writes (tools/sample_course),
 // installed once into a folder of the benchmark's before the rounds, where
 // the menu is saved after 40 frames (when the intro has faded) and checked
-// for its background and its three volume buttons; the bare window's saved
-// frame must show its picture. Every round must exit cleanly and print the
-// intro's frames, the wait's end and the menu's first frame in that order.
+// for its background and its three volume buttons. That saved window is the
+// picture the bare window loads and paints at its size, and the bare
+// window's saved frame must hold the same pixels. Every round must exit
+// cleanly and print the intro's frames, the wait's end and the menu's first
+// frame in that order.
 
 #include "bench_programs.h"
 #include "bench_support.h"
@@ -35,7 +36,6 @@
 #include "sample_course/sample_course.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QImage>
 
 #include <cstdio>
@@ -85,7 +85,7 @@ int main(int argc, char** argv)
         "--frame-times" };
 
     // The first start installs the course; its menu is saved once the intro
-    // has faded, and looked at.
+    // has faded, looked at, and painted by the bare window.
     const QString ourShot = folder.FilePath(QStringLiteral("program.png"));
     const bool ourOk = folder.Valid()
         && Run({ program, "--data", data, "--course", course, "--windowed", "--frames", "40", "--screenshot",
@@ -93,22 +93,19 @@ int main(int argc, char** argv)
             output, env)
                .Ok
         && ShowsMenu(ourShot);
-    const std::vector<std::string> pictures = WriteScenePictures(
-        QDir(QString::fromStdString(data)).filePath(QStringLiteral("Data/Main.gmf")), folder, QStringLiteral("menu"));
-    if (pictures.empty()) {
-        std::printf("menu start-up: the menu scene's pictures could not be written\n");
-        return 1;
-    }
+    const QImage picture(ourShot);
+    const std::string size = std::to_string(picture.width()) + "x" + std::to_string(picture.height());
     const QString bareShot = folder.FilePath(QStringLiteral("bare.png"));
-    const bool bareOk
-        = Run({ bare, "--size", "1280x720", "--screenshot", bareShot.toStdString(), pictures.front() }, output).Ok
-        && ShowsPictures(bareShot);
-    std::printf("the program's window %s the menu, the bare window %s its picture\n",
-        ourOk ? "shows" : "does NOT show", bareOk ? "shows" : "does NOT show");
+    const bool bareOk = ourOk
+        && Run({ bare, "--size", size, "--screenshot", bareShot.toStdString(), ourShot.toStdString() }, output).Ok
+        && SamePixels(ourShot, bareShot);
+    std::printf("the program's window %s the menu; the bare window %s the same pixels (%s)\n",
+        ourOk ? "shows" : "does NOT show", bareOk ? "shows" : "does NOT show", size.c_str());
+    const std::vector<std::string> reference { bare, "--size", size, ourShot.toStdString() };
 
     std::vector<double> ourWork, ourTotal, ourIntro, ourOverrun, bareStart;
     bool clean = true;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < Rounds(kRounds); ++round) {
         const TStarted a = Start(ours, output, env);
         const bool aOk = Wait(a).Ok;
         const long long menu = FirstFrameNs(output);
@@ -118,7 +115,7 @@ int main(int argc, char** argv)
         for (const TPaint& p : paints)
             if (p.Ns < waited)
                 lastIntro = p.Ns;
-        const TStarted b = Start({ bare, "--size", "1280x720", pictures.front() }, output);
+        const TStarted b = Start(reference, output);
         const bool bOk = Wait(b).Ok;
         const long long bareFrame = FirstFrameNs(output);
         const bool ok = aOk && bOk && !paints.empty() && paints.front().Ns > a.StartNs && waited > paints.front().Ns
@@ -139,7 +136,7 @@ int main(int argc, char** argv)
             round, ourIntro.back(), ourWork.back() - ourIntro.back(), ourWork.back(), ourTotal.back(),
             ourOverrun.back(), bareStart.back());
     }
-    const char* failure = !ourOk || !bareOk ? "a side does not show its frame"
+    const char* failure = !ourOk || !bareOk ? "the sides do not show the same frame"
         : !clean || ourWork.empty()         ? "a run failed"
                                             : nullptr;
     if (!ourWork.empty())

@@ -102,7 +102,7 @@ int main(int argc, char** argv)
     holdBare.insert(holdBare.end(), pictures.begin(), pictures.end());
     std::vector<double> ourStart, bareStart, ourPeak, barePeak;
     bool clean = true;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < Rounds(kRounds); ++round) {
         // Each round starts with the other side: a process started after the
         // machine idled (the previous round's held frames wait 30 ms a frame)
         // starts 2-4 ms slower than one started right after another, and a

@@ -181,10 +181,9 @@ int main(int argc, char** argv)
     bench::RegisterAlternating("FormattedDocument", BM_Document, "QTextDocument", BM_QTextDocument, 7,
         [](auto* b) { b->Unit(benchmark::kMillisecond)->MinTime(0.2); });
     for (int pages : { 10, 100, 1000 })
-        benchmark::RegisterBenchmark(("Layout" + std::to_string(pages) + "Pages").c_str(), BM_Layout, pages)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.2)
-            ->Repetitions(3);
+        bench::Configured(
+            benchmark::RegisterBenchmark(("Layout" + std::to_string(pages) + "Pages").c_str(), BM_Layout, pages),
+            [](auto* b) { b->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(3); });
     bench::TRoundsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const bool ok = reporter.PrintComparison("document_layout",

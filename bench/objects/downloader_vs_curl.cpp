@@ -160,14 +160,13 @@ int main(int argc, char** argv)
     gUrl = server.Url();
 
     // The three sides in turn, round after round.
-    for (int round = 0; round < 7; ++round) {
+    for (int round = 0; round < bench::Rounds(7); ++round) {
         const std::string suffix = "/round:" + std::to_string(round);
         using TSide = std::pair<std::string, void (*)(benchmark::State&)>;
         for (const TSide& side : {TSide {"Downloader", BM_Downloader}, TSide {"CurlSafe", BM_CurlSafe},
                                   TSide {"Curl", BM_Curl}})
-            benchmark::RegisterBenchmark((side.first + suffix).c_str(), side.second)
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(3)
+            bench::Configured(benchmark::RegisterBenchmark((side.first + suffix).c_str(), side.second),
+                [](auto* b) { b->Unit(benchmark::kMillisecond)->Iterations(3); })
                 ->UseRealTime()
                 ->MeasureProcessCPUTime();
     }

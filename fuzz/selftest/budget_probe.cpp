@@ -1,7 +1,8 @@
 // A target for the replay program's own tests. An input starting with "sleep"
-// never finishes in time, one starting with "grow" touches 256 MiB (past the
-// memory budget its test sets), one starting with "crash" writes through a null
-// pointer; any other input does nothing.
+// never finishes in time, one starting with "spin" keeps a core busy for as
+// long, one starting with "grow" touches 256 MiB (past the memory budget its
+// test sets), one starting with "crash" writes through a null pointer; any
+// other input does nothing.
 
 #include "fuzz_support.h"
 
@@ -25,6 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (StartsWith(data, size, "sleep")) {
         std::this_thread::sleep_for(std::chrono::seconds(60));
+    } else if (StartsWith(data, size, "spin")) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        volatile uint64_t turns = 0;
+        while (std::chrono::steady_clock::now() < until)
+            turns = turns + 1;
     } else if (StartsWith(data, size, "grow")) {
         // touched in steps, as a decoder fills a picture row by row
         std::vector<char*> blocks;

@@ -18,7 +18,16 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-TClock::rep Now() { return TClock::now().time_since_epoch().count(); }
+// The time of a TManualLeaseClock while one exists.
+std::atomic<bool> ManualClock { false };
+std::atomic<TClock::rep> ManualNow { 0 };
+
+TClock::rep Now()
+{
+    if (ManualClock.load(std::memory_order_acquire))
+        return ManualNow.load(std::memory_order_acquire);
+    return TClock::now().time_since_epoch().count();
+}
 
 } // namespace
 
@@ -61,6 +70,13 @@ public:
         FLeases.erase(std::remove(FLeases.begin(), FLeases.end(), lease), FLeases.end());
     }
 
+    // The clock moved: the thread looks at every lease again.
+    void Wake()
+    {
+        std::lock_guard lock(FMutex);
+        FWake.notify_one();
+    }
+
 private:
     TLeaseThread() = default;
 
@@ -95,8 +111,9 @@ private:
                 next = std::min(next, until);
                 ++i;
             }
+            // (a manual clock's time need not be the steady clock's)
             if (!FLeases.empty())
-                FWake.wait_until(lock, TClock::time_point(TClock::duration(next)));
+                FWake.wait_for(lock, TClock::duration(next - now));
         }
     }
 
@@ -163,6 +180,24 @@ void TLockLease::ReleaseLocked()
         FHandle->Unlock();
     FHandle = nullptr;
     FKept.store(false, std::memory_order_release);
+}
+
+TManualLeaseClock::TManualLeaseClock()
+{
+    ManualNow.store(TClock::now().time_since_epoch().count(), std::memory_order_release);
+    ManualClock.store(true, std::memory_order_release);
+}
+
+TManualLeaseClock::~TManualLeaseClock()
+{
+    ManualClock.store(false, std::memory_order_release);
+    TLeaseThread::Instance().Wake();
+}
+
+void TManualLeaseClock::Advance(std::chrono::milliseconds by)
+{
+    ManualNow.fetch_add(std::chrono::duration_cast<TClock::duration>(by).count(), std::memory_order_acq_rel);
+    TLeaseThread::Instance().Wake();
 }
 
 } // namespace mirelo::platform

@@ -12,6 +12,9 @@
 // lease's idle time runs out, lets the lock go only under it, and only when
 // the owner has not used it again meanwhile. Leases never block the lease
 // thread: one whose mutex is busy is looked at again shortly after.
+//
+// The idle times run on the steady clock; tests drive them by hand with a
+// TManualLeaseClock.
 
 #include <atomic>
 #include <chrono>
@@ -70,6 +73,20 @@ private:
     const std::chrono::steady_clock::duration FIdle;
     // When the kept lock is let go unless renewed (steady clock, in its ticks).
     std::atomic<std::chrono::steady_clock::rep> FIdleUntil { 0 };
+};
+
+// While one exists, the leases' idle times run on its time, which stands
+// still (from the steady clock's time when it was made) until Advance moves
+// it; the lease thread then looks at the leases again. Only one may exist at
+// a time.
+class TManualLeaseClock {
+public:
+    TManualLeaseClock();
+    ~TManualLeaseClock();
+    TManualLeaseClock(const TManualLeaseClock&) = delete;
+    TManualLeaseClock& operator=(const TManualLeaseClock&) = delete;
+
+    void Advance(std::chrono::milliseconds by);
 };
 
 } // namespace mirelo::platform

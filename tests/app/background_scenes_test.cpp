@@ -60,11 +60,20 @@ TEST_P(BackgroundScenes, PlayBesideTheFrameLoopWhileItDrawsLoadsAndTakesInput)
     ASSERT_TRUE(window.Play(file));
     TControlHost& host = window.Host();
 
+    // At least the stress time, and on until the frames and the background
+    // work below have had their turns: a machine whose cores are busy with
+    // other work gives them fewer turns a second (bounded, so that a starved
+    // frame loop still ends).
     using clock = std::chrono::steady_clock;
     const auto until = clock::now() + std::chrono::duration<double>(StressSeconds());
+    const auto longest = until + std::chrono::seconds(60);
+    auto hadTurns = [&] {
+        return player.FrameCount() > 10 && AppNumber(player, QLatin1String(testing::BackgroundSpins)) > 0
+            && (GetParam() != testing::TBackgroundScene::TaskFlood || userEvents > 0);
+    };
     int32_t mostTasks = 0;
     int32_t mostRequests = 0;
-    for (int32_t i = 0; clock::now() < until; ++i) {
+    for (int32_t i = 0; clock::now() < until || (!hadTurns() && clock::now() < longest); ++i) {
         player.DoFrame();
         const TPointF p { float(20 + i % 200), float(20 + i % 150) };
         host.SendMouseMove(0, p);

@@ -55,26 +55,34 @@ uint32_t FromTColor(uint32_t c) { return 0xFF000000u | (c & 0xFF) << 16 | (c & 0
 
 // Pixels plainly unlike the background that show an object drew.
 constexpr int DrawnPixels = 200;
+// How long a step waits for what it looks for: a step takes a moment, but the
+// instrumented builds of the test command run the program many times slower,
+// on cores that other tests keep busy.
+constexpr int StepSeconds = 90;
 
 // The probe's commands as shell lines, each noting itself in "$2/failed"
 // when it fails; a list runs until the first failure.
 class TSteps {
 public:
-    void Wait(float x, float y, uint32_t colour, int seconds = 30) { WaitWindow(WindowX(x), WindowY(y), colour, seconds); }
+    void Wait(float x, float y, uint32_t colour, int seconds = StepSeconds)
+    {
+        WaitWindow(WindowX(x), WindowY(y), colour, seconds);
+    }
     // Waits for colour at a place of the window itself (not of the stage).
-    void WaitWindow(int x, int y, uint32_t colour, int seconds = 30)
+    void WaitWindow(int x, int y, uint32_t colour, int seconds = StepSeconds)
     {
         Add(QStringLiteral("wait-pixel Mirelo %1 %2 %3 %4").arg(x).arg(y).arg(Rgb(colour)).arg(seconds));
     }
     // Waits for some pixel of colour in the stage rectangle.
     void WaitInk(float x, float y, float w, float h, uint32_t colour)
     {
-        Add(QStringLiteral("wait-ink Mirelo %1 %2 %3 %4 %5")
+        Add(QStringLiteral("wait-ink Mirelo %1 %2 %3 %4 %5 %6")
                 .arg(WindowX(x))
                 .arg(WindowY(y))
                 .arg(int(w * StageScale))
                 .arg(int(h * StageScale))
-                .arg(Rgb(colour)));
+                .arg(Rgb(colour))
+                .arg(StepSeconds));
     }
     void Click(float x, float y) { Add(QStringLiteral("click Mirelo %1 %2").arg(WindowX(x)).arg(WindowY(y))); }
     // Clicks a place of the window itself (not of the stage).
@@ -84,12 +92,13 @@ public:
     // the window's background (InkPixels' rule).
     void WaitDrawn(float x, float y, float w, float h)
     {
-        Add(QStringLiteral("wait-drawn Mirelo %1 %2 %3 %4 %5")
+        Add(QStringLiteral("wait-drawn Mirelo %1 %2 %3 %4 %5 %6")
                 .arg(WindowX(x))
                 .arg(WindowY(y))
                 .arg(int(w * StageScale))
                 .arg(int(h * StageScale))
-                .arg(DrawnPixels));
+                .arg(DrawnPixels)
+                .arg(StepSeconds));
     }
     void Shot(const QString& name) { Add(QStringLiteral("shot Mirelo \"$2/%1.ppm\"").arg(name)); }
     // The lines, joined so that the first failure ends them.
@@ -114,14 +123,14 @@ void ClickVolume(TSteps& steps, int32_t n)
 // waiting panel.
 void WaitVolume(TSteps& steps, int32_t n)
 {
-    steps.Wait(650, 600, course::VolumeColor[n - 1], 60);
+    steps.Wait(650, 600, course::VolumeColor[n - 1], 2 * StepSeconds);
     steps.Wait(course::HomeX + 5, course::HomeY + 5, course::HomeColor);
 }
 
 void GoHome(TSteps& steps)
 {
     steps.Click(course::HomeX + course::HomeSize / 2.0f, course::HomeY + 6);
-    steps.Wait(650, 600, course::MenuColor, 60);
+    steps.Wait(650, 600, course::MenuColor, 2 * StepSeconds);
 }
 
 // Lesson i's button of volume 1: a place to click, and a place its face
@@ -266,7 +275,7 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
 
     // The first start.
     TSteps first;
-    first.Wait(650, 600, course::MenuColor, 60);
+    first.Wait(650, 600, course::MenuColor, 2 * StepSeconds);
     // The words on the volume buttons drawn.
     for (int32_t n = 1; n <= course::DownloadedVolume; ++n)
         first.WaitInk(course::ButtonLeft(n), course::ButtonTop, course::ButtonWidth, course::ButtonHeight,
@@ -322,7 +331,7 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
 
     // The second start: volume 1 is there, its exercise answered right once more.
     TSteps second;
-    second.Wait(650, 600, course::MenuColor, 60);
+    second.Wait(650, 600, course::MenuColor, 2 * StepSeconds);
     ClickVolume(second, 1);
     WaitVolume(second, 1);
     OpenExercises(second, exercisesLesson);
@@ -342,7 +351,7 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
     const test::TXvfbRun run = test::RunUnderXvfb(
         { QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), QStringLiteral(MIRELO_PROGRAM),
             folder.File(QString()), QStringLiteral(MIRELO_X11_PROBE), server.Url(QStringLiteral("/course/")) },
-        folder.File(QStringLiteral("config")), 240000);
+        folder.File(QStringLiteral("config")), 900000);
     ASSERT_TRUE(run.Ended) << "the program or the probe did not end";
     const std::string& errors = run.Errors;
     auto read = [&](const QString& name) {

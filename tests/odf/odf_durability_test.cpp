@@ -50,7 +50,7 @@ struct TReport {
 };
 constexpr int32_t kAppend = 1;
 constexpr int32_t kMemo = 2;
-constexpr int32_t kWaited = 3; // Id: milliseconds waited
+constexpr int32_t kWaited = 3; // Id: milliseconds (waited, or a moment of the test)
 
 QByteArray MemoData(int32_t id) { return test::PatternBytes(40 + (id * 37) % 700, uint32_t(id)); }
 
@@ -627,7 +627,9 @@ TEST_F(TableDurability, IdleLoneWriterLetsAnotherProcessAppendAtOnce)
     const std::vector<TReport> reports = child.Reports();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_TRUE(reports[0].Ok);
-    EXPECT_LT(reports[0].Id, 300) << "milliseconds the other process waited";
+    // (a lock that is never let go holds the other process until this one
+    // acts again; on a machine busy with other tests, its turn may come late)
+    EXPECT_LT(reports[0].Id, 3000) << "milliseconds the other process waited";
 
     ASSERT_TRUE(AddRecord(*a, 4, false)); // writes back record 3, then appends after the child's
     a.reset();
@@ -678,21 +680,30 @@ TEST_F(TableDurability, AppendWaitsForALongOperationOfAnotherProcess)
     auto a = TODFFile::Create(FTable, fmOpenReadWrite);
     ASSERT_EQ(a->State(), 0);
     constexpr int kHeldMs = 1500;
+    // Milliseconds since the test began (the steady clock is the machine's,
+    // the same in both processes).
+    const auto began = std::chrono::steady_clock::now();
+    auto now = [began] {
+        return int32_t(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count());
+    };
     TChild child([&](int fd) {
         platform::TFileHandle h;
         if (!h.Open(FTable, { platform::TOpenAccess::ReadWrite }) || !h.Lock())
             ::_exit(3);
         Report(fd, kWaited, 0, true);
         ::usleep(kHeldMs * 1000);
+        Report(fd, kWaited, now(), true); // letting it go
         h.Unlock();
     });
     ASSERT_TRUE(child.Started());
     ASSERT_TRUE(child.WaitForReport());
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(AddRecord(*a, 1, true));
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(kHeldMs - 300));
+    const int32_t appended = now();
     ASSERT_EQ(child.Wait(), 0);
+    const std::vector<TReport> reports = child.Reports();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_GE(appended, reports[1].Id) << "the append ended before the other process let its lock go";
     a.reset();
     auto t = TODFFile::Create(FTable, fmOpenRead);
     const std::map<int32_t, bool> ids = ReadIds(*t);

@@ -78,7 +78,9 @@ TEST(FileHandle, TheLockOfOneHandleHoldsBackAnother)
 
 // A kept lock stays while its owner renews it or holds the lease's mutex
 // (an operation under way), and goes once the owner leaves it idle: a handle
-// waiting for it gets it within the idle time.
+// waiting for it gets it within the idle time. The idle time runs on a clock
+// the test moves, so a thread held off the processor changes nothing; the
+// short real waits only give the lease thread a chance to act wrongly.
 TEST(LockLease, KeepsTheLockWhileUsedAndLetsItGoOnceIdle)
 {
     using namespace std::chrono;
@@ -87,17 +89,28 @@ TEST(LockLease, KeepsTheLockWhileUsedAndLetsItGoOnceIdle)
     TFileHandle a, b;
     ASSERT_TRUE(a.Open(path, { TOpenAccess::Create }));
     ASSERT_TRUE(b.Open(path, { TOpenAccess::ReadWrite }));
+    TManualLeaseClock clock;
     constexpr milliseconds kIdle { 30 };
+    constexpr milliseconds kLookAgain { 100 }; // real time for the lease thread to run
     TLockLease lease(kIdle);
     std::atomic<bool> taken { false };
-    steady_clock::time_point takenAt;
     auto waitInOtherThread = [&] {
         taken = false;
         return std::thread([&] {
             ASSERT_TRUE(b.Lock());
-            takenAt = steady_clock::now();
             taken = true;
         });
+    };
+    // Waits (in real time, generously) for the other thread to get the lock;
+    // lets it go when it does not, so that the thread can end.
+    auto takenSoon = [&](std::thread& other) {
+        const auto until = steady_clock::now() + seconds(60);
+        while (!taken && steady_clock::now() < until)
+            std::this_thread::sleep_for(milliseconds(1));
+        const bool soon = taken;
+        lease.Release();
+        other.join();
+        return soon;
     };
 
     ASSERT_TRUE(lease.Take(a));
@@ -107,22 +120,34 @@ TEST(LockLease, KeepsTheLockWhileUsedAndLetsItGoOnceIdle)
             std::lock_guard guard(lease);
             lease.Renew();
         }
-        std::this_thread::sleep_for(milliseconds(5));
+        clock.Advance(milliseconds(5));
     }
+    std::this_thread::sleep_for(kLookAgain);
     EXPECT_FALSE(taken) << "renewed: kept";
+    clock.Advance(kIdle - milliseconds(6));
+    std::this_thread::sleep_for(kLookAgain);
+    EXPECT_FALSE(taken) << "kept until the idle time has passed";
     {
         std::lock_guard guard(lease);
-        std::this_thread::sleep_for(3 * kIdle);
+        clock.Advance(3 * kIdle);
+        std::this_thread::sleep_for(kLookAgain);
         EXPECT_FALSE(taken) << "its mutex held: kept past the idle time";
         EXPECT_TRUE(lease.Held());
     }
-    const auto idleFrom = steady_clock::now();
-    other.join();
-    EXPECT_LT(takenAt - idleFrom, milliseconds(500));
+    // A lease found busy is looked at again a moment later, not an idle time.
+    clock.Advance(milliseconds(1));
+    EXPECT_TRUE(takenSoon(other)) << "let go once idle";
     {
         std::lock_guard guard(lease);
         EXPECT_FALSE(lease.Held());
     }
+    b.Unlock();
+
+    // Once idle it goes without the owner doing anything more.
+    ASSERT_TRUE(lease.Take(a));
+    other = waitInOtherThread();
+    clock.Advance(kIdle);
+    EXPECT_TRUE(takenSoon(other)) << "let go at its idle time";
     b.Unlock();
 
     // Release lets it go at once; a lease that goes lets its lock go.

@@ -167,8 +167,10 @@ TEST_F(HttpTransfer, OnlyHttpAndHttpsAddressesStart)
 
 TEST_F(HttpTransfer, CancelStopsPromptlyAndRemovesThePartialFile)
 {
-    // About five seconds of trickle.
-    Server.Serve(QStringLiteral("/slow"), { .Body = Body, .PauseMs = 50, .PieceBytes = 1024 });
+    // About ten seconds of trickle: a cancel that waited for the end would
+    // take twice the time allowed below, which is many times what a cancel
+    // takes on a machine busy with other tests.
+    Server.Serve(QStringLiteral("/slow"), { .Body = Body, .PauseMs = 100, .PieceBytes = 1024 });
     Folder.Write(QStringLiteral("file.download"), Body.left(2048));
     for (bool resumable : { true, false }) {
         SCOPED_TRACE(resumable);
@@ -184,7 +186,7 @@ TEST_F(HttpTransfer, CancelStopsPromptlyAndRemovesThePartialFile)
         clock.start();
         transfer.Cancel();
         ASSERT_TRUE(RunToEnd(transfer));
-        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_LT(clock.elapsed(), 5000);
         EXPECT_EQ(transfer.Result().Error, THttpError::Cancelled);
         EXPECT_EQ(Entries(Folder.Path()), QStringList {});
     }

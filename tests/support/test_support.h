@@ -43,8 +43,10 @@ QByteArray PatternBytes(int size, uint32_t seed = 1);
 QStringList LinesOf(const std::function<void()>& call);
 
 // Runs the event loop (posted messages, timers) until done answers true or
-// timeoutMs have passed; answers done's last answer.
-bool PumpEventsUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+// timeoutMs have passed; answers done's last answer. The default is long
+// enough for work that takes a moment to finish on a machine whose cores are
+// busy with other tests (an instrumented build, say): only a hang reaches it.
+bool PumpEventsUntil(const std::function<bool()>& done, int timeoutMs = 60000);
 
 // Waits until the system's coarse clock (CLOCK_MONOTONIC_COARSE) has ticked
 // (1-10 ms), by whose ticks the file cache times its looks at the file: a read
