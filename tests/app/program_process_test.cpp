@@ -53,6 +53,18 @@ QString ReadText(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
 }
 
+// The program's environment for a run without a display or sound device,
+// its data and settings under temp.
+QProcessEnvironment OffscreenEnvironment(const platform::TTempFolder& temp)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), temp.FilePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), temp.FilePath(QStringLiteral("config")));
+    return env;
+}
+
 TEST(ProgramOptionsProcess, HelpVersionAndBadValuesNeedNoDisplay)
 {
     struct TCase {
@@ -98,12 +110,7 @@ TEST(ProgramOptionsProcess, SceneOptionPlaysOneSceneWithoutTheCourse)
     QString output;
     auto run = [&](const QStringList& args) {
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), temp.FilePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), temp.FilePath(QStringLiteral("config")));
-        program.setProcessEnvironment(env);
+        program.setProcessEnvironment(OffscreenEnvironment(temp));
         program.start(QStringLiteral(MIRELO_PROGRAM), args);
         EXPECT_TRUE(program.waitForFinished(30000));
         output = QString::fromLocal8Bit(program.readAllStandardOutput());
@@ -221,12 +228,7 @@ TEST(ProgramSound, ASceneAloneStillPlaysWithoutTheSoundLibraries)
         ASSERT_EQ(settings.status(), QSettings::NoError);
     }
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), temp.FilePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), temp.FilePath(QStringLiteral("config")));
-    program.setProcessEnvironment(env);
+    program.setProcessEnvironment(OffscreenEnvironment(temp));
     program.start(QStringLiteral(MIRELO_PROGRAM), { QStringLiteral("--scene"), scene, QStringLiteral("--frames"),
                                                       QStringLiteral("3") });
     ASSERT_TRUE(program.waitForFinished(30000));
@@ -372,12 +374,7 @@ TEST(CourseInstallProcess, ASecondStartWaitsForTheFirstStartsInstall)
     copyingSeen.wait();
 
     QProcess second;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), temp.FilePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), temp.FilePath(QStringLiteral("config")));
-    second.setProcessEnvironment(env);
+    second.setProcessEnvironment(OffscreenEnvironment(temp));
     second.setProcessChannelMode(QProcess::MergedChannels);
     second.start(QStringLiteral(MIRELO_PROGRAM),
         { QStringLiteral("--data"), folder, QStringLiteral("--course"), source, QStringLiteral("--windowed"),
