@@ -13,10 +13,11 @@
 // (app_folders.h chooses it); the program's own install folder is never
 // written. A folder the course folder holds under another letter case
 // ("data", "english1") is that folder: the module finds its folders by the
-// install's rule (CourseSubfolder), so both use the same ones. A volume counts as installed when its folder holds "User.gmf", its
-// own scene file ("English3.gmf" for volume 3), "globals.gmf" and
-// "music.mp3"; names are matched without regard to letter case, since the
-// course was made on Windows.
+// install's rule (CourseSubfolder), so both use the same ones. A volume
+// counts as installed when its folder holds "User.gmf", its own scene file
+// ("English3.gmf" for volume 3), "globals.gmf" and "music.mp3"; names are
+// matched without regard to letter case, since the course was made on
+// Windows.
 //
 // User-interface thread only.
 

@@ -97,8 +97,9 @@ int InitAudio()
     TAudioGlobals& g = Globals();
     if (g.Mixer)
         return 0;
-    // The output library first: without it nothing else is loaded.
-    if (!SdlApi() || !SndfileApi()) {
+    // The output library first: without it nothing else is loaded. A library
+    // that failed to load before is tried again.
+    if (!SdlApi(true) || !SndfileApi(true)) {
         qCWarning(lcPlatform, "audio: a sound library is missing; no sound can play");
         return kAudioLibraryMissing;
     }

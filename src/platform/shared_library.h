@@ -71,9 +71,10 @@ const Api* LoadLibraryFunctions(const char* soname, const char* purpose, Find fi
 
 // A library's table of functions loaded on request under a name that can be
 // set until it loads (the sound libraries, whose names a setting may change).
-// Unlike LoadLibraryFunctions nothing of a failed load is remembered: the next
-// request tries again, under the name set by then. Once loaded, the table
-// stays and later names are ignored. Thread-safe.
+// Unlike LoadLibraryFunctions a failed load can be tried again: a request
+// after a failure answers null at once (no further search, no further log
+// line) until the name is set again or the request asks to try again. Once
+// loaded, the table stays and later names are ignored. Thread-safe.
 template<typename Api>
 class TLibraryTable {
 public:
@@ -94,18 +95,21 @@ public:
     {
         std::lock_guard lock(FMutex);
         FName = soname.empty() ? FDefaultName : soname;
+        FFailed = false;
     }
     // The table, loading the library when it is not loaded yet; null (logged)
-    // when it or one of its functions is missing.
-    const Api* Load()
+    // when it or one of its functions is missing. After a failed load only a
+    // new name or again loads once more.
+    const Api* Load(bool again = false)
     {
         if (const Api* api = FApi.load(std::memory_order_acquire))
             return api;
         std::lock_guard lock(FMutex);
         const Api* api = FApi.load(std::memory_order_relaxed);
-        if (!api) {
+        if (!api && (!FFailed || again)) {
             api = LoadLibraryFunctions<Api>(FName.c_str(), FPurpose, FFind);
             FApi.store(api, std::memory_order_release);
+            FFailed = !api;
         }
         return api;
     }
@@ -114,6 +118,7 @@ private:
     const char* FDefaultName;
     std::mutex FMutex;
     std::string FName; // guarded by FMutex
+    bool FFailed = false; // the last load failed (guarded by FMutex)
     const char* FPurpose;
     TFind FFind;
     std::atomic<const Api*> FApi { nullptr };

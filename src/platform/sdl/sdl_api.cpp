@@ -13,7 +13,7 @@ TLibraryTable<TSdlApi>& SdlLibrary()
 
 } // namespace
 
-const TSdlApi* SdlApi() { return SdlLibrary().Load(); }
+const TSdlApi* SdlApi(bool tryAgain) { return SdlLibrary().Load(tryAgain); }
 
 void SetSdlLibraryName(const std::string& soname) { SdlLibrary().SetName(soname); }
 

@@ -26,8 +26,9 @@ struct TSdlApi {
 };
 
 // The functions, loading libSDL2 when it is not loaded yet; null (logged) when
-// it cannot be loaded, and a later call tries again.
-const TSdlApi* SdlApi();
+// it cannot be loaded. After a failed load a call loads again only with
+// tryAgain (the sound start-up) or under a new name.
+const TSdlApi* SdlApi(bool tryAgain = false);
 // The library's name for the loads to come (empty: libSDL2-2.0.so.0).
 void SetSdlLibraryName(const std::string& soname);
 

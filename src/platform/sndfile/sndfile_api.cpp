@@ -15,7 +15,7 @@ TLibraryTable<TSndfileApi>& SndfileLibrary()
 
 } // namespace
 
-const TSndfileApi* SndfileApi() { return SndfileLibrary().Load(); }
+const TSndfileApi* SndfileApi(bool tryAgain) { return SndfileLibrary().Load(tryAgain); }
 
 void SetSndfileLibraryName(const std::string& soname) { SndfileLibrary().SetName(soname); }
 

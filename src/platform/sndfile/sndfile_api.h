@@ -27,8 +27,9 @@ struct TSndfileApi {
 };
 
 // The functions, loading libsndfile when it is not loaded yet; null (logged)
-// when it cannot be loaded, and a later call tries again.
-const TSndfileApi* SndfileApi();
+// when it cannot be loaded. After a failed load a call loads again only with
+// tryAgain (the sound start-up) or under a new name.
+const TSndfileApi* SndfileApi(bool tryAgain = false);
 // The library's name for the loads to come (empty: libsndfile.so.1).
 void SetSndfileLibraryName(const std::string& soname);
 
