@@ -8,16 +8,18 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -36,18 +38,30 @@ QString ChooseCourseFolder(const QString& option)
     return QDir::cleanPath(base + QStringLiteral("/mirelo"));
 }
 
+namespace {
+
+QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
+// The path of relative (names separated by '/') in folder, each name matched
+// in any letter case as the data module matches them, else kept as given.
+QString FindInFolder(const QString& folder, const QString& relative)
+{
+    QString path = folder;
+    for (const QString& part : relative.split(u'/', Qt::SkipEmptyParts))
+        path += u'/' + platform::MatchFolderEntry(path, part).value_or(part);
+    return path;
+}
+
+} // namespace
+
 bool CourseInstalled(const QString& courseFolder)
 {
-    const std::optional<QString> menu = platform::ResolveInFolder(
-        QStringLiteral("Data/Main.gmf"), platform::IncludeTrailingPathDelimiter(courseFolder));
-    return menu && QFileInfo(*menu).isFile();
+    return QFileInfo(FindInFolder(courseFolder, QStringLiteral("Data/Main.gmf"))).isFile();
 }
 
 QString CourseSubfolder(const QString& courseFolder, const QString& name)
 {
-    const std::optional<QString> found =
-        platform::ResolveInFolder(name, platform::IncludeTrailingPathDelimiter(courseFolder));
-    return found ? QFileInfo(*found).fileName() : name;
+    return platform::MatchFolderEntry(courseFolder, name).value_or(name);
 }
 
 std::optional<QString> FindCourseSource(const QString& option)
@@ -68,28 +82,64 @@ namespace {
 
 QString CleanAbsolute(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
-// A name of the install's own files in the course folder: the mark, the lock
-// and the mark's temporary files.
-bool IsInstallFile(const QString& name) { return name.startsWith(QString::fromUtf16(InstallMarkName)); }
+// Names of the install's own files: the mark (and the lock file of earlier
+// starts), their temporary files and the temporary copies. No course ships
+// one.
+bool IsInstallFile(const QString& name) { return name.startsWith(QStringLiteral(".mirelo-")); }
 
-// The files of a course source, relative to it, sorted; links and special
-// files left out (they are not copied), and so are the install's own files.
-QStringList SourceFiles(const QString& from)
+// The install's temporary copies and the mark's temporary files: names only
+// the install makes, so removing them never touches another program's file
+// (nor a window's own saves, "<name>.tmp-XXXXXX").
+bool IsInstallLeftover(const QString& name)
 {
+    static const QRegularExpression pattern(QStringLiteral("^\\.mirelo-(copy-|install\\.tmp-)[A-Za-z0-9]{6}$"));
+    return pattern.match(name).hasMatch();
+}
+
+// The kind of what stands at path (S_IFREG, S_IFDIR, S_IFLNK …), a link not
+// followed; 0 when nothing does.
+mode_t KindAt(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(Native(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+// The files of a course source, relative to it, sorted: regular files only
+// (links and special files are not copied), not the install's own files, and
+// nothing of target when it lies inside the source, so that a course folder
+// kept inside the shipped one is never copied into itself.
+QStringList SourceFiles(const QString& from, const QString& target)
+{
+    struct stat targetStat {};
+    const bool targetThere = ::stat(Native(target).constData(), &targetStat) == 0;
+    auto isTarget = [&](const QString& folder) {
+        struct stat st {};
+        return folder == target
+            || (targetThere && ::stat(Native(folder).constData(), &st) == 0 && st.st_dev == targetStat.st_dev
+                && st.st_ino == targetStat.st_ino);
+    };
     QStringList files;
-    const QDir root(from);
-    QDirIterator it(from, QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString relative = root.relativeFilePath(it.next());
-        if (relative.startsWith(QStringLiteral("..")) || IsInstallFile(relative))
-            continue;
-        files.append(relative);
-    }
+    const std::function<void(const QString&, const QString&)> walk = [&](const QString& folder, const QString& prefix) {
+        if (isTarget(folder))
+            return;
+        const QStringList names =
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& name : names) {
+            if (IsInstallFile(name))
+                continue;
+            const mode_t kind = KindAt(folder + u'/' + name);
+            if (kind == S_IFREG)
+                files.append(prefix + name);
+            else if (kind == S_IFDIR)
+                walk(folder + u'/' + name, prefix + name + u'/');
+        }
+    };
+    walk(from, QString());
     std::sort(files.begin(), files.end());
     return files;
 }
 
-// The files the program needs to open, in the order they are copied: the
+// The files the program needs to start, in the order they are copied: the
 // resource package (the keyboards, before the menu opens) and the menu scene.
 const QStringList& StartFileNames()
 {
@@ -97,7 +147,12 @@ const QStringList& StartFileNames()
     return names;
 }
 
-// Of files, those the program needs to open (in any letter case), in the
+bool IsStartFile(const QString& relative)
+{
+    return StartFileNames().contains(relative, Qt::CaseInsensitive);
+}
+
+// Of files, those the program needs to start (in any letter case), in the
 // order above.
 QStringList StartFiles(const QStringList& files)
 {
@@ -109,7 +164,7 @@ QStringList StartFiles(const QStringList& files)
     return start;
 }
 
-// files in the order they are copied: the files the program needs to open,
+// files in the order they are copied: the files the program needs to start,
 // then the rest from the smallest up (the volume archives last), so that a
 // disk that fills keeps what opens the course.
 QStringList InstallOrder(const QString& from, const QStringList& files)
@@ -128,20 +183,99 @@ QStringList InstallOrder(const QString& from, const QStringList& files)
 
 int ErrnoOr(int fallback) { return errno != 0 ? errno : fallback; }
 
-// Makes folder and the folders above it; 0, or the system's error number.
-int MakeFolders(const QString& folder)
+// Why a folder could not be made: the system's error number, and the folder
+// it concerns: the existing folder that could not take a new one, or what
+// stands where a folder belongs (ENOTDIR).
+struct TFolderFault {
+    int Error = 0;
+    QString Where;
+};
+
+// Makes folder and the folders above it (links above the course folder are
+// followed: the user set them up).
+TFolderFault MakeFolders(const QString& folder)
 {
-    if (QFileInfo(folder).isDir())
-        return 0;
+    struct stat st {};
+    if (::stat(Native(folder).constData(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? TFolderFault {} : TFolderFault { ENOTDIR, folder };
     const QString parent = QFileInfo(folder).absolutePath();
     if (parent != folder)
-        if (const int err = MakeFolders(parent))
-            return err;
-    if (::mkdir(QFile::encodeName(folder).constData(), 0777) == 0)
-        return 0;
-    if (errno == EEXIST)
-        return QFileInfo(folder).isDir() ? 0 : ENOTDIR;
-    return errno;
+        if (TFolderFault fault = MakeFolders(parent); fault.Error)
+            return fault;
+    if (::mkdir(Native(folder).constData(), 0777) == 0)
+        return {};
+    const int err = errno;
+    if (err == EEXIST)
+        return QFileInfo(folder).isDir() ? TFolderFault {} : TFolderFault { ENOTDIR, folder };
+    return { err, parent };
+}
+
+// What stands at a shipped file's name in the course folder.
+struct TPlace {
+    enum class TKind {
+        Missing, // nothing: Path is where the file goes
+        File, // a regular file at Path
+        Folder, // a folder at Path, where the file belongs
+        FileOnTheWay, // something other than a folder at Path, where a folder on the way belongs
+        Learners, // a link at Path (the file's name or a folder's on the way), or a special file
+    };
+    TKind Kind = TKind::Missing;
+    QString Path;
+};
+
+// Finds the shipped file relative in the course folder, each name matched in
+// any letter case (FindInFolder's rule), never following a link.
+TPlace Locate(const QString& course, const QString& relative)
+{
+    const QStringList parts = relative.split(u'/', Qt::SkipEmptyParts);
+    QString path = course;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const std::optional<QString> name = platform::MatchFolderEntry(path, parts[i]);
+        const QString next = path + u'/' + name.value_or(parts[i]);
+        const mode_t kind = name ? KindAt(next) : 0;
+        if (kind == 0)
+            return { TPlace::TKind::Missing, (QStringList { next } + parts.mid(i + 1)).join(u'/') };
+        path = next;
+        if (kind == S_IFLNK)
+            return { TPlace::TKind::Learners, path };
+        if (i + 1 < parts.size()) {
+            if (kind != S_IFDIR)
+                return { TPlace::TKind::FileOnTheWay, path };
+            continue;
+        }
+        if (kind == S_IFREG)
+            return { TPlace::TKind::File, path };
+        return { kind == S_IFDIR ? TPlace::TKind::Folder : TPlace::TKind::Learners, path };
+    }
+    return { TPlace::TKind::Missing, path };
+}
+
+// True when the regular files a and b hold the same bytes.
+bool SameBytes(const QString& a, const QString& b)
+{
+    const int64_t size = platform::FileSize(a);
+    if (size < 0 || size != platform::FileSize(b))
+        return false;
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 kPiece = qint64(1) << 18;
+    while (true) {
+        const QByteArray pa = fa.read(kPiece);
+        if (pa != fb.read(kPiece))
+            return false;
+        if (pa.isEmpty())
+            return fa.error() == QFileDevice::NoError && fb.error() == QFileDevice::NoError;
+    }
+}
+
+// True when the course folder holds the shipped file relative as the program
+// needs it to start: as shipped, byte for byte, or a link the learner made.
+bool AsShipped(const QString& from, const QString& course, const QString& relative)
+{
+    const TPlace place = Locate(course, relative);
+    return place.Kind == TPlace::TKind::Learners
+        || (place.Kind == TPlace::TKind::File && SameBytes(from + u'/' + relative, place.Path));
 }
 
 // The plain copy: every byte of from into to, checked to the end, with errno
@@ -179,12 +313,36 @@ bool CopyBytes(const QString& from, const QString& to)
     return ::close(out.Release()) == 0 || errno == EINTR;
 }
 
+// A new empty file in folder for a copy, under a name only the install uses,
+// with the mode a new file gets under the umask; its path, or empty with errno
+// telling why.
+QString NewCopyFile(const QString& folder)
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = QStringLiteral(".mirelo-copy-");
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof(kLetters)) - 1)]);
+        const QString path = folder + u'/' + name;
+        const int fd =
+            ::open(Native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
 // Gives temp the name dest unless dest exists (whatever it is); 0 when temp
 // is dest now, else the system's error number (EEXIST: dest was there).
 int NameWithoutReplacing(const QString& temp, const QString& dest)
 {
-    const QByteArray t = QFile::encodeName(temp);
-    const QByteArray d = QFile::encodeName(dest);
+    const QByteArray t = Native(temp);
+    const QByteArray d = Native(dest);
     if (::renameat2(AT_FDCWD, t.constData(), AT_FDCWD, d.constData(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
@@ -198,7 +356,7 @@ int NameWithoutReplacing(const QString& temp, const QString& dest)
     if (errno == EEXIST)
         return EEXIST;
     // Nor links (FAT): checked, then renamed.
-    if (QFileInfo::exists(dest) || QFileInfo(dest).isSymLink())
+    if (KindAt(dest) != 0)
         return EEXIST;
     return ::rename(t.constData(), d.constData()) == 0 ? 0 : errno;
 }
@@ -207,39 +365,55 @@ int NameWithoutReplacing(const QString& temp, const QString& dest)
 bool IsEmptyFile(const QString& path)
 {
     struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+    return ::lstat(Native(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
 }
 
-// Puts temp in the place of dest, an empty file, unless dest has become
-// something else meanwhile (EEXIST then).
-int ReplaceEmpty(const QString& temp, const QString& dest)
+// Keeps the file at path beside itself as "<name>.old" (else "<name>.old-2"
+// …), never over anything; 0, or the system's error number.
+int KeepAside(const QString& path)
 {
-    if (!IsEmptyFile(dest))
-        return EEXIST;
-    return ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(dest).constData()) == 0 ? 0 : errno;
-}
-
-// Removes from folder the temporary files of copies that an earlier install
-// did not finish: "<name>.tmp-XXXXXX" (and "<name>.part" of older installs)
-// where shipped(name) holds.
-void RemoveStaleCopies(const QString& folder, const std::function<bool(const QString& name)>& shipped)
-{
-    static const QRegularExpression pattern(QStringLiteral("^(.+)(\\.tmp-[A-Za-z0-9]{6}|\\.part)$"));
-    for (const QString& name : platform::ListFolder(folder)) {
-        const QRegularExpressionMatch m = pattern.match(name);
-        if (!m.hasMatch() || !shipped(m.captured(1)))
-            continue;
-        if (QFile::remove(folder + u'/' + name))
-            qCInfo(lcApp) << "course: removed the unfinished copy" << folder + u'/' + name;
+    int err = EEXIST;
+    for (int n = 1; n < 100 && err == EEXIST; ++n) {
+        const QString aside = path + (n == 1 ? QStringLiteral(".old") : QStringLiteral(".old-%1").arg(n));
+        err = NameWithoutReplacing(path, aside);
+        if (!err)
+            qCWarning(lcApp) << "course:" << path << "differs from the shipped file; kept as" << aside;
     }
+    return err;
 }
 
-// Copies from to dest through a temporary file beside it: to the free name
-// dest, or over dest when replace is set (an empty file). 0, or the system's
-// error number (EEXIST: dest was taken meanwhile, and is left alone).
-int CopyInto(const QString& from, const QString& dest, const TCourseFileCopy& copy, bool replace)
+// How a finished copy takes its place.
+enum class TPut {
+    New, // a free name, never over anything
+    OverEmpty, // over an empty file, only while it is still empty
+    OverOwn, // over a file of the program's own that differs from the shipped one, kept beside it
+};
+
+// Puts the finished copy temp at dest as put says; 0, or the system's error
+// number (EEXIST: dest is something else now, and is left alone).
+int Put(const QString& temp, const QString& dest, TPut put)
 {
-    const QString temp = platform::CreateTempFileBeside(dest);
+    switch (put) {
+    case TPut::OverEmpty:
+        if (!IsEmptyFile(dest))
+            return EEXIST;
+        return ::rename(Native(temp).constData(), Native(dest).constData()) == 0 ? 0 : errno;
+    case TPut::OverOwn:
+        if (const int err = KeepAside(dest); err && err != ENOENT)
+            return err;
+        break;
+    case TPut::New:
+        break;
+    }
+    return NameWithoutReplacing(temp, dest);
+}
+
+// Copies from to dest through a temporary copy beside it, put as put says. 0,
+// or the system's error number (EEXIST: dest was taken meanwhile, and is left
+// alone).
+int CopyInto(const QString& from, const QString& dest, const TCourseFileCopy& copy, TPut put)
+{
+    const QString temp = NewCopyFile(QFileInfo(dest).absolutePath());
     if (temp.isEmpty())
         return ErrnoOr(EIO);
     int err = 0;
@@ -253,31 +427,44 @@ int CopyInto(const QString& from, const QString& dest, const TCourseFileCopy& co
     if (!err && !platform::SyncToDisk(temp))
         err = ErrnoOr(EIO);
     if (!err)
-        err = replace ? ReplaceEmpty(temp, dest) : NameWithoutReplacing(temp, dest);
+        err = Put(temp, dest, put);
     if (err)
         QFile::remove(temp);
     return err;
 }
 
-// True when the file system holding folder has no free inodes left.
+// Removes from folder the temporary copies of an install that was stopped.
+void RemoveLeftovers(const QString& folder)
+{
+    for (const QString& name : platform::ListFolder(folder)) {
+        if (IsInstallLeftover(name) && QFile::remove(folder + u'/' + name))
+            qCInfo(lcApp) << "course: removed the unfinished copy" << folder + u'/' + name;
+    }
+}
+
+// True when the file system holding folder (which exists) has no free inodes
+// left.
 bool NoFileSlotsLeft(const QString& folder)
 {
     struct statvfs st {};
-    return ::statvfs(QFile::encodeName(folder).constData(), &st) == 0 && st.f_files > 0 && st.f_favail == 0;
+    return ::statvfs(Native(folder).constData(), &st) == 0 && st.f_files > 0 && st.f_favail == 0;
 }
 
-// What a failed write into folder says about the course folder.
-TInstallFault FaultOf(int err, const QString& folder)
+// What a failed write into the existing folder where says about the course
+// folder.
+TInstallFault FaultOf(int err, const QString& where)
 {
     switch (err) {
     case ENOSPC:
-        return NoFileSlotsLeft(folder) ? TInstallFault::NoFileSlots : TInstallFault::NoSpace;
+        return NoFileSlotsLeft(where) ? TInstallFault::NoFileSlots : TInstallFault::NoSpace;
     case EDQUOT:
         return TInstallFault::Quota;
     case EROFS:
     case EACCES:
     case EPERM:
         return TInstallFault::CannotWrite;
+    case ENOTDIR:
+        return TInstallFault::FileInPlace;
     default:
         return TInstallFault::Failed;
     }
@@ -294,68 +481,78 @@ QByteArray InstallMark(const QStringList& files)
 }
 
 // Copies files (relative to from, in the order given) into to as
-// InstallCourse says.
+// InstallCourse says; the files the program needs to start are copied again
+// where they differ from the shipped ones. Temporary copies left in the
+// folders it looks at are removed when removeLeftovers is set (under the
+// lock: without it they may be another start's). stopped tells whether
+// hooks.Stop ended the install.
 TCourseInstallResult InstallFiles(const QString& from, const QString& to, const QStringList& files,
-    const TCourseFileCopy& copy)
+    const TInstallHooks& hooks, bool removeLeftovers, bool& stopped)
 {
     TCourseInstallResult result;
-    auto missing = [&](const QString& file, const QString& where, TInstallFault fault, int err) {
+    // A file the program needs to start is told before anything else.
+    bool startTold = false;
+    auto missing = [&](const QString& relative, const QString& dest, TInstallFault fault, const QString& where,
+                       int err) {
+        const QString file = from + u'/' + relative;
         result.Ok = false;
         ++result.Missing;
         result.MissingBytes += std::max<int64_t>(0, platform::FileSize(file));
-        if (fault > result.Fault) {
+        const bool start = IsStartFile(relative);
+        if (!startTold && (start || fault > result.Fault)) {
             result.Fault = fault;
             result.Where = where;
+            result.File = dest;
+            result.Error = err;
+            result.StartFile = startTold = start;
         }
         qCWarning(lcApp).nospace().noquote()
-            << "course: cannot copy " << file << " to " << where << " (" << InstallFaultText(fault)
-            << (err ? ": " + platform::SystemErrorText(err) : QString()) << ")";
+            << "course: cannot copy " << file << " to " << dest << " (" << InstallFaultText(fault) << ": " << where
+            << (err ? ", " + platform::SystemErrorText(err) : QString()) << ")";
     };
-    if (const int err = MakeFolders(to)) {
-        for (const QString& relative : files)
-            missing(from + u'/' + relative, to, FaultOf(err, QFileInfo(to).absolutePath()), err);
-        return result;
-    }
-    const QString base = platform::IncludeTrailingPathDelimiter(to);
     QSet<QString> looked, written;
+    stopped = false;
     for (const QString& relative : files) {
+        if (hooks.Stop && hooks.Stop()) {
+            stopped = true;
+            break;
+        }
         const QString file = from + u'/' + relative;
-        // In any letter case, as content names its files: a file the learner's
-        // course has under another case is the same file.
-        const std::optional<QString> resolved = platform::ResolveInFolder(relative, base);
-        if (!resolved) {
-            missing(file, to + u'/' + relative, TInstallFault::Failed, 0);
+        const TPlace place = Locate(to, relative);
+        TPut put = TPut::New;
+        switch (place.Kind) {
+        case TPlace::TKind::Learners:
+            continue; // counts as the file, wherever it leads
+        case TPlace::TKind::Folder:
+            missing(relative, place.Path, TInstallFault::FolderInPlace, place.Path, 0);
+            continue;
+        case TPlace::TKind::FileOnTheWay:
+            missing(relative, FindInFolder(to, relative), TInstallFault::FileInPlace, place.Path, 0);
+            continue;
+        case TPlace::TKind::File:
+            if (IsStartFile(relative) ? SameBytes(file, place.Path)
+                                      : !(IsEmptyFile(place.Path) && platform::FileSize(file) > 0))
+                continue;
+            // An empty file holds nothing of the learner's.
+            put = IsEmptyFile(place.Path) ? TPut::OverEmpty : TPut::OverOwn;
+            break;
+        case TPlace::TKind::Missing:
+            break;
+        }
+        const QString folder = QFileInfo(place.Path).absolutePath();
+        if (const TFolderFault fault = MakeFolders(folder); fault.Error) {
+            missing(relative, place.Path, FaultOf(fault.Error, fault.Where), fault.Where, fault.Error);
             continue;
         }
-        const QString dest = *resolved;
-        const QString folder = QFileInfo(dest).absolutePath();
-        if (!looked.contains(folder)) {
+        if (removeLeftovers && !looked.contains(folder)) {
             looked.insert(folder);
-            const QString sourceFolder = QFileInfo(file).absolutePath();
-            RemoveStaleCopies(
-                folder, [&](const QString& name) { return QFileInfo(sourceFolder + u'/' + name).isFile(); });
+            RemoveLeftovers(folder);
         }
-        const QFileInfo there(dest);
-        if (there.isSymLink())
-            continue; // the learner's, wherever it leads
-        if (there.isDir()) {
-            missing(file, dest, TInstallFault::FolderInPlace, 0);
-            continue;
-        }
-        // An empty file where the shipped one is not empty holds nothing of
-        // the learner's: it is copied again.
-        const bool replace = there.exists() && IsEmptyFile(dest) && platform::FileSize(file) > 0;
-        if (there.exists() && !replace)
-            continue;
-        if (const int err = MakeFolders(folder)) {
-            missing(file, folder, FaultOf(err, QFileInfo(folder).absolutePath()), err);
-            continue;
-        }
-        const int err = CopyInto(file, dest, copy, replace);
-        if (err == EEXIST && QFileInfo::exists(dest))
+        const int err = CopyInto(file, place.Path, hooks.Copy, put);
+        if (err == EEXIST)
             continue; // put there meanwhile, by another hand
         if (err) {
-            missing(file, folder, FaultOf(err, folder), err);
+            missing(relative, place.Path, FaultOf(err, folder), folder, err);
             continue;
         }
         ++result.Copied;
@@ -367,53 +564,73 @@ TCourseInstallResult InstallFiles(const QString& from, const QString& to, const 
     return result;
 }
 
-// True when the course folder holds the file relative of the source from as
-// the program can open it: a regular file, not empty unless the shipped one
-// is.
-bool InPlace(const QString& from, const QString& course, const QString& relative)
-{
-    const std::optional<QString> resolved =
-        platform::ResolveInFolder(relative, platform::IncludeTrailingPathDelimiter(course));
-    if (!resolved)
-        return false;
-    const QFileInfo there(*resolved);
-    return there.isFile() && (there.size() > 0 || platform::FileSize(from + u'/' + relative) == 0);
-}
-
-// The install lock of a course folder (a file of its own in it, so that it
-// works on every file system that has advisory locks), held while the object
-// lives. Without it (a folder that cannot be written, a file system without
-// locks) the install goes on unlocked: it can write nothing then, or nothing
-// would lock.
+// The install lock: an advisory lock on the course folder's own descriptor,
+// held while the object lives. Nothing that stands at a name in the folder is
+// opened for it, so nothing there can be truncated or followed. Without it (a
+// folder that cannot be made or opened, a file system without such locks) the
+// install goes on unlocked and removes no temporary copy, as it may be
+// another start's.
 class TInstallLock {
 public:
-    TInstallLock(const QString& course, const std::function<void()>& onWait)
+    TInstallLock(const QString& course, const TInstallHooks& hooks)
     {
-        const QString path = course + u'/' + QString::fromUtf16(InstallLockName);
-        if (MakeFolders(course) != 0 || !FFile.Open(path, { platform::TOpenAccess::Create, true })) {
-            qCWarning(lcApp).noquote() << "course: installing without a lock; cannot open" << path << ":"
-                                       << platform::SystemErrorText(errno);
+        MakeFolders(course);
+        FFd = ::open(Native(course).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (FFd < 0) {
+            Unlocked(course);
             return;
         }
-        if (FFile.TryLock())
-            return;
-        if (errno == EAGAIN || errno == EACCES) {
-            if (onWait)
-                onWait();
-            else
-                qCInfo(lcApp) << "course: another start is installing into" << course << "; waiting for it";
-            // No time limit: a slow disk makes a long install, and a start that
-            // dies lets its lock go.
-            if (FFile.Lock())
+        bool waiting = false;
+        while (::flock(FFd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK) {
+                Unlocked(course);
                 return;
+            }
+            if (!waiting) {
+                waiting = true;
+                if (hooks.OnWait)
+                    hooks.OnWait();
+                else
+                    qCInfo(lcApp) << "course: another start is installing into" << course << "; waiting for it";
+            }
+            // No time limit: a slow disk makes a long install, and a start
+            // that dies lets its lock go. A quit signal ends the pause at once.
+            if (hooks.Stop && hooks.Stop()) {
+                FStopped = true;
+                Release();
+                return;
+            }
+            const timespec pause { 0, 100'000'000 };
+            ::nanosleep(&pause, nullptr);
         }
-        qCWarning(lcApp).noquote() << "course: installing without a lock; cannot lock" << path << ":"
-                                   << platform::SystemErrorText(errno);
-        FFile.Close();
+        FHeld = true;
     }
+    ~TInstallLock() { Release(); }
+    TInstallLock(const TInstallLock&) = delete;
+    TInstallLock& operator=(const TInstallLock&) = delete;
+
+    bool Held() const { return FHeld; }
+    bool Stopped() const { return FStopped; }
 
 private:
-    platform::TFileHandle FFile; // closing it lets the lock go
+    void Unlocked(const QString& course)
+    {
+        qCWarning(lcApp).noquote() << "course: installing without a lock; cannot lock" << course << ":"
+                                   << platform::SystemErrorText(errno);
+        Release();
+    }
+    void Release()
+    {
+        if (FFd >= 0)
+            ::close(FFd); // lets the lock go
+        FFd = -1;
+    }
+
+    int FFd = -1;
+    bool FHeld = false;
+    bool FStopped = false;
 };
 
 } // namespace
@@ -421,11 +638,14 @@ private:
 TCourseInstallResult InstallCourse(const QString& source, const QString& target, const TCourseFileCopy& copy)
 {
     const QString from = CleanAbsolute(source);
-    return InstallFiles(from, CleanAbsolute(target), InstallOrder(from, SourceFiles(from)), copy);
+    const QString to = CleanAbsolute(target);
+    bool stopped = false;
+    return InstallFiles(
+        from, to, InstallOrder(from, SourceFiles(from, to)), TInstallHooks { copy, {}, {} }, false, stopped);
 }
 
-TCoursePreparation PrepareCourse(const QString& courseFolder, const std::optional<QString>& source,
-    const TCourseFileCopy& copy, const std::function<void()>& onWait)
+TCoursePreparation PrepareCourse(
+    const QString& courseFolder, const std::optional<QString>& source, const TInstallHooks& hooks)
 {
     TCoursePreparation preparation;
     if (!source) {
@@ -435,28 +655,38 @@ TCoursePreparation PrepareCourse(const QString& courseFolder, const std::optiona
     }
     const QString from = CleanAbsolute(*source);
     const QString course = CleanAbsolute(courseFolder);
-    const QStringList files = SourceFiles(from);
+    const QStringList files = SourceFiles(from, course);
     const QStringList startFiles = StartFiles(files);
     const QByteArray mark = InstallMark(files);
     const QString markPath = course + u'/' + QString::fromUtf16(InstallMarkName);
     auto marked = [&] { return platform::ReadFileBounded(markPath, 4096) == mark; };
-    // The mark never stands in for the files the program needs to open.
-    auto opens = [&] {
+    // The mark never stands in for the files the program needs to start.
+    auto starts = [&] {
         return CourseInstalled(course)
             && std::all_of(startFiles.begin(), startFiles.end(),
-                [&](const QString& file) { return InPlace(from, course, file); });
+                [&](const QString& file) { return AsShipped(from, course, file); });
     };
-    if (marked() && opens())
+    if (marked() && starts())
         return preparation;
-    const TInstallLock lock(course, onWait);
-    if (marked() && opens())
+    const TInstallLock lock(course, hooks);
+    if (lock.Stopped()) {
+        preparation.State = TCoursePreparation::TState::Stopped;
+        return preparation;
+    }
+    if (marked() && starts())
         return preparation; // another start completed it meanwhile
-    // Complete once: only what the program needs to open is copied again, and
-    // what the learner deleted stays deleted.
+    // Complete once: only what the program needs to start is copied again,
+    // and what the learner deleted stays deleted.
     const bool complete = marked();
-    // A mark whose writing was cut short.
-    RemoveStaleCopies(course, [](const QString& name) { return name == QString::fromUtf16(InstallMarkName); });
-    preparation.Install = InstallFiles(from, course, complete ? startFiles : InstallOrder(from, files), copy);
+    if (lock.Held())
+        RemoveLeftovers(course); // of the mark's writing, too
+    bool stopped = false;
+    preparation.Install =
+        InstallFiles(from, course, complete ? startFiles : InstallOrder(from, files), hooks, lock.Held(), stopped);
+    if (stopped) {
+        preparation.State = TCoursePreparation::TState::Stopped;
+        return preparation;
+    }
     if (!preparation.Install.Ok) {
         preparation.State = TCoursePreparation::TState::Incomplete;
         return preparation;
@@ -473,22 +703,29 @@ QString InstallFailureMessage(const TCoursePreparation& preparation)
     if (preparation.State != TCoursePreparation::TState::Incomplete)
         return {};
     const TCourseInstallResult& install = preparation.Install;
+    // A file the program needs to start is named with its folder.
+    const QFileInfo file(install.File);
+    const QString what = install.StartFile
+        ? strings::InstallFileNotPlaced(file.fileName(), file.absolutePath())
+        : strings::InstallIncomplete();
     switch (install.Fault) {
     case TInstallFault::NoSpace:
-        return strings::InstallNoSpace(install.MissingBytes);
+        return strings::InstallNoSpace(what, install.MissingBytes);
     case TInstallFault::NoFileSlots:
-        return strings::InstallNoFileSlots();
+        return strings::InstallNoFileSlots(what);
     case TInstallFault::Quota:
-        return strings::InstallQuotaUsedUp();
+        return strings::InstallQuotaUsedUp(what);
     case TInstallFault::CannotWrite:
-        return strings::InstallCannotWrite(install.Where);
+        return strings::InstallCannotWrite(what, install.Where);
     case TInstallFault::FolderInPlace:
-        return strings::InstallFolderInPlace(install.Where);
+        return strings::InstallFolderInPlace(what, install.Where);
+    case TInstallFault::FileInPlace:
+        return strings::InstallFileInPlace(what, install.Where);
     case TInstallFault::None:
     case TInstallFault::Failed:
         break;
     }
-    return strings::InstallFailed();
+    return strings::InstallFailed(what, install.Error ? platform::SystemErrorText(install.Error) : QString());
 }
 
 const char* InstallFaultText(TInstallFault fault)
@@ -500,6 +737,8 @@ const char* InstallFaultText(TInstallFault fault)
         return "a copy failed";
     case TInstallFault::FolderInPlace:
         return "a folder stands in a file's place";
+    case TInstallFault::FileInPlace:
+        return "a file stands in a folder's place";
     case TInstallFault::NoSpace:
         return "no free space";
     case TInstallFault::NoFileSlots:

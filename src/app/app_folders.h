@@ -13,23 +13,30 @@
 // An install is complete when every file of the source is in the course
 // folder; the course folder then holds a mark naming the source's files
 // (InstallMarkName). At each start PrepareCourse compares that mark with the
-// source and looks at the files the program needs to open (the resource
-// package and the menu scene): when the mark differs (a first start, an
-// install cut short, a program installed again with another course) the
+// source and the files the program needs to start (the resource package and
+// the menu scene) with the shipped ones: when the mark differs (a first start,
+// an install cut short, a program installed again with another course) the
 // files still missing are copied and the mark is written once nothing is
-// missing; when only a file the program needs to open is missing or empty,
-// that file is copied again. The program's own files go first, the large
+// missing; when only a file the program needs to start is missing or differs
+// from the shipped one (cut short, damaged), that file is copied again, the
+// damaged one kept beside it. The program's own files go first, the large
 // volume archives last, so that a disk too small for the whole course still
-// opens the menu. A file the course folder holds already (in any letter case)
-// is never written over, so the learner's tables stay as they are; only an
-// empty file where the shipped one is not empty is replaced, as it holds
-// nothing. An install that cannot be completed is reported with its cause
-// (InstallFailureMessage) and tried again at the next start.
+// opens the menu. Any other file the course folder holds already (in any
+// letter case) is never written over, so the learner's tables stay as they
+// are; only an empty file where the shipped one is not empty is replaced, as
+// it holds nothing. A link the learner made in the course folder (to a file or
+// a folder moved to another disk) counts as the file or folder it stands for:
+// it is never reported, replaced or written through. An install that cannot be
+// completed is reported with its cause (InstallFailureMessage) and tried again
+// at the next start.
 //
-// A start installs under an advisory lock of the course folder: a second
-// start at the same time waits for the first one's install and then finds the
-// course complete. The lock goes with its process, so a start that was killed
-// holds up no other.
+// A start installs under an advisory lock of the course folder itself (so no
+// file that something else may stand at is opened for it): a second start at
+// the same time waits for the first one's install and then finds the course
+// complete; a quit signal ends the wait. The lock goes with its process, so a
+// start that was killed holds up no other. The install's temporary copies bear
+// a name of their own (".mirelo-copy-" and six letters or digits); those left
+// by a start that was killed are removed under the lock.
 
 #include <QString>
 
@@ -69,6 +76,7 @@ enum class TInstallFault {
     None,
     Failed, // a copy failed otherwise: a disk error, a source that cannot be read
     FolderInPlace, // a folder stands where a shipped file belongs
+    FileInPlace, // a file stands where a folder of the course belongs
     NoSpace, // the file system has no free space left
     NoFileSlots, // the file system can hold no more files (its inodes are used up)
     Quota, // the user's disk quota is used up
@@ -78,11 +86,18 @@ enum class TInstallFault {
 struct TCourseInstallResult {
     // Every file of the source is in the course folder.
     bool Ok = true;
-    // Why files are missing (the cause told first when there are several),
-    // and where: the folder that cannot be written, the folder in a file's
-    // place.
+    // Why files are missing (the cause told first when there are several: a
+    // file the program needs to start, else the one to mend first), and
+    // where: the folder that cannot be written, the folder in a file's place,
+    // the file in a folder's place.
     TInstallFault Fault = TInstallFault::None;
     QString Where;
+    // The file of the course whose failure gave Fault (its full path in the
+    // course folder), whether the program needs it to start, and the
+    // system's error number, when there was one.
+    QString File;
+    bool StartFile = false;
+    int Error = 0;
     // Files copied now; files of the source still missing, and their bytes.
     int32_t Copied = 0;
     int32_t Missing = 0;
@@ -90,22 +105,22 @@ struct TCourseInstallResult {
 };
 
 // Copies every regular file below source into target (keeping the folder
-// structure) that target does not hold yet in any letter case, or holds as
-// an empty file where the source's is not empty; links and other special
-// files are skipped, nothing outside target is written. The files the program
-// needs to open go first, then the rest from the smallest up. Each file is
-// written to a temporary file beside its place, pushed to the disk and then
-// given its name without replacing a file that took that name meanwhile, so a
-// file under its final name is always whole. Temporary files left by an
-// install that was stopped are removed. copy writes one file's bytes (the
-// plain copy when empty). What could not be copied is counted, with a log
-// line; what was copied stays. Takes no lock (PrepareCourse does).
+// structure) as the install does (see above): what target holds already in
+// any letter case, or through a link, stays, but for an empty file where the
+// source's is not empty. Links and other special files of the source are
+// skipped, and so is target when it lies inside source; nothing outside
+// target is written. The files the program needs to start go first, then the
+// rest from the smallest up. Each file is written to a temporary copy beside
+// its place, pushed to the disk and then given its name without replacing a
+// file that took that name meanwhile (another start's copy, which counts as
+// copied), so a file under its final name is always whole. copy writes one
+// file's bytes (the plain copy when empty). What could not be copied is
+// counted, with a log line; what was copied stays. Takes no lock, and so
+// removes no temporary copy it did not make (PrepareCourse locks).
 TCourseInstallResult InstallCourse(const QString& source, const QString& target, const TCourseFileCopy& copy = {});
 
-// The mark of a complete install, and the file whose lock a start holds while
-// it installs, in the course folder.
+// The mark of a complete install in the course folder.
 inline constexpr char16_t InstallMarkName[] = u".mirelo-install";
-inline constexpr char16_t InstallLockName[] = u".mirelo-install.lock";
 
 // What PrepareCourse found and did.
 struct TCoursePreparation {
@@ -114,16 +129,25 @@ struct TCoursePreparation {
         Installed, // the missing files were copied; the install is complete now
         Incomplete, // files are still missing (Install says why)
         NoCourse, // no menu in the course folder and no source to install from
+        Stopped, // a quit signal ended the start while it waited or installed
     };
     TState State = TState::Ready;
     TCourseInstallResult Install;
 };
 
+// What a start's install may be given: copy writes one file's bytes (the
+// plain copy when empty); OnWait is called once when another start is
+// installing and this one waits for it; Stop is asked while it waits and
+// before each file, and true ends the start's install there (State Stopped).
+struct TInstallHooks {
+    TCourseFileCopy Copy;
+    std::function<void()> OnWait;
+    std::function<bool()> Stop;
+};
+
 // The start's check of the course folder against the source (see above).
-// onWait is called once when another start is installing and this one waits
-// for it.
-TCoursePreparation PrepareCourse(const QString& courseFolder, const std::optional<QString>& source,
-    const TCourseFileCopy& copy = {}, const std::function<void()>& onWait = {});
+TCoursePreparation PrepareCourse(
+    const QString& courseFolder, const std::optional<QString>& source, const TInstallHooks& hooks = {});
 
 // The message the main window shows for an install that is not complete (two
 // lines: why, what to do); empty for any other state.

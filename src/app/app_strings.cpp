@@ -27,52 +27,66 @@ QString ResourceString(int32_t id)
 
 QString AudioError() { return QStringLiteral("Không khởi tạo được thư viện xử lý âm thanh!"); }
 
-QString InstallNoSpace(int64_t missingBytes)
+QString InstallIncomplete() { return QStringLiteral("Chưa cài đặt xong dữ liệu của chương trình"); }
+
+QString InstallFileNotPlaced(const QString& file, const QString& folder)
+{
+    return QStringLiteral("Chưa đặt được tệp %1 của chương trình vào thư mục %2").arg(file, folder);
+}
+
+QString InstallNoSpace(const QString& what, int64_t missingBytes)
 {
     constexpr int64_t kMegabyte = 1024 * 1024;
     const int64_t megabytes = std::max<int64_t>(1, (missingBytes + kMegabyte - 1) / kMegabyte);
-    return QStringLiteral("Chưa cài đặt xong dữ liệu của chương trình vì thiết bị không còn đủ chỗ trống "
-                          "(cần thêm khoảng %1 MB).\n"
+    return QStringLiteral("%1 vì thiết bị không còn đủ chỗ trống (cần thêm khoảng %2 MB).\n"
                           "Vui lòng xóa bớt những gì không cần thiết rồi mở lại ứng dụng để cài đặt tiếp.")
-        .arg(megabytes);
+        .arg(what, QString::number(megabytes));
 }
 
-QString InstallNoFileSlots()
+QString InstallNoFileSlots(const QString& what)
 {
-    return QStringLiteral("Chưa cài đặt xong dữ liệu của chương trình vì ổ đĩa đã chứa đến số tệp tối đa, "
-                          "không tạo thêm được tệp mới.\n"
-                          "Vui lòng xóa bớt những tệp không cần thiết rồi mở lại ứng dụng để cài đặt tiếp.");
+    return QStringLiteral("%1 vì ổ đĩa đã chứa đến số tệp tối đa, không tạo thêm được tệp mới.\n"
+                          "Vui lòng xóa bớt những tệp không cần thiết rồi mở lại ứng dụng để cài đặt tiếp.")
+        .arg(what);
 }
 
-QString InstallQuotaUsedUp()
+QString InstallQuotaUsedUp(const QString& what)
 {
-    return QStringLiteral("Chưa cài đặt xong dữ liệu của chương trình vì tài khoản của bạn đã dùng hết "
-                          "dung lượng được cấp trên máy này.\n"
+    return QStringLiteral("%1 vì tài khoản của bạn đã dùng hết dung lượng được cấp trên máy này.\n"
                           "Vui lòng xóa bớt tệp của bạn hoặc nhờ người quản lý máy cấp thêm dung lượng, "
-                          "rồi mở lại ứng dụng để cài đặt tiếp.");
+                          "rồi mở lại ứng dụng để cài đặt tiếp.")
+        .arg(what);
 }
 
-QString InstallCannotWrite(const QString& folder)
+QString InstallCannotWrite(const QString& what, const QString& folder)
 {
-    return QStringLiteral("Chưa cài đặt xong dữ liệu của chương trình vì không ghi được vào thư mục %1 "
-                          "(ổ đĩa chỉ cho đọc hoặc không có quyền ghi).\n"
+    return QStringLiteral("%1 vì không ghi được vào thư mục %2 (ổ đĩa chỉ cho đọc hoặc không có quyền ghi).\n"
                           "Vui lòng nhờ người quản lý máy cho phép ghi vào thư mục này rồi mở lại ứng dụng "
                           "để cài đặt tiếp.")
-        .arg(folder);
+        .arg(what, folder);
 }
 
-QString InstallFolderInPlace(const QString& file)
+QString InstallFolderInPlace(const QString& what, const QString& file)
 {
-    return QStringLiteral("Chưa cài đặt xong dữ liệu của chương trình vì có một thư mục nằm ở chỗ của tệp %1.\n"
+    return QStringLiteral("%1 vì có một thư mục nằm ở chỗ của tệp %2.\n"
                           "Vui lòng đổi tên thư mục đó hoặc chuyển nó đi nơi khác rồi mở lại ứng dụng.")
-        .arg(file);
+        .arg(what, file);
 }
 
-QString InstallFailed()
+QString InstallFileInPlace(const QString& what, const QString& folder)
 {
-    return QStringLiteral("Chưa cài đặt xong dữ liệu của chương trình.\n"
-                          "Vui lòng mở lại ứng dụng để cài đặt tiếp; nếu vẫn lỗi, hãy gỡ bỏ ứng dụng và cài đặt lại.");
+    return QStringLiteral("%1 vì có một tệp nằm ở chỗ của thư mục %2.\n"
+                          "Vui lòng đổi tên tệp đó hoặc chuyển nó đi nơi khác rồi mở lại ứng dụng.")
+        .arg(what, folder);
 }
+
+QString InstallFailed(const QString& what, const QString& error)
+{
+    return QStringLiteral("%1%2.\n"
+                          "Vui lòng mở lại ứng dụng để cài đặt tiếp; nếu vẫn lỗi, hãy gỡ bỏ ứng dụng và cài đặt lại.")
+        .arg(what, error.isEmpty() ? QString() : QStringLiteral(" vì gặp lỗi khi chép tệp (%1)").arg(error));
+}
+
 QString DownloadingCaption() { return QStringLiteral("Đang tải, vui lòng chờ . . ."); }
 QString DownloadOfferCaption() { return QStringLiteral("Ứng dụng cần tải unit về máy trước khi sử dụng."); }
 QString SizePrefix() { return QStringLiteral("Dung lượng: "); }

@@ -23,13 +23,17 @@ QString ResourceString(int32_t id);
 QString AudioError();
 
 // The course install could not be completed; two lines each: why, and what
-// to do.
-QString InstallNoSpace(int64_t missingBytes); // the disk is full (missingBytes still to copy)
-QString InstallNoFileSlots(); // the disk can hold no more files
-QString InstallQuotaUsedUp(); // the user's disk quota is used up
-QString InstallCannotWrite(const QString& folder); // a read-only disk, no permission
-QString InstallFolderInPlace(const QString& file); // a folder stands where a file belongs
-QString InstallFailed(); // any other failure
+// to do. what opens the first line: InstallIncomplete() for the course as a
+// whole, InstallFileNotPlaced for a file the program needs to start.
+QString InstallIncomplete(); // the course's data is not all installed
+QString InstallFileNotPlaced(const QString& file, const QString& folder); // file could not be put into folder
+QString InstallNoSpace(const QString& what, int64_t missingBytes); // the disk is full (missingBytes still to copy)
+QString InstallNoFileSlots(const QString& what); // the disk can hold no more files
+QString InstallQuotaUsedUp(const QString& what); // the user's disk quota is used up
+QString InstallCannotWrite(const QString& what, const QString& folder); // a read-only disk, no permission
+QString InstallFolderInPlace(const QString& what, const QString& file); // a folder stands where a file belongs
+QString InstallFileInPlace(const QString& what, const QString& folder); // a file stands where a folder belongs
+QString InstallFailed(const QString& what, const QString& error); // any other failure (error: the system's words)
 // Captions of the download form.
 QString DownloadingCaption(); // "downloading, please wait"
 QString DownloadOfferCaption(); // "the unit must be downloaded before use"

@@ -12,8 +12,11 @@
 // holds no course yet, the course of --course DIR (else the one installed with
 // the program) is copied into it; an install cut short (a full disk) is
 // reported in the window with its cause and completed at a later start, never
-// replacing a file the folder holds, and a second start meanwhile waits for
-// the first one's install. Volume archives are downloaded from
+// replacing a file the folder holds but the program's own start files where
+// they differ from the shipped ones (app_folders.h), and a second start
+// meanwhile waits for the first one's install, or for a quit signal, which
+// ends it. An argument the file-name encoding cannot hold is refused (status
+// 2). Volume archives are downloaded from
 // --content-url URL, else from the setting "content/url" of
 // ~/.config/mirelo/mirelo.ini ("network/probeHost" and "network/probePort"
 // name the host the connection check reaches; "content/sha256/N" the SHA-256
@@ -42,6 +45,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
+#include <QStringConverter>
 #include <QSettings>
 #include <QTimer>
 
@@ -168,8 +173,18 @@ int PlayScene(const mirelo::TProgramOptions& options)
 int main(int argc, char** argv)
 {
     QStringList arguments;
-    for (int i = 0; i < argc; ++i)
+    for (int i = 0; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
+        // A name the file-name encoding cannot hold would come back as another
+        // name (the course installed into a sibling folder): refused.
+        if (i > 0 && QFile::encodeName(arguments.last()) != QByteArray(argv[i])) {
+            std::fprintf(stderr,
+                "mirelo: the argument \"%s\" is not valid in this system's file-name encoding (%s); "
+                "give the folder or file a name that is\n",
+                argv[i], QStringConverter::nameForEncoding(QStringConverter::System));
+            return 2;
+        }
+    }
     const mirelo::TProgramOptions options = mirelo::ReadProgramOptions(arguments, QStringLiteral(MIRELO_VERSION));
     if (!options.Run) {
         std::fputs(options.Text.toLocal8Bit().constData(), options.ExitStatus == 0 ? stdout : stderr);
@@ -192,12 +207,21 @@ int main(int argc, char** argv)
     // the one shipped; an install that stays incomplete is told in the window
     // and tried again at the next start.
     // A second start at the same time waits here for the first one's install.
+    // A quit signal ends the wait (and the install) at once, with nothing
+    // written.
     const QString course = mirelo::ChooseCourseFolder(options.Data);
+    mirelo::TInstallHooks install;
+    install.OnWait = [&course] {
+        std::fprintf(stderr, "mirelo: waiting for another start to finish installing the course in %s\n",
+            qPrintable(course));
+    };
+    install.Stop = [&quitOnSignals] { return quitOnSignals.Received() != 0; };
     const mirelo::TCoursePreparation preparation =
-        mirelo::PrepareCourse(course, mirelo::FindCourseSource(options.Course), {}, [&course] {
-            std::fprintf(stderr, "mirelo: waiting for another start to finish installing the course in %s\n",
-                qPrintable(course));
-        });
+        mirelo::PrepareCourse(course, mirelo::FindCourseSource(options.Course), install);
+    if (preparation.State == mirelo::TCoursePreparation::TState::Stopped) {
+        std::fprintf(stderr, "mirelo: stopped before the course in %s was ready\n", qPrintable(course));
+        return 0;
+    }
     if (preparation.State == mirelo::TCoursePreparation::TState::NoCourse)
         std::fprintf(stderr, "mirelo: no course in %s and none to install\n", qPrintable(course));
     else if (preparation.State == mirelo::TCoursePreparation::TState::Incomplete)

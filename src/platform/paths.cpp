@@ -127,9 +127,9 @@ std::optional<QString> PhysicalPath(const QString& path)
     return walk.Real;
 }
 
-// The entry of the (real) folder whose name equals component, exactly or else
-// ignoring case; links count whether or not their targets exist.
-std::optional<QString> MatchComponent(const QString& folder, const QString& component)
+} // namespace
+
+std::optional<QString> MatchFolderEntry(const QString& folder, const QString& component)
 {
     if (EntryKind(CombinePath(folder, component)) != TEntry::None)
         return component;
@@ -148,8 +148,6 @@ std::optional<QString> MatchComponent(const QString& folder, const QString& comp
     std::sort(matches.begin(), matches.end()); // the same pick on every run
     return matches.first();
 }
-
-} // namespace
 
 QString ExecutableFolder()
 {
@@ -252,7 +250,7 @@ std::optional<QString> ResolveContentPath(const QString& name, const QString& ba
     for (const QString& part : parts) {
         QString component = part;
         if (walk.Exists) {
-            if (auto match = MatchComponent(walk.Real, part))
+            if (auto match = MatchFolderEntry(walk.Real, part))
                 component = *match;
         }
         resolved = CombinePath(resolved, component);

@@ -52,6 +52,11 @@ inline std::optional<QString> ResolveInFolder(const QString& name, const QString
     return ResolveContentPath(name, base, QStringList { base });
 }
 
+// The name of folder's entry that is name exactly, else the first in byte
+// order that is name in another letter case; links count whether or not their
+// targets exist. Nothing when there is none (or folder cannot be read).
+std::optional<QString> MatchFolderEntry(const QString& folder, const QString& name);
+
 // True when path (absolute, folded) is folder itself or lies below it.
 bool IsPathInside(const QString& path, const QString& folder);
 

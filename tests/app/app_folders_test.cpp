@@ -11,15 +11,21 @@
 #include "app_test_support.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace mirelo {
 namespace {
@@ -91,13 +97,15 @@ public:
     }
     QString Path() const { return QDir::cleanPath(Source.Path()); }
     // How many files of the course the folder holds as shipped (found in
-    // any letter case).
+    // any letter case, through links).
     int WholeIn(const QString& course) const
     {
         int whole = 0;
         for (const auto& [name, bytes] : Files) {
-            const std::optional<QString> path = platform::ResolveInFolder(name, course + u'/');
-            whole += path && platform::ReadFileBounded(*path, 1 << 24) == bytes;
+            QString path = course;
+            for (const QString& part : name.split(u'/'))
+                path += u'/' + platform::MatchFolderEntry(path, part).value_or(part);
+            whole += platform::ReadFileBounded(path, 1 << 24) == bytes;
         }
         return whole;
     }
@@ -106,12 +114,11 @@ public:
     std::map<QString, QByteArray> Files;
 };
 
-// Names of the files left in a folder that are no course file: temporary
-// copies.
+// Names of the install's temporary copies left in a folder.
 QStringList Leftovers(const QString& folder)
 {
     QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    names.removeIf([](const QString& n) { return !n.contains(QStringLiteral(".tmp-")) && !n.endsWith(QStringLiteral(".part")); });
+    names.removeIf([](const QString& n) { return !n.startsWith(QStringLiteral(".mirelo-copy-")); });
     return names;
 }
 
@@ -218,8 +225,10 @@ TEST(CourseInstall, AnInstallCutShortByAFullDiskIsReportedAndCompletedWhenThereI
 // The same through a copy that fails (a disk error): the general message, and
 // a later start completes the install. Files the course folder holds in
 // another letter case are the learner's and stay; temporary copies of an
-// install that was stopped go; once complete, what the learner deletes stays
-// deleted until another course is shipped.
+// install that was stopped go, and only those: a window's unfinished save
+// beside a course file ("<name>.tmp-XXXXXX") and any other file stay; once
+// complete, what the learner deletes stays deleted until another course is
+// shipped.
 TEST(CourseInstall, ACopyThatFailsIsReportedAndALaterStartCompletesTheInstall)
 {
     TShippedCourse shipped(5000);
@@ -227,9 +236,9 @@ TEST(CourseInstall, ACopyThatFailsIsReportedAndALaterStartCompletesTheInstall)
     const QString course = QDir::cleanPath(target.File(QStringLiteral("mirelo")));
     QDir().mkpath(course + QStringLiteral("/data"));
     target.Write(QStringLiteral("mirelo/data/RESULTS.odf"), "the learner's marks");
-    target.Write(QStringLiteral("mirelo/data/Main.gmf.tmp-Ab12Cd"), "half a menu");
-    target.Write(QStringLiteral("mirelo/data/Main.gmf.part"), "half a menu");
-    target.Write(QStringLiteral("mirelo/data/notes.tmp-Ab12Cd"), "the learner's own file");
+    target.Write(QStringLiteral("mirelo/data/.mirelo-copy-Ab12Cd"), "half a menu");
+    target.Write(QStringLiteral("mirelo/data/Results.odf.tmp-Ab12Cd"), "a window's save under way");
+    target.Write(QStringLiteral("mirelo/data/Main.gmf.part"), "the learner's own file");
     // A mark whose writing a kill cut short.
     target.Write(QStringLiteral("mirelo/.mirelo-install.tmp-Xy34Zw"), "mirelo course");
 
@@ -246,7 +255,7 @@ TEST(CourseInstall, ACopyThatFailsIsReportedAndALaterStartCompletesTheInstall)
         }
         return out.write(bytes) == bytes.size();
     };
-    const TCoursePreparation first = PrepareCourse(course, shipped.Path(), failing);
+    const TCoursePreparation first = PrepareCourse(course, shipped.Path(), { failing });
     EXPECT_EQ(first.State, TCoursePreparation::TState::Incomplete);
     EXPECT_EQ(first.Install.Fault, TInstallFault::Failed);
     EXPECT_EQ(first.Install.Missing, 1);
@@ -257,7 +266,7 @@ TEST(CourseInstall, ACopyThatFailsIsReportedAndALaterStartCompletesTheInstall)
     QStringList names = QDir(course + QStringLiteral("/data")).entryList(QDir::Files | QDir::Hidden);
     names.sort(Qt::CaseSensitive);
     EXPECT_EQ(names, (QStringList { QStringLiteral("English1.zip"), QStringLiteral("GUI.rsf"), QStringLiteral("Main.gmf"),
-            QStringLiteral("RESULTS.odf"), QStringLiteral("notes.tmp-Ab12Cd") }));
+            QStringLiteral("Main.gmf.part"), QStringLiteral("RESULTS.odf"), QStringLiteral("Results.odf.tmp-Ab12Cd") }));
     EXPECT_FALSE(QDir(course + QStringLiteral("/Data")).exists()) << "the folder in its other case is used";
     EXPECT_FALSE(InstallFailureMessage(first).contains(QStringLiteral("chỗ trống")));
     EXPECT_EQ(InstallFailureMessage(first).split(u'\n').size(), 2);
@@ -326,7 +335,7 @@ TEST(CourseInstall, TheMessageSaysWhyACopyFailed)
             }
             return QFile::remove(to) && QFile::copy(from, to);
         };
-        const TCoursePreparation first = PrepareCourse(course, shipped.Path(), failing);
+        const TCoursePreparation first = PrepareCourse(course, shipped.Path(), { failing });
         EXPECT_EQ(first.State, TCoursePreparation::TState::Incomplete);
         EXPECT_EQ(first.Install.Fault, c.Fault);
         EXPECT_EQ(first.Install.Missing, 2);
@@ -349,9 +358,8 @@ TEST(CourseInstall, ADiskWithoutFreeInodesOrWritingIsToldAsSuch)
 {
     TShippedCourse shipped(2000);
     {
-        // Inodes for the course folder's root, the lock, the data folder and
-        // two files.
-        const TSmallDisk disk(QStringLiteral("size=4m,nr_inodes=5"));
+        // Inodes for the course folder's root, the data folder and two files.
+        const TSmallDisk disk(QStringLiteral("size=4m,nr_inodes=4"));
         SKIP_UNLESS_MOUNTED(disk);
         const TCoursePreparation first = PrepareCourse(disk.Path(), shipped.Path());
         EXPECT_EQ(first.State, TCoursePreparation::TState::Incomplete);
@@ -370,6 +378,7 @@ TEST(CourseInstall, ADiskWithoutFreeInodesOrWritingIsToldAsSuch)
         EXPECT_EQ(first.Install.Fault, TInstallFault::CannotWrite);
         EXPECT_EQ(first.Install.Missing, 5);
         EXPECT_TRUE(FirstLine(first).contains(QStringLiteral("không ghi được"))) << FirstLine(first).toStdString();
+        EXPECT_EQ(first.Install.Where, disk.Path()) << "the folder that cannot take the data folder";
         EXPECT_TRUE(FirstLine(first).contains(disk.Path()));
         EXPECT_FALSE(SaysReinstall(first));
     }
@@ -422,6 +431,331 @@ TEST(CourseInstall, ABrokenFileTheProgramNeedsIsRepairedOrReported)
         EXPECT_FALSE(SaysReinstall(broken));
         EXPECT_EQ(target.Read(QStringLiteral("mirelo/Data/GUI.rsf/note.txt")), QByteArray("mine"));
     }
+}
+
+// A file the program needs to start that was cut short, made longer or
+// changed (a disk error, a crash while something wrote it) is put back as
+// shipped at the next start, the damaged one kept beside it as "<name>.old"
+// (then "<name>.old-2" …); the learner's files stay as they are, and what the
+// learner deleted stays deleted.
+TEST(CourseInstall, ADamagedStartFileIsPutBackAsShippedAndKeptBeside)
+{
+    TShippedCourse shipped(5000);
+    test::TempFolder target;
+    const QString course = target.Path() + QStringLiteral("mirelo");
+    ASSERT_EQ(PrepareCourse(course, shipped.Path()).State, TCoursePreparation::TState::Installed);
+    ASSERT_TRUE(QFile::remove(course + QStringLiteral("/Data/English1.zip")));
+    target.Write(QStringLiteral("mirelo/Data/Results.odf"), "the learner's marks");
+
+    struct TCase {
+        const char* Change;
+        QString File;
+        std::function<QByteArray(QByteArray)> Damage;
+        QString Kept;
+    };
+    const TCase cases[] = {
+        { "cut short", QStringLiteral("Data/GUI.rsf"), [](QByteArray b) { return b.left(b.size() / 2); },
+            QStringLiteral("Data/GUI.rsf.old") },
+        { "a byte changed", QStringLiteral("Data/Main.gmf"),
+            [](QByteArray b) {
+                b[b.size() / 2] = char(b[b.size() / 2] ^ 0x40);
+                return b;
+            },
+            QStringLiteral("Data/Main.gmf.old") },
+        { "cut short again", QStringLiteral("Data/GUI.rsf"), [](QByteArray b) { return b.left(10); },
+            QStringLiteral("Data/GUI.rsf.old-2") },
+        { "longer", QStringLiteral("Data/Main.gmf"), [](QByteArray b) { return b + "more"; },
+            QStringLiteral("Data/Main.gmf.old-2") },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Change);
+        const QByteArray damaged = c.Damage(shipped.Files[c.File]);
+        target.Write(QStringLiteral("mirelo/") + c.File, damaged);
+        const TCoursePreparation next = PrepareCourse(course, shipped.Path());
+        EXPECT_EQ(next.State, TCoursePreparation::TState::Installed) << InstallFailureMessage(next).toStdString();
+        EXPECT_EQ(next.Install.Copied, 1);
+        EXPECT_EQ(shipped.WholeIn(course), 3) << "all but the learner's table and the deleted archive";
+        EXPECT_EQ(target.Read(QStringLiteral("mirelo/") + c.Kept), damaged);
+        EXPECT_EQ(target.Read(QStringLiteral("mirelo/Data/Results.odf")), QByteArray("the learner's marks"));
+        EXPECT_FALSE(QFileInfo::exists(course + QStringLiteral("/Data/English1.zip"))) << "stays deleted";
+        EXPECT_EQ(Leftovers(course + QStringLiteral("/Data")), QStringList());
+        EXPECT_EQ(PrepareCourse(course, shipped.Path()).State, TCoursePreparation::TState::Ready);
+    }
+}
+
+// Where a damaged start file cannot be put back (the disk became read-only),
+// the message names the file, its folder and the cause, and does not send
+// the learner to reinstall the program, which never touches the course
+// folder.
+TEST(CourseInstall, AStartFileThatCannotBePutBackIsNamedWithItsFolderAndTheCause)
+{
+    const TSmallDisk disk(QStringLiteral("size=4m"));
+    SKIP_UNLESS_MOUNTED(disk);
+    TShippedCourse shipped(2000);
+    ASSERT_EQ(PrepareCourse(disk.Path(), shipped.Path()).State, TCoursePreparation::TState::Installed);
+    ASSERT_TRUE(QFile(disk.Path() + QStringLiteral("/Data/GUI.rsf")).resize(100));
+    ASSERT_TRUE(disk.Remount(QStringLiteral("size=4m"), MS_RDONLY)) << std::strerror(errno);
+    const TCoursePreparation broken = PrepareCourse(disk.Path(), shipped.Path());
+    EXPECT_EQ(broken.State, TCoursePreparation::TState::Incomplete);
+    EXPECT_EQ(broken.Install.Fault, TInstallFault::CannotWrite);
+    EXPECT_TRUE(broken.Install.StartFile);
+    const QString said = FirstLine(broken);
+    EXPECT_TRUE(said.contains(QStringLiteral("GUI.rsf"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(disk.Path() + QStringLiteral("/Data"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("không ghi được"))) << said.toStdString();
+    EXPECT_FALSE(SaysReinstall(broken));
+}
+
+// Whatever stands at the name earlier starts locked (".mirelo-install.lock"):
+// the install locks the course folder itself, so it never opens, empties or
+// follows what stands there, and installs.
+TEST(CourseInstall, WhatStandsAtTheOldLockNameIsNeverOpened)
+{
+    TShippedCourse shipped(5000);
+    const QByteArray marks = test::PatternBytes(777, 9);
+    struct TCase {
+        const char* Thing;
+        std::function<bool(const QString& lock, const QString& outside, const QString& table)> Make;
+    };
+    const TCase cases[] = {
+        { "a hard link to a file outside the course",
+            [](const QString& lock, const QString& outside, const QString&) {
+                return ::link(QFile::encodeName(outside).constData(), QFile::encodeName(lock).constData()) == 0;
+            } },
+        { "a hard link to the learner's table",
+            [](const QString& lock, const QString&, const QString& table) {
+                return ::link(QFile::encodeName(table).constData(), QFile::encodeName(lock).constData()) == 0;
+            } },
+        { "a symbolic link to a file outside the course",
+            [](const QString& lock, const QString& outside, const QString&) { return QFile::link(outside, lock); } },
+        { "a folder", [](const QString& lock, const QString&, const QString&) { return QDir().mkdir(lock); } },
+        { "a read-only file of another user",
+            [](const QString& lock, const QString&, const QString&) {
+                return platform::SaveFileAtomic(lock, "theirs")
+                    && ::chmod(QFile::encodeName(lock).constData(), 0444) == 0
+                    && (::geteuid() != 0 || ::chown(QFile::encodeName(lock).constData(), 65534, 65534) == 0);
+            } },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Thing);
+        test::TempFolder target, elsewhere;
+        const QString course = target.Path() + QStringLiteral("mirelo");
+        QDir().mkpath(course + QStringLiteral("/Data"));
+        target.Write(QStringLiteral("mirelo/Data/Results.odf"), marks);
+        elsewhere.Write(QStringLiteral("outside.txt"), "not the course's");
+        ASSERT_TRUE(c.Make(course + QStringLiteral("/.mirelo-install.lock"), elsewhere.File(QStringLiteral("outside.txt")),
+            course + QStringLiteral("/Data/Results.odf")));
+        const TCoursePreparation first = PrepareCourse(course, shipped.Path());
+        EXPECT_EQ(first.State, TCoursePreparation::TState::Installed) << InstallFailureMessage(first).toStdString();
+        EXPECT_EQ(elsewhere.Read(QStringLiteral("outside.txt")), QByteArray("not the course's"));
+        EXPECT_EQ(target.Read(QStringLiteral("mirelo/Data/Results.odf")), marks);
+        EXPECT_EQ(shipped.WholeIn(course), 4);
+    }
+}
+
+// A copy that takes a while with its file open, as on a slow disk.
+bool SlowCopy(const QString& from, const QString& to)
+{
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::optional<QByteArray> bytes = platform::ReadFileBounded(from, 1 << 24);
+    return bytes && out.write(*bytes) == bytes->size() && out.flush();
+}
+
+// Five starts at once, with a folder at the name earlier starts locked: they
+// take turns, one installs and the others find the course complete. Five
+// installs at once without a lock (InstallCourse takes none) harm no other's
+// copies either: a copy another put there first counts as copied, and a
+// window's save under way beside a course file stays.
+TEST(CourseInstall, StartsAtOnceHarmNoOtherStartsCopies)
+{
+    TShippedCourse shipped(20000);
+    constexpr int kStarts = 5;
+    {
+        test::TempFolder target;
+        const QString course = target.Path() + QStringLiteral("mirelo");
+        ASSERT_TRUE(QDir().mkpath(course + QStringLiteral("/.mirelo-install.lock")));
+        std::vector<TCoursePreparation> starts(kStarts);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kStarts; ++i)
+            threads.emplace_back([&, i] { starts[size_t(i)] = PrepareCourse(course, shipped.Path(), { SlowCopy }); });
+        for (std::thread& t : threads)
+            t.join();
+        int installed = 0;
+        for (const TCoursePreparation& start : starts) {
+            EXPECT_NE(start.State, TCoursePreparation::TState::Incomplete) << InstallFailureMessage(start).toStdString();
+            installed += start.State == TCoursePreparation::TState::Installed;
+        }
+        EXPECT_EQ(installed, 1);
+        EXPECT_EQ(shipped.WholeIn(course), 5);
+        EXPECT_EQ(Leftovers(course + QStringLiteral("/Data")), QStringList());
+        EXPECT_TRUE(Marked(course));
+    }
+    {
+        test::TempFolder target;
+        const QString course = target.Path() + QStringLiteral("mirelo");
+        QDir().mkpath(course + QStringLiteral("/Data"));
+        target.Write(QStringLiteral("mirelo/Data/Main.gmf.tmp-Ab12Cd"), "a window's save under way");
+        std::vector<TCourseInstallResult> installs(kStarts);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kStarts; ++i)
+            threads.emplace_back([&, i] { installs[size_t(i)] = InstallCourse(shipped.Path(), course, SlowCopy); });
+        for (std::thread& t : threads)
+            t.join();
+        for (const TCourseInstallResult& install : installs)
+            EXPECT_TRUE(install.Ok) << install.Missing << " missing: " << InstallFaultText(install.Fault);
+        EXPECT_EQ(shipped.WholeIn(course), 5);
+        EXPECT_EQ(target.Read(QStringLiteral("mirelo/Data/Main.gmf.tmp-Ab12Cd")), QByteArray("a window's save under way"));
+    }
+}
+
+// Links the learner made in the course folder: an archive moved to another
+// disk and linked back, or the data folder itself. Each counts as what it
+// stands for: no start reports it, replaces it or writes through it (a file
+// missing behind it, or a new one shipped, is not copied there), and the menu
+// is found through it.
+TEST(CourseInstall, ALinkTheLearnerMadeCountsAsWhatItStandsFor)
+{
+    for (const bool folder : { false, true }) {
+        SCOPED_TRACE(folder ? "the data folder linked" : "an archive linked");
+        TShippedCourse shipped(5000);
+        test::TempFolder target, otherDisk;
+        const QString course = target.Path() + QStringLiteral("mirelo");
+        ASSERT_EQ(PrepareCourse(course, shipped.Path()).State, TCoursePreparation::TState::Installed);
+        const QString linked = course + (folder ? QStringLiteral("/Data") : QStringLiteral("/Data/English1.zip"));
+        const QString moved = otherDisk.File(QStringLiteral("moved"));
+        ASSERT_TRUE(QDir().rename(linked, moved));
+        ASSERT_TRUE(QFile::link(moved, linked));
+        if (folder)
+            ASSERT_TRUE(QFile::remove(moved + QStringLiteral("/English2.zip")));
+        auto behind = [&] {
+            QStringList names;
+            QDirIterator it(otherDisk.Path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                QDirIterator::Subdirectories);
+            while (it.hasNext())
+                names << it.next();
+            names.sort();
+            return names;
+        };
+        const QStringList before = behind();
+        // A start that looks at every file: the program comes with a new one.
+        shipped.Add(QStringLiteral("Data/English3.zip"), test::PatternBytes(5000, 7));
+        for (int start = 0; start < 2; ++start) {
+            const TCoursePreparation next = PrepareCourse(course, shipped.Path());
+            EXPECT_NE(next.State, TCoursePreparation::TState::Incomplete) << InstallFailureMessage(next).toStdString();
+            EXPECT_TRUE(InstallFailureMessage(next).isEmpty());
+        }
+        EXPECT_TRUE(QFileInfo(linked).isSymLink());
+        EXPECT_EQ(behind(), before) << "nothing written through the link";
+        EXPECT_TRUE(CourseInstalled(course));
+        EXPECT_EQ(QFileInfo::exists(course + QStringLiteral("/Data/English3.zip")), !folder);
+        EXPECT_EQ(shipped.WholeIn(course), folder ? 4 : 6);
+    }
+}
+
+// Where a folder of the course cannot be made, the message names the real
+// cause and a folder that exists: no free inodes under parent folders a new
+// account does not have yet, a read-only disk under the course folder's
+// missing parents, a file where the data folder (or the course folder)
+// belongs, which is never removed.
+TEST(CourseInstall, AFolderThatCannotBeMadeIsToldWithTheRealCauseAndAFolderThatExists)
+{
+    TShippedCourse shipped(2000);
+    {
+        // Inodes for the root and one folder.
+        const TSmallDisk disk(QStringLiteral("size=4m,nr_inodes=2"));
+        SKIP_UNLESS_MOUNTED(disk);
+        const TCoursePreparation first = PrepareCourse(disk.Path() + QStringLiteral("/local/share/mirelo"), shipped.Path());
+        EXPECT_EQ(first.State, TCoursePreparation::TState::Incomplete);
+        EXPECT_EQ(first.Install.Fault, TInstallFault::NoFileSlots);
+        EXPECT_TRUE(FirstLine(first).contains(QStringLiteral("số tệp tối đa"))) << FirstLine(first).toStdString();
+    }
+    {
+        const TSmallDisk disk(QStringLiteral("size=4m"));
+        SKIP_UNLESS_MOUNTED(disk);
+        ASSERT_TRUE(disk.Remount(QStringLiteral("size=4m"), MS_RDONLY)) << std::strerror(errno);
+        const TCoursePreparation first = PrepareCourse(disk.Path() + QStringLiteral("/new/mirelo"), shipped.Path());
+        EXPECT_EQ(first.Install.Fault, TInstallFault::CannotWrite);
+        EXPECT_EQ(first.Install.Where, disk.Path());
+    }
+    test::TempFolder target;
+    ASSERT_TRUE(QDir().mkpath(target.File(QStringLiteral("mirelo"))));
+    target.Write(QStringLiteral("mirelo/Data"), "the learner's file");
+    target.Write(QStringLiteral("taken"), "the learner's file");
+    const QString cases[][2] = {
+        { target.File(QStringLiteral("mirelo")), target.File(QStringLiteral("mirelo/Data")) },
+        { target.File(QStringLiteral("taken/mirelo")), target.File(QStringLiteral("taken")) },
+    };
+    for (const auto& [course, file] : cases) {
+        SCOPED_TRACE(file.toStdString());
+        const TCoursePreparation first = PrepareCourse(course, shipped.Path());
+        EXPECT_EQ(first.State, TCoursePreparation::TState::Incomplete);
+        EXPECT_EQ(first.Install.Fault, TInstallFault::FileInPlace);
+        EXPECT_EQ(first.Install.Where, file);
+        EXPECT_TRUE(FirstLine(first).contains(QStringLiteral("tệp nằm ở chỗ của thư mục ") + file))
+            << FirstLine(first).toStdString();
+        EXPECT_FALSE(SaysReinstall(first));
+        EXPECT_EQ(platform::ReadFileBounded(file, 100), QByteArray("the learner's file"));
+    }
+}
+
+// A course folder kept inside the shipped one is not copied into itself.
+TEST(CourseInstall, ACourseFolderInsideTheShippedOneIsNotCopiedIntoItself)
+{
+    TShippedCourse shipped(2000);
+    const QString course = shipped.Path() + QStringLiteral("/inner");
+    EXPECT_EQ(PrepareCourse(course, shipped.Path()).State, TCoursePreparation::TState::Installed);
+    for (int start = 0; start < 2; ++start)
+        EXPECT_EQ(PrepareCourse(course, shipped.Path()).State, TCoursePreparation::TState::Ready);
+    EXPECT_EQ(shipped.WholeIn(course), 5);
+    EXPECT_FALSE(QFileInfo::exists(course + QStringLiteral("/inner")));
+}
+
+// Installed files get the mode a new file gets under the user's umask, as
+// any copy does.
+TEST(CourseInstall, InstalledFilesGetTheUsualModeUnderTheUmask)
+{
+    TShippedCourse shipped(2000);
+    for (const mode_t mask : { mode_t(022), mode_t(027) }) {
+        SCOPED_TRACE(mask);
+        test::TempFolder target;
+        const QString course = target.Path() + QStringLiteral("mirelo");
+        const mode_t old = ::umask(mask);
+        const TCoursePreparation first = PrepareCourse(course, shipped.Path());
+        ::umask(old);
+        ASSERT_EQ(first.State, TCoursePreparation::TState::Installed);
+        for (const auto& [name, bytes] : shipped.Files) {
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(course + u'/' + name).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << name.toStdString();
+        }
+    }
+}
+
+// Asked to stop (a quit signal) while it installs, a start ends before its
+// next file: what it copied stays, no mark is written, nothing is reported,
+// and the next start completes the install.
+TEST(CourseInstall, AStartAskedToStopEndsBeforeItsNextFile)
+{
+    TShippedCourse shipped(2000);
+    test::TempFolder target;
+    const QString course = target.Path() + QStringLiteral("mirelo");
+    int copies = 0;
+    TInstallHooks hooks;
+    hooks.Copy = [&](const QString& from, const QString& to) {
+        ++copies;
+        return QFile::remove(to) && QFile::copy(from, to);
+    };
+    hooks.Stop = [&] { return copies == 2; };
+    const TCoursePreparation stopped = PrepareCourse(course, shipped.Path(), hooks);
+    EXPECT_EQ(stopped.State, TCoursePreparation::TState::Stopped);
+    EXPECT_TRUE(InstallFailureMessage(stopped).isEmpty());
+    EXPECT_EQ(copies, 2);
+    EXPECT_FALSE(Marked(course));
+    EXPECT_EQ(PrepareCourse(course, shipped.Path()).State, TCoursePreparation::TState::Installed);
+    EXPECT_EQ(shipped.WholeIn(course), 5);
 }
 
 // A course folder that holds its data folder as "data": the install uses it,

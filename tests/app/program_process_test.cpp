@@ -329,89 +329,185 @@ TEST_F(ProgramStopped, WithItsWindowDestroyedItEndsAsOnAClose)
 #endif
 }
 
+// A first start of the course install, in this process, held in its first
+// copy (as on a slow disk) until Release; the sample course ships from
+// <temp>/course into <temp>/data/mirelo.
+class THeldStart {
+public:
+    explicit THeldStart(const platform::TTempFolder& temp)
+        : Source(temp.FilePath(QStringLiteral("course")))
+        , Folder(temp.FilePath(QStringLiteral("data/mirelo")))
+    {
+        RegisterObjectKinds();
+        if (!course::WriteSampleCourse(Source))
+            return;
+        FGo = FGoOn.get_future().share();
+        std::future<void> copying = FCopying.get_future();
+        FStart = std::thread([this] {
+            const TCourseFileCopy slow = [this](const QString& from, const QString& to) {
+                if (!FEntered.exchange(true)) {
+                    FCopying.set_value();
+                    FGo.wait();
+                }
+                return QFile::remove(to) && QFile::copy(from, to);
+            };
+            Result = PrepareCourse(Folder, Source, { slow });
+        });
+        // A start that never copies (it cannot happen on an empty folder)
+        // is let go rather than waited for.
+        if (copying.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+            Release();
+    }
+    ~THeldStart() { Release(); }
+    bool Holding() const { return FStart.joinable(); }
+    // Lets the first start go on and waits for it to end.
+    void Release()
+    {
+        if (!FReleased.exchange(true))
+            FGoOn.set_value();
+        if (FStart.joinable())
+            FStart.join();
+    }
+
+    const QString Source;
+    const QString Folder;
+    TCoursePreparation Result;
+
+private:
+    std::promise<void> FCopying, FGoOn;
+    std::shared_future<void> FGo;
+    std::atomic<bool> FEntered { false }, FReleased { false };
+    std::thread FStart;
+};
+
+// The program started on the course of a held first start.
+void StartSecond(QProcess& second, const platform::TTempFolder& temp, const THeldStart& first)
+{
+    second.setProcessEnvironment(OffscreenEnvironment(temp));
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QStringLiteral(MIRELO_PROGRAM),
+        { QStringLiteral("--data"), first.Folder, QStringLiteral("--course"), first.Source, QStringLiteral("--windowed"),
+            QStringLiteral("--frames"), QStringLiteral("1") });
+}
+
+// Reads what the program printed until it says it waits for another start
+// (or ends); true when it said so.
+bool SaysItWaits(QProcess& program, QString& output)
+{
+    WaitFor([&] {
+        program.waitForReadyRead(100);
+        output += QString::fromLocal8Bit(program.readAll());
+        return output.contains(QStringLiteral("waiting for another start")) || program.state() == QProcess::NotRunning;
+    }, 60);
+    return output.contains(QStringLiteral("waiting for another start"));
+}
+
+// Names and sizes of everything below folder.
+QStringList Listing(const QString& folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        names << it.filePath() + u' ' + QString::number(it.fileInfo().size());
+    }
+    names.sort();
+    return names;
+}
+
 // Two starts at once: while a first start installs the course (this test,
 // its first copy held up as on a slow disk), a second start of the program
 // waits for that install and then finds the course complete. Neither reports
 // a failure, and the course ends whole and marked.
 TEST(CourseInstallProcess, ASecondStartWaitsForTheFirstStartsInstall)
 {
-    RegisterObjectKinds();
     platform::TTempFolder temp(QStringLiteral("mirelo-two-starts"));
     ASSERT_TRUE(temp.Valid());
-    const QString source = temp.FilePath(QStringLiteral("course"));
-    ASSERT_TRUE(course::WriteSampleCourse(source));
-    const QString folder = temp.FilePath(QStringLiteral("data/mirelo"));
-
-    std::promise<void> copying, goOn;
-    std::future<void> copyingSeen = copying.get_future();
-    std::shared_future<void> go = goOn.get_future().share();
-    std::atomic<bool> entered { false };
-    const TCourseFileCopy slow = [&](const QString& from, const QString& to) {
-        if (!entered.exchange(true)) {
-            copying.set_value();
-            go.wait();
-        }
-        return QFile::remove(to) && QFile::copy(from, to);
-    };
-    TCoursePreparation first;
-    std::thread firstStart([&] { first = PrepareCourse(folder, source, slow); });
-    // The first start goes on and ends whatever the checks below find.
-    std::atomic<bool> released { false };
-    auto release = [&] {
-        if (!released.exchange(true))
-            goOn.set_value();
-    };
-    struct TEnd {
-        std::function<void()> Release;
-        std::thread& Start;
-        ~TEnd()
-        {
-            Release();
-            if (Start.joinable())
-                Start.join();
-        }
-    } end { release, firstStart };
-    copyingSeen.wait();
+    THeldStart first(temp);
+    ASSERT_TRUE(first.Holding());
 
     QProcess second;
-    second.setProcessEnvironment(OffscreenEnvironment(temp));
-    second.setProcessChannelMode(QProcess::MergedChannels);
-    second.start(QStringLiteral(MIRELO_PROGRAM),
-        { QStringLiteral("--data"), folder, QStringLiteral("--course"), source, QStringLiteral("--windowed"),
-            QStringLiteral("--frames"), QStringLiteral("1") });
+    StartSecond(second, temp, first);
     ASSERT_TRUE(second.waitForStarted(10000));
     QString output;
-    auto read = [&] {
-        second.waitForReadyRead(100);
-        output += QString::fromLocal8Bit(second.readAll());
-    };
-    // The second start waits (or, not waiting, installs and plays on).
-    EXPECT_TRUE(WaitFor([&] {
-        read();
-        return output.contains(QStringLiteral("waiting for another start")) || second.state() == QProcess::NotRunning;
-    }, 60));
-    EXPECT_TRUE(output.contains(QStringLiteral("waiting for another start"))) << output.toStdString();
-    EXPECT_FALSE(platform::FileExists(folder + QStringLiteral("/.mirelo-install"))) << "the first start is not done";
+    EXPECT_TRUE(SaysItWaits(second, output)) << output.toStdString();
+    EXPECT_FALSE(platform::FileExists(first.Folder + QStringLiteral("/.mirelo-install"))) << "the first start is not done";
 
-    release();
-    firstStart.join();
-    EXPECT_EQ(first.State, TCoursePreparation::TState::Installed) << InstallFailureMessage(first).toStdString();
-    EXPECT_TRUE(InstallFailureMessage(first).isEmpty());
+    first.Release();
+    EXPECT_EQ(first.Result.State, TCoursePreparation::TState::Installed)
+        << InstallFailureMessage(first.Result).toStdString();
+    EXPECT_TRUE(InstallFailureMessage(first.Result).isEmpty());
 
     ASSERT_TRUE(second.waitForFinished(60000));
     output += QString::fromLocal8Bit(second.readAll());
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("not complete"))) << output.toStdString();
-    EXPECT_TRUE(platform::FileExists(folder + QStringLiteral("/.mirelo-install")));
-    const QDir shipped(source);
-    QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_TRUE(platform::FileExists(first.Folder + QStringLiteral("/.mirelo-install")));
+    const QDir shipped(first.Source);
+    QDirIterator it(first.Source, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = shipped.relativeFilePath(it.next());
-        EXPECT_EQ(platform::ReadFileBounded(folder + u'/' + file, 1 << 24),
+        EXPECT_EQ(platform::ReadFileBounded(first.Folder + u'/' + file, 1 << 24),
             platform::ReadFileBounded(it.filePath(), 1 << 24))
             << file.toStdString();
     }
+}
+
+// A start that waits for another start's install ends at once on a quit
+// signal (Ctrl+C, SIGTERM, SIGHUP), as on a close, with status 0 and nothing
+// written; the first start, held meanwhile, then installs the course.
+TEST(CourseInstallProcess, AStartThatWaitsEndsAtOnceOnAQuitSignal)
+{
+    platform::TTempFolder temp(QStringLiteral("mirelo-waiting-start"));
+    ASSERT_TRUE(temp.Valid());
+    THeldStart first(temp);
+    ASSERT_TRUE(first.Holding());
+    for (const int number : { SIGINT, SIGTERM, SIGHUP }) {
+        SCOPED_TRACE(number);
+        QProcess second;
+        StartSecond(second, temp, first);
+        ASSERT_TRUE(second.waitForStarted(10000));
+        QString output;
+        ASSERT_TRUE(SaysItWaits(second, output)) << output.toStdString();
+        const QStringList before = Listing(first.Folder);
+        ASSERT_EQ(::kill(pid_t(second.processId()), number), 0);
+        // Far longer than the pause between looks at the lock, far shorter
+        // than never.
+        EXPECT_TRUE(second.waitForFinished(30000)) << "the signal did not end the waiting start";
+        output += QString::fromLocal8Bit(second.readAll());
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0) << output.toStdString();
+        EXPECT_EQ(Listing(first.Folder), before) << "nothing written";
+        if (second.state() != QProcess::NotRunning) {
+            second.kill();
+            second.waitForFinished(5000);
+        }
+    }
+    first.Release();
+    EXPECT_EQ(first.Result.State, TCoursePreparation::TState::Installed)
+        << InstallFailureMessage(first.Result).toStdString();
+}
+
+// A course folder whose name the file-name encoding cannot hold (invalid
+// UTF-8) is refused with a message and status 2: it would come back as
+// another name, and the course would go into a folder next to it.
+TEST(ProgramOptionsProcess, AFolderNameTheEncodingCannotHoldIsRefused)
+{
+    platform::TTempFolder temp(QStringLiteral("mirelo-bad-name"));
+    ASSERT_TRUE(temp.Valid());
+    QProcess program;
+    program.setProcessEnvironment(OffscreenEnvironment(temp));
+    program.start(QStringLiteral("sh"), { QStringLiteral("-c"),
+                                            QStringLiteral("exec \"$1\" --data \"$2/caf$(printf '\\351')\" --frames 1"),
+                                            QStringLiteral("sh"), QStringLiteral(MIRELO_PROGRAM), temp.Path() });
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 2);
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_TRUE(errors.contains(QStringLiteral("file-name encoding"))) << errors.toStdString();
+    EXPECT_EQ(QDir(temp.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList()) << "no folder made";
 }
 
 } // namespace
