@@ -333,7 +333,7 @@ QString NewCopyFile(const QString& folder)
         if (errno != EEXIST)
             return {};
     }
-    errno = EEXIST;
+    errno = EIO; // not EEXIST: that would mean the file is in place
     return {};
 }
 
@@ -372,14 +372,15 @@ bool IsEmptyFile(const QString& path)
 // …), never over anything; 0, or the system's error number.
 int KeepAside(const QString& path)
 {
-    int err = EEXIST;
-    for (int n = 1; n < 100 && err == EEXIST; ++n) {
+    for (int n = 1; n <= 10000; ++n) {
         const QString aside = path + (n == 1 ? QStringLiteral(".old") : QStringLiteral(".old-%1").arg(n));
-        err = NameWithoutReplacing(path, aside);
+        const int err = NameWithoutReplacing(path, aside);
         if (!err)
             qCWarning(lcApp) << "course:" << path << "differs from the shipped file; kept as" << aside;
+        if (err != EEXIST)
+            return err;
     }
-    return err;
+    return EIO; // not EEXIST: that would mean the copy is in place
 }
 
 // How a finished copy takes its place.
@@ -617,8 +618,8 @@ public:
 private:
     void Unlocked(const QString& course)
     {
-        qCWarning(lcApp).noquote() << "course: installing without a lock; cannot lock" << course << ":"
-                                   << platform::SystemErrorText(errno);
+        const QString why = platform::SystemErrorText(errno);
+        qCWarning(lcApp).noquote() << "course: installing without a lock; cannot lock" << course << ":" << why;
         Release();
     }
     void Release()
