@@ -642,7 +642,7 @@ TCourseInstallResult InstallCourse(const QString& source, const QString& target,
     const QString to = CleanAbsolute(target);
     bool stopped = false;
     return InstallFiles(
-        from, to, InstallOrder(from, SourceFiles(from, to)), TInstallHooks { copy, {}, {} }, false, stopped);
+        from, to, InstallOrder(from, SourceFiles(from, to)), TInstallHooks(copy), false, stopped);
 }
 
 TCoursePreparation PrepareCourse(

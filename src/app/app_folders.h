@@ -43,6 +43,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace mirelo {
 
@@ -140,6 +141,11 @@ struct TCoursePreparation {
 // installing and this one waits for it; Stop is asked while it waits and
 // before each file, and true ends the start's install there (State Stopped).
 struct TInstallHooks {
+    TInstallHooks(TCourseFileCopy copy = {}) // NOLINT(google-explicit-constructor): a copy alone is hooks enough
+        : Copy(std::move(copy))
+    {
+    }
+
     TCourseFileCopy Copy;
     std::function<void()> OnWait;
     std::function<bool()> Stop;

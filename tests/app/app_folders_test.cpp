@@ -255,7 +255,7 @@ TEST(CourseInstall, ACopyThatFailsIsReportedAndALaterStartCompletesTheInstall)
         }
         return out.write(bytes) == bytes.size();
     };
-    const TCoursePreparation first = PrepareCourse(course, shipped.Path(), { failing });
+    const TCoursePreparation first = PrepareCourse(course, shipped.Path(), failing);
     EXPECT_EQ(first.State, TCoursePreparation::TState::Incomplete);
     EXPECT_EQ(first.Install.Fault, TInstallFault::Failed);
     EXPECT_EQ(first.Install.Missing, 1);
@@ -335,7 +335,7 @@ TEST(CourseInstall, TheMessageSaysWhyACopyFailed)
             }
             return QFile::remove(to) && QFile::copy(from, to);
         };
-        const TCoursePreparation first = PrepareCourse(course, shipped.Path(), { failing });
+        const TCoursePreparation first = PrepareCourse(course, shipped.Path(), failing);
         EXPECT_EQ(first.State, TCoursePreparation::TState::Incomplete);
         EXPECT_EQ(first.Install.Fault, c.Fault);
         EXPECT_EQ(first.Install.Missing, 2);
@@ -580,7 +580,7 @@ TEST(CourseInstall, StartsAtOnceHarmNoOtherStartsCopies)
         std::vector<TCoursePreparation> starts(kStarts);
         std::vector<std::thread> threads;
         for (int i = 0; i < kStarts; ++i)
-            threads.emplace_back([&, i] { starts[size_t(i)] = PrepareCourse(course, shipped.Path(), { SlowCopy }); });
+            threads.emplace_back([&, i] { starts[size_t(i)] = PrepareCourse(course, shipped.Path(), TCourseFileCopy(SlowCopy)); });
         for (std::thread& t : threads)
             t.join();
         int installed = 0;

@@ -351,7 +351,7 @@ public:
                 }
                 return QFile::remove(to) && QFile::copy(from, to);
             };
-            Result = PrepareCourse(Folder, Source, { slow });
+            Result = PrepareCourse(Folder, Source, slow);
         });
         // A start that never copies (it cannot happen on an empty folder)
         // is let go rather than waited for.
