@@ -25,10 +25,21 @@ protected:
         return PixelAt(p.X, p.Y);
     }
     void ClickStage(float x, float y) { Click(StagePoint(x, y)); }
-    // Clicks the middle of volume n's button.
-    void ClickVolume(int32_t n)
+    // The middle of volume n's button, where it is clicked.
+    static float VolumeX(int32_t n) { return course::ButtonLeft(n) + course::ButtonWidth / 2.0f; }
+    static constexpr float VolumeY = course::ButtonTop + 10;
+    void ClickVolume(int32_t n) { ClickStage(VolumeX(n), VolumeY); }
+    // From the start to volume 1's entry scene, unpacked and opened by its
+    // button, the waiting panel slid away.
+    void OpenVolumeOne()
     {
-        ClickStage(course::ButtonLeft(n) + course::ButtonWidth / 2.0f, course::ButtonTop + 10);
+        StartUp();
+        Advance(1100);
+        ClickVolume(1);
+        ASSERT_TRUE(test::PumpEventsUntil([&] { return !Window->VolumeJobsPending(); }));
+        Advance(110);
+        ASSERT_EQ(SceneName(), QStringLiteral("User.gmf"));
+        Advance(1100);
     }
 };
 
@@ -72,17 +83,44 @@ TEST_F(CourseFlowTest, TheMenuUnpacksAndOpensAVolumeAndItsHomeButtonReturns)
     EXPECT_FALSE(Window->Closed());
 }
 
+// Back from a volume, the waiting panel slides up off the menu from the
+// bottom: the menu's colour shows below it while the panel still covers the
+// volume buttons, and a click there lands on the panel and opens nothing. The
+// first click where the window shows a button opens its volume.
+TEST_F(CourseFlowTest, BackHomeAVolumeButtonTakesTheClickFromTheMomentTheWindowShowsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenVolumeOne());
+    ClickStage(course::HomeX + course::HomeSize / 2.0f, course::HomeY + 6);
+    Advance(110);
+    ASSERT_EQ(SceneName(), QStringLiteral("Main.gmf"));
+
+    // The slide, 10 ms at a time, until the window shows volume 1's button
+    // where the click goes.
+    int32_t coveredClicks = 0;
+    for (int32_t ms = 0; StageInk(VolumeX(1), VolumeY) != course::VolumeButtonColor[0]; ms += 10) {
+        ASSERT_LT(ms, 1000) << "the button never shows";
+        if (StageInk(650, 600) == course::MenuColor) {
+            ClickStage(VolumeX(1), VolumeY);
+            ++coveredClicks;
+            // A click taken would cover the work area with the panel again.
+            ASSERT_EQ(StageInk(650, 600), course::MenuColor) << ms << " ms into the slide";
+        }
+        Advance(10);
+    }
+    EXPECT_GT(coveredClicks, 0) << "the menu's colour showed only with the button";
+    EXPECT_EQ(SceneName(), QStringLiteral("Main.gmf"));
+
+    ClickVolume(1);
+    EXPECT_EQ(StageInk(650, 600), Window->panWaiting().Fill().Color);
+    Advance(110);
+    EXPECT_EQ(SceneName(), QStringLiteral("User.gmf"));
+}
+
 // Volume 1's lessons are the pages of the sample: each lesson button opens
 // its page, and the page's button back returns to the volume's entry scene.
 TEST_F(CourseFlowTest, VolumeOneOpensEveryPageOfTheSampleAndComesBack)
 {
-    StartUp();
-    Advance(1100);
-    ClickVolume(1);
-    ASSERT_TRUE(test::PumpEventsUntil([&] { return !Window->VolumeJobsPending(); }));
-    Advance(110);
-    ASSERT_EQ(SceneName(), QStringLiteral("User.gmf"));
-    Advance(1100);
+    ASSERT_NO_FATAL_FAILURE(OpenVolumeOne());
     const std::vector<sample::TSamplePage>& pages = sample::SamplePages();
     ASSERT_FALSE(pages.empty());
     for (size_t i = 0; i < pages.size(); ++i) {
@@ -137,8 +175,8 @@ TEST(CourseProgram, FirstStartUnderXvfbInstallsTheCourseAndShowsTheMenu)
 }
 
 // The real program under a virtual X server, driven from outside: another X
-// client waits for the menu, clicks volume 1's button (the program unpacks the
-// volume and opens it), clicks the volume's home button, and closes the window
+// client waits for the menu, clicks volume 1's button once the window shows it
+// there (the program unpacks the volume and opens it), clicks the volume's home button, and closes the window
 // as a window manager's close button does. The window is saved at each step.
 TEST(CourseProgram, UnderXvfbTheMouseOpensAVolumeAndGoesHomeAndTheWindowCloses)
 {
@@ -157,11 +195,14 @@ TEST(CourseProgram, UnderXvfbTheMouseOpensAVolumeAndGoesHomeAndTheWindowCloses)
     };
     auto rgb = [](uint32_t colour) { return QString::number(colour & 0xFFFFFFu, 16).rightJustified(6, u'0'); };
     const QString probe = QStringLiteral("\"%1\"").arg(QStringLiteral(MIRELO_X11_PROBE));
+    const float volumeX = course::ButtonLeft(1) + course::ButtonWidth / 2.0f, volumeY = course::ButtonTop + 10;
     const QString steps = QStringList {
         QStringLiteral("%1 wait-pixel Mirelo %2 %3 60").arg(probe, stage(650, 600), rgb(course::MenuColor)),
         QStringLiteral("%1 shot Mirelo \"$2/menu.ppm\"").arg(probe),
-        QStringLiteral("%1 click Mirelo %2").arg(probe,
-            stage(course::ButtonLeft(1) + course::ButtonWidth / 2.0f, course::ButtonTop + 10)),
+        // The button shows where the click goes.
+        QStringLiteral("%1 wait-pixel Mirelo %2 %3 60").arg(probe, stage(volumeX, volumeY),
+            rgb(course::VolumeButtonColor[0])),
+        QStringLiteral("%1 click Mirelo %2").arg(probe, stage(volumeX, volumeY)),
         QStringLiteral("%1 wait-pixel Mirelo %2 %3 60").arg(probe, stage(650, 600), rgb(course::VolumeColor[0])),
         // The waiting panel has slid away from the home button.
         QStringLiteral("%1 wait-pixel Mirelo %2 %3 30").arg(probe, stage(course::HomeX + 5, course::HomeY + 5),

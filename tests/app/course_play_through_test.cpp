@@ -114,9 +114,15 @@ private:
     QStringList FLines;
 };
 
+// Clicks the middle of volume n's button once the window shows the button
+// there. Back from a volume, the waiting panel slides up off the menu from
+// the bottom: the menu's colour shows below it while it still covers the
+// buttons, and a click on the panel opens nothing.
 void ClickVolume(TSteps& steps, int32_t n)
 {
-    steps.Click(course::ButtonLeft(n) + course::ButtonWidth / 2.0f, course::ButtonTop + 10);
+    const float x = course::ButtonLeft(n) + course::ButtonWidth / 2.0f, y = course::ButtonTop + 10;
+    steps.Wait(x, y, course::VolumeButtonColor[n - 1]);
+    steps.Click(x, y);
 }
 
 // Waits for volume n's entry scene with its home button clear of the
