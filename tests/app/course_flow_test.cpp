@@ -176,8 +176,9 @@ TEST(CourseProgram, FirstStartUnderXvfbInstallsTheCourseAndShowsTheMenu)
 
 // The real program under a virtual X server, driven from outside: another X
 // client waits for the menu, clicks volume 1's button once the window shows it
-// there (the program unpacks the volume and opens it), clicks the volume's home button, and closes the window
-// as a window manager's close button does. The window is saved at each step.
+// there (the program unpacks the volume and opens it), clicks the volume's
+// home button, and closes the window as a window manager's close button does.
+// The window is saved at each step.
 TEST(CourseProgram, UnderXvfbTheMouseOpensAVolumeAndGoesHomeAndTheWindowCloses)
 {
 #ifndef MIRELO_X11_PROBE
