@@ -59,6 +59,11 @@ bool CourseInstalled(const QString& courseFolder)
     return QFileInfo(FindInFolder(courseFolder, QStringLiteral("Data/Main.gmf"))).isFile();
 }
 
+QString CourseFile(const QString& folder, const QString& name)
+{
+    return FindInFolder(QDir::cleanPath(folder), name);
+}
+
 QString CourseSubfolder(const QString& courseFolder, const QString& name)
 {
     return platform::MatchFolderEntry(courseFolder, name).value_or(name);
@@ -102,6 +107,42 @@ mode_t KindAt(const QString& path)
 {
     struct stat st {};
     return ::lstat(Native(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+// Where the link at path leads (an absolute path), when nothing stands there:
+// a folder moved to a disk that is not connected, or moved away. Nothing when
+// path is no link or its target is there.
+std::optional<QString> LeadsNowhere(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(Native(path).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return std::nullopt;
+    if (::stat(Native(path).constData(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR))
+        return std::nullopt;
+    return QFileInfo(path).symLinkTarget();
+}
+
+// A link that leads nowhere, and where it leads.
+struct TLinkNowhere {
+    QString Link;
+    QString LeadsTo;
+};
+
+// The first link on the way to folder (an absolute path; folder itself
+// included) that leads nowhere.
+std::optional<TLinkNowhere> LinkNowhereOnTheWay(const QString& folder)
+{
+    QString path;
+    for (const QString& part : folder.split(u'/', Qt::SkipEmptyParts)) {
+        path += u'/' + part;
+        const mode_t kind = KindAt(path);
+        if (kind == 0)
+            return std::nullopt; // nothing further on stands yet
+        if (kind == S_IFLNK)
+            if (std::optional<QString> to = LeadsNowhere(path))
+                return TLinkNowhere { path, *to };
+    }
+    return std::nullopt;
 }
 
 // The files of a course source, relative to it, sorted: regular files only
@@ -184,20 +225,25 @@ QStringList InstallOrder(const QString& from, const QStringList& files)
 int ErrnoOr(int fallback) { return errno != 0 ? errno : fallback; }
 
 // Why a folder could not be made: the system's error number, and the folder
-// it concerns: the existing folder that could not take a new one, or what
-// stands where a folder belongs (ENOTDIR).
+// it concerns: the existing folder that could not take a new one, what stands
+// where a folder belongs (ENOTDIR), or a link that leads nowhere (ENOENT, and
+// LeadsTo where it leads).
 struct TFolderFault {
     int Error = 0;
     QString Where;
+    QString LeadsTo;
 };
 
-// Makes folder and the folders above it (links above the course folder are
-// followed: the user set them up).
+// Makes folder and the folders above it (links on the way are followed: the
+// user set them up). Nothing is made where a link that leads nowhere points:
+// that may be the bare mount point of a disk that is not connected.
 TFolderFault MakeFolders(const QString& folder)
 {
     struct stat st {};
     if (::stat(Native(folder).constData(), &st) == 0)
         return S_ISDIR(st.st_mode) ? TFolderFault {} : TFolderFault { ENOTDIR, folder };
+    if (std::optional<QString> to = LeadsNowhere(folder))
+        return { ENOENT, folder, *to };
     const QString parent = QFileInfo(folder).absolutePath();
     if (parent != folder)
         if (TFolderFault fault = MakeFolders(parent); fault.Error)
@@ -205,8 +251,11 @@ TFolderFault MakeFolders(const QString& folder)
     if (::mkdir(Native(folder).constData(), 0777) == 0)
         return {};
     const int err = errno;
-    if (err == EEXIST)
+    if (err == EEXIST) {
+        if (std::optional<QString> to = LeadsNowhere(folder))
+            return { ENOENT, folder, *to };
         return QFileInfo(folder).isDir() ? TFolderFault {} : TFolderFault { ENOTDIR, folder };
+    }
     return { err, parent };
 }
 
@@ -217,14 +266,17 @@ struct TPlace {
         File, // a regular file at Path
         Folder, // a folder at Path, where the file belongs
         FileOnTheWay, // something other than a folder at Path, where a folder on the way belongs
-        Learners, // a link at Path (the file's name or a folder's on the way), or a special file
+        Learners, // a link at Path, the file's name (LeadsTo: where, when it leads nowhere), or a special file
+        Nowhere, // a link at Path, where a folder on the way belongs, that leads nowhere (to LeadsTo)
     };
     TKind Kind = TKind::Missing;
     QString Path;
+    QString LeadsTo;
 };
 
 // Finds the shipped file relative in the course folder, each name matched in
-// any letter case (FindInFolder's rule), never following a link.
+// any letter case (FindInFolder's rule). A link to a folder on the way is
+// that folder; a link at the file's name is never followed.
 TPlace Locate(const QString& course, const QString& relative)
 {
     const QStringList parts = relative.split(u'/', Qt::SkipEmptyParts);
@@ -236,9 +288,21 @@ TPlace Locate(const QString& course, const QString& relative)
         if (kind == 0)
             return { TPlace::TKind::Missing, (QStringList { next } + parts.mid(i + 1)).join(u'/') };
         path = next;
-        if (kind == S_IFLNK)
-            return { TPlace::TKind::Learners, path };
-        if (i + 1 < parts.size()) {
+        const bool last = i + 1 == parts.size();
+        if (kind == S_IFLNK) {
+            const std::optional<QString> nowhere = LeadsNowhere(path);
+            if (last)
+                return { TPlace::TKind::Learners, path, nowhere.value_or(QString()) };
+            if (nowhere)
+                return { TPlace::TKind::Nowhere, path, *nowhere };
+            struct stat st {};
+            if (::stat(Native(path).constData(), &st) != 0)
+                return { TPlace::TKind::Learners, path }; // a loop, no permission: left alone
+            if (!S_ISDIR(st.st_mode))
+                return { TPlace::TKind::FileOnTheWay, path };
+            continue;
+        }
+        if (!last) {
             if (kind != S_IFDIR)
                 return { TPlace::TKind::FileOnTheWay, path };
             continue;
@@ -270,33 +334,60 @@ bool SameBytes(const QString& a, const QString& b)
 }
 
 // True when the course folder holds the shipped file relative as the program
-// needs it to start: as shipped, byte for byte, or a link the learner made.
+// needs it to start: as shipped, byte for byte, or a link the learner made
+// that leads somewhere.
 bool AsShipped(const QString& from, const QString& course, const QString& relative)
 {
     const TPlace place = Locate(course, relative);
-    return place.Kind == TPlace::TKind::Learners
+    return (place.Kind == TPlace::TKind::Learners && place.LeadsTo.isEmpty())
         || (place.Kind == TPlace::TKind::File && SameBytes(from + u'/' + relative, place.Path));
 }
 
+// The plain copy's pieces, and how many of them may wait for the disk.
+constexpr int64_t kCopyPiece = int64_t(1) << 20;
+constexpr int64_t kPiecesUnwritten = 8;
+
+// Starts the disk writing the piece of fd at offset, and waits for the piece
+// written kPiecesUnwritten before it: a large copy then keeps few pages
+// waiting for the disk, so neither its final sync nor a stop waits for the
+// whole file to reach a slow disk.
+void WriteBehind(int fd, int64_t offset, int64_t length)
+{
+    if (!platform::DiskSyncEnabled())
+        return;
+    ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+    const int64_t before = offset - kPiecesUnwritten * kCopyPiece;
+    if (before >= 0)
+        ::sync_file_range(fd, before, kCopyPiece,
+            SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+}
+
 // The plain copy: every byte of from into to, checked to the end, with errno
-// telling why when it fails. A source that cannot be read answers EIO (a
-// damaged install, not a full disk).
-bool CopyBytes(const QString& from, const QString& to)
+// telling why when it fails (ECANCELED when stop answered true between two
+// pieces). unreadable tells that the fault was the source's: it could not be
+// opened or read (no permission, a damaged install), which is no fault of the
+// course folder.
+bool CopyBytes(const QString& from, const QString& to, const std::function<bool()>& stop, bool& unreadable)
 {
     platform::TFileHandle in, out;
     if (!in.Open(from, { platform::TOpenAccess::Read })) {
-        errno = EIO;
+        errno = ErrnoOr(EIO);
+        unreadable = true;
         return false;
     }
     if (!out.Open(to, { platform::TOpenAccess::Write, true }))
         return false;
-    constexpr int64_t kPiece = int64_t(1) << 20;
-    std::vector<char> piece(static_cast<size_t>(kPiece));
-    while (true) {
+    std::vector<char> piece(static_cast<size_t>(kCopyPiece));
+    for (int64_t offset = 0;; offset += kCopyPiece) {
+        if (stop && stop()) {
+            errno = ECANCELED;
+            return false;
+        }
         errno = 0;
-        const int64_t n = in.ReadAll(piece.data(), kPiece);
-        if (n < kPiece && errno != 0) {
-            errno = EIO;
+        const int64_t n = in.ReadAll(piece.data(), kCopyPiece);
+        if (n < kCopyPiece && errno != 0) {
+            errno = ErrnoOr(EIO);
+            unreadable = true;
             return false;
         }
         errno = 0;
@@ -304,7 +395,9 @@ bool CopyBytes(const QString& from, const QString& to)
             errno = ErrnoOr(EIO);
             return false;
         }
-        if (n < kPiece)
+        if (n > 0)
+            WriteBehind(out.Fd(), offset, n);
+        if (n < kCopyPiece)
             break;
     }
     // A file system that reports a failed write only now (a network one).
@@ -368,6 +461,20 @@ bool IsEmptyFile(const QString& path)
     return ::lstat(Native(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
 }
 
+// True when a file kept beside path ("<name>.old", "<name>.old-N") holds the
+// same bytes as path: two program versions that share a course folder put
+// their own start files back in turn, and each is kept once.
+bool KeptAlready(const QString& path)
+{
+    const QFileInfo info(path);
+    const QRegularExpression kept(
+        QStringLiteral("^%1\\.old(-[0-9]+)?$").arg(QRegularExpression::escape(info.fileName())));
+    for (const QString& name : platform::ListFolder(info.absolutePath()))
+        if (kept.match(name).hasMatch() && SameBytes(path, info.absolutePath() + u'/' + name))
+            return true;
+    return false;
+}
+
 // Keeps the file at path beside itself as "<name>.old" (else "<name>.old-2"
 // …), never over anything; 0, or the system's error number.
 int KeepAside(const QString& path)
@@ -400,6 +507,10 @@ int Put(const QString& temp, const QString& dest, TPut put)
             return EEXIST;
         return ::rename(Native(temp).constData(), Native(dest).constData()) == 0 ? 0 : errno;
     case TPut::OverOwn:
+        if (KeptAlready(dest)) {
+            qCInfo(lcApp) << "course:" << dest << "differs from the shipped file and is kept beside it already";
+            return ::rename(Native(temp).constData(), Native(dest).constData()) == 0 ? 0 : errno;
+        }
         if (const int err = KeepAside(dest); err && err != ENOENT)
             return err;
         break;
@@ -409,29 +520,36 @@ int Put(const QString& temp, const QString& dest, TPut put)
     return NameWithoutReplacing(temp, dest);
 }
 
-// Copies from to dest through a temporary copy beside it, put as put says. 0,
-// or the system's error number (EEXIST: dest was taken meanwhile, and is left
-// alone).
-int CopyInto(const QString& from, const QString& dest, const TCourseFileCopy& copy, TPut put)
+// How a copy of one file ended: 0, or the system's error number (EEXIST:
+// its place was taken meanwhile, and is left alone; ECANCELED: asked to
+// stop), and whether it was the shipped file that could not be read.
+struct TCopyEnd {
+    int Error = 0;
+    bool Unreadable = false;
+};
+
+// Copies from to dest through a temporary copy beside it, put as put says;
+// the unfinished copy goes when it fails or is stopped.
+TCopyEnd CopyInto(const QString& from, const QString& dest, const TInstallHooks& hooks, TPut put)
 {
     const QString temp = NewCopyFile(QFileInfo(dest).absolutePath());
     if (temp.isEmpty())
-        return ErrnoOr(EIO);
-    int err = 0;
+        return { ErrnoOr(EIO) };
+    TCopyEnd end;
     try {
         errno = 0;
-        if (!(copy ? copy(from, temp) : CopyBytes(from, temp)))
-            err = ErrnoOr(EIO);
+        if (!(hooks.Copy ? hooks.Copy(from, temp) : CopyBytes(from, temp, hooks.Stop, end.Unreadable)))
+            end.Error = ErrnoOr(EIO);
     } catch (...) {
-        err = EIO;
+        end.Error = EIO;
     }
-    if (!err && !platform::SyncToDisk(temp))
-        err = ErrnoOr(EIO);
-    if (!err)
-        err = Put(temp, dest, put);
-    if (err)
+    if (!end.Error && !platform::SyncToDisk(temp))
+        end.Error = ErrnoOr(EIO);
+    if (!end.Error)
+        end.Error = Put(temp, dest, put);
+    if (end.Error)
         QFile::remove(temp);
-    return err;
+    return end;
 }
 
 // Removes from folder the temporary copies of an install that was stopped.
@@ -494,7 +612,7 @@ TCourseInstallResult InstallFiles(const QString& from, const QString& to, const 
     // A file the program needs to start is told before anything else.
     bool startTold = false;
     auto missing = [&](const QString& relative, const QString& dest, TInstallFault fault, const QString& where,
-                       int err) {
+                       int err, const QString& leadsTo = {}) {
         const QString file = from + u'/' + relative;
         result.Ok = false;
         ++result.Missing;
@@ -503,12 +621,14 @@ TCourseInstallResult InstallFiles(const QString& from, const QString& to, const 
         if (!startTold && (start || fault > result.Fault)) {
             result.Fault = fault;
             result.Where = where;
+            result.LeadsTo = leadsTo;
             result.File = dest;
             result.Error = err;
             result.StartFile = startTold = start;
         }
         qCWarning(lcApp).nospace().noquote()
             << "course: cannot copy " << file << " to " << dest << " (" << InstallFaultText(fault) << ": " << where
+            << (leadsTo.isEmpty() ? QString() : " leads to " + leadsTo)
             << (err ? ", " + platform::SystemErrorText(err) : QString()) << ")";
     };
     QSet<QString> looked, written;
@@ -523,7 +643,15 @@ TCourseInstallResult InstallFiles(const QString& from, const QString& to, const 
         TPut put = TPut::New;
         switch (place.Kind) {
         case TPlace::TKind::Learners:
-            continue; // counts as the file, wherever it leads
+            // Counts as the file, wherever it leads; but the program cannot
+            // start from a file that is not there.
+            if (!place.LeadsTo.isEmpty() && IsStartFile(relative))
+                missing(relative, place.Path, TInstallFault::LinkLeadsNowhere, place.Path, 0, place.LeadsTo);
+            continue;
+        case TPlace::TKind::Nowhere:
+            missing(relative, FindInFolder(to, relative), TInstallFault::LinkLeadsNowhere, place.Path, 0,
+                place.LeadsTo);
+            continue;
         case TPlace::TKind::Folder:
             missing(relative, place.Path, TInstallFault::FolderInPlace, place.Path, 0);
             continue;
@@ -542,18 +670,29 @@ TCourseInstallResult InstallFiles(const QString& from, const QString& to, const 
         }
         const QString folder = QFileInfo(place.Path).absolutePath();
         if (const TFolderFault fault = MakeFolders(folder); fault.Error) {
-            missing(relative, place.Path, FaultOf(fault.Error, fault.Where), fault.Where, fault.Error);
+            if (!fault.LeadsTo.isEmpty())
+                missing(relative, place.Path, TInstallFault::LinkLeadsNowhere, fault.Where, 0, fault.LeadsTo);
+            else
+                missing(relative, place.Path, FaultOf(fault.Error, fault.Where), fault.Where, fault.Error);
             continue;
         }
         if (removeLeftovers && !looked.contains(folder)) {
             looked.insert(folder);
             RemoveLeftovers(folder);
         }
-        const int err = CopyInto(file, place.Path, hooks.Copy, put);
-        if (err == EEXIST)
+        const TCopyEnd end = CopyInto(file, place.Path, hooks, put);
+        if (end.Error == ECANCELED) {
+            stopped = true;
+            break;
+        }
+        if (end.Error == EEXIST)
             continue; // put there meanwhile, by another hand
-        if (err) {
-            missing(relative, place.Path, FaultOf(err, folder), folder, err);
+        if (end.Unreadable) {
+            missing(relative, place.Path, TInstallFault::SourceUnreadable, file, end.Error);
+            continue;
+        }
+        if (end.Error) {
+            missing(relative, place.Path, FaultOf(end.Error, folder), folder, end.Error);
             continue;
         }
         ++result.Copied;
@@ -649,13 +788,34 @@ TCoursePreparation PrepareCourse(
     const QString& courseFolder, const std::optional<QString>& source, const TInstallHooks& hooks)
 {
     TCoursePreparation preparation;
+    const QString course = CleanAbsolute(courseFolder);
+    // The course folder, or the data folder or a start file in it, moved to a
+    // disk that is not connected: nothing can be installed or opened until it
+    // is, and nothing is made where the link leads.
+    auto unreachable = [&](const QString& link, const QString& leadsTo, const QString& file) {
+        preparation.State = TCoursePreparation::TState::Incomplete;
+        preparation.Install.Ok = false;
+        preparation.Install.Fault = TInstallFault::LinkLeadsNowhere;
+        preparation.Install.Where = link;
+        preparation.Install.LeadsTo = leadsTo;
+        preparation.Install.File = file;
+        preparation.Install.StartFile = true;
+        qCWarning(lcApp).nospace().noquote() << "course: " << link << " leads to " << leadsTo << ", which is not there";
+        return preparation;
+    };
+    if (const std::optional<TLinkNowhere> link = LinkNowhereOnTheWay(course))
+        return unreachable(link->Link, link->LeadsTo, FindInFolder(course, StartFileNames().last()));
     if (!source) {
-        preparation.State = CourseInstalled(courseFolder) ? TCoursePreparation::TState::Ready
-                                                          : TCoursePreparation::TState::NoCourse;
+        for (const QString& file : StartFileNames()) {
+            const TPlace place = Locate(course, file);
+            if (!place.LeadsTo.isEmpty())
+                return unreachable(place.Path, place.LeadsTo, FindInFolder(course, file));
+        }
+        preparation.State = CourseInstalled(course) ? TCoursePreparation::TState::Ready
+                                                    : TCoursePreparation::TState::NoCourse;
         return preparation;
     }
     const QString from = CleanAbsolute(*source);
-    const QString course = CleanAbsolute(courseFolder);
     const QStringList files = SourceFiles(from, course);
     const QStringList startFiles = StartFiles(files);
     const QByteArray mark = InstallMark(files);
@@ -710,6 +870,12 @@ QString InstallFailureMessage(const TCoursePreparation& preparation)
         ? strings::InstallFileNotPlaced(file.fileName(), file.absolutePath())
         : strings::InstallIncomplete();
     switch (install.Fault) {
+    case TInstallFault::LinkLeadsNowhere:
+        return strings::InstallLinkLeadsNowhere(install.Where, install.LeadsTo);
+    case TInstallFault::SourceUnreadable:
+        return strings::InstallSourceUnreadable(what, install.Where,
+            install.Error ? platform::SystemErrorText(install.Error) : QString(),
+            install.Error == EACCES || install.Error == EPERM);
     case TInstallFault::NoSpace:
         return strings::InstallNoSpace(what, install.MissingBytes);
     case TInstallFault::NoFileSlots:
@@ -736,6 +902,10 @@ const char* InstallFaultText(TInstallFault fault)
         return "nothing missing";
     case TInstallFault::Failed:
         return "a copy failed";
+    case TInstallFault::SourceUnreadable:
+        return "the shipped course cannot be read";
+    case TInstallFault::LinkLeadsNowhere:
+        return "a link leads nowhere";
     case TInstallFault::FolderInPlace:
         return "a folder stands in a file's place";
     case TInstallFault::FileInPlace:

@@ -26,9 +26,12 @@
 // are; only an empty file where the shipped one is not empty is replaced, as
 // it holds nothing. A link the learner made in the course folder (to a file or
 // a folder moved to another disk) counts as the file or folder it stands for:
-// it is never reported, replaced or written through. An install that cannot be
-// completed is reported with its cause (InstallFailureMessage) and tried again
-// at the next start.
+// a link to a file is never replaced or written through, while a linked folder
+// is the folder itself, so new shipped files are made in it and a start file
+// there that differs is put back. A link the course needs that leads nowhere
+// (the other disk is not connected) is told as such, and nothing is made where
+// it leads. An install that cannot be completed is reported with its cause
+// (InstallFailureMessage) and tried again at the next start.
 //
 // A start installs under an advisory lock of the course folder itself (so no
 // file that something else may stand at is opened for it): a second start at
@@ -66,22 +69,31 @@ QString CourseSubfolder(const QString& courseFolder, const QString& name);
 // letter case).
 bool CourseInstalled(const QString& courseFolder);
 
+// The path of one of the program's own files (the resource package, the menu
+// and volume scenes the window opens) in folder: name in any letter case (the
+// exact case first), else name itself. Links are the learner's to make, so
+// the path may lead through them; the rules for the files a scene names do not
+// apply.
+QString CourseFile(const QString& folder, const QString& name);
+
 // Writes the bytes of the file from into the new empty file to (a temporary
 // file beside its final place); false, with errno telling why, when it could
-// not write them all.
+// not write them all (ECANCELED: asked to stop).
 using TCourseFileCopy = std::function<bool(const QString& from, const QString& to)>;
 
 // Why files of the course are missing, in rising order of what is told first
 // (what must be mended before any install can go on).
 enum class TInstallFault {
     None,
-    Failed, // a copy failed otherwise: a disk error, a source that cannot be read
+    Failed, // a copy failed otherwise: a disk error
+    SourceUnreadable, // a file of the shipped course cannot be read (no permission, a damaged install)
     FolderInPlace, // a folder stands where a shipped file belongs
     FileInPlace, // a file stands where a folder of the course belongs
     NoSpace, // the file system has no free space left
     NoFileSlots, // the file system can hold no more files (its inodes are used up)
     Quota, // the user's disk quota is used up
     CannotWrite, // the course folder cannot be written (a read-only disk, no permission)
+    LinkLeadsNowhere, // a link the course needs leads to a place that is not there (a disk not connected)
 };
 
 struct TCourseInstallResult {
@@ -90,9 +102,11 @@ struct TCourseInstallResult {
     // Why files are missing (the cause told first when there are several: a
     // file the program needs to start, else the one to mend first), and
     // where: the folder that cannot be written, the folder in a file's place,
-    // the file in a folder's place.
+    // the file in a folder's place, the shipped file that cannot be read, the
+    // link that leads nowhere (and LeadsTo, where it leads).
     TInstallFault Fault = TInstallFault::None;
     QString Where;
+    QString LeadsTo;
     // The file of the course whose failure gave Fault (its full path in the
     // course folder), whether the program needs it to start, and the
     // system's error number, when there was one.
@@ -107,17 +121,19 @@ struct TCourseInstallResult {
 
 // Copies every regular file below source into target (keeping the folder
 // structure) as the install does (see above): what target holds already in
-// any letter case, or through a link, stays, but for an empty file where the
-// source's is not empty. Links and other special files of the source are
-// skipped, and so is target when it lies inside source; nothing outside
-// target is written. The files the program needs to start go first, then the
+// any letter case, or a link to a file, stays, but for an empty file where
+// the source's is not empty and a start file that differs from the shipped
+// one. Links and other special files of the source are skipped, and so is
+// target when it lies inside source; nothing outside target and the folders
+// the learner linked into it is written. The files the program needs to start go first, then the
 // rest from the smallest up. Each file is written to a temporary copy beside
 // its place, pushed to the disk and then given its name without replacing a
 // file that took that name meanwhile (another start's copy, which counts as
 // copied), so a file under its final name is always whole. copy writes one
 // file's bytes (the plain copy when empty). What could not be copied is
 // counted, with a log line; what was copied stays. Takes no lock, and so
-// removes no temporary copy it did not make (PrepareCourse locks).
+// removes no temporary copy it did not make (PrepareCourse locks). A start
+// file already kept beside its place with the same bytes is not kept again.
 TCourseInstallResult InstallCourse(const QString& source, const QString& target, const TCourseFileCopy& copy = {});
 
 // The mark of a complete install in the course folder.
@@ -128,7 +144,7 @@ struct TCoursePreparation {
     enum class TState {
         Ready, // complete already (or nothing to install from and a menu there)
         Installed, // the missing files were copied; the install is complete now
-        Incomplete, // files are still missing (Install says why)
+        Incomplete, // files are still missing, or cannot be reached (Install says why)
         NoCourse, // no menu in the course folder and no source to install from
         Stopped, // a quit signal ended the start while it waited or installed
     };
@@ -138,8 +154,9 @@ struct TCoursePreparation {
 
 // What a start's install may be given: copy writes one file's bytes (the
 // plain copy when empty); OnWait is called once when another start is
-// installing and this one waits for it; Stop is asked while it waits and
-// before each file, and true ends the start's install there (State Stopped).
+// installing and this one waits for it; Stop is asked while it waits, before
+// each file and between the pieces of the plain copy, and true ends the
+// start's install there (State Stopped; an unfinished copy is removed).
 struct TInstallHooks {
     TInstallHooks(TCourseFileCopy copy = {}) // NOLINT(google-explicit-constructor): a copy alone is hooks enough
         : Copy(std::move(copy))

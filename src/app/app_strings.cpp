@@ -87,6 +87,23 @@ QString InstallFailed(const QString& what, const QString& error)
         .arg(what, error.isEmpty() ? QString() : QStringLiteral(" vì gặp lỗi khi chép tệp (%1)").arg(error));
 }
 
+QString InstallSourceUnreadable(const QString& what, const QString& file, const QString& error, bool permission)
+{
+    const QString why = QStringLiteral("%1 vì không đọc được tệp %2 của bộ cài đặt%3.\n")
+                            .arg(what, file, error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(error));
+    return why
+        + (permission ? QStringLiteral("Vui lòng nhờ người quản lý máy cho phép đọc các tệp của bộ cài đặt "
+                                       "rồi mở lại ứng dụng.")
+                      : QStringLiteral("Bộ cài đặt có thể đã bị hỏng: vui lòng gỡ bỏ ứng dụng và cài đặt lại."));
+}
+
+QString InstallLinkLeadsNowhere(const QString& link, const QString& leadsTo)
+{
+    return QStringLiteral("Không mở được dữ liệu của chương trình vì %1 dẫn tới %2, nơi này hiện không có.\n"
+                          "Vui lòng kết nối ổ đĩa hoặc thiết bị chứa %2 rồi mở lại ứng dụng.")
+        .arg(link, leadsTo);
+}
+
 QString DownloadingCaption() { return QStringLiteral("Đang tải, vui lòng chờ . . ."); }
 QString DownloadOfferCaption() { return QStringLiteral("Ứng dụng cần tải unit về máy trước khi sử dụng."); }
 QString SizePrefix() { return QStringLiteral("Dung lượng: "); }

@@ -34,6 +34,13 @@ QString InstallCannotWrite(const QString& what, const QString& folder); // a rea
 QString InstallFolderInPlace(const QString& what, const QString& file); // a folder stands where a file belongs
 QString InstallFileInPlace(const QString& what, const QString& folder); // a file stands where a folder belongs
 QString InstallFailed(const QString& what, const QString& error); // any other failure (error: the system's words)
+// A file of the shipped course cannot be read (error: the system's words;
+// permission: for want of the right to read it, else the install is damaged).
+QString InstallSourceUnreadable(const QString& what, const QString& file, const QString& error, bool permission);
+// The link the course needs leads to leadsTo, which is not there (a disk not
+// connected); the learner's link is never to be removed, nor the program
+// installed again.
+QString InstallLinkLeadsNowhere(const QString& link, const QString& leadsTo);
 // Captions of the download form.
 QString DownloadingCaption(); // "downloading, please wait"
 QString DownloadOfferCaption(); // "the unit must be downloaded before use"

@@ -224,6 +224,9 @@ int main(int argc, char** argv)
     }
     if (preparation.State == mirelo::TCoursePreparation::TState::NoCourse)
         std::fprintf(stderr, "mirelo: no course in %s and none to install\n", qPrintable(course));
+    else if (preparation.Install.Fault == mirelo::TInstallFault::LinkLeadsNowhere)
+        std::fprintf(stderr, "mirelo: %s leads to %s, which is not there: connect that disk\n",
+            qPrintable(preparation.Install.Where), qPrintable(preparation.Install.LeadsTo));
     else if (preparation.State == mirelo::TCoursePreparation::TState::Incomplete)
         std::fprintf(stderr, "mirelo: the course in %s is not complete: %d files could not be copied (%s)\n",
             qPrintable(course), int(preparation.Install.Missing), mirelo::InstallFaultText(preparation.Install.Fault));

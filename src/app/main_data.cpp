@@ -75,10 +75,12 @@ QString TMainDataObj::GUIFilename() const { return FAppAlias->GetFullPath(QStrin
 
 std::unique_ptr<TKRVResourceFile> TMainDataObj::OpenResourceFile() const
 {
-    const std::optional<QString> file = FAppAlias->ResolveContentFile(QStringLiteral("GUI.rsf"));
-    if (!file || !QFileInfo(*file).isFile())
+    // The program's own file, not one a scene names: a link the learner made
+    // to it (the file moved to another disk) is followed.
+    const QString file = CourseFile(FAppAlias->Folder(), QStringLiteral("GUI.rsf"));
+    if (!QFileInfo(file).isFile())
         return nullptr;
-    auto package = std::make_unique<TKRVResourceFile>(*file);
+    auto package = std::make_unique<TKRVResourceFile>(file);
     if (!package->IsValid())
         return nullptr;
     return package;

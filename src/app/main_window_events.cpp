@@ -2,6 +2,7 @@
 // string queries, the checks around scene loading, opening the parts of the
 // course, the volume archives and the start of a volume download.
 
+#include "app/app_folders.h"
 #include "app/app_log.h"
 #include "app/app_strings.h"
 #include "app/course_volumes.h"
@@ -142,10 +143,9 @@ void TMainFrm::SetPart(int32_t grade, const QString& folder, const QString& scen
     if (grade != 0)
         FLastGrade = grade;
     FPlayer->AliasFolder = folder;
-    // The course was made on Windows: the scene's name in any letter case.
-    const std::optional<QString> file =
-        platform::ResolveInFolder(scene, platform::IncludeTrailingPathDelimiter(folder));
-    FPlayer->StartSceneName = file ? QFileInfo(*file).fileName() : scene;
+    // The course was made on Windows: the scene's name in any letter case. The
+    // window opens it itself, so a link the learner made to it is followed.
+    FPlayer->StartSceneName = QFileInfo(CourseFile(folder, scene)).fileName();
 }
 
 void TMainFrm::StartPart(int32_t part)

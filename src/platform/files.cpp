@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mirelo::platform {
@@ -46,27 +48,52 @@ bool CreateFileExclusive(const QString& path)
 
 int64_t ProcessId() { return int64_t(::getpid()); }
 
+namespace {
+
+// A new empty file "<path>.tmp-XXXXXX" (six letters or digits) made with
+// mode under the umask; its path, or empty (with a log line, errno telling
+// why).
+QString MakeTempBeside(const QString& path, mode_t mode)
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    int err = EEXIST;
+    for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+        QByteArray name = QFile::encodeName(path) + ".tmp-";
+        for (int i = 0; i < 6; ++i)
+            name += kLetters[QRandomGenerator::global()->bounded(int(sizeof(kLetters)) - 1)];
+        int fd;
+        do
+            fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+            ::close(fd);
+            return QFile::decodeName(name);
+        }
+        err = errno;
+    }
+    qCWarning(lcPlatform) << "cannot make a temporary file beside" << path;
+    errno = err;
+    return {};
+}
+
+} // namespace
+
 QString CreateTempFileBeside(const QString& path)
 {
-    // Made unique with mkstemp inside the same folder, so the rename stays on
-    // one file system.
-    QByteArray pattern = QFile::encodeName(path + QStringLiteral(".tmp-XXXXXX"));
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        const int err = errno;
-        qCWarning(lcPlatform) << "cannot make a temporary file beside" << path;
-        errno = err;
-        return {};
-    }
-    ::close(fd);
-    return QFile::decodeName(pattern);
+    // Inside the same folder, so the rename stays on one file system.
+    return MakeTempBeside(path, 0600);
 }
 
 bool SaveFileAtomicWith(const QString& path, const std::function<bool(const QString& tempPath)>& write)
 {
-    const QString temp = CreateTempFileBeside(path);
+    // A new file gets the mode any new file gets under the umask; one that
+    // replaces a file keeps that file's mode.
+    const QString temp = MakeTempBeside(path, 0666);
     if (temp.isEmpty())
         return false;
+    struct stat old {};
+    if (::lstat(QFile::encodeName(path).constData(), &old) == 0 && S_ISREG(old.st_mode))
+        ::chmod(QFile::encodeName(temp).constData(), old.st_mode & 07777);
     bool ok = false;
     try {
         ok = write(temp);

@@ -17,6 +17,8 @@ namespace mirelo::platform {
 // Replaces (or creates) path with data: written to a temporary file in the
 // same folder, pushed to the disk, then renamed over path. On any failure the
 // old file is untouched, no temporary file is left, and the answer is false.
+// A new file gets the mode any new file gets under the umask (0644 under
+// 022); a replaced file keeps its mode.
 bool SaveFileAtomic(const QString& path, const QByteArray& data);
 
 // SaveFileAtomic for content produced by a writer: write gets the temporary

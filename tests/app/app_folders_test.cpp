@@ -4,6 +4,7 @@
 #include "app/app_strings.h"
 #include "app/message_box.h"
 #include "app/shell_controls.h"
+#include "platform/file_handle.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "support/test_support.h"
@@ -20,9 +21,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <linux/capability.h>
 #include <map>
+#include <optional>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -611,35 +616,30 @@ TEST(CourseInstall, StartsAtOnceHarmNoOtherStartsCopies)
     }
 }
 
-// Links the learner made in the course folder: an archive moved to another
-// disk and linked back, or the data folder itself. Each counts as what it
-// stands for: no start reports it, replaces it or writes through it (a file
-// missing behind it, or a new one shipped, is not copied there), and the menu
-// is found through it.
-TEST(CourseInstall, ALinkTheLearnerMadeCountsAsWhatItStandsFor)
+// Moves the file or folder at linked to moved (on "another disk") and links
+// it back.
+void MoveAndLinkBack(const QString& linked, const QString& moved)
 {
-    for (const bool folder : { false, true }) {
-        SCOPED_TRACE(folder ? "the data folder linked" : "an archive linked");
+    ASSERT_TRUE(QDir().rename(linked, moved));
+    ASSERT_TRUE(QFile::link(moved, linked));
+}
+
+// Links the learner made to files of the course (an archive or the resource
+// package moved to another disk and linked back) count as those files: no
+// start reports, replaces or writes through them, even where the file behind
+// differs from the shipped one.
+TEST(CourseInstall, ALinkToAFileCountsAsThatFileAndIsNeverWrittenThrough)
+{
+    for (const QString name : { QStringLiteral("Data/English1.zip"), QStringLiteral("Data/GUI.rsf") }) {
+        SCOPED_TRACE(name.toStdString());
         TShippedCourse shipped(5000);
         test::TempFolder target, otherDisk;
         const QString course = target.Path() + QStringLiteral("mirelo");
         ASSERT_EQ(PrepareCourse(course, shipped.Path()).State, TCoursePreparation::TState::Installed);
-        const QString linked = course + (folder ? QStringLiteral("/Data") : QStringLiteral("/Data/English1.zip"));
-        const QString moved = otherDisk.File(QStringLiteral("moved"));
-        ASSERT_TRUE(QDir().rename(linked, moved));
-        ASSERT_TRUE(QFile::link(moved, linked));
-        if (folder)
-            ASSERT_TRUE(QFile::remove(moved + QStringLiteral("/English2.zip")));
-        auto behind = [&] {
-            QStringList names;
-            QDirIterator it(otherDisk.Path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                QDirIterator::Subdirectories);
-            while (it.hasNext())
-                names << it.next();
-            names.sort();
-            return names;
-        };
-        const QStringList before = behind();
+        const QString linked = course + u'/' + name;
+        MoveAndLinkBack(linked, otherDisk.File(QStringLiteral("moved")));
+        otherDisk.Write(QStringLiteral("moved"), shipped.Files[name] + "the learner's own bytes");
+        const QStringList before = test::Listing(otherDisk.Path());
         // A start that looks at every file: the program comes with a new one.
         shipped.Add(QStringLiteral("Data/English3.zip"), test::PatternBytes(5000, 7));
         for (int start = 0; start < 2; ++start) {
@@ -648,10 +648,123 @@ TEST(CourseInstall, ALinkTheLearnerMadeCountsAsWhatItStandsFor)
             EXPECT_TRUE(InstallFailureMessage(next).isEmpty());
         }
         EXPECT_TRUE(QFileInfo(linked).isSymLink());
-        EXPECT_EQ(behind(), before) << "nothing written through the link";
+        EXPECT_EQ(test::Listing(otherDisk.Path()), before) << "nothing written through the link";
+        EXPECT_FALSE(QFileInfo::exists(linked + QStringLiteral(".old")));
+        EXPECT_TRUE(Marked(course));
+        EXPECT_EQ(shipped.WholeIn(course), 5);
+    }
+}
+
+// The data folder moved to another disk and linked back is the data folder:
+// a new program version that ships a new archive and a changed menu makes the
+// archive in it and puts the menu back as for a folder in place, the old one
+// kept beside it; the learner's files there stay as they are, and the install
+// is marked complete only then. A menu the learner deleted behind the link is
+// put back as well.
+TEST(CourseInstall, ALinkedDataFolderTakesAnUpdateAsTheFolderItself)
+{
+    TShippedCourse shipped(5000);
+    test::TempFolder target, otherDisk;
+    const QString course = target.Path() + QStringLiteral("mirelo");
+    ASSERT_EQ(PrepareCourse(course, shipped.Path()).State, TCoursePreparation::TState::Installed);
+    const QString moved = otherDisk.File(QStringLiteral("Data"));
+    MoveAndLinkBack(course + QStringLiteral("/Data"), moved);
+    otherDisk.Write(QStringLiteral("Data/Results.odf"), "the learner's marks");
+    const QByteArray oldMenu = shipped.Files[QStringLiteral("Data/Main.gmf")];
+    const QString oldMark = QString::fromUtf8(*platform::ReadFileBounded(
+        course + u'/' + QString::fromUtf16(InstallMarkName), 4096));
+
+    shipped.Add(QStringLiteral("Data/English3.zip"), test::PatternBytes(5000, 7));
+    shipped.Add(QStringLiteral("Data/Main.gmf"), test::PatternBytes(950, 8));
+    const TCoursePreparation update = PrepareCourse(course, shipped.Path());
+    EXPECT_EQ(update.State, TCoursePreparation::TState::Installed) << InstallFailureMessage(update).toStdString();
+    EXPECT_EQ(update.Install.Copied, 2);
+    EXPECT_TRUE(QFileInfo(course + QStringLiteral("/Data")).isSymLink());
+    EXPECT_EQ(otherDisk.Read(QStringLiteral("Data/English3.zip")), shipped.Files[QStringLiteral("Data/English3.zip")]);
+    EXPECT_EQ(otherDisk.Read(QStringLiteral("Data/Main.gmf")), shipped.Files[QStringLiteral("Data/Main.gmf")]);
+    EXPECT_EQ(otherDisk.Read(QStringLiteral("Data/Main.gmf.old")), oldMenu);
+    EXPECT_EQ(otherDisk.Read(QStringLiteral("Data/Results.odf")), QByteArray("the learner's marks"));
+    EXPECT_NE(QString::fromUtf8(*platform::ReadFileBounded(course + u'/' + QString::fromUtf16(InstallMarkName), 4096)),
+        oldMark);
+    EXPECT_EQ(PrepareCourse(course, shipped.Path()).State, TCoursePreparation::TState::Ready);
+
+    ASSERT_TRUE(QFile::remove(moved + QStringLiteral("/Main.gmf")));
+    const TCoursePreparation repaired = PrepareCourse(course, shipped.Path());
+    EXPECT_EQ(repaired.State, TCoursePreparation::TState::Installed);
+    EXPECT_EQ(otherDisk.Read(QStringLiteral("Data/Main.gmf")), shipped.Files[QStringLiteral("Data/Main.gmf")]);
+    EXPECT_EQ(Leftovers(moved), QStringList());
+}
+
+// A link the course needs that leads to a place that is not there (the disk
+// it leads to is not connected, and its bare mount point stands empty): the
+// course folder itself, the data folder, or a start file. The start tells
+// that the link leads nowhere, naming both, and neither advises renaming or
+// removing it nor reinstalling; nothing is made where it leads, and no mark
+// is written. Once the disk is back, the next start finds the course. An
+// archive linked that way is no concern of the start: opening its volume
+// tells that the archive cannot be opened.
+TEST(CourseInstall, ALinkThatLeadsNowhereIsToldAndNothingIsMadeWhereItLeads)
+{
+    struct TCase {
+        const char* What;
+        QString Linked; // relative to the course folder's parent
+        bool Installed; // the course was complete before the disk went
+        bool Told;
+    };
+    const TCase cases[] = {
+        { "the course folder", QStringLiteral("mirelo"), false, true },
+        { "the course folder, installed", QStringLiteral("mirelo"), true, true },
+        { "the data folder", QStringLiteral("mirelo/Data"), true, true },
+        { "the resource package", QStringLiteral("mirelo/Data/GUI.rsf"), true, true },
+        { "the menu", QStringLiteral("mirelo/Data/Main.gmf"), true, true },
+        { "an archive", QStringLiteral("mirelo/Data/English1.zip"), true, false },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TShippedCourse shipped(5000);
+        test::TempFolder target, mountPoint;
+        const QString course = target.Path() + QStringLiteral("mirelo");
+        const QString linked = target.Path() + c.Linked;
+        const QString away = mountPoint.File(QStringLiteral("moved"));
+        if (c.Installed) {
+            ASSERT_EQ(PrepareCourse(course, shipped.Path()).State, TCoursePreparation::TState::Installed);
+            MoveAndLinkBack(linked, away);
+        } else {
+            ASSERT_TRUE(QDir().mkpath(away)); // a new folder on the other disk
+            ASSERT_TRUE(QFile::link(away, linked));
+        }
+        const QString disk = mountPoint.File(QStringLiteral("disk"));
+        ASSERT_TRUE(QDir().rename(away, disk)); // unplugged: the mount point stands empty
+        const QStringList before = test::Listing(target.Path());
+        for (const std::optional<QString>& source : { std::optional<QString>(shipped.Path()), std::optional<QString>() }) {
+            SCOPED_TRACE(source ? "with the shipped course" : "without one");
+            const TCoursePreparation start = PrepareCourse(course, source);
+            EXPECT_EQ(QDir(mountPoint.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                QStringList { QStringLiteral("disk") })
+                << "nothing made where it leads";
+            EXPECT_EQ(test::Listing(target.Path()), before);
+            if (!c.Told) {
+                EXPECT_TRUE(InstallFailureMessage(start).isEmpty()) << InstallFailureMessage(start).toStdString();
+                continue;
+            }
+            EXPECT_EQ(start.State, TCoursePreparation::TState::Incomplete);
+            EXPECT_EQ(start.Install.Fault, TInstallFault::LinkLeadsNowhere);
+            EXPECT_EQ(start.Install.Where, linked);
+            EXPECT_EQ(start.Install.LeadsTo, away);
+            const QString said = InstallFailureMessage(start);
+            EXPECT_TRUE(FirstLine(start).contains(linked + QStringLiteral(" dẫn tới ") + away)) << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("kết nối"))) << said.toStdString();
+            EXPECT_FALSE(said.contains(QStringLiteral("đổi tên")) || said.contains(QStringLiteral("chuyển nó")))
+                << said.toStdString();
+            EXPECT_FALSE(SaysReinstall(start));
+        }
+        ASSERT_TRUE(QDir().rename(disk, away)); // plugged in again
+        const TCoursePreparation back = PrepareCourse(course, shipped.Path());
+        EXPECT_TRUE(back.State == TCoursePreparation::TState::Ready
+            || back.State == TCoursePreparation::TState::Installed)
+            << InstallFailureMessage(back).toStdString();
         EXPECT_TRUE(CourseInstalled(course));
-        EXPECT_EQ(QFileInfo::exists(course + QStringLiteral("/Data/English3.zip")), !folder);
-        EXPECT_EQ(shipped.WholeIn(course), folder ? 4 : 6);
+        EXPECT_TRUE(QFileInfo(linked).isSymLink());
     }
 }
 
@@ -734,6 +847,28 @@ TEST(CourseInstall, InstalledFilesGetTheUsualModeUnderTheUmask)
     }
 }
 
+// The sample course the build writes beside the program gets the usual modes
+// under the umask, so another user of the computer can install from it.
+TEST(CourseInstall, TheSampleCourseIsWrittenWithTheUsualModes)
+{
+    RegisterObjectKinds();
+    test::TempFolder source;
+    const mode_t old = ::umask(022);
+    const bool written = course::WriteSampleCourse(source.Path());
+    ::umask(old);
+    ASSERT_TRUE(written);
+    QDirIterator it(source.Path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    int files = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, S_ISDIR(st.st_mode) ? 0755u : 0644u) << path.toStdString();
+        files += S_ISREG(st.st_mode);
+    }
+    EXPECT_GE(files, 5);
+}
+
 // Asked to stop (a quit signal) while it installs, a start ends before its
 // next file: what it copied stays, no mark is written, nothing is reported,
 // and the next start completes the install.
@@ -756,6 +891,119 @@ TEST(CourseInstall, AStartAskedToStopEndsBeforeItsNextFile)
     EXPECT_FALSE(Marked(course));
     EXPECT_EQ(PrepareCourse(course, shipped.Path()).State, TCoursePreparation::TState::Installed);
     EXPECT_EQ(shipped.WholeIn(course), 5);
+}
+
+// A quit signal during the copy of a large archive ends the start between two
+// pieces of the copy, not after the file: the unfinished copy is removed, the
+// archive is not there under its name, no mark is written, and the next
+// start completes the install.
+TEST(CourseInstall, AStartAskedToStopEndsInTheMiddleOfALargeCopy)
+{
+    TShippedCourse shipped(2000);
+    shipped.Add(QStringLiteral("Data/English5.zip"), test::PatternBytes(6 << 20, 5));
+    test::TempFolder target;
+    const QString course = target.Path() + QStringLiteral("mirelo");
+    // Asked once the copy of the archive is a megabyte on.
+    int64_t copiedWhenStopped = -1;
+    TInstallHooks hooks;
+    hooks.Stop = [&] {
+        if (copiedWhenStopped >= 0)
+            return true;
+        for (const QString& name : Leftovers(course + QStringLiteral("/Data"))) {
+            const int64_t size = QFileInfo(course + QStringLiteral("/Data/") + name).size();
+            if (size >= (1 << 20)) {
+                copiedWhenStopped = size;
+                return true;
+            }
+        }
+        return false;
+    };
+    const TCoursePreparation stopped = PrepareCourse(course, shipped.Path(), hooks);
+    EXPECT_EQ(stopped.State, TCoursePreparation::TState::Stopped);
+    EXPECT_TRUE(InstallFailureMessage(stopped).isEmpty());
+    EXPECT_GT(copiedWhenStopped, 0);
+    EXPECT_LT(copiedWhenStopped, 6 << 20) << "stopped before the copy was whole";
+    EXPECT_EQ(Leftovers(course + QStringLiteral("/Data")), QStringList()) << "the unfinished copy is removed";
+    EXPECT_FALSE(QFileInfo::exists(course + QStringLiteral("/Data/English5.zip")));
+    EXPECT_FALSE(Marked(course));
+    EXPECT_EQ(PrepareCourse(course, shipped.Path()).State, TCoursePreparation::TState::Installed);
+    EXPECT_EQ(shipped.WholeIn(course), 6);
+}
+
+// Two program versions with different menus share one course folder and start
+// in turn: each puts its own menu back, but a menu already kept beside it is
+// not kept again, so the kept copies stay two however often they alternate.
+TEST(CourseInstall, TwoProgramVersionsInTurnKeepEachOtherStartFileOnce)
+{
+    TShippedCourse first(2000), second(2000);
+    second.Add(QStringLiteral("Data/Main.gmf"), test::PatternBytes(900, 11));
+    test::TempFolder target;
+    const QString course = target.Path() + QStringLiteral("mirelo");
+    for (int start = 0; start < 8; ++start) {
+        SCOPED_TRACE(start);
+        const TShippedCourse& version = start % 2 ? second : first;
+        const TCoursePreparation next = PrepareCourse(course, version.Path());
+        EXPECT_EQ(next.State, TCoursePreparation::TState::Installed) << InstallFailureMessage(next).toStdString();
+        EXPECT_EQ(version.WholeIn(course), 5);
+    }
+    QStringList kept = QDir(course + QStringLiteral("/Data")).entryList({ QStringLiteral("Main.gmf.old*") }, QDir::Files);
+    EXPECT_EQ(kept, (QStringList { QStringLiteral("Main.gmf.old"), QStringLiteral("Main.gmf.old-2") }));
+    EXPECT_EQ(target.Read(QStringLiteral("mirelo/Data/Main.gmf.old")), first.Files[QStringLiteral("Data/Main.gmf")]);
+    EXPECT_EQ(target.Read(QStringLiteral("mirelo/Data/Main.gmf.old-2")), second.Files[QStringLiteral("Data/Main.gmf")]);
+}
+
+// Runs work on a thread of its own without the rights that read any file
+// whatever its mode (a root's CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH:
+// capabilities belong to each thread), so that a file of mode 000 cannot be
+// read there, as for any user. False when they could not be dropped.
+bool AsAnyUser(const std::function<void()>& work)
+{
+    bool dropped = false;
+    std::thread([&] {
+        __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+        __user_cap_data_struct caps[2] {};
+        if (::syscall(SYS_capget, &header, caps) != 0)
+            return;
+        for (const int cap : { CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH })
+            caps[cap / 32].effective &= ~(1u << (cap % 32));
+        if (::syscall(SYS_capset, &header, caps) != 0)
+            return;
+        dropped = true;
+        work();
+    }).join();
+    return dropped;
+}
+
+// A shipped file that its user cannot read (mode 000, a course owned by
+// another user) is the shipped course's fault: the message names the file,
+// the system's cause and asks for the right to read it, without blaming the
+// course folder or sending the learner to reinstall.
+TEST(CourseInstall, AShippedFileThatCannotBeReadIsToldAsTheShippedCoursesFault)
+{
+    for (const QString name : { QStringLiteral("Data/English2.zip"), QStringLiteral("Data/GUI.rsf") }) {
+        SCOPED_TRACE(name.toStdString());
+        TShippedCourse shipped(5000);
+        const QString file = shipped.Path() + u'/' + name;
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0), 0);
+        test::TempFolder target;
+        const QString course = target.Path() + QStringLiteral("mirelo");
+        TCoursePreparation first;
+        ASSERT_TRUE(AsAnyUser([&] { first = PrepareCourse(course, shipped.Path()); }));
+        EXPECT_EQ(first.State, TCoursePreparation::TState::Incomplete);
+        EXPECT_EQ(first.Install.Fault, TInstallFault::SourceUnreadable);
+        EXPECT_EQ(first.Install.Where, file);
+        EXPECT_EQ(first.Install.Error, EACCES);
+        EXPECT_EQ(first.Install.Missing, 1);
+        EXPECT_EQ(first.Install.StartFile, name.endsWith(QStringLiteral("GUI.rsf")));
+        const QString said = InstallFailureMessage(first);
+        EXPECT_TRUE(FirstLine(first).contains(file)) << said.toStdString();
+        EXPECT_TRUE(FirstLine(first).contains(QStringLiteral("bộ cài đặt"))) << said.toStdString();
+        EXPECT_TRUE(FirstLine(first).contains(platform::SystemErrorText(EACCES))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("không ghi được"))) << said.toStdString();
+        EXPECT_FALSE(SaysReinstall(first)) << said.toStdString();
+        EXPECT_EQ(Leftovers(course + QStringLiteral("/Data")), QStringList());
+        EXPECT_FALSE(Marked(course));
+    }
 }
 
 // A course folder that holds its data folder as "data": the install uses it,
@@ -858,6 +1106,31 @@ TEST_F(CourseInstallWindow, OnADiskTooSmallForTheResourcePackageTheWindowTellsOf
     const TRectF r = Window->MessageBox()->Button(0).AbsoluteRect();
     Click({ (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 });
     EXPECT_TRUE(Window->Closed());
+}
+
+// The program's own files moved to another disk and linked back by the
+// learner (the resource package, and the menu under a name in another letter
+// case): the start counts them as there, and the window opens them through
+// the links, so the keyboards load and the menu plays without a message.
+class LearnersLinksWindow : public test::MainWindowFixture {};
+
+TEST_F(LearnersLinksWindow, TheProgramsOwnFilesAreOpenedThroughTheLearnersLinks)
+{
+    test::TempFolder otherDisk;
+    const QString data = Course.Path() + QStringLiteral("Data/");
+    MoveAndLinkBack(data + QStringLiteral("GUI.rsf"), otherDisk.File(QStringLiteral("GUI.rsf")));
+    ASSERT_TRUE(QDir().rename(data + QStringLiteral("Main.gmf"), otherDisk.File(QStringLiteral("menu.gmf"))));
+    ASSERT_TRUE(QFile::link(otherDisk.File(QStringLiteral("menu.gmf")), data + QStringLiteral("main.gmf")));
+    const TCoursePreparation start = PrepareCourse(Course.Path(), std::nullopt);
+    EXPECT_EQ(start.State, TCoursePreparation::TState::Ready);
+
+    Make();
+    Advance(4300);
+    EXPECT_TRUE(Window->PlayerStarted());
+    EXPECT_FALSE(Window->Closed());
+    EXPECT_TRUE(Window->MessageBox() == nullptr || !Window->MessageBox()->Visible())
+        << Window->MessageBox()->MessageLabel().Text().toStdString();
+    EXPECT_EQ(SceneName(), QStringLiteral("main.gmf"));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "sample_course/sample_course.h"
 #include "sample_scene/sample_scene.h"
 #include "platform/files.h"
+#include "support/test_support.h"
 #include "xvfb/xvfb_run.h"
 
 #include <QDir>
@@ -402,20 +403,6 @@ bool SaysItWaits(QProcess& program, QString& output)
     return output.contains(QStringLiteral("waiting for another start"));
 }
 
-// Names and sizes of everything below folder.
-QStringList Listing(const QString& folder)
-{
-    QStringList names;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-        QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        names << it.filePath() + u' ' + QString::number(it.fileInfo().size());
-    }
-    names.sort();
-    return names;
-}
-
 // Two starts at once: while a first start installs the course (this test,
 // its first copy held up as on a slow disk), a second start of the program
 // waits for that install and then finds the course complete. Neither reports
@@ -471,7 +458,7 @@ TEST(CourseInstallProcess, AStartThatWaitsEndsAtOnceOnAQuitSignal)
         ASSERT_TRUE(second.waitForStarted(10000));
         QString output;
         ASSERT_TRUE(SaysItWaits(second, output)) << output.toStdString();
-        const QStringList before = Listing(first.Folder);
+        const QStringList before = test::Listing(first.Folder);
         ASSERT_EQ(::kill(pid_t(second.processId()), number), 0);
         // Far longer than the pause between looks at the lock, far shorter
         // than never.
@@ -479,7 +466,7 @@ TEST(CourseInstallProcess, AStartThatWaitsEndsAtOnceOnAQuitSignal)
         output += QString::fromLocal8Bit(second.readAll());
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.exitCode(), 0) << output.toStdString();
-        EXPECT_EQ(Listing(first.Folder), before) << "nothing written";
+        EXPECT_EQ(test::Listing(first.Folder), before) << "nothing written";
         if (second.state() != QProcess::NotRunning) {
             second.kill();
             second.waitForFinished(5000);

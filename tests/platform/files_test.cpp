@@ -34,6 +34,35 @@ TEST(SaveFileAtomic, ReplacesTheWholeFileAndLeavesNothingElse)
     EXPECT_EQ(Entries(dir.Path()), QStringList { QStringLiteral("results.odf") });
 }
 
+// A new file gets the mode any new file gets under the umask (another user
+// can read what the program ships or exports, as with any program); a file it
+// replaces keeps its own mode, so a private table stays private.
+TEST(SaveFileAtomic, ANewFileGetsTheUsualModeAndAReplacedOneKeepsItsOwn)
+{
+    test::TempFolder dir;
+    auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+    };
+    for (const mode_t mask : { mode_t(022), mode_t(077) }) {
+        SCOPED_TRACE(mask);
+        const QString path = dir.File(QStringLiteral("new-%1.png").arg(mask));
+        const mode_t old = ::umask(mask);
+        const bool saved = SaveFileAtomic(path, "picture");
+        ::umask(old);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(mode(path), 0666u & ~mask);
+    }
+    const QString table = dir.File(QStringLiteral("results.odf"));
+    for (const mode_t kept : { mode_t(0600), mode_t(0640), mode_t(0664) }) {
+        SCOPED_TRACE(kept);
+        ASSERT_TRUE(SaveFileAtomic(table, "marks"));
+        ASSERT_EQ(::chmod(QFile::encodeName(table).constData(), kept), 0);
+        ASSERT_TRUE(SaveFileAtomic(table, "more marks"));
+        EXPECT_EQ(mode(table), kept);
+    }
+}
+
 // A writer that fails, throws or writes a partial file leaves the old file as
 // it was, no temporary file, and the answer false.
 TEST(SaveFileAtomic, AFailedWriteKeepsTheOldFile)

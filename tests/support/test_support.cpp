@@ -6,8 +6,10 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -99,6 +101,19 @@ void WaitForClockTick()
     const int64_t start = tick();
     while (tick() == start)
         QThread::usleep(200);
+}
+
+QStringList Listing(const QString& folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        names << it.filePath() + u' ' + QString::number(it.fileInfo().size());
+    }
+    names.sort();
+    return names;
 }
 
 QStringList LinesOf(const std::function<void()>& call)

@@ -42,6 +42,10 @@ QByteArray PatternBytes(int size, uint32_t seed = 1);
 // The lines logged while call runs, each as "<category> <message>".
 QStringList LinesOf(const std::function<void()>& call);
 
+// The path and size of everything below folder (links not followed), sorted:
+// what a test compares to see that nothing was written there.
+QStringList Listing(const QString& folder);
+
 // Runs the event loop (posted messages, timers) until done answers true or
 // timeoutMs have passed; answers done's last answer. The default is long
 // enough for work that takes a moment to finish on a machine whose cores are
