@@ -26,6 +26,14 @@
 // of its window when the window system destroys the window and on SIGINT,
 // SIGTERM and SIGHUP. --scene FILE plays one scene file in a window of its
 // own, without the course.
+//
+// Exit status: 0 on a close of the window; 2 for a bad option; 1 when the
+// screenshot cannot be written or --scene's file does not play; 3 when the
+// course did not start (no course, a damaged resource package, no sound, a
+// menu that does not open): its message box waits for OK, and OK ends the
+// program with that status. --frames N and --first-frame end such a run too,
+// N frames (at the player's pace) after the box showed, or once it is
+// painted, and the screenshot shows the box.
 
 #include "app/app_folders.h"
 #include "app/app_window.h"
@@ -51,10 +59,15 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
+
+// The status of a run whose course did not start.
+constexpr int kCourseDidNotStart = 3;
 
 long long MonotonicNanoseconds()
 {
@@ -99,24 +112,45 @@ private:
 // once there, prints the first frame's time, saves the window and closes it.
 // The first frame is the one the player drew when it started, painted here at
 // once. player answers null while no player plays yet (the course's menu
-// player comes at the end of its start-up chain).
+// player comes at the end of its start-up chain). failed answers true once
+// the start stopped at a message box without a player that plays: from then
+// on the watch counts frames of its own at the player's pace, so that the run
+// ends N frames later showing the box (--first-frame: once the box is
+// painted, printing no time), with the status of a course that did not start.
 void WatchFrames(QTimer& watch, const mirelo::TProgramOptions& options, std::function<mirelo::TVXPlayer*()> player,
-                 mirelo::TControlHost& host, std::function<void()> close, int& exitCode)
+                 std::function<bool()> failed, mirelo::TControlHost& host, std::function<void()> close, int& exitCode)
 {
     if (options.Frames <= 0 && !options.FirstFrame)
         return;
     watch.setInterval(options.FirstFrame ? 0 : 5);
-    QObject::connect(&watch, &QTimer::timeout, [&watch, &options, &host, &exitCode, player, close] {
-        // The scene's first picture is drawn as it starts playing, before
-        // the first tick of its frame timer.
-        mirelo::TVXPlayer* p = player();
-        if (!p || (options.FirstFrame ? !p->MainScene().Playing() : p->FrameCount() < options.Frames))
-            return;
+    // Frames counted since the box showed; -1 before.
+    auto boxFrames = std::make_shared<int64_t>(-1);
+    QObject::connect(&watch, &QTimer::timeout, [&watch, &options, &host, &exitCode, player, failed, close, boxFrames] {
+        const bool stopped = failed && failed();
+        if (stopped) {
+            if (*boxFrames < 0) {
+                *boxFrames = 0;
+                watch.setInterval(mirelo::TVXPlayer::FrameMilliseconds);
+            } else {
+                ++*boxFrames;
+            }
+            if (!options.FirstFrame && *boxFrames < options.Frames)
+                return;
+            exitCode = kCourseDidNotStart;
+        } else {
+            // The scene's first picture is drawn as it starts playing, before
+            // the first tick of its frame timer.
+            mirelo::TVXPlayer* p = player();
+            if (!p || (options.FirstFrame ? !p->MainScene().Playing() : p->FrameCount() < options.Frames))
+                return;
+        }
         watch.stop();
         if (options.FirstFrame) {
             host.PaintNow();
-            std::printf("first frame %lld\n", MonotonicNanoseconds());
-            std::fflush(stdout);
+            if (!stopped) {
+                std::printf("first frame %lld\n", MonotonicNanoseconds());
+                std::fflush(stdout);
+            }
         }
         if (!options.Screenshot.isEmpty()) {
             host.InvalidateAll();
@@ -162,8 +196,9 @@ int PlayScene(const mirelo::TProgramOptions& options)
         qApp->installEventFilter(&frameTimes);
     int exitCode = 0;
     QTimer watch;
-    WatchFrames(watch, options, [&window] { return &window.Player(); }, window.Host(), [] { QApplication::quit(); },
-                exitCode);
+    // No box stops a scene played alone: it plays from its first frame.
+    WatchFrames(watch, options, [&window] { return &window.Player(); }, nullptr, window.Host(),
+                [] { QApplication::quit(); }, exitCode);
     const int result = QApplication::exec();
     return exitCode ? exitCode : result;
 }
@@ -271,8 +306,10 @@ int main(int argc, char** argv)
 
     int exitCode = 0;
     QTimer watch;
-    WatchFrames(watch, options, [&frm] { return frm.ScenePlayer(); }, frm.Host(), [&frm] { frm.CloseWindow(); },
-                exitCode);
+    WatchFrames(watch, options, [&frm] { return frm.ScenePlayer(); }, [&frm] { return frm.StartFailed(); },
+                frm.Host(), [&frm] { frm.CloseWindow(); }, exitCode);
     const int result = app.exec();
+    if (exitCode == 0 && frm.StartFailed())
+        exitCode = kCourseDidNotStart;
     return exitCode ? exitCode : result;
 }

@@ -413,6 +413,7 @@ void TMainFrm::CenterDemoImages()
 void TMainFrm::InitSystem()
 {
     if (!LoadKeyboards()) {
+        FStartFailed = true;
         // An install the start could not complete (a full disk) tells why
         // better than "damaged".
         iMessageDialog(FOptions.StartNotice.isEmpty() ? strings::ResourceString(strings::InstallError)
@@ -452,6 +453,7 @@ void TMainFrm::timeWaitTimer()
 void TMainFrm::StartUp()
 {
     if (!FInitBassSuccess) {
+        FStartFailed = true;
         iMessageDialog(strings::AudioError(), TMsgDlgType::mtError, mbOK, [this](int32_t) { CloseWindow(); });
         return;
     }
@@ -468,6 +470,7 @@ void TMainFrm::StartUp()
         if (!FOptions.StartNotice.isEmpty())
             iMessageDialog(FOptions.StartNotice, TMsgDlgType::mtError, mbOK);
     } else {
+        FStartFailed = true;
         // A notice of the start tells why the menu is missing better.
         iMessageDialog(FOptions.StartNotice.isEmpty() ? strings::ResourceString(strings::DataFileError)
                                                       : FOptions.StartNotice,

@@ -137,6 +137,11 @@ public:
     const QString& Version() const { return FVersion; }
     // The window was closed (by a button, a failure or Close).
     bool Closed() const { return FClosed; }
+    // The start-up chain stopped at a message box without the course: the
+    // keyboards' resource package, sound or the menu did not open. The box
+    // waits for OK (which closes the window, or leaves it without a menu
+    // when the menu did not open).
+    bool StartFailed() const { return FStartFailed; }
     // Height of the caption strip; the client height below it.
     float TopPos() const;
     float WorkHeight() const;
@@ -303,6 +308,7 @@ private:
     bool FInitBassSuccess = false;
     bool FActive = true;
     bool FClosed = false;
+    bool FStartFailed = false;
     QString FVersion;
     int32_t FCurrentGrade = 0;
     int32_t FLastGrade = 0;

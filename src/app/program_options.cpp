@@ -26,7 +26,10 @@ TProgramOptions ReadProgramOptions(const QStringList& arguments, const QString& 
     const QCommandLineOption help({ QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Show this help."));
     const QCommandLineOption versionOption({ QStringLiteral("v"), QStringLiteral("version") },
                                            QStringLiteral("Show the version."));
-    const QCommandLineOption frames(QStringLiteral("frames"), QStringLiteral("Quit after the menu (or the --scene) played N frames (N from 1)."),
+    const QCommandLineOption frames(QStringLiteral("frames"),
+                                    QStringLiteral("Quit after the menu (or the --scene) played N frames (N from 1); "
+                                                   "when the course does not start, N frames after its message box "
+                                                   "showed (status 3)."),
                                     QStringLiteral("N"));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("With --frames: save the window as PNG before quitting."),

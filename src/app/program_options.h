@@ -17,7 +17,9 @@
 // whole number from 1); --screenshot FILE, which needs --frames or --first-frame, then saves
 // the window to FILE as PNG. --first-frame ends it as soon as the window has
 // painted the menu's first frame, printing the monotonic clock's time of it
-// in nanoseconds ("first frame <ns>", for timing the start-up). --scene FILE
+// in nanoseconds ("first frame <ns>", for timing the start-up). When the
+// course does not start (its message box waits for OK), both end the run
+// once the box has shown for N frames or been painted, with status 3 (main.cpp). --scene FILE
 // plays one scene file in a window of the scene's size instead of the course
 // (for those who write scenes; --frames, --first-frame and --screenshot then
 // count and save its frames, and the course options are not used).

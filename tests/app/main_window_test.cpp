@@ -67,6 +67,7 @@ TEST_F(MainWindowTest, TheStartUpChainGrowsTheIntroThenPlaysTheMenu)
     const TPointF button = StagePoint(course::ButtonLeft(1) + 20, course::ButtonTop + 20);
     EXPECT_EQ(PixelAt(button.X, button.Y), course::VolumeButtonColor[0]);
     EXPECT_EQ(Window->Version(), QStringLiteral("1.0"));
+    EXPECT_FALSE(Window->StartFailed());
 }
 
 // The shell's pictures are drawn when they first show, not while the window is
@@ -109,6 +110,7 @@ TEST_F(MainWindowTest, WithoutTheResourcePackageTheWindowReportsADamagedInstalla
         strings::ResourceString(strings::InstallError).split(u'\n').first());
     EXPECT_EQ(Window->MessageBox()->TypeLabel().Text(), QStringLiteral("ERROR"));
     EXPECT_FALSE(Window->Closed());
+    EXPECT_TRUE(Window->StartFailed()) << "the program ends with its status for a course that did not start";
     PressOK();
     EXPECT_TRUE(Window->Closed());
     Advance(3000);
@@ -125,6 +127,7 @@ TEST_F(MainWindowTest, ASoundLibraryThatCannotStartEndsTheProgramWithAMessage)
     ASSERT_NE(Window->MessageBox(), nullptr);
     EXPECT_EQ(Window->MessageBox()->MessageLabel().Text(), strings::AudioError());
     EXPECT_EQ(Window->ScenePlayer(), nullptr);
+    EXPECT_TRUE(Window->StartFailed());
     PressOK();
     EXPECT_TRUE(Window->Closed());
 }
@@ -168,9 +171,11 @@ TEST_F(MainWindowTest, AMissingMenuIsReportedAndTheWindowStaysOnItsIntro)
     // The box covers the work area under the caption strip.
     EXPECT_EQ(Window->MessageBox()->Position().Y, Window->TopPos());
     EXPECT_EQ(Window->MessageBox()->Height(), Window->WorkHeight());
+    EXPECT_TRUE(Window->StartFailed());
     PressOK();
     EXPECT_FALSE(Window->Closed());
     EXPECT_TRUE(Window->panDemo().Visible());
+    EXPECT_TRUE(Window->StartFailed()) << "still without a course";
 }
 
 // A document that a scene shows and that is too large to read is reported in
@@ -217,6 +222,7 @@ TEST_F(MainWindowTest, ANoticeOfTheStartShowsOverTheMenuOrForTheMissingMenu)
     PressOK();
     EXPECT_FALSE(box.Visible());
     EXPECT_TRUE(Window->Player().Playing()) << "the menu plays on";
+    EXPECT_FALSE(Window->StartFailed()) << "the course started";
 
     // No menu: the notice in place of the message that it does not open.
     Window.reset();
@@ -228,6 +234,7 @@ TEST_F(MainWindowTest, ANoticeOfTheStartShowsOverTheMenuOrForTheMissingMenu)
     EXPECT_FALSE(Window->PlayerStarted());
     ASSERT_NE(Window->MessageBox(), nullptr);
     EXPECT_EQ(Window->MessageBox()->MessageLabel().Text(), QStringLiteral("Chưa cài đặt xong."));
+    EXPECT_TRUE(Window->StartFailed());
 }
 
 TEST_F(MainWindowTest, TheStageFollowsTheWindowSize)

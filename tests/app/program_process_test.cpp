@@ -153,7 +153,8 @@ TEST(ProgramOptionsProcess, SceneOptionPlaysOneSceneWithoutTheCourse)
 
 // Without a sound library (the settings name one that does not exist) the
 // course's start-up shows its message once the intro has run, and OK ends the
-// program; the course itself is in place, so nothing else is the matter.
+// program with the status of a course that did not start (3); the course
+// itself is in place, so nothing else is the matter.
 TEST(ProgramSound, AMissingSoundLibraryIsReportedAndOKEndsTheProgram)
 {
 #ifndef MIRELO_X11_PROBE
@@ -206,11 +207,116 @@ TEST(ProgramSound, AMissingSoundLibraryIsReportedAndOKEndsTheProgram)
             folder.FilePath(QStringLiteral("config")), 120000);
         ASSERT_TRUE(run.Ended) << "the program or the probe did not end";
         EXPECT_EQ(ReadText(folder.FilePath(QStringLiteral("steps"))), QStringLiteral("0")) << run.Errors;
-        EXPECT_EQ(ReadText(folder.FilePath(QStringLiteral("status"))), QStringLiteral("0")) << run.Errors;
+        EXPECT_EQ(ReadText(folder.FilePath(QStringLiteral("status"))), QStringLiteral("3")) << run.Errors;
         EXPECT_NE(run.Errors.find(missing.toStdString()), std::string::npos) << run.Errors;
         EXPECT_TRUE(QFileInfo(folder.FilePath(QStringLiteral("course/Data/Main.gmf"))).isFile());
     }
 #endif
+}
+
+// The error strip of the message box with this message, which the main
+// window shows over its work area, shows in a screenshot of the window: most
+// of the strip has its colour (its word "ERROR" covers a little of it). The
+// panel's height, and so the strip's place, follows the message.
+bool ShowsTheErrorBox(const QImage& image, const QString& message)
+{
+    TQOMessageFrm box;
+    box.MessageDialog(message, TMsgDlgType::mtError, mbOK);
+    box.SetBounds(0, 0, float(image.width()), float(image.height()) - TMainFrm::CaptionHeight);
+    const TRectF strip = box.TypeStrip().AbsoluteRect();
+    const QRgb colour = TQOMessageFrm::TypeColor(TMsgDlgType::mtError) & 0xFFFFFFu;
+    const int top = int(strip.Top + TMainFrm::CaptionHeight);
+    int pixels = 0, coloured = 0;
+    for (int y = top + 2; y < top + int(strip.Height()) - 2; ++y)
+        for (int x = int(strip.Left) + 2; x < int(strip.Right) - 2; ++x, ++pixels)
+            coloured += image.valid(x, y) && (image.pixel(x, y) & 0xFFFFFFu) == colour;
+    return pixels > 0 && coloured > pixels * 3 / 4;
+}
+
+// A course that does not start stops at its message box, which waits for a
+// person's OK; a run with --frames ends all the same, N frames after the box
+// showed, with status 3 and the box in its screenshot, and --first-frame ends
+// once the box is painted, printing no first frame. The whole course plays
+// its menu and ends with 0, no box in the picture. Each course is installed
+// from a source of its own (a damaged file there stays damaged, since the
+// start puts back only files that differ from the source).
+TEST(ProgramStartFailure, FramesEndARunWhoseCourseDoesNotStartWithTheBoxShowing)
+{
+    RegisterObjectKinds();
+    struct TCase {
+        const char* Name;
+        // What is done to a source of the sample course; null: an empty source.
+        std::function<bool(const QString& source)> Damage;
+        // A sound library the settings name instead of the real one.
+        bool NoSoundLibrary;
+        int Status;
+        // The box's message (none shows with status 0).
+        QString Message;
+    };
+    auto overwrite = [](const char* file, const QByteArray& bytes) {
+        return [file, bytes](const QString& source) {
+            return platform::SaveFileAtomic(source + u'/' + QString::fromLatin1(file), bytes);
+        };
+    };
+    const auto whole = [](const QString&) { return true; };
+    const QString damaged = strings::ResourceString(strings::InstallError);
+    const TCase cases[] = {
+        { "no course", nullptr, false, 3, damaged },
+        // Shorter than the package's header.
+        { "a damaged resource package", overwrite("Data/GUI.rsf", QByteArray("GUI")), false, 3, damaged },
+        { "a menu that does not open", overwrite("Data/Main.gmf", QByteArray(200, 'x')), false, 3,
+            strings::ResourceString(strings::DataFileError) },
+        { "no sound library", whole, true, 3, strings::AudioError() },
+        { "the whole course", whole, false, 0, damaged },
+    };
+    for (const TCase& c : cases) {
+        platform::TTempFolder temp(QStringLiteral("mirelo-start-failure"));
+        ASSERT_TRUE(temp.Valid());
+        const QString source = temp.FilePath(QStringLiteral("course"));
+        ASSERT_TRUE(QDir().mkpath(source));
+        if (c.Damage) {
+            ASSERT_TRUE(course::WriteSampleCourse(source));
+            ASSERT_TRUE(c.Damage(source)) << c.Name;
+        }
+        if (c.NoSoundLibrary) {
+            QSettings settings(temp.FilePath(QStringLiteral("config/mirelo/mirelo.ini")), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("audio/sdlLibrary"), QStringLiteral("libmirelo-no-such-library.so.1"));
+            settings.sync();
+            ASSERT_EQ(settings.status(), QSettings::NoError);
+        }
+        const QString shot = temp.FilePath(QStringLiteral("shot.png"));
+        const QStringList ends[] = { { QStringLiteral("--frames"), QStringLiteral("5"), QStringLiteral("--screenshot"),
+                                       shot },
+                                     { QStringLiteral("--first-frame") } };
+        for (const QStringList& end : ends) {
+            SCOPED_TRACE(std::string(c.Name) + ", " + end.join(u' ').toStdString());
+            QFile::remove(shot);
+            QProcess program;
+            program.setProcessEnvironment(OffscreenEnvironment(temp));
+            program.start(QStringLiteral(MIRELO_PROGRAM),
+                QStringList { QStringLiteral("--data"), temp.FilePath(QStringLiteral("data")), QStringLiteral("--course"),
+                    source, QStringLiteral("--windowed") }
+                    + end);
+            // A run left waiting at its box fails here rather than holding
+            // the test command up.
+            if (!program.waitForFinished(90000)) {
+                program.kill();
+                program.waitForFinished(5000);
+                ADD_FAILURE() << "the run did not end";
+                break;
+            }
+            const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+            EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(program.exitCode(), c.Status) << program.readAllStandardError().toStdString();
+            if (end.contains(QStringLiteral("--first-frame"))) {
+                EXPECT_EQ(out.contains(QStringLiteral("first frame")), c.Status == 0) << out.toStdString();
+                continue;
+            }
+            const QImage image(shot);
+            ASSERT_FALSE(image.isNull()) << "no screenshot";
+            EXPECT_EQ(ShowsTheErrorBox(image, c.Message), c.Status != 0);
+        }
+    }
 }
 
 // A scene played alone loads the sound libraries only with its first sound
