@@ -229,6 +229,14 @@ int ErrnoOr(int fallback) { return errno != 0 ? errno : fallback; }
 // where a folder belongs (ENOTDIR), or a link that leads nowhere (ENOENT, and
 // LeadsTo where it leads).
 struct TFolderFault {
+    TFolderFault() = default;
+    TFolderFault(int error, QString where, QString leadsTo = {})
+        : Error(error)
+        , Where(std::move(where))
+        , LeadsTo(std::move(leadsTo))
+    {
+    }
+
     int Error = 0;
     QString Where;
     QString LeadsTo;
@@ -269,6 +277,13 @@ struct TPlace {
         Learners, // a link at Path, the file's name (LeadsTo: where, when it leads nowhere), or a special file
         Nowhere, // a link at Path, where a folder on the way belongs, that leads nowhere (to LeadsTo)
     };
+    TPlace(TKind kind, QString path, QString leadsTo = {})
+        : Kind(kind)
+        , Path(std::move(path))
+        , LeadsTo(std::move(leadsTo))
+    {
+    }
+
     TKind Kind = TKind::Missing;
     QString Path;
     QString LeadsTo;
@@ -805,7 +820,11 @@ TCoursePreparation PrepareCourse(
     };
     if (const std::optional<TLinkNowhere> link = LinkNowhereOnTheWay(course))
         return unreachable(link->Link, link->LeadsTo, FindInFolder(course, StartFileNames().last()));
-    if (!source) {
+    // A source that holds no menu has no course to install (a --course
+    // folder given wrongly): the course folder is taken as it is.
+    if (source && !CourseInstalled(*source))
+        qCWarning(lcApp) << "course: no course to install in" << *source;
+    if (!source || !CourseInstalled(*source)) {
         for (const QString& file : StartFileNames()) {
             const TPlace place = Locate(course, file);
             if (!place.LeadsTo.isEmpty())

@@ -168,7 +168,9 @@ struct TInstallHooks {
     std::function<bool()> Stop;
 };
 
-// The start's check of the course folder against the source (see above).
+// The start's check of the course folder against the source (see above). A
+// source without a menu ("Data/Main.gmf") counts as none: the course folder is
+// Ready with a menu, else NoCourse.
 TCoursePreparation PrepareCourse(
     const QString& courseFolder, const std::optional<QString>& source, const TInstallHooks& hooks = {});
 

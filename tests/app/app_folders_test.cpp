@@ -300,15 +300,25 @@ TEST(CourseInstall, ACopyThatFailsIsReportedAndALaterStartCompletesTheInstall)
         QByteArray("the learner's marks"));
 }
 
+// A source without a menu (a missing or empty folder given as the course to
+// install) is none: nothing is marked installed.
 TEST(CourseInstall, WithoutASourceACourseFolderIsReadyWhenItHoldsAMenu)
 {
-    test::TempFolder course;
-    EXPECT_EQ(PrepareCourse(course.Path(), std::nullopt).State, TCoursePreparation::TState::NoCourse);
-    QDir().mkpath(course.File(QStringLiteral("Data")));
-    course.Write(QStringLiteral("Data/Main.gmf"), "menu");
-    const TCoursePreparation ready = PrepareCourse(course.Path(), std::nullopt);
-    EXPECT_EQ(ready.State, TCoursePreparation::TState::Ready);
-    EXPECT_TRUE(InstallFailureMessage(ready).isEmpty());
+    test::TempFolder course, empty;
+    const std::optional<QString> sources[] = { std::nullopt, empty.Path(), empty.File(QStringLiteral("none")) };
+    for (const std::optional<QString>& source : sources) {
+        SCOPED_TRACE(source.value_or(QStringLiteral("no source")).toStdString());
+        EXPECT_EQ(PrepareCourse(course.File(QStringLiteral("c")), source).State, TCoursePreparation::TState::NoCourse);
+        EXPECT_FALSE(Marked(course.File(QStringLiteral("c"))));
+    }
+    QDir().mkpath(course.File(QStringLiteral("c/Data")));
+    course.Write(QStringLiteral("c/Data/Main.gmf"), "menu");
+    for (const std::optional<QString>& source : sources) {
+        const TCoursePreparation ready = PrepareCourse(course.File(QStringLiteral("c")), source);
+        EXPECT_EQ(ready.State, TCoursePreparation::TState::Ready);
+        EXPECT_TRUE(InstallFailureMessage(ready).isEmpty());
+        EXPECT_FALSE(Marked(course.File(QStringLiteral("c"))));
+    }
 }
 
 // Why an install is incomplete, as a copy fails: a full disk, a used-up

@@ -239,7 +239,9 @@ bool ShowsTheErrorBox(const QImage& image, const QString& message)
 // once the box is painted, printing no first frame. The whole course plays
 // its menu and ends with 0, no box in the picture. Each course is installed
 // from a source of its own (a damaged file there stays damaged, since the
-// start puts back only files that differ from the source).
+// start puts back only files that differ from the source). A course folder
+// that is a link to a disk not connected is told as such, and nothing is made
+// on the disk's bare mount point.
 TEST(ProgramStartFailure, FramesEndARunWhoseCourseDoesNotStartWithTheBoxShowing)
 {
     RegisterObjectKinds();
@@ -252,6 +254,11 @@ TEST(ProgramStartFailure, FramesEndARunWhoseCourseDoesNotStartWithTheBoxShowing)
         int Status;
         // The box's message (none shows with status 0).
         QString Message;
+        // The course folder, when it is a link to a disk that is not
+        // connected (relative to the test's folder): the link and where it
+        // leads.
+        const char* Link = nullptr;
+        const char* LeadsTo = nullptr;
     };
     auto overwrite = [](const char* file, const QByteArray& bytes) {
         return [file, bytes](const QString& source) {
@@ -268,6 +275,7 @@ TEST(ProgramStartFailure, FramesEndARunWhoseCourseDoesNotStartWithTheBoxShowing)
             strings::ResourceString(strings::DataFileError) },
         { "no sound library", whole, true, 3, strings::AudioError() },
         { "the whole course", whole, false, 0, damaged },
+        { "a course folder on a disk not connected", whole, false, 3, {}, "data", "usb/mirelo" },
     };
     for (const TCase& c : cases) {
         platform::TTempFolder temp(QStringLiteral("mirelo-start-failure"));
@@ -283,6 +291,14 @@ TEST(ProgramStartFailure, FramesEndARunWhoseCourseDoesNotStartWithTheBoxShowing)
             settings.setValue(QStringLiteral("audio/sdlLibrary"), QStringLiteral("libmirelo-no-such-library.so.1"));
             settings.sync();
             ASSERT_EQ(settings.status(), QSettings::NoError);
+        }
+        QString message = c.Message;
+        if (c.Link) {
+            ASSERT_TRUE(QDir().mkpath(temp.FilePath(QStringLiteral("usb")))); // the bare mount point
+            const QString link = temp.FilePath(QString::fromLatin1(c.Link));
+            const QString leadsTo = temp.FilePath(QString::fromLatin1(c.LeadsTo));
+            ASSERT_TRUE(QFile::link(leadsTo, link));
+            message = strings::InstallLinkLeadsNowhere(link, leadsTo);
         }
         const QString shot = temp.FilePath(QStringLiteral("shot.png"));
         const QStringList ends[] = { { QStringLiteral("--frames"), QStringLiteral("5"), QStringLiteral("--screenshot"),
@@ -314,8 +330,12 @@ TEST(ProgramStartFailure, FramesEndARunWhoseCourseDoesNotStartWithTheBoxShowing)
             }
             const QImage image(shot);
             ASSERT_FALSE(image.isNull()) << "no screenshot";
-            EXPECT_EQ(ShowsTheErrorBox(image, c.Message), c.Status != 0);
+            EXPECT_EQ(ShowsTheErrorBox(image, message), c.Status != 0);
         }
+        if (c.Link)
+            EXPECT_EQ(QDir(temp.FilePath(QStringLiteral("usb"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                QStringList())
+                << "nothing made where the link leads";
     }
 }
 
