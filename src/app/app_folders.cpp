@@ -110,14 +110,15 @@ mode_t KindAt(const QString& path)
 }
 
 // Where the link at path leads (an absolute path), when nothing stands there:
-// a folder moved to a disk that is not connected, or moved away. Nothing when
-// path is no link or its target is there.
+// a folder moved to a disk that is not connected, or moved away (or links
+// that lead round in a loop). Nothing when path is no link or its target is
+// there.
 std::optional<QString> LeadsNowhere(const QString& path)
 {
     struct stat st {};
     if (::lstat(Native(path).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
         return std::nullopt;
-    if (::stat(Native(path).constData(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR))
+    if (::stat(Native(path).constData(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR && errno != ELOOP))
         return std::nullopt;
     return QFileInfo(path).symLinkTarget();
 }
@@ -312,7 +313,7 @@ TPlace Locate(const QString& course, const QString& relative)
                 return { TPlace::TKind::Nowhere, path, *nowhere };
             struct stat st {};
             if (::stat(Native(path).constData(), &st) != 0)
-                return { TPlace::TKind::Learners, path }; // a loop, no permission: left alone
+                return { TPlace::TKind::Learners, path }; // no permission: left alone
             if (!S_ISDIR(st.st_mode))
                 return { TPlace::TKind::FileOnTheWay, path };
             continue;

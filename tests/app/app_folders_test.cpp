@@ -640,7 +640,7 @@ void MoveAndLinkBack(const QString& linked, const QString& moved)
 // differs from the shipped one.
 TEST(CourseInstall, ALinkToAFileCountsAsThatFileAndIsNeverWrittenThrough)
 {
-    for (const QString name : { QStringLiteral("Data/English1.zip"), QStringLiteral("Data/GUI.rsf") }) {
+    for (const QString& name : { QStringLiteral("Data/English1.zip"), QStringLiteral("Data/GUI.rsf") }) {
         SCOPED_TRACE(name.toStdString());
         TShippedCourse shipped(5000);
         test::TempFolder target, otherDisk;
@@ -776,6 +776,16 @@ TEST(CourseInstall, ALinkThatLeadsNowhereIsToldAndNothingIsMadeWhereItLeads)
         EXPECT_TRUE(CourseInstalled(course));
         EXPECT_TRUE(QFileInfo(linked).isSymLink());
     }
+    // A link that leads round in a loop leads nowhere as well.
+    TShippedCourse shipped(2000);
+    test::TempFolder target;
+    const QString data = target.File(QStringLiteral("mirelo/Data"));
+    ASSERT_TRUE(QDir().mkpath(target.File(QStringLiteral("mirelo"))));
+    ASSERT_TRUE(QFile::link(data, data));
+    const TCoursePreparation loop = PrepareCourse(target.File(QStringLiteral("mirelo")), shipped.Path());
+    EXPECT_EQ(loop.Install.Fault, TInstallFault::LinkLeadsNowhere);
+    EXPECT_EQ(loop.Install.Where, data);
+    EXPECT_FALSE(SaysReinstall(loop));
 }
 
 // Where a folder of the course cannot be made, the message names the real
@@ -990,7 +1000,7 @@ bool AsAnyUser(const std::function<void()>& work)
 // course folder or sending the learner to reinstall.
 TEST(CourseInstall, AShippedFileThatCannotBeReadIsToldAsTheShippedCoursesFault)
 {
-    for (const QString name : { QStringLiteral("Data/English2.zip"), QStringLiteral("Data/GUI.rsf") }) {
+    for (const QString& name : { QStringLiteral("Data/English2.zip"), QStringLiteral("Data/GUI.rsf") }) {
         SCOPED_TRACE(name.toStdString());
         TShippedCourse shipped(5000);
         const QString file = shipped.Path() + u'/' + name;
