@@ -277,13 +277,20 @@ TEST(ProgramStartFailure, FramesEndARunWhoseCourseDoesNotStartWithTheBoxShowing)
         { "the whole course", whole, false, 0, damaged },
         { "a course folder on a disk not connected", whole, false, 3, {}, "data", "usb/mirelo" },
     };
+    // The sample course is written once, before the first run: its tables'
+    // locks are not taken again in this process once it has started a
+    // program (ThreadSanitizer's builds lose sight of a lock the main thread
+    // takes after Qt started a process, and report its lease thread).
+    platform::TTempFolder written(QStringLiteral("mirelo-start-failure"));
+    ASSERT_TRUE(written.Valid());
+    ASSERT_TRUE(course::WriteSampleCourse(written.FilePath(QStringLiteral("course"))));
     for (const TCase& c : cases) {
         platform::TTempFolder temp(QStringLiteral("mirelo-start-failure"));
         ASSERT_TRUE(temp.Valid());
         const QString source = temp.FilePath(QStringLiteral("course"));
         ASSERT_TRUE(QDir().mkpath(source));
         if (c.Damage) {
-            ASSERT_TRUE(course::WriteSampleCourse(source));
+            ASSERT_TRUE(InstallCourse(written.FilePath(QStringLiteral("course")), source).Ok);
             ASSERT_TRUE(c.Damage(source)) << c.Name;
         }
         if (c.NoSoundLibrary) {
