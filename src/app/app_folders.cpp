@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
@@ -427,23 +426,10 @@ bool CopyBytes(const QString& from, const QString& to, const std::function<bool(
 // telling why.
 QString NewCopyFile(const QString& folder)
 {
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QString name = QStringLiteral(".mirelo-copy-");
-        for (int i = 0; i < 6; ++i)
-            name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof(kLetters)) - 1)]);
-        const QString path = folder + u'/' + name;
-        const int fd =
-            ::open(Native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return path;
-        }
-        if (errno != EEXIST)
-            return {};
-    }
-    errno = EIO; // not EEXIST: that would mean the file is in place
-    return {};
+    const QString path = platform::CreateUniqueFile(folder + QStringLiteral("/.mirelo-copy-"), 0666);
+    if (path.isEmpty() && errno == EEXIST)
+        errno = EIO; // not EEXIST: that would mean the file is in place
+    return path;
 }
 
 // Gives temp the name dest unless dest exists (whatever it is); 0 when temp

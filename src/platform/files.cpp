@@ -48,22 +48,17 @@ bool CreateFileExclusive(const QString& path)
 
 int64_t ProcessId() { return int64_t(::getpid()); }
 
-namespace {
-
-// A new empty file "<path>.tmp-XXXXXX" (six letters or digits) made with
-// mode under the umask; its path, or empty (with a log line, errno telling
-// why).
-QString MakeTempBeside(const QString& path, mode_t mode)
+QString CreateUniqueFile(const QString& stem, uint32_t mode)
 {
     static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     int err = EEXIST;
     for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
-        QByteArray name = QFile::encodeName(path) + ".tmp-";
+        QByteArray name = QFile::encodeName(stem);
         for (int i = 0; i < 6; ++i)
             name += kLetters[QRandomGenerator::global()->bounded(int(sizeof(kLetters)) - 1)];
         int fd;
         do
-            fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
         while (fd < 0 && errno == EINTR);
         if (fd >= 0) {
             ::close(fd);
@@ -71,18 +66,29 @@ QString MakeTempBeside(const QString& path, mode_t mode)
         }
         err = errno;
     }
-    qCWarning(lcPlatform) << "cannot make a temporary file beside" << path;
     errno = err;
     return {};
 }
 
+namespace {
+
+// A new empty file "<path>.tmp-XXXXXX" beside path (in the same folder, so
+// the rename stays on one file system); its path, or empty (with a log line,
+// errno telling why).
+QString MakeTempBeside(const QString& path, uint32_t mode)
+{
+    const QString temp = CreateUniqueFile(path + QStringLiteral(".tmp-"), mode);
+    if (temp.isEmpty()) {
+        const int err = errno;
+        qCWarning(lcPlatform) << "cannot make a temporary file beside" << path;
+        errno = err;
+    }
+    return temp;
+}
+
 } // namespace
 
-QString CreateTempFileBeside(const QString& path)
-{
-    // Inside the same folder, so the rename stays on one file system.
-    return MakeTempBeside(path, 0600);
-}
+QString CreateTempFileBeside(const QString& path) { return MakeTempBeside(path, 0600); }
 
 bool SaveFileAtomicWith(const QString& path, const std::function<bool(const QString& tempPath)>& write)
 {

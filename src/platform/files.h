@@ -26,6 +26,11 @@ bool SaveFileAtomic(const QString& path, const QByteArray& data);
 // only then.
 bool SaveFileAtomicWith(const QString& path, const std::function<bool(const QString& tempPath)>& write);
 
+// A new empty file named stem and six letters or digits, made with mode under
+// the umask and never over anything (nor through a link); its path, or empty
+// with errno telling why (EEXIST: every name tried was taken).
+QString CreateUniqueFile(const QString& stem, uint32_t mode);
+
 // A new empty file with a unique name beside path (in the same folder, so that a
 // rename onto path stays on one file system), readable and writable by its
 // owner only; its path, or empty (with a log line, errno telling why) when
