@@ -251,8 +251,8 @@ int main(int argc, char** argv)
             qPrintable(course));
     };
     install.Stop = [&quitOnSignals] { return quitOnSignals.Received() != 0; };
-    const mirelo::TCoursePreparation preparation =
-        mirelo::PrepareCourse(course, mirelo::FindCourseSource(options.Course), install);
+    const std::optional<QString> source = mirelo::FindCourseSource(options.Course);
+    const mirelo::TCoursePreparation preparation = mirelo::PrepareCourse(course, source, install);
     if (preparation.State == mirelo::TCoursePreparation::TState::Stopped) {
         std::fprintf(stderr, "mirelo: stopped before the course in %s was ready\n", qPrintable(course));
         return 0;
@@ -295,6 +295,7 @@ int main(int argc, char** argv)
     }
     window.FullScreen = !options.Windowed;
     window.StartNotice = mirelo::InstallFailureMessage(preparation);
+    window.CourseSource = source;
 
     mirelo::TMainDataObj data(course);
     mirelo::TMainFrm frm(data, window);

@@ -36,6 +36,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace mirelo {
@@ -87,6 +88,10 @@ struct TMainFrmOptions {
     // the message that the keyboards' resource package or the menu does not
     // open.
     QString StartNotice;
+    // The course shipped with the program (FindCourseSource), when there is
+    // one: a volume archive the course folder lost or holds damaged is copied
+    // again from it.
+    std::optional<QString> CourseSource;
 };
 
 class TMainFrm : public TComponent {
@@ -180,6 +185,9 @@ public:
     void iMessageDialog(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons);
     void iMessageDialog(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons, TInputCloseDialogProc proc);
     void iShowMessage(const QString& message);
+    // The error box for a part of the course or a volume that did not open
+    // (message: what to show; the log gets it too).
+    void ShowOpenFailure(const QString& message);
     // Closes the window, which ends the program.
     void CloseWindow();
 

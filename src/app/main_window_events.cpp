@@ -174,6 +174,11 @@ void TMainFrm::StartPart(int32_t part)
         FPlayer->SetAppData(AppDataStatistic, 1);
 }
 
+void TMainFrm::ShowOpenFailure(const QString& message)
+{
+    iMessageDialog(message, TMsgDlgType::mtError, mbOK);
+}
+
 // ---- volume archives ----------------------------------------------------------
 
 void TMainFrm::ExtractVolume(int32_t n)
