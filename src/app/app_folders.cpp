@@ -2,6 +2,7 @@
 
 #include "app/app_log.h"
 #include "app/app_strings.h"
+#include "platform/disk_space.h"
 #include "platform/file_handle.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -108,10 +109,25 @@ mode_t KindAt(const QString& path)
     return ::lstat(Native(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
 }
 
-// Where the link at path leads (an absolute path), when nothing stands there:
-// a folder moved to a disk that is not connected, or moved away (or links
-// that lead round in a loop). Nothing when path is no link or its target is
-// there.
+// The place a chain of links from link leads to that is not there: the
+// target of the last link of the chain (the first link's target when the
+// links lead round in a loop).
+QString MissingPlace(const QString& link)
+{
+    QString at = link;
+    for (int hop = 0; hop < 40; ++hop) {
+        const QString to = QDir::cleanPath(QFileInfo(at).symLinkTarget());
+        if (KindAt(to) != S_IFLNK)
+            return to;
+        at = to;
+    }
+    return QDir::cleanPath(QFileInfo(link).symLinkTarget());
+}
+
+// Where the link at path leads (an absolute path: the place that is not
+// there, at the end of a chain of links), when nothing stands there: a folder
+// moved to a disk that is not connected, or moved away (or links that lead
+// round in a loop). Nothing when path is no link or its target is there.
 std::optional<QString> LeadsNowhere(const QString& path)
 {
     struct stat st {};
@@ -119,7 +135,7 @@ std::optional<QString> LeadsNowhere(const QString& path)
         return std::nullopt;
     if (::stat(Native(path).constData(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR && errno != ELOOP))
         return std::nullopt;
-    return QFileInfo(path).symLinkTarget();
+    return MissingPlace(path);
 }
 
 // A link that leads nowhere, and where it leads.
@@ -603,12 +619,13 @@ QByteArray InstallMark(const QStringList& files)
 
 // Copies files (relative to from, in the order given) into to as
 // InstallCourse says; the files the program needs to start are copied again
-// where they differ from the shipped ones. Temporary copies left in the
+// where they differ from the shipped ones, and so is every file when
+// putBackAll is set. Temporary copies left in the
 // folders it looks at are removed when removeLeftovers is set (under the
 // lock: without it they may be another start's). stopped tells whether
 // hooks.Stop ended the install.
 TCourseInstallResult InstallFiles(const QString& from, const QString& to, const QStringList& files,
-    const TInstallHooks& hooks, bool removeLeftovers, bool& stopped)
+    const TInstallHooks& hooks, bool removeLeftovers, bool& stopped, bool putBackAll = false)
 {
     TCourseInstallResult result;
     // A file the program needs to start is told before anything else.
@@ -661,8 +678,8 @@ TCourseInstallResult InstallFiles(const QString& from, const QString& to, const 
             missing(relative, FindInFolder(to, relative), TInstallFault::FileInPlace, place.Path, 0);
             continue;
         case TPlace::TKind::File:
-            if (IsStartFile(relative) ? SameBytes(file, place.Path)
-                                      : !(IsEmptyFile(place.Path) && platform::FileSize(file) > 0))
+            if ((putBackAll || IsStartFile(relative)) ? SameBytes(file, place.Path)
+                                                      : !(IsEmptyFile(place.Path) && platform::FileSize(file) > 0))
                 continue;
             // An empty file holds nothing of the learner's.
             put = IsEmptyFile(place.Path) ? TPut::OverEmpty : TPut::OverOwn;
@@ -865,6 +882,78 @@ TCoursePreparation PrepareCourse(
     return preparation;
 }
 
+TInstallFault InstallFaultOf(int err, const QString& where) { return FaultOf(err, where); }
+
+TCourseInstallResult FindLinkLeadingNowhere(const QString& path)
+{
+    TCourseInstallResult result;
+    if (const std::optional<TLinkNowhere> link = LinkNowhereOnTheWay(CleanAbsolute(path))) {
+        result.Ok = false;
+        result.Fault = TInstallFault::LinkLeadsNowhere;
+        result.Where = link->Link;
+        result.LeadsTo = link->LeadsTo;
+        result.File = path;
+    }
+    return result;
+}
+
+TCourseInstallResult MakeCourseFolder(const QString& folder)
+{
+    TCourseInstallResult result;
+    const TFolderFault fault = MakeFolders(CleanAbsolute(folder));
+    if (!fault.Error)
+        return result;
+    result.Ok = false;
+    result.File = folder;
+    result.Where = fault.Where;
+    result.LeadsTo = fault.LeadsTo;
+    if (!fault.LeadsTo.isEmpty()) {
+        result.Fault = TInstallFault::LinkLeadsNowhere;
+    } else {
+        result.Fault = FaultOf(fault.Error, fault.Where);
+        result.Error = fault.Error;
+    }
+    return result;
+}
+
+bool WithInstallLock(const QString& courseFolder, const TInstallHooks& hooks, const std::function<void(bool held)>& work)
+{
+    const TInstallLock lock(CleanAbsolute(courseFolder), hooks);
+    if (lock.Stopped())
+        return false;
+    work(lock.Held());
+    return true;
+}
+
+std::optional<QString> ShippedFile(const QString& source, const QString& relative)
+{
+    const QString file = FindInFolder(CleanAbsolute(source), relative);
+    if (KindAt(file) != S_IFREG)
+        return std::nullopt;
+    return file;
+}
+
+TCoursePreparation PutShippedFile(const QString& source, const QString& courseFolder, const QString& relative,
+    bool putBack, const TInstallHooks& hooks, bool held)
+{
+    TCoursePreparation preparation;
+    const QString from = CleanAbsolute(source);
+    const std::optional<QString> shipped = ShippedFile(from, relative);
+    if (!shipped)
+        return preparation;
+    bool stopped = false;
+    // The source's own letter case, as the install copies it.
+    preparation.Install = InstallFiles(from, CleanAbsolute(courseFolder),
+        { shipped->mid(from.size() + 1) }, hooks, held, stopped, putBack);
+    if (stopped)
+        preparation.State = TCoursePreparation::TState::Stopped;
+    else if (!preparation.Install.Ok)
+        preparation.State = TCoursePreparation::TState::Incomplete;
+    else if (preparation.Install.Copied > 0)
+        preparation.State = TCoursePreparation::TState::Installed;
+    return preparation;
+}
+
 QString InstallFailureMessage(const TCoursePreparation& preparation)
 {
     if (preparation.State != TCoursePreparation::TState::Incomplete)
@@ -872,9 +961,13 @@ QString InstallFailureMessage(const TCoursePreparation& preparation)
     const TCourseInstallResult& install = preparation.Install;
     // A file the program needs to start is named with its folder.
     const QFileInfo file(install.File);
-    const QString what = install.StartFile
-        ? strings::InstallFileNotPlaced(file.fileName(), file.absolutePath())
-        : strings::InstallIncomplete();
+    return InstallFaultMessage(install,
+        install.StartFile ? strings::InstallFileNotPlaced(file.fileName(), file.absolutePath())
+                          : strings::InstallIncomplete());
+}
+
+QString InstallFaultMessage(const TCourseInstallResult& install, const QString& what)
+{
     switch (install.Fault) {
     case TInstallFault::LinkLeadsNowhere:
         return strings::InstallLinkLeadsNowhere(install.Where, install.LeadsTo);
@@ -882,8 +975,11 @@ QString InstallFailureMessage(const TCoursePreparation& preparation)
         return strings::InstallSourceUnreadable(what, install.Where,
             install.Error ? platform::SystemErrorText(install.Error) : QString(),
             install.Error == EACCES || install.Error == EPERM);
-    case TInstallFault::NoSpace:
-        return strings::InstallNoSpace(what, install.MissingBytes);
+    case TInstallFault::NoSpace: {
+        // What is missing: the bytes still to write less the free space.
+        const int64_t free = std::max<int64_t>(0, platform::GetDiskFreeBytes(install.Where));
+        return strings::InstallNoSpace(what, install.MissingBytes - free);
+    }
     case TInstallFault::NoFileSlots:
         return strings::InstallNoFileSlots(what);
     case TInstallFault::Quota:

@@ -177,6 +177,47 @@ TCoursePreparation PrepareCourse(
 // The message the main window shows for an install that is not complete (two
 // lines: why, what to do); empty for any other state.
 QString InstallFailureMessage(const TCoursePreparation& preparation);
+// The same for a fault of install (not None) met while doing what (the
+// first line's start: "… could not be …"); a full disk tells what is missing,
+// the bytes still to write less the free space in install.Where.
+QString InstallFaultMessage(const TCourseInstallResult& install, const QString& what);
+
+// The cause told for a failed write into the existing folder where (err: the
+// system's error number): a full disk (NoSpace, NoFileSlots), Quota,
+// CannotWrite, FileInPlace, else Failed.
+TInstallFault InstallFaultOf(int err, const QString& where);
+
+// The first link on the way to path (path itself included) that leads
+// nowhere: Fault LinkLeadsNowhere, Where the link, LeadsTo the place that is
+// not there; Ok when there is none.
+TCourseInstallResult FindLinkLeadingNowhere(const QString& path);
+
+// Makes a folder of the course and the folders above it as the install does:
+// links on the way are followed, and nothing is made where a link that leads
+// nowhere points. Ok, or the fault with Where (and LeadsTo).
+TCourseInstallResult MakeCourseFolder(const QString& folder);
+
+// Runs work under the install lock of the course folder, waiting for it as a
+// start does (hooks.OnWait, hooks.Stop); held tells whether the lock is held
+// (a file system without such locks: work must then remove no leftovers).
+// False, without running work, when Stop ended the wait.
+bool WithInstallLock(const QString& courseFolder, const TInstallHooks& hooks, const std::function<void(bool held)>& work);
+
+// The path of the shipped file relative (names matched in any letter case)
+// in the course source, when it is a regular file there.
+std::optional<QString> ShippedFile(const QString& source, const QString& relative);
+
+// Copies the shipped file relative into the course folder as the install
+// does (InstallCourse's rules, its copy, its stop and its faults): when the
+// course folder does not hold it, or holds it empty, and with putBack also
+// over a regular file there whose bytes differ, which is kept beside it as
+// "<name>.old". A link at its name is never replaced. Takes no lock
+// (WithInstallLock); held: the lock is held, and the install's temporary
+// copies left in the file's folder are removed. State Installed when it was
+// copied, Ready when nothing was to copy (the source does not ship it, or
+// the course folder holds it), else Incomplete or Stopped.
+TCoursePreparation PutShippedFile(const QString& source, const QString& courseFolder, const QString& relative,
+    bool putBack, const TInstallHooks& hooks, bool held);
 
 // The cause of an incomplete install in a few English words, for the log.
 const char* InstallFaultText(TInstallFault fault);

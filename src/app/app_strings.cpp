@@ -29,6 +29,8 @@ QString AudioError() { return QStringLiteral("Không khởi tạo được thư 
 
 QString InstallIncomplete() { return QStringLiteral("Chưa cài đặt xong dữ liệu của chương trình"); }
 
+QString VolumeNotReady(int32_t n) { return QStringLiteral("Chưa mở được Tập %1").arg(n); }
+
 QString InstallFileNotPlaced(const QString& file, const QString& folder)
 {
     return QStringLiteral("Chưa đặt được tệp %1 của chương trình vào thư mục %2").arg(file, folder);

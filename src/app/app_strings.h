@@ -24,8 +24,10 @@ QString AudioError();
 
 // The course install could not be completed; two lines each: why, and what
 // to do. what opens the first line: InstallIncomplete() for the course as a
-// whole, InstallFileNotPlaced for a file the program needs to start.
+// whole, InstallFileNotPlaced for a file the program needs to start,
+// VolumeNotReady for a volume pressed on the menu.
 QString InstallIncomplete(); // the course's data is not all installed
+QString VolumeNotReady(int32_t n); // volume n could not be made ready to open
 QString InstallFileNotPlaced(const QString& file, const QString& folder); // file could not be put into folder
 QString InstallNoSpace(const QString& what, int64_t missingBytes); // the disk is full (missingBytes still to copy)
 QString InstallNoFileSlots(const QString& what); // the disk can hold no more files

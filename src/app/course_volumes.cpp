@@ -1,11 +1,16 @@
 #include "app/course_volumes.h"
 
 #include "app/app_log.h"
+#include "app/app_strings.h"
 #include "app/main_data.h"
+#include "platform/file_handle.h"
 #include "platform/files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace mirelo {
 
@@ -35,10 +40,178 @@ void DeleteVolumeFiles(const TMainDataObj& data, int32_t n)
     }
 }
 
+namespace {
+
+// What a job needs, read on the user-interface thread.
+struct TVolumeTask {
+    int32_t Volume = 0;
+    QString Course; // the course folder
+    QString Data; // the application folder
+    QString Folder; // the volume's folder
+    std::optional<QString> Source;
+    TCourseFileCopy Copy;
+};
+
+QString ArchiveName(int32_t n) { return QStringLiteral("English%1.zip").arg(n); }
+
+TVolumeArchiveJob::TEnd Failed(const QString& message)
+{
+    return { TVolumeOutcome::Failed, message, {} };
+}
+
+// A fault of the install's kinds that keeps volume n from opening.
+TVolumeArchiveJob::TEnd Fault(int32_t n, const TCourseInstallResult& fault)
+{
+    qCWarning(lcApp).nospace().noquote()
+        << "volume " << n << ": " << InstallFaultText(fault.Fault) << ": " << fault.Where
+        << (fault.LeadsTo.isEmpty() ? QString() : " leads to " + fault.LeadsTo + ", which is not there")
+        << (fault.Error ? ", " + platform::SystemErrorText(fault.Error) : QString());
+    return Failed(InstallFaultMessage(fault, strings::VolumeNotReady(n)));
+}
+
+// The archive cannot be unpacked as it is: damaged, or not a zip archive.
+bool Damaged(const platform::TZipResult& result)
+{
+    switch (result.Error) {
+    case platform::TZipError::Open:
+    case platform::TZipError::Corrupt:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// How an extraction into the volume's folder ended, for the window.
+TVolumeArchiveJob::TEnd Unpacked(const TVolumeTask& task, const platform::TZipResult& result)
+{
+    TVolumeArchiveJob::TEnd end { TVolumeOutcome::Ready, {}, result };
+    if (result.Ok())
+        return end;
+    if (result.Error == platform::TZipError::Cancelled) {
+        end.Outcome = TVolumeOutcome::Cancelled;
+        return end;
+    }
+    qCWarning(lcApp) << "volume" << task.Volume << ": cannot unpack its archive:" << result.Message << result.Entry;
+    TInstallFault fault = TInstallFault::Failed;
+    if (result.Error == platform::TZipError::NoSpace)
+        fault = TInstallFault::NoSpace;
+    else if (result.Error == platform::TZipError::Write && result.SystemError)
+        fault = InstallFaultOf(result.SystemError, task.Folder);
+    // A full disk is told as the box for too little space does, whether the
+    // check before the unpack saw it or the disk filled during it (small
+    // files take whole blocks); the other causes as the install tells them;
+    // anything else as a data file that does not open.
+    if (fault == TInstallFault::NoSpace)
+        end.Message = strings::ResourceString(strings::NoSpace);
+    else if (fault == TInstallFault::Failed)
+        end.Message = strings::ResourceString(strings::DataFileError);
+    else {
+        TCourseInstallResult install;
+        install.Ok = false;
+        install.Fault = fault;
+        install.Where = task.Folder;
+        install.File = task.Folder;
+        install.Error = result.SystemError;
+        end.Message = InstallFaultMessage(install, strings::VolumeNotReady(task.Volume));
+    }
+    end.Outcome = TVolumeOutcome::Failed;
+    return end;
+}
+
+// Puts the shipped archive in place (putBack: over a damaged one); nothing
+// when it was put there, else how the job ends.
+std::optional<TVolumeArchiveJob::TEnd> PutBack(
+    const TVolumeTask& task, bool putBack, const TInstallHooks& hooks, bool held)
+{
+    const TCoursePreparation put = PutShippedFile(*task.Source, task.Course,
+        QFileInfo(task.Data).fileName() + u'/' + ArchiveName(task.Volume), putBack, hooks, held);
+    switch (put.State) {
+    case TCoursePreparation::TState::Installed:
+        qCInfo(lcApp) << "volume" << task.Volume << ": its archive was put back from the shipped course";
+        return std::nullopt;
+    case TCoursePreparation::TState::Stopped:
+        return TVolumeArchiveJob::TEnd { TVolumeOutcome::Cancelled, {}, {} };
+    case TCoursePreparation::TState::Incomplete:
+        return Fault(task.Volume, put.Install);
+    default:
+        return TVolumeArchiveJob::TEnd { TVolumeOutcome::Ready, {}, {} }; // nothing to put back
+    }
+}
+
+// Unpacks the volume (see TVolumeArchiveJob).
+TVolumeArchiveJob::TEnd Extract(const TVolumeTask& task, const std::atomic<bool>* cancel)
+{
+    // In any letter case; one put back bears the shipped one's name.
+    QString archive = CourseFile(task.Data, ArchiveName(task.Volume));
+    for (const QString& path : { task.Folder, archive })
+        if (const TCourseInstallResult link = FindLinkLeadingNowhere(path); !link.Ok)
+            return Fault(task.Volume, link);
+    TInstallHooks hooks(task.Copy);
+    hooks.Stop = [cancel] { return cancel->load(); };
+    hooks.OnWait = [&task] {
+        qCInfo(lcApp) << "volume" << task.Volume << ": another start is installing the course; waiting for it";
+    };
+    TVolumeArchiveJob::TEnd end { TVolumeOutcome::Cancelled, {}, {} };
+    WithInstallLock(task.Course, hooks, [&](bool held) {
+        if (held && QFileInfo(task.Folder).isDir())
+            platform::RemoveZipLeftovers(task.Folder);
+        struct stat st {};
+        const bool there = ::lstat(QFile::encodeName(archive).constData(), &st) == 0;
+        if (!there && task.Source)
+            if (std::optional<TVolumeArchiveJob::TEnd> failed = PutBack(task, false, hooks, held);
+                failed && failed->Outcome != TVolumeOutcome::Ready) {
+                end = *failed;
+                return;
+            }
+        archive = CourseFile(task.Data, ArchiveName(task.Volume));
+        if (const TCourseInstallResult made = MakeCourseFolder(task.Folder); !made.Ok) {
+            end = Fault(task.Volume, made);
+            return;
+        }
+        if (!QFileInfo(archive).isFile()) {
+            end.Outcome = TVolumeOutcome::NoArchive;
+            return;
+        }
+        platform::TZipResult result = platform::ExtractZip(archive, task.Folder, {}, cancel);
+        if (Damaged(result) && task.Source) {
+            if (std::optional<TVolumeArchiveJob::TEnd> failed = PutBack(task, true, hooks, held)) {
+                if (failed->Outcome != TVolumeOutcome::Ready) {
+                    end = *failed;
+                    return;
+                }
+            } else {
+                result = platform::ExtractZip(archive, task.Folder, {}, cancel);
+            }
+        }
+        end = Unpacked(task, result);
+    });
+    return end;
+}
+
+// Checks the volume's folder against its archive.
+TVolumeArchiveJob::TEnd Verify(const TVolumeTask& task)
+{
+    if (platform::ZipExtractionUnfinished(task.Folder))
+        return { TVolumeOutcome::Mismatch, {}, {} };
+    const QString archive = CourseFile(task.Data, ArchiveName(task.Volume));
+    // Without an archive there is nothing to compare with: complete.
+    if (!QFileInfo(archive).isFile())
+        return {};
+    const platform::TZipResult result = platform::VerifyZip(archive, task.Folder);
+    if (result.Error == platform::TZipError::Mismatch)
+        return { TVolumeOutcome::Mismatch, {}, result };
+    // An archive that cannot be read cannot say the folder is incomplete.
+    if (!result.Ok())
+        qCWarning(lcApp) << "volume" << task.Volume << ": cannot check against its archive:" << result.Message;
+    return { TVolumeOutcome::Ready, {}, result };
+}
+
+} // namespace
+
 TVolumeArchiveJob::TVolumeArchiveJob()
 {
     FJob.OnFinished = [this] {
-        FResult = FWorkResult;
+        FEnd = FWorkEnd;
         if (OnDone)
             OnDone();
     };
@@ -46,17 +219,32 @@ TVolumeArchiveJob::TVolumeArchiveJob()
 
 TVolumeArchiveJob::~TVolumeArchiveJob() = default;
 
+bool TVolumeArchiveJob::Start(
+    TKind kind, int32_t n, const TMainDataObj& data, const std::optional<QString>& source)
+{
+    const TVolumeFiles files = GetVolumeFiles(data, n);
+    if (FJob.Running() || !files.Valid())
+        return false;
+    FKind = kind;
+    FWorkEnd = {};
+    TVolumeTask task { n, QDir::cleanPath(data.CourseFolder()), data.AppAlias().Folder(), files.Folder, source, Copy };
+    return FJob.Start([this, kind, task = std::move(task)](platform::TWorkerContext& context) {
+        FWorkEnd = kind == TKind::Extract ? Extract(task, context.Cancel().Flag()) : Verify(task);
+    });
+}
+
 bool TVolumeArchiveJob::Start(TKind kind, const QString& archive, const QString& folder)
 {
     if (FJob.Running())
         return false;
     FKind = kind;
-    FWorkResult = {};
+    FWorkEnd = {};
     return FJob.Start([this, kind, archive, folder](platform::TWorkerContext& context) {
-        if (kind == TKind::Extract)
-            FWorkResult = platform::ExtractZip(archive, folder, {}, context.Cancel().Flag());
-        else
-            FWorkResult = platform::VerifyZip(archive, folder);
+        FWorkEnd.Result = kind == TKind::Extract ? platform::ExtractZip(archive, folder, {}, context.Cancel().Flag())
+                                                 : platform::VerifyZip(archive, folder);
+        if (!FWorkEnd.Result.Ok())
+            FWorkEnd.Outcome = FWorkEnd.Result.Error == platform::TZipError::Cancelled ? TVolumeOutcome::Cancelled
+                                                                                         : TVolumeOutcome::Failed;
     });
 }
 

@@ -5,6 +5,7 @@
 #include "graphics/resource_file.h"
 #include "odf/odf_comps.h"
 #include "platform/paths.h"
+#include "platform/zip_archive.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -98,6 +99,9 @@ bool TMainDataObj::IsEnglishAvailable(int32_t n) const
 {
     const TPathAlias* alias = PathEnglish(n);
     if (!alias)
+        return false;
+    // An unpack cut short may have put these files in place and not others.
+    if (platform::ZipExtractionUnfinished(alias->Folder()))
         return false;
     for (const QString& name : VolumeFiles(n)) {
         const std::optional<QString> file = alias->ResolveContentFile(name);

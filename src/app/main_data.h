@@ -15,9 +15,9 @@
 // ("data", "english1") is that folder: the module finds its folders by the
 // install's rule (CourseSubfolder), so both use the same ones. A volume
 // counts as installed when its folder holds "User.gmf", its own scene file
-// ("English3.gmf" for volume 3), "globals.gmf" and "music.mp3"; names are
-// matched without regard to letter case, since the course was made on
-// Windows.
+// ("English3.gmf" for volume 3), "globals.gmf" and "music.mp3" and was
+// unpacked whole (an unpack cut short leaves its mark); names are matched
+// without regard to letter case, since the course was made on Windows.
 //
 // User-interface thread only.
 
@@ -85,8 +85,9 @@ public:
     // The four files an installed volume holds, in the order they are looked
     // for.
     static QStringList VolumeFiles(int32_t n);
-    // True when the folder of volume n holds all four volume files; false for
-    // an n outside 1..VolumeCount.
+    // True when the folder of volume n holds all four volume files and no
+    // mark of an unpack that did not finish (platform/zip_archive.h); false
+    // for an n outside 1..VolumeCount.
     bool IsEnglishAvailable(int32_t n) const;
 
 private:

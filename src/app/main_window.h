@@ -250,6 +250,7 @@ private:
     // Parts.
     void SetPart(int32_t grade, const QString& folder, const QString& scene);
     void timeNewPartTimer();
+    void ShowWaitingPanel();
     void QueueVolumeJob(int32_t n, TVolumeArchiveJob::TKind kind);
     void NextVolumeJob();
     void VolumeJobDone();

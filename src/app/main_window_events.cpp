@@ -29,6 +29,12 @@ namespace mirelo {
 
 void TMainFrm::PlayerUserEvent(TObject*, TVXObjBase*, int32_t APara1, int32_t APara2)
 {
+    // While a volume's archive job runs or waits, presses that open a part
+    // or ask for a volume start nothing: the waiting panel shows.
+    if (VolumeJobsPending() && (APara1 == 101 || APara1 == 800 || APara1 == 2000)) {
+        qCInfo(lcApp) << "user event" << APara1 << APara2 << "ignored: a volume is being unpacked";
+        return;
+    }
     switch (APara1) {
     case 100:
         if (FCaption->Visible())
@@ -67,8 +73,13 @@ void TMainFrm::PlayerUserEvent(TObject*, TVXObjBase*, int32_t APara1, int32_t AP
 
 void TMainFrm::PlayerStringEvent(TObject*, TVXObjBase*, int32_t APara1, const QString& AText)
 {
-    if (APara1 >= 10001 && APara1 <= 10005)
-        DownloadVolume(APara1 - 10000, AText);
+    if (APara1 < 10001 || APara1 > 10005)
+        return;
+    if (VolumeJobsPending()) {
+        qCInfo(lcApp) << "string event" << APara1 << "ignored: a volume is being unpacked";
+        return;
+    }
+    DownloadVolume(APara1 - 10000, AText);
 }
 
 void TMainFrm::PlayerQueryValue(TObject*, const QString& ID, double& AValue)
@@ -116,7 +127,7 @@ void TMainFrm::PlayerLoaded(TObject*, const QString& ASceneFile)
 
 // ---- opening a part -----------------------------------------------------------
 
-void TMainFrm::RequestPart(int32_t part)
+void TMainFrm::ShowWaitingPanel()
 {
     if (!FWaitPictureDrawn) {
         FWaitPicture->SetFillBitmap(artwork::WaitingPicture());
@@ -127,6 +138,11 @@ void TMainFrm::RequestPart(int32_t part)
     FWaiting->BringToFront();
     if (FCaption->Visible())
         FCaption->BringToFront();
+}
+
+void TMainFrm::RequestPart(int32_t part)
+{
+    ShowWaitingPanel();
     timeNewPart->Tag = part;
     timeNewPart->SetEnabled(true);
 }
@@ -204,49 +220,49 @@ void TMainFrm::NextVolumeJob()
     while (!FVolumeJob->Running() && !FVolumeQueue.empty()) {
         const auto [n, kind] = FVolumeQueue.front();
         FVolumeQueue.pop_front();
-        const TVolumeFiles files = GetVolumeFiles(FData, n);
-        const bool archive = files.Valid() && QFileInfo(files.Archive).isFile();
-        if (kind == TVolumeArchiveJob::TKind::Verify) {
-            // Without an archive there is nothing to compare with: complete.
-            if (archive && FVolumeJob->Start(kind, files.Archive, files.Folder))
-                FVolumeJobVolume = n;
-            continue;
-        }
-        if (archive && FVolumeJob->Start(kind, files.Archive, files.Folder)) {
+        if (FVolumeJob->Start(kind, n, FData, FOptions.CourseSource)) {
             FVolumeJobVolume = n;
+            // The work may take a while (a large volume, a slow disk): the
+            // waiting panel covers the menu meanwhile.
+            ShowWaitingPanel();
             continue;
         }
-        // Nothing to unpack: the scene hears of the request all the same.
-        if (files.Valid() && !QFileInfo(files.Folder).isDir())
-            QDir().mkdir(files.Folder);
-        FPlayer->SetAppData(AppDataVolumeReady, n);
+        // Not a volume: the scene hears of the request all the same.
+        if (kind == TVolumeArchiveJob::TKind::Extract)
+            FPlayer->SetAppData(AppDataVolumeReady, n);
     }
 }
 
 void TMainFrm::VolumeJobDone()
 {
     const int32_t n = FVolumeJobVolume;
-    const platform::TZipResult& result = FVolumeJob->Result();
-    if (FVolumeJob->Kind() == TVolumeArchiveJob::TKind::Verify) {
-        if (result.Error == platform::TZipError::Mismatch) {
-            qCInfo(lcApp) << "volume" << n << ": files missing or changed:" << result.Mismatched.mid(0, 8);
-            DeleteVolumeFiles(n);
-            FVolumeQueue.push_front({ n, TVolumeArchiveJob::TKind::Extract });
-        } else if (!result.Ok()) {
-            // An archive that cannot be read cannot say the folder is incomplete.
-            qCWarning(lcApp) << "volume" << n << ": cannot check against its archive:" << result.Message;
-        }
-    } else if (result.Ok()) {
-        FPlayer->SetAppData(AppDataVolumeReady, n);
-    } else {
+    switch (FVolumeJob->Outcome()) {
+    case TVolumeOutcome::Mismatch:
+        qCInfo(lcApp) << "volume" << n << ": files missing or changed, or an unpack cut short:"
+                      << FVolumeJob->Result().Mismatched.mid(0, 8);
+        DeleteVolumeFiles(n);
+        FVolumeQueue.push_front({ n, TVolumeArchiveJob::TKind::Extract });
+        break;
+    case TVolumeOutcome::Ready:
+    case TVolumeOutcome::NoArchive:
+        // Without an archive the scene hears of the request all the same.
+        if (FVolumeJob->Kind() == TVolumeArchiveJob::TKind::Extract)
+            FPlayer->SetAppData(AppDataVolumeReady, n);
+        break;
+    case TVolumeOutcome::Failed:
         // Nothing of a damaged archive is put in place; the learner is told
-        // instead of the scene being sent on to a volume that is not there.
-        qCWarning(lcApp) << "volume" << n << ": cannot unpack its archive:" << result.Message << result.Entry;
-        iMessageDialog(strings::ResourceString(
-                           result.Error == platform::TZipError::NoSpace ? strings::NoSpace : strings::DataFileError),
-            TMsgDlgType::mtError, mbOK);
+        // why instead of the scene being sent on to a volume that is not
+        // there.
+        FWaiting->SetVisible(false);
+        ShowOpenFailure(FVolumeJob->Message());
+        break;
+    case TVolumeOutcome::Cancelled:
+        break;
     }
     NextVolumeJob();
+    // The panel stays only for a part the scene asked to open.
+    if (!VolumeJobsPending() && !timeNewPart->Enabled())
+        FWaiting->SetVisible(false);
 }
 
 // ---- downloads ------------------------------------------------------------------

@@ -13,7 +13,10 @@
 // private folder made inside the target folder, each checked against its
 // stated size and CRC-32 and pushed to the disk, and only when all of them
 // are good are they moved into place (replacing files of the same names). The
-// private folder is removed on every path.
+// private folder is removed on every path. While the files are moved, a mark
+// (ZipUnfinishedMarkName) stands in the folder, written to the disk before
+// the first move and removed once the last one is there: a folder an
+// extraction left half filled (the power cut, the stick pulled) shows it.
 //
 // Everything here runs on the calling thread; a cancel flag lets a worker
 // thread's owner stop an extraction between blocks.
@@ -24,6 +27,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -46,7 +50,7 @@ enum class TZipError {
     TooManyEntries,
     TooLarge, // over MaxTotalBytes
     NoSpace, // the file system has no room for the files
-    Write, // a file or folder could not be made or put in place
+    Write, // a file or folder could not be made or put in place (SystemError says why)
     Mismatch, // verification: a file is missing or differs
     Cancelled,
 };
@@ -56,9 +60,13 @@ struct TZipResult {
     QString Message;
     // The entry the error concerns, when there is one.
     QString Entry;
-    // Files extracted or verified, and their bytes.
+    // Files extracted or verified, and their bytes; NoSpace: the bytes the
+    // extraction needs free.
     int32_t Files = 0;
     int64_t Bytes = 0;
+    // Write: the system's error number, when there was one (ENOSPC: the disk
+    // filled while the files were written).
+    int SystemError = 0;
     // Verification: every file entry that is missing or differs.
     QStringList Mismatched;
     bool Ok() const { return Error == TZipError::None; }
@@ -71,6 +79,20 @@ TZipResult ExtractZip(const QString& archivePath, const QString& folder, const T
     const std::atomic<bool>* cancel = nullptr);
 TZipResult ExtractZipData(const QByteArray& archive, const QString& folder, const TZipLimits& limits = {},
     const std::atomic<bool>* cancel = nullptr);
+
+// The mark of an extraction whose files are not all moved into place yet.
+inline constexpr char16_t ZipUnfinishedMarkName[] = u".unzip-unfinished";
+// True when folder holds that mark.
+bool ZipExtractionUnfinished(const QString& folder);
+// Removes from folder the private folders (".unzip-" and six letters or
+// digits) of extractions that were cut short; only where no extraction into
+// folder runs.
+void RemoveZipLeftovers(const QString& folder);
+
+// Tests make the writing of extracted files fail: fault gets the entry's
+// relative path and answers the system's error number to fail its writing
+// with (0: written). An empty function restores the real writing.
+void SetZipWriteFaultForTesting(std::function<int(const QString& entry)> fault);
 
 // Checks that every file entry of the archive is in folder as a regular file
 // of the entry's size and CRC-32; folder entries are skipped. Mismatch lists

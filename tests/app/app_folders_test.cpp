@@ -4,6 +4,7 @@
 #include "app/app_strings.h"
 #include "app/message_box.h"
 #include "app/shell_controls.h"
+#include "platform/disk_space.h"
 #include "platform/file_handle.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -359,8 +360,12 @@ TEST(CourseInstall, TheMessageSaysWhyACopyFailed)
         const QString said = c.Fault == TInstallFault::Failed ? InstallFailureMessage(first) : FirstLine(first);
         EXPECT_TRUE(said.contains(QString::fromUtf8(c.Says))) << said.toStdString();
         EXPECT_EQ(SaysReinstall(first), c.Fault == TInstallFault::Failed);
-        if (c.Fault == TInstallFault::NoSpace)
-            EXPECT_TRUE(FirstLine(first).contains(QStringLiteral("6 MB"))) << "what is still to copy";
+        if (c.Fault == TInstallFault::NoSpace) {
+            // What is missing: 6 MB still to copy, 1.5 MB of them free.
+            platform::SetDiskFreeBytesForTesting([](const QString&) { return int64_t(3) << 19; });
+            EXPECT_TRUE(FirstLine(first).contains(QStringLiteral("5 MB"))) << FirstLine(first).toStdString();
+            platform::SetDiskFreeBytesForTesting({});
+        }
         if (c.Fault == TInstallFault::CannotWrite)
             EXPECT_TRUE(FirstLine(first).contains(course + QStringLiteral("/Data"))) << "where";
         EXPECT_EQ(shipped.WholeIn(course), 3) << "the program's own files are there";
@@ -786,6 +791,26 @@ TEST(CourseInstall, ALinkThatLeadsNowhereIsToldAndNothingIsMadeWhereItLeads)
     EXPECT_EQ(loop.Install.Fault, TInstallFault::LinkLeadsNowhere);
     EXPECT_EQ(loop.Install.Where, data);
     EXPECT_FALSE(SaysReinstall(loop));
+}
+
+// A chain of links that leads nowhere names the place that is not there: the
+// last link's target, not a link on the way that is there.
+TEST(CourseInstall, AChainOfLinksThatLeadsNowhereNamesThePlaceThatIsMissing)
+{
+    TShippedCourse shipped(2000);
+    test::TempFolder target;
+    const QString course = target.File(QStringLiteral("mirelo"));
+    const QString shortcut = target.File(QString::fromUtf8("lối tắt 1"));
+    ASSERT_TRUE(QDir().mkpath(target.File(QString::fromUtf8("Ổ đĩa ngoài"))));
+    // A relative link, as a file manager makes it.
+    ASSERT_EQ(::symlink(QFile::encodeName(QString::fromUtf8("./Ổ đĩa ngoài/../Ổ đĩa ngoài/Tiếng Anh của bé")).constData(),
+                  QFile::encodeName(shortcut).constData()),
+        0);
+    ASSERT_TRUE(QFile::link(shortcut, course));
+    const TCoursePreparation start = PrepareCourse(course, shipped.Path());
+    EXPECT_EQ(start.Install.Fault, TInstallFault::LinkLeadsNowhere);
+    EXPECT_EQ(start.Install.Where, course);
+    EXPECT_EQ(start.Install.LeadsTo, target.File(QString::fromUtf8("Ổ đĩa ngoài/Tiếng Anh của bé")));
 }
 
 // Where a folder of the course cannot be made, the message names the real

@@ -73,6 +73,10 @@ TEST_F(MainDataTest, AVolumeIsInstalledWhenItsFolderHoldsAllFourFiles)
         { "without the music", 4, { "English4/User.gmf", "English4/English4.gmf", "English4/globals.gmf" }, false },
         { "names in other letter case", 5,
             { "English5/user.GMF", "English5/ENGLISH5.gmf", "English5/Globals.gmf", "English5/Music.MP3" }, true },
+        { "all four, of an unpack cut short", 4,
+            { "English4/User.gmf", "English4/English4.gmf", "English4/globals.gmf", "English4/music.mp3",
+                "English4/.unzip-unfinished" },
+            false },
         { "volume 6 does not exist", 6,
             { "English6/User.gmf", "English6/English6.gmf", "English6/globals.gmf", "English6/music.mp3" }, false },
     };

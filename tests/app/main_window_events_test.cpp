@@ -184,7 +184,7 @@ TEST_F(MainWindowEventsTest, UnpackingAnUnknownVolumeMakesNothingAndStillAnswers
     EXPECT_EQ(TakeCalls(), TLog { "AppData 900 7" });
     EXPECT_FALSE(QFileInfo::exists(Course.File(QStringLiteral("English7"))));
     // A volume without archive gets its folder and the answer.
-    Event(2000, 4);
+    Unpack(4);
     EXPECT_EQ(TakeCalls(), TLog { "AppData 900 4" });
     EXPECT_TRUE(QFileInfo(Course.File(QStringLiteral("English4"))).isDir());
 }
@@ -227,6 +227,52 @@ TEST_F(MainWindowEventsTest, DeletingAVolumesFilesKeepsItsEntrySceneAndSubfolder
         EXPECT_FALSE(QFileInfo::exists(VolumeFile(1, QString::fromLatin1(gone)))) << gone;
     EXPECT_TRUE(QFileInfo::exists(VolumeFile(1, QStringLiteral("sub/x.ver"))));
     EXPECT_FALSE(Data->IsEnglishAvailable(1));
+}
+
+// While a volume unpacks, the waiting panel covers the menu and presses start
+// nothing: no second unpack, no check, no part, no download. The scene's
+// request once the volume is ready opens it.
+TEST_F(MainWindowEventsTest, PressesWhileAVolumeUnpacksStartNothing)
+{
+    Event(2000, 1);
+    ASSERT_TRUE(Window->VolumeJobsPending());
+    EXPECT_TRUE(Window->panWaiting().Visible());
+    EXPECT_EQ(Window->panWaiting().Position().Y, Window->TopPos());
+    Event(2000, 2);
+    Event(800, 1);
+    Event(101, 2);
+    Window->PlayerStringEvent(&Scene(), nullptr, 10003, QStringLiteral("English3"));
+    ASSERT_TRUE(test::PumpEventsUntil([&] { return !Window->VolumeJobsPending(); }));
+    EXPECT_EQ(TakeCalls(), TLog { "AppData 900 1" });
+    EXPECT_EQ(Window->Downloader(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(VolumeFile(2, QString())));
+    // The menu asked for volume 1 as it heard it is ready.
+    EXPECT_TRUE(Window->panWaiting().Visible());
+    Advance(110);
+    EXPECT_EQ(SceneName(), QStringLiteral("User.gmf"));
+    EXPECT_EQ(Window->CurrentGrade(), 1);
+}
+
+// A volume that cannot be made ready: the box tells the cause, the waiting
+// panel goes, the scene is not sent on, and nothing is made where a link
+// leads.
+TEST_F(MainWindowEventsTest, AVolumeThatCannotBeMadeReadyTellsItsCause)
+{
+    const QString archive = Course.File(QStringLiteral("Data/English2.zip"));
+    test::TempFolder disk;
+    const QString away = disk.File(QStringLiteral("usb/English2.zip"));
+    ASSERT_TRUE(QFile::remove(archive));
+    ASSERT_TRUE(QFile::link(away, archive));
+    Unpack(2);
+    ASSERT_NE(Window->MessageBox(), nullptr);
+    EXPECT_TRUE(Window->MessageBox()->Visible());
+    const QStringList told = strings::InstallLinkLeadsNowhere(archive, away).split(u'\n');
+    EXPECT_EQ(Window->MessageBox()->MessageLabel().Text(), told[0]);
+    EXPECT_EQ(Window->MessageBox()->SubMessageLabel().Text(), told[1]);
+    EXPECT_FALSE(Window->panWaiting().Visible());
+    EXPECT_EQ(TakeCalls(), TLog {});
+    EXPECT_FALSE(QFileInfo::exists(VolumeFile(2, QString())));
+    EXPECT_FALSE(QFileInfo::exists(disk.File(QStringLiteral("usb"))));
 }
 
 TEST_F(MainWindowEventsTest, AHostileOrDamagedArchiveIsRefusedWithoutWritingAnything)

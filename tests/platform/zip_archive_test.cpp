@@ -239,6 +239,53 @@ TEST_F(ZipArchive, DamagedArchivesFailAndLeaveTheFolderAsItWas)
     EXPECT_EQ(ExtractZip(Folder.File(QStringLiteral("none.zip")), Target()).Error, TZipError::Open);
 }
 
+// The files are moved into place under a mark written before the first move
+// and removed after the last: a move that fails halfway (a power cut would
+// stop it there too) leaves the mark, one that fails before any file moved
+// does not, and a whole extraction clears it. A write that fails says why.
+TEST_F(ZipArchive, AnExtractionCutShortWhileMovingLeavesItsMark)
+{
+    const QByteArray archive = BuildZip({ { QStringLiteral("a.txt"), "a" }, { QStringLiteral("b/c.txt"), "c" } });
+    QDir().mkpath(Target());
+    Folder.Write(QStringLiteral("volume/b"), "a file where a folder belongs");
+    EXPECT_EQ(ExtractZipData(archive, Target()).Error, TZipError::Write);
+    EXPECT_TRUE(ZipExtractionUnfinished(Target())) << "a.txt moved, b/c.txt not";
+    EXPECT_EQ(Folder.Read(QStringLiteral("volume/a.txt")), "a");
+    QFile::remove(Folder.File(QStringLiteral("volume/b")));
+    EXPECT_TRUE(ExtractZipData(archive, Target()).Ok());
+    EXPECT_FALSE(ZipExtractionUnfinished(Target()));
+    EXPECT_EQ(Tree(Target()), (QStringList { "a.txt", "b", "b/c.txt" }));
+
+    // The first file cannot move: the folder is as it was.
+    test::TempFolder other;
+    other.Write(QStringLiteral("a.txt"), "x");
+    QDir().mkpath(other.File(QStringLiteral("b/c.txt")));
+    EXPECT_EQ(ExtractZipData(BuildZip({ { QStringLiteral("b/c.txt"), "c" } }), other.Path()).Error, TZipError::Write);
+    EXPECT_FALSE(ZipExtractionUnfinished(other.Path()));
+
+    SetZipWriteFaultForTesting([](const QString& entry) { return entry == QStringLiteral("b/c.txt") ? ENOSPC : 0; });
+    const TZipResult full = ExtractZipData(archive, other.File(QStringLiteral("new")));
+    SetZipWriteFaultForTesting({});
+    EXPECT_EQ(full.Error, TZipError::Write);
+    EXPECT_EQ(full.SystemError, ENOSPC);
+    EXPECT_EQ(Tree(other.File(QStringLiteral("new"))), QStringList {});
+}
+
+// The private folders an extraction cut short left are removed; nothing else.
+TEST_F(ZipArchive, LeftoversOfAnExtractionCutShortAreRemoved)
+{
+    test::TempFolder outside;
+    QDir().mkpath(Folder.File(QStringLiteral("volume/.unzip-a1B2c3/lessons")));
+    Folder.Write(QStringLiteral("volume/.unzip-a1B2c3/lessons/x.gmf"), "x");
+    QDir().mkpath(Folder.File(QStringLiteral("volume/.unzip-notes")));
+    Folder.Write(QStringLiteral("volume/.unzip-b1B2c3"), "a file of that name");
+    outside.Write(QStringLiteral("kept.txt"), "k");
+    ASSERT_TRUE(QFile::link(outside.Path(), Folder.File(QStringLiteral("volume/.unzip-c1B2c3"))));
+    RemoveZipLeftovers(Target());
+    EXPECT_EQ(Tree(Target()), (QStringList { ".unzip-b1B2c3", ".unzip-c1B2c3", ".unzip-notes" }));
+    EXPECT_EQ(outside.Read(QStringLiteral("kept.txt")), "k");
+}
+
 TEST_F(ZipArchive, CapsAndFreeSpaceAreCheckedBeforeWriting)
 {
     const QByteArray archive = BuildZip({

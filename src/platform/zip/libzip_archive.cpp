@@ -12,12 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <zlib.h>
 
 #include <cerrno>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <sys/stat.h>
 
@@ -49,6 +51,29 @@ TZipResult Failure(TZipError error, const QString& message, const QString& entry
     if (error != TZipError::Cancelled)
         qCWarning(lcPlatform).noquote() << "zip:" << message << (entry.isEmpty() ? QString() : u'(' + entry + u')');
     return result;
+}
+
+// A failure to write, with the system's error number err.
+TZipResult WriteFailure(int err, const QString& message, const QString& entry = {})
+{
+    TZipResult result = Failure(TZipError::Write,
+        err ? QStringLiteral("%1: %2").arg(message, SystemErrorText(err)) : message, entry);
+    result.SystemError = err;
+    return result;
+}
+
+std::mutex gWriteFaultLock;
+std::function<int(const QString&)>& WriteFault()
+{
+    static std::function<int(const QString&)> fault;
+    return fault;
+}
+
+// The error a test asks the writing of entry to fail with; 0 for none.
+int TestWriteFault(const QString& entry)
+{
+    std::lock_guard lock(gWriteFaultLock);
+    return WriteFault() ? WriteFault()(entry) : 0;
 }
 
 // The archive from a file or from bytes (which must outlive it).
@@ -172,8 +197,9 @@ std::optional<TZipResult> ReadEntry(zip_t* archive, const TEntryPlan& entry, std
         if (total > entry.Size)
             return Failure(TZipError::Corrupt, QStringLiteral("more data than the entry states"), entry.Name);
         crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), uInt(n));
+        errno = 0;
         if (!sink(buffer.data(), int64_t(n)))
-            return Failure(TZipError::Write, QStringLiteral("cannot write the file"), entry.Name);
+            return WriteFailure(errno, QStringLiteral("cannot write the file"), entry.Name);
     }
     if (total != entry.Size || uint32_t(crc) != entry.Crc)
         return Failure(TZipError::Corrupt, QStringLiteral("size or CRC does not match"), entry.Name);
@@ -232,57 +258,88 @@ TZipResult Extract(zip_t* archive, const QString& folderIn, const TZipLimits& li
     if (auto refused = PlanEntries(archive, limits, plan))
         return *refused;
     const QString folder = QDir::cleanPath(QFileInfo(folderIn).absoluteFilePath());
+    errno = 0;
     if (!QDir().mkpath(folder))
-        return Failure(TZipError::Write, QStringLiteral("cannot make the folder %1").arg(folder));
+        return WriteFailure(errno, QStringLiteral("cannot make the folder %1").arg(folder));
     const int64_t free = GetDiskFreeBytes(folder);
-    if (free < 0 || free - limits.SpareBytes < plan.TotalBytes)
-        return Failure(TZipError::NoSpace,
+    if (free < 0 || free - limits.SpareBytes < plan.TotalBytes) {
+        TZipResult result = Failure(TZipError::NoSpace,
             QStringLiteral("%1 bytes needed, %2 free in %3").arg(plan.TotalBytes).arg(free).arg(folder));
+        result.Bytes = plan.TotalBytes + limits.SpareBytes;
+        return result;
+    }
 
     TStaging staging(folder);
     if (staging.Path().isEmpty())
-        return Failure(TZipError::Write, QStringLiteral("cannot make a private folder in %1").arg(folder));
+        return WriteFailure(errno, QStringLiteral("cannot make a private folder in %1").arg(folder));
 
     std::vector<char> buffer(static_cast<size_t>(kBlock));
     for (const TEntryPlan& entry : plan.Entries) {
         if (cancel && cancel->load())
             return Failure(TZipError::Cancelled, QStringLiteral("cancelled"));
+        errno = 0;
         if (!MakeFolders(staging.Path(), entry.Folder ? entry.Path : ParentOf(entry.Path)))
-            return Failure(TZipError::Write, QStringLiteral("cannot make the entry's folder"), entry.Name);
+            return WriteFailure(errno, QStringLiteral("cannot make the entry's folder"), entry.Name);
         if (entry.Folder)
             continue;
         TFileHandle file;
         if (!file.Open(staging.Path() + u'/' + entry.Path, { TOpenAccess::Create, true }))
-            return Failure(TZipError::Write, QStringLiteral("cannot make the file"), entry.Name);
-        std::optional<TZipResult> failed = ReadEntry(archive, entry, buffer, cancel,
-            [&file](const char* data, int64_t size) { return file.WriteAll(data, size) == size; });
+            return WriteFailure(errno, QStringLiteral("cannot make the file"), entry.Name);
+        const int fault = TestWriteFault(entry.Path);
+        std::optional<TZipResult> failed
+            = ReadEntry(archive, entry, buffer, cancel, [&file, fault](const char* data, int64_t size) {
+                  if (fault) {
+                      errno = fault;
+                      return false;
+                  }
+                  return file.WriteAll(data, size) == size;
+              });
+        errno = 0;
         const bool synced = failed || file.Sync();
+        const int syncError = errno;
         file.Close();
         if (failed)
             return *failed;
         if (!synced)
-            return Failure(TZipError::Write, QStringLiteral("cannot push the file to the disk"), entry.Name);
+            return WriteFailure(syncError, QStringLiteral("cannot push the file to the disk"), entry.Name);
     }
 
-    // Everything is good: move it into place.
+    // Everything is good: move it into place, the mark on the disk first
+    // (written through and named in the folder on the disk), so that a move
+    // cut short leaves it.
+    const QString mark = folder + u'/' + QString::fromUtf16(ZipUnfinishedMarkName);
+    if (!SaveFileAtomic(mark, {}))
+        return WriteFailure(errno, QStringLiteral("cannot write the mark of an unfinished extraction"));
     TZipResult result;
+    // A failure before the first file moved leaves the folder as it was.
+    auto failed = [&](const QString& message, const QString& entry) {
+        const TZipResult failure = WriteFailure(errno, message, entry);
+        if (result.Files == 0 && QFile::remove(mark))
+            SyncToDisk(folder, true);
+        return failure;
+    };
     std::set<QString> touched { folder };
     for (const TEntryPlan& entry : plan.Entries) {
         const QString parent = entry.Folder ? entry.Path : ParentOf(entry.Path);
+        errno = 0;
         if (!MakeFolders(folder, parent))
-            return Failure(TZipError::Write, QStringLiteral("something that is no folder is in the way"), entry.Name);
+            return failed(QStringLiteral("something that is no folder is in the way"), entry.Name);
         if (entry.Folder)
             continue;
         const QString from = staging.Path() + u'/' + entry.Path;
         const QString to = folder + u'/' + entry.Path;
         if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-            return Failure(TZipError::Write, QStringLiteral("cannot put the file in place"), entry.Name);
+            return failed(QStringLiteral("cannot put the file in place"), entry.Name);
         touched.insert(parent.isEmpty() ? folder : folder + u'/' + parent);
         ++result.Files;
         result.Bytes += entry.Size;
     }
+    bool synced = true;
     for (const QString& path : touched)
-        SyncToDisk(path, true);
+        synced = SyncToDisk(path, true) && synced;
+    // The mark goes only once every new name is on the disk.
+    if (!synced || !QFile::remove(mark) || !SyncToDisk(folder, true))
+        return WriteFailure(errno, QStringLiteral("cannot put the files on the disk"));
     return result;
 }
 
@@ -341,6 +398,35 @@ TZipResult WithArchive(const QString* path, const QByteArray* data, Work work)
 }
 
 } // namespace
+
+bool ZipExtractionUnfinished(const QString& folder)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(folder + u'/' + QString::fromUtf16(ZipUnfinishedMarkName)).constData(), &st) == 0;
+}
+
+void RemoveZipLeftovers(const QString& folder)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\.unzip-[A-Za-z0-9]{6}$"));
+    for (const QString& name : QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString path = folder + u'/' + name;
+        struct stat st {};
+        // A folder of the extraction's own making; never a link's target.
+        if (!pattern.match(name).hasMatch() || ::lstat(QFile::encodeName(path).constData(), &st) != 0
+            || !S_ISDIR(st.st_mode))
+            continue;
+        if (QDir(path).removeRecursively())
+            qCInfo(lcPlatform) << "zip: removed the private folder of an extraction cut short:" << path;
+        else
+            qCWarning(lcPlatform) << "zip: cannot remove the private folder of an extraction cut short:" << path;
+    }
+}
+
+void SetZipWriteFaultForTesting(std::function<int(const QString& entry)> fault)
+{
+    std::lock_guard lock(gWriteFaultLock);
+    WriteFault() = std::move(fault);
+}
 
 TZipResult ExtractZip(const QString& archivePath, const QString& folder, const TZipLimits& limits,
     const std::atomic<bool>* cancel)
