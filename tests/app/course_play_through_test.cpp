@@ -13,6 +13,9 @@
 
 #include "app_test_support.h"
 
+#include "app/app_folders.h"
+#include "platform/files.h"
+
 #include "sample_scene/choice_question.h"
 #include "sample_scene/exercises_page.h"
 #include "sample_scene/holder_page.h"
@@ -457,6 +460,75 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
     TResults allMarks = firstMarks;
     allMarks.push_back({ sample::ExercisesLesson, 1 });
     EXPECT_EQ(sample::ReadResultsTable(folder.File(QStringLiteral("course/Data/results.odf"))), allMarks);
+#endif
+}
+
+// A volume whose archive the course folder lost (deleted before the volume
+// was ever opened) and one whose archive was cut to half its length (a bad
+// sector): a press on each opens it, the shipped archive put back and the
+// damaged one kept beside.
+TEST(CoursePlayThrough, AVolumeWhoseArchiveWasLostOrCutShortOpens)
+{
+#ifndef MIRELO_X11_PROBE
+    GTEST_SKIP() << "the X11 probe is not built (no xcb development files)";
+#else
+    if (!test::XvfbRunAvailable())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    test::TempFolder folder;
+    // The course the program ships with, installed as its first start does.
+    const QString source = QFileInfo(QStringLiteral(MIRELO_PROGRAM)).absolutePath() + QStringLiteral("/course");
+    const QString course = folder.File(QStringLiteral("course"));
+    ASSERT_EQ(PrepareCourse(course, source).State, TCoursePreparation::TState::Installed);
+    struct TCase {
+        const char* What;
+        int32_t Volume;
+        bool Deleted; // else cut to half its length
+    };
+    const TCase cases[] = {
+        { "an archive deleted before its volume was opened", 2, true },
+        { "an archive cut to half its length", 1, false },
+    };
+    auto archive = [&](int32_t n) { return course + QStringLiteral("/Data/English%1.zip").arg(n); };
+    TSteps steps;
+    steps.Wait(650, 600, course::MenuColor, 2 * StepSeconds);
+    for (const TCase& c : cases) {
+        QFile file(archive(c.Volume));
+        ASSERT_TRUE(c.Deleted ? file.remove() : file.resize(file.size() / 2)) << c.What;
+        ClickVolume(steps, c.Volume);
+        WaitVolume(steps, c.Volume);
+        steps.Shot(QStringLiteral("volume%1").arg(c.Volume));
+        GoHome(steps);
+    }
+    // $1 the program, $2 the test folder, $3 the probe.
+    const QString script = QStringLiteral("\"$1\" --data \"$2/course\" --windowed & pid=$!\n") + steps.Script()
+        + QStringLiteral("\necho $? > \"$2/steps\"\n\"$3\" close Mirelo\nwait $pid\necho $? > \"$2/status\"\n");
+    const test::TXvfbRun run = test::RunUnderXvfb({ QStringLiteral("sh"), QStringLiteral("-c"), script,
+                                                      QStringLiteral("sh"), QStringLiteral(MIRELO_PROGRAM),
+                                                      folder.File(QString()), QStringLiteral(MIRELO_X11_PROBE) },
+        folder.File(QStringLiteral("config")), 600000);
+    ASSERT_TRUE(run.Ended) << "the program or the probe did not end";
+    auto read = [&](const QString& name) {
+        QFile file(folder.File(name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed().toStdString()
+                                              : std::string();
+    };
+    EXPECT_EQ(read(QStringLiteral("failed")), "") << run.Errors;
+    EXPECT_EQ(read(QStringLiteral("steps")), "0");
+    EXPECT_EQ(read(QStringLiteral("status")), "0") << run.Errors;
+    TMainDataObj data(course);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_TRUE(data.IsEnglishAvailable(c.Volume));
+        QFile shipped(source + QStringLiteral("/Data/English%1.zip").arg(c.Volume));
+        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+        const QByteArray bytes = shipped.readAll();
+        EXPECT_EQ(platform::ReadFileBounded(archive(c.Volume), 1 << 26), bytes) << "the shipped archive put back";
+        const std::optional<QByteArray> kept = platform::ReadFileBounded(archive(c.Volume) + QStringLiteral(".old"), 1 << 26);
+        EXPECT_EQ(kept, c.Deleted ? std::nullopt : std::optional<QByteArray>(bytes.left(bytes.size() / 2)))
+            << "the damaged one kept beside";
+        const QImage image(folder.File(QStringLiteral("volume%1.ppm").arg(c.Volume)));
+        EXPECT_EQ(Ink(image, course::HomeX + 5, course::HomeY + 5), course::HomeColor);
+    }
 #endif
 }
 
