@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace mirelo {
 
@@ -170,6 +171,17 @@ TVolumeArchiveJob::TEnd Extract(const TVolumeTask& task, const std::atomic<bool>
         }
         if (!QFileInfo(archive).isFile()) {
             end.Outcome = TVolumeOutcome::NoArchive;
+            return;
+        }
+        // A folder that cannot be written (a read-only disk, another user's
+        // folder) is told as such, before its free space is counted.
+        if (::access(QFile::encodeName(task.Folder).constData(), W_OK) != 0) {
+            TCourseInstallResult fault;
+            fault.Ok = false;
+            fault.Error = errno;
+            fault.Fault = InstallFaultOf(fault.Error, task.Folder);
+            fault.Where = fault.File = task.Folder;
+            end = Fault(task.Volume, fault);
             return;
         }
         platform::TZipResult result = platform::ExtractZip(archive, task.Folder, {}, cancel);

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 #include <functional>
 
 namespace mirelo {
@@ -262,6 +264,25 @@ TEST_F(CourseVolumesTest, AFailedWriteDuringTheUnpackIsToldWithItsCause)
     TVolumeArchiveJob job;
     V.Run(job, TVolumeArchiveJob::TKind::Extract, 1);
     EXPECT_EQ(job.Message(), strings::ResourceString(strings::NoSpace));
+}
+
+// A volume folder on a read-only disk is told as a folder that cannot be
+// written, not as a disk without space (its free space is never counted).
+TEST_F(CourseVolumesTest, AFolderOnAReadOnlyDiskIsToldAsSuch)
+{
+    const QString folder = V.In(QStringLiteral("English1"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_RDONLY | MS_NOSUID | MS_NODEV, "size=1m")
+        != 0)
+        GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+    TVolumeArchiveJob job;
+    V.Run(job, TVolumeArchiveJob::TKind::Extract, 1);
+    ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+    TCourseInstallResult readOnly;
+    readOnly.Fault = TInstallFault::CannotWrite;
+    readOnly.Where = folder;
+    EXPECT_EQ(job.Outcome(), TVolumeOutcome::Failed);
+    EXPECT_EQ(job.Message(), InstallFaultMessage(readOnly, strings::VolumeNotReady(1))) << job.Message().toStdString();
 }
 
 // An unpack cut short while its files were moved into place (a power cut):
