@@ -55,11 +55,6 @@ struct TVolumeTask {
 
 QString ArchiveName(int32_t n) { return QStringLiteral("English%1.zip").arg(n); }
 
-TVolumeArchiveJob::TEnd Failed(const QString& message)
-{
-    return { TVolumeOutcome::Failed, message, {} };
-}
-
 // A fault of the install's kinds that keeps volume n from opening.
 TVolumeArchiveJob::TEnd Fault(int32_t n, const TCourseInstallResult& fault)
 {
@@ -67,7 +62,7 @@ TVolumeArchiveJob::TEnd Fault(int32_t n, const TCourseInstallResult& fault)
         << "volume " << n << ": " << InstallFaultText(fault.Fault) << ": " << fault.Where
         << (fault.LeadsTo.isEmpty() ? QString() : " leads to " + fault.LeadsTo + ", which is not there")
         << (fault.Error ? ", " + platform::SystemErrorText(fault.Error) : QString());
-    return Failed(InstallFaultMessage(fault, strings::VolumeNotReady(n)));
+    return { TVolumeOutcome::Failed, InstallFaultMessage(fault, strings::VolumeNotReady(n)), {} };
 }
 
 // The archive cannot be unpacked as it is: damaged, or not a zip archive.
@@ -82,61 +77,58 @@ bool Damaged(const platform::TZipResult& result)
     }
 }
 
+// A failed write into the volume's folder (err: the system's error number).
+TCourseInstallResult WriteFault(int err, const QString& folder)
+{
+    TCourseInstallResult fault;
+    fault.Ok = false;
+    fault.Fault = InstallFaultOf(err, folder);
+    fault.Where = fault.File = folder;
+    fault.Error = err;
+    return fault;
+}
+
 // How an extraction into the volume's folder ended, for the window.
 TVolumeArchiveJob::TEnd Unpacked(const TVolumeTask& task, const platform::TZipResult& result)
 {
-    TVolumeArchiveJob::TEnd end { TVolumeOutcome::Ready, {}, result };
     if (result.Ok())
-        return end;
-    if (result.Error == platform::TZipError::Cancelled) {
-        end.Outcome = TVolumeOutcome::Cancelled;
-        return end;
-    }
+        return { TVolumeOutcome::Ready, {}, result };
+    if (result.Error == platform::TZipError::Cancelled)
+        return { TVolumeOutcome::Cancelled, {}, result };
     qCWarning(lcApp) << "volume" << task.Volume << ": cannot unpack its archive:" << result.Message << result.Entry;
-    TInstallFault fault = TInstallFault::Failed;
-    if (result.Error == platform::TZipError::NoSpace)
-        fault = TInstallFault::NoSpace;
-    else if (result.Error == platform::TZipError::Write && result.SystemError)
-        fault = InstallFaultOf(result.SystemError, task.Folder);
+    const TCourseInstallResult fault = result.Error == platform::TZipError::Write && result.SystemError
+        ? WriteFault(result.SystemError, task.Folder)
+        : TCourseInstallResult {};
     // A full disk is told as the box for too little space does, whether the
     // check before the unpack saw it or the disk filled during it (small
     // files take whole blocks); the other causes as the install tells them;
     // anything else as a data file that does not open.
-    if (fault == TInstallFault::NoSpace)
-        end.Message = strings::ResourceString(strings::NoSpace);
-    else if (fault == TInstallFault::Failed)
-        end.Message = strings::ResourceString(strings::DataFileError);
-    else {
-        TCourseInstallResult install;
-        install.Ok = false;
-        install.Fault = fault;
-        install.Where = task.Folder;
-        install.File = task.Folder;
-        install.Error = result.SystemError;
-        end.Message = InstallFaultMessage(install, strings::VolumeNotReady(task.Volume));
-    }
-    end.Outcome = TVolumeOutcome::Failed;
-    return end;
+    QString message;
+    if (result.Error == platform::TZipError::NoSpace || fault.Fault == TInstallFault::NoSpace)
+        message = strings::ResourceString(strings::NoSpace);
+    else if (fault.Fault == TInstallFault::None || fault.Fault == TInstallFault::Failed)
+        message = strings::ResourceString(strings::DataFileError);
+    else
+        message = InstallFaultMessage(fault, strings::VolumeNotReady(task.Volume));
+    return { TVolumeOutcome::Failed, message, result };
 }
 
-// Puts the shipped archive in place (putBack: over a damaged one); nothing
-// when it was put there, else how the job ends.
+// Puts the shipped archive in place (putBack: over a damaged one); put tells
+// whether it was copied. Nothing when the unpack may go on, else how the job
+// ends.
 std::optional<TVolumeArchiveJob::TEnd> PutBack(
-    const TVolumeTask& task, bool putBack, const TInstallHooks& hooks, bool held)
+    const TVolumeTask& task, bool putBack, const TInstallHooks& hooks, bool held, bool& put)
 {
-    const TCoursePreparation put = PutShippedFile(*task.Source, task.Course,
+    const TCoursePreparation copy = PutShippedFile(*task.Source, task.Course,
         QFileInfo(task.Data).fileName() + u'/' + ArchiveName(task.Volume), putBack, hooks, held);
-    switch (put.State) {
-    case TCoursePreparation::TState::Installed:
+    put = copy.State == TCoursePreparation::TState::Installed;
+    if (put)
         qCInfo(lcApp) << "volume" << task.Volume << ": its archive was put back from the shipped course";
-        return std::nullopt;
-    case TCoursePreparation::TState::Stopped:
+    if (copy.State == TCoursePreparation::TState::Stopped)
         return TVolumeArchiveJob::TEnd { TVolumeOutcome::Cancelled, {}, {} };
-    case TCoursePreparation::TState::Incomplete:
-        return Fault(task.Volume, put.Install);
-    default:
-        return TVolumeArchiveJob::TEnd { TVolumeOutcome::Ready, {}, {} }; // nothing to put back
-    }
+    if (copy.State == TCoursePreparation::TState::Incomplete)
+        return Fault(task.Volume, copy.Install);
+    return std::nullopt;
 }
 
 // Unpacks the volume (see TVolumeArchiveJob).
@@ -158,9 +150,9 @@ TVolumeArchiveJob::TEnd Extract(const TVolumeTask& task, const std::atomic<bool>
             platform::RemoveZipLeftovers(task.Folder);
         struct stat st {};
         const bool there = ::lstat(QFile::encodeName(archive).constData(), &st) == 0;
+        bool put = false;
         if (!there && task.Source)
-            if (std::optional<TVolumeArchiveJob::TEnd> failed = PutBack(task, false, hooks, held);
-                failed && failed->Outcome != TVolumeOutcome::Ready) {
+            if (std::optional<TVolumeArchiveJob::TEnd> failed = PutBack(task, false, hooks, held, put)) {
                 end = *failed;
                 return;
             }
@@ -176,24 +168,17 @@ TVolumeArchiveJob::TEnd Extract(const TVolumeTask& task, const std::atomic<bool>
         // A folder that cannot be written (a read-only disk, another user's
         // folder) is told as such, before its free space is counted.
         if (::access(QFile::encodeName(task.Folder).constData(), W_OK) != 0) {
-            TCourseInstallResult fault;
-            fault.Ok = false;
-            fault.Error = errno;
-            fault.Fault = InstallFaultOf(fault.Error, task.Folder);
-            fault.Where = fault.File = task.Folder;
-            end = Fault(task.Volume, fault);
+            end = Fault(task.Volume, WriteFault(errno, task.Folder));
             return;
         }
         platform::TZipResult result = platform::ExtractZip(archive, task.Folder, {}, cancel);
         if (Damaged(result) && task.Source) {
-            if (std::optional<TVolumeArchiveJob::TEnd> failed = PutBack(task, true, hooks, held)) {
-                if (failed->Outcome != TVolumeOutcome::Ready) {
-                    end = *failed;
-                    return;
-                }
-            } else {
-                result = platform::ExtractZip(archive, task.Folder, {}, cancel);
+            if (std::optional<TVolumeArchiveJob::TEnd> failed = PutBack(task, true, hooks, held, put)) {
+                end = *failed;
+                return;
             }
+            if (put)
+                result = platform::ExtractZip(archive, task.Folder, {}, cancel);
         }
         end = Unpacked(task, result);
     });
