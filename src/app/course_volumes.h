@@ -6,8 +6,10 @@
 // An archive is "English<n>.zip" in the application folder; it unpacks into
 // the volume's folder. Unpacking treats the archive as hostile
 // (platform/zip_archive.h): nothing lands outside the folder, and either every
-// file is put in place or none is. Checking compares every file entry with the
-// folder (size and CRC-32; folder entries are skipped).
+// file is put in place or none is (an unpack cut short while its files were
+// moved leaves its mark, and the volume counts as not installed until it is
+// unpacked again). Checking compares every file entry with the folder (size
+// and CRC-32; folder entries are skipped).
 
 #include "app/app_folders.h"
 #include "platform/worker_job.h"
