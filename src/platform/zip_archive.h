@@ -60,8 +60,7 @@ struct TZipResult {
     QString Message;
     // The entry the error concerns, when there is one.
     QString Entry;
-    // Files extracted or verified, and their bytes; NoSpace: the bytes the
-    // extraction needs free.
+    // Files extracted or verified, and their bytes.
     int32_t Files = 0;
     int64_t Bytes = 0;
     // Write: the system's error number, when there was one (ENOSPC: the disk

@@ -262,12 +262,9 @@ TZipResult Extract(zip_t* archive, const QString& folderIn, const TZipLimits& li
     if (!QDir().mkpath(folder))
         return WriteFailure(errno, QStringLiteral("cannot make the folder %1").arg(folder));
     const int64_t free = GetDiskFreeBytes(folder);
-    if (free < 0 || free - limits.SpareBytes < plan.TotalBytes) {
-        TZipResult result = Failure(TZipError::NoSpace,
+    if (free < 0 || free - limits.SpareBytes < plan.TotalBytes)
+        return Failure(TZipError::NoSpace,
             QStringLiteral("%1 bytes needed, %2 free in %3").arg(plan.TotalBytes).arg(free).arg(folder));
-        result.Bytes = plan.TotalBytes + limits.SpareBytes;
-        return result;
-    }
 
     TStaging staging(folder);
     if (staging.Path().isEmpty())
