@@ -33,7 +33,10 @@
 // menu that does not open): its message box waits for OK, and OK ends the
 // program with that status. --frames N and --first-frame end such a run too,
 // N frames (at the player's pace) after the box showed, or once it is
-// painted, and the screenshot shows the box.
+// painted, and the screenshot shows the box. A volume (or another part of the
+// course) that does not open shows its box, whose OK returns to the menu;
+// --frames N ends such a run likewise, with 0 (the course did start), unless
+// the menu then does not open either (3).
 
 #include "app/app_folders.h"
 #include "app/app_window.h"
@@ -112,21 +115,22 @@ private:
 // once there, prints the first frame's time, saves the window and closes it.
 // The first frame is the one the player drew when it started, painted here at
 // once. player answers null while no player plays yet (the course's menu
-// player comes at the end of its start-up chain). failed answers true once
-// the start stopped at a message box without a player that plays: from then
-// on the watch counts frames of its own at the player's pace, so that the run
-// ends N frames later showing the box (--first-frame: once the box is
-// painted, printing no time), with the status of a course that did not start.
+// player comes at the end of its start-up chain). atBox answers true once the
+// run waits at a message box that a player may never get past: the start
+// stopped there, or a part of the course did not open (its player closed).
+// From then on the watch counts frames of its own at the player's pace, so
+// that the run ends N frames later showing the box (--first-frame: once the
+// box is painted, printing no time), whatever the box's OK does meanwhile.
 void WatchFrames(QTimer& watch, const mirelo::TProgramOptions& options, std::function<mirelo::TVXPlayer*()> player,
-                 std::function<bool()> failed, mirelo::TControlHost& host, std::function<void()> close, int& exitCode)
+                 std::function<bool()> atBox, mirelo::TControlHost& host, std::function<void()> close, int& exitCode)
 {
     if (options.Frames <= 0 && !options.FirstFrame)
         return;
     watch.setInterval(options.FirstFrame ? 0 : 5);
     // Frames counted since the box showed; -1 before.
     auto boxFrames = std::make_shared<int64_t>(-1);
-    QObject::connect(&watch, &QTimer::timeout, [&watch, &options, &host, &exitCode, player, failed, close, boxFrames] {
-        const bool stopped = failed && failed();
+    QObject::connect(&watch, &QTimer::timeout, [&watch, &options, &host, &exitCode, player, atBox, close, boxFrames] {
+        const bool stopped = *boxFrames >= 0 || (atBox && atBox());
         if (stopped) {
             if (*boxFrames < 0) {
                 *boxFrames = 0;
@@ -136,7 +140,6 @@ void WatchFrames(QTimer& watch, const mirelo::TProgramOptions& options, std::fun
             }
             if (!options.FirstFrame && *boxFrames < options.Frames)
                 return;
-            exitCode = kCourseDidNotStart;
         } else {
             // The scene's first picture is drawn as it starts playing, before
             // the first tick of its frame timer.
@@ -307,8 +310,9 @@ int main(int argc, char** argv)
 
     int exitCode = 0;
     QTimer watch;
-    WatchFrames(watch, options, [&frm] { return frm.ScenePlayer(); }, [&frm] { return frm.StartFailed(); },
-                frm.Host(), [&frm] { frm.CloseWindow(); }, exitCode);
+    WatchFrames(watch, options, [&frm] { return frm.ScenePlayer(); },
+                [&frm] { return frm.StartFailed() || frm.OpenFailed(); }, frm.Host(), [&frm] { frm.CloseWindow(); },
+                exitCode);
     const int result = app.exec();
     if (exitCode == 0 && frm.StartFailed())
         exitCode = kCourseDidNotStart;

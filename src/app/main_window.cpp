@@ -470,12 +470,19 @@ void TMainFrm::StartUp()
         if (!FOptions.StartNotice.isEmpty())
             iMessageDialog(FOptions.StartNotice, TMsgDlgType::mtError, mbOK);
     } else {
-        FStartFailed = true;
-        // A notice of the start tells why the menu is missing better.
-        iMessageDialog(FOptions.StartNotice.isEmpty() ? strings::ResourceString(strings::DataFileError)
-                                                      : FOptions.StartNotice,
-            TMsgDlgType::mtError, mbOK);
+        MenuDidNotOpen();
     }
+}
+
+// The course cannot go on without its menu, at the start or later: the run
+// ends as one whose course did not start.
+void TMainFrm::MenuDidNotOpen()
+{
+    FStartFailed = true;
+    // A notice of the start tells why the menu is missing better.
+    iMessageDialog(FOptions.StartNotice.isEmpty() ? strings::ResourceString(strings::DataFileError)
+                                                  : FOptions.StartNotice,
+        TMsgDlgType::mtError, mbOK);
 }
 
 void TMainFrm::PreparePlayer()
@@ -506,11 +513,7 @@ void TMainFrm::WireScenePlayer()
 void TMainFrm::PlayerFinishInit()
 {
     if (FWaiting->Visible()) {
-        FWaiting->BringToFront();
-        if (FCaption->Visible())
-            FCaption->BringToFront();
-        aniHide->StopValue = -WorkHeight();
-        aniHide->Start();
+        UncoverStage();
     } else if (FDemo->Visible()) {
         FDemo->BringToFront();
         if (FCaption->Visible())
@@ -518,6 +521,17 @@ void TMainFrm::PlayerFinishInit()
         aniFadeOut->Start();
     }
     FPlayer->OnLoading = [this](TObject*, bool finished) { PlayerLoading(finished); };
+}
+
+// The waiting panel slides up out of the work area (it stays visible above the
+// window until the next request).
+void TMainFrm::UncoverStage()
+{
+    FWaiting->BringToFront();
+    if (FCaption->Visible())
+        FCaption->BringToFront();
+    aniHide->StopValue = -WorkHeight();
+    aniHide->Start();
 }
 
 void TMainFrm::PlayerLoading(bool finished)
@@ -816,8 +830,12 @@ void TMainFrm::EnsureMessageBox()
     FMessageBox->SetVisible(false);
 }
 
-void TMainFrm::ShowMessageBox()
+// Shows the box over the work area; what it says goes to the log too (all of
+// its lines, on one), so that what the learner was told can be read later.
+void TMainFrm::ShowMessageBox(const QString& message, TMsgDlgType type)
 {
+    qCWarning(lcApp).noquote() << "message box," << TQOMessageFrm::TypeText(type) + u':'
+                               << TQOMessageFrm::MessageLines(message).join(QStringLiteral(" / "));
     FMessageBox->SetBounds(0, TopPos(), FForm->Width(), WorkHeight());
     FMessageBox->SetVisible(true);
     FMessageBox->BringToFront();
@@ -827,7 +845,7 @@ void TMainFrm::iMessageDialog(const QString& message, TMsgDlgType type, TMsgDlgB
 {
     EnsureMessageBox();
     FMessageBox->MessageDialog(message, type, buttons);
-    ShowMessageBox();
+    ShowMessageBox(message, type);
 }
 
 void TMainFrm::iMessageDialog(
@@ -835,14 +853,14 @@ void TMainFrm::iMessageDialog(
 {
     EnsureMessageBox();
     FMessageBox->MessageDialog(message, type, buttons, std::move(proc));
-    ShowMessageBox();
+    ShowMessageBox(message, type);
 }
 
 void TMainFrm::iShowMessage(const QString& message)
 {
     EnsureMessageBox();
     FMessageBox->ShowMessage(message);
-    ShowMessageBox();
+    ShowMessageBox(message, TMsgDlgType::mtInformation);
 }
 
 } // namespace mirelo

@@ -143,10 +143,13 @@ public:
     // The window was closed (by a button, a failure or Close).
     bool Closed() const { return FClosed; }
     // The start-up chain stopped at a message box without the course: the
-    // keyboards' resource package, sound or the menu did not open. The box
-    // waits for OK (which closes the window, or leaves it without a menu
-    // when the menu did not open).
+    // keyboards' resource package, sound or the menu did not open (the menu
+    // also when it is opened again later). The box waits for OK (which closes
+    // the window, or leaves it without a menu when the menu did not open).
     bool StartFailed() const { return FStartFailed; }
+    // The box of a part or volume that did not open waits for OK
+    // (ShowOpenFailure).
+    bool OpenFailed() const { return FOpenFailed; }
     // Height of the caption strip; the client height below it.
     float TopPos() const;
     float WorkHeight() const;
@@ -186,7 +189,8 @@ public:
     void iMessageDialog(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons, TInputCloseDialogProc proc);
     void iShowMessage(const QString& message);
     // The error box for a part of the course or a volume that did not open
-    // (message: what to show; the log gets it too).
+    // (message: what to show; the log gets it too). OK returns to the menu:
+    // it plays on when it still plays, else it opens again.
     void ShowOpenFailure(const QString& message);
     // Closes the window, which ends the program.
     void CloseWindow();
@@ -255,7 +259,9 @@ private:
     void NextVolumeJob();
     void VolumeJobDone();
     void EnsureMessageBox();
-    void ShowMessageBox();
+    void ShowMessageBox(const QString& message, TMsgDlgType type);
+    void MenuDidNotOpen();
+    void UncoverStage();
     void DownloaderClosed();
     void DownloaderFinished();
 
@@ -318,6 +324,7 @@ private:
     bool FActive = true;
     bool FClosed = false;
     bool FStartFailed = false;
+    bool FOpenFailed = false;
     QString FVersion;
     int32_t FCurrentGrade = 0;
     int32_t FLastGrade = 0;

@@ -173,7 +173,10 @@ void TMainFrm::StartPart(int32_t part)
         SetPart(part, alias->Folder(), QStringLiteral("User.gmf"));
     FPlayer->OnLoading = nullptr;
     if (!FPlayer->OpenFile()) {
-        iMessageDialog(strings::ResourceString(strings::DataFileError), TMsgDlgType::mtError, mbOK);
+        if (FCurrentGrade == 0)
+            MenuDidNotOpen();
+        else
+            ShowOpenFailure(strings::ResourceString(strings::DataFileError));
         UpdateDisplaySleep();
         return;
     }
@@ -192,7 +195,19 @@ void TMainFrm::StartPart(int32_t part)
 
 void TMainFrm::ShowOpenFailure(const QString& message)
 {
-    iMessageDialog(message, TMsgDlgType::mtError, mbOK);
+    FOpenFailed = true;
+    iMessageDialog(message, TMsgDlgType::mtError, mbOK, [this](int32_t) {
+        FOpenFailed = false;
+        // No screen without a way on: the menu, where another volume can be
+        // pressed. A menu that still plays (the volume failed before it was
+        // closed) plays on, uncovered.
+        if (FCurrentGrade == 0 && FPlayer->Playing()) {
+            if (FWaiting->Visible())
+                UncoverStage();
+        } else {
+            RequestPart(0);
+        }
+    });
 }
 
 // ---- volume archives ----------------------------------------------------------

@@ -181,10 +181,15 @@ void TQOMessageFrm::ShowMessage(const QString& message)
     MessageDialog(message, TMsgDlgType::mtInformation, mbOK);
 }
 
-void TQOMessageFrm::SetMessageText(const QString& message)
+QStringList TQOMessageFrm::MessageLines(const QString& message)
 {
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-    const QStringList lines = message.split(breaks);
+    return message.split(breaks);
+}
+
+void TQOMessageFrm::SetMessageText(const QString& message)
+{
+    const QStringList lines = MessageLines(message);
     FMessage->SetText(lines.value(0));
     const float messageBottom = FMessage->Position().Y + FMessage->Height();
     float height = messageBottom + 16 + ButtonsHeight;

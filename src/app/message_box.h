@@ -14,6 +14,7 @@
 #include "platform/control.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -79,6 +80,9 @@ public:
     // (a button not in the set gets none), centred as a group on a panel of
     // the given width.
     static std::vector<float> ButtonLefts(TMsgDlgButtons buttons, float panelWidth, float buttonWidth);
+    // A message's lines (line breaks of either kind); the box shows the
+    // first two.
+    static QStringList MessageLines(const QString& message);
 
     // Parts, for the host and the tests.
     TRectangle& Panel() const { return *FPanel; }

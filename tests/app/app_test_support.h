@@ -6,6 +6,7 @@
 
 #include "app/main_data.h"
 #include "app/main_window.h"
+#include "app/message_box.h"
 #include "engine/vx_player.h"
 #include "engine/vx_viewer.h"
 #include "graphics/dex_button.h"
@@ -143,6 +144,15 @@ protected:
     {
         Window->Host().SendMouseDown(TMouseButton::Left, ssLeft, p);
         Window->Host().SendMouseUp(TMouseButton::Left, 0, p);
+    }
+
+    // Presses the message box's OK button.
+    void PressOK()
+    {
+        TQOMessageFrm* box = Window->MessageBox();
+        ASSERT_NE(box, nullptr);
+        const TRectF r = box->Button(0).AbsoluteRect();
+        Click({ (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 });
     }
 
     std::vector<std::string> TakeCalls()

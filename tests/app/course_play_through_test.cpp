@@ -29,10 +29,14 @@
 
 #include <QCryptographicHash>
 #include <QImage>
+#include <QRect>
+#include <QStandardPaths>
 #include <QSettings>
 
 #include <algorithm>
 #include <map>
+
+#include <unistd.h>
 
 namespace mirelo {
 namespace sample {
@@ -79,15 +83,20 @@ public:
     // Waits for some pixel of colour in the stage rectangle.
     void WaitInk(float x, float y, float w, float h, uint32_t colour)
     {
-        Add(QStringLiteral("wait-ink Mirelo %1 %2 %3 %4 %5 %6")
-                .arg(WindowX(x))
-                .arg(WindowY(y))
-                .arg(int(w * StageScale))
-                .arg(int(h * StageScale))
-                .arg(Rgb(colour))
-                .arg(StepSeconds));
+        WaitInkWindow(QRect(WindowX(x), WindowY(y), int(w * StageScale), int(h * StageScale)), colour);
+    }
+    // Waits for some pixel of colour in a rectangle of the window itself.
+    void WaitInkWindow(const QRect& r, uint32_t colour)
+    {
+        Add(QStringLiteral("wait-ink Mirelo ") + InkPlace(r, colour));
     }
     void Click(float x, float y) { Add(QStringLiteral("click Mirelo %1 %2").arg(WindowX(x)).arg(WindowY(y))); }
+    // Clicks the first pixel of colour in a rectangle of the window once
+    // one shows there (a button by its caption's ink).
+    void ClickInkWindow(const QRect& r, uint32_t colour)
+    {
+        Add(QStringLiteral("click-ink Mirelo ") + InkPlace(r, colour));
+    }
     // Clicks a place of the window itself (not of the stage).
     void ClickWindow(int x, int y) { Add(QStringLiteral("click Mirelo %1 %2").arg(x).arg(y)); }
     void Type(const QString& text) { Add(QStringLiteral("type Mirelo '%1'").arg(text)); }
@@ -104,15 +113,30 @@ public:
                 .arg(StepSeconds));
     }
     void Shot(const QString& name) { Add(QStringLiteral("shot Mirelo \"$2/%1.ppm\"").arg(name)); }
+    // A shell command of the test's own between the probe's ($2 the test
+    // folder).
+    void Shell(const QString& command) { AddLine(command, command); }
     // The lines, joined so that the first failure ends them.
     QString Script() const { return FLines.join(QStringLiteral(" &&\n")); }
 
 private:
-    void Add(const QString& command)
+    static QString InkPlace(const QRect& r, uint32_t colour)
     {
-        // Quotes inside the note are dropped (the command is quoted there).
-        const QString note = QString(command).remove(u'\'').remove(u'"');
-        FLines.push_back(QStringLiteral("{ \"$3\" %1 || { echo '%2' > \"$2/failed\"; false; }; }").arg(command, note));
+        return QStringLiteral("%1 %2 %3 %4 %5 %6")
+            .arg(r.x())
+            .arg(r.y())
+            .arg(r.width())
+            .arg(r.height())
+            .arg(Rgb(colour))
+            .arg(StepSeconds);
+    }
+    void Add(const QString& command) { AddLine(QStringLiteral("\"$3\" ") + command, command); }
+    // The line, noted by what it does when it fails.
+    void AddLine(const QString& line, QString note)
+    {
+        // Quotes inside the note are dropped (the note is quoted there).
+        note.remove(u'\'').remove(u'"');
+        FLines.push_back(QStringLiteral("{ %1 || { echo '%2' > \"$2/failed\"; false; }; }").arg(line, note));
     }
     QStringList FLines;
 };
@@ -528,6 +552,91 @@ TEST(CoursePlayThrough, AVolumeWhoseArchiveWasLostOrCutShortOpens)
             << "the damaged one kept beside";
         const QImage image(folder.File(QStringLiteral("volume%1.ppm").arg(c.Volume)));
         EXPECT_EQ(Ink(image, course::HomeX + 5, course::HomeY + 5), course::HomeColor);
+    }
+#endif
+}
+
+// A volume that does not open, pressed on the menu of the real program by
+// another X client as a child would: its archive a link to a disk that is not
+// connected, or its folder one that cannot be written (made so once the
+// program has installed the course and plays its menu). The error box shows,
+// and what it says is in the log; its OK brings the menu back, where volume 1
+// opens. A run with --frames that stops at such a box ends by itself, with
+// status 0 and the box in its screenshot. The box's words are not looked at:
+// they tell the cause.
+TEST(CoursePlayThrough, AVolumeThatDoesNotOpenShowsItsBoxAndOKReturnsToTheMenu)
+{
+#ifndef MIRELO_X11_PROBE
+    GTEST_SKIP() << "the X11 probe is not built (no xcb development files)";
+#else
+    if (!test::XvfbRunAvailable())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    // As root the program runs without the rights that write a folder
+    // whatever its mode, as any user does.
+    QString asAnyUser;
+    if (::geteuid() == 0) {
+        asAnyUser = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        ASSERT_FALSE(asAnyUser.isEmpty()) << "setpriv (util-linux) is not installed";
+        asAnyUser += QStringLiteral(" --inh-caps=-dac_override,-dac_read_search"
+                                    " --bounding-set=-dac_override,-dac_read_search");
+    }
+    // The message box's panel is centred in the work area under the caption
+    // strip, as high as its words need.
+    const QRect box(int((1280 - TQOMessageFrm::PanelWidth) / 2), 32, int(TQOMessageFrm::PanelWidth), 720 - 32);
+    const uint32_t strip = TQOMessageFrm::TypeColor(TMsgDlgType::mtError) | 0xFF000000u;
+    const char* const linkNowhere =
+        "rm \"$2/course/Data/English2.zip\" && ln -s \"$2/usb/English2.zip\" \"$2/course/Data/English2.zip\"";
+    struct TCase {
+        const char* Name;
+        const char* Damage; // a shell command
+        bool Frames;
+    };
+    const TCase cases[] = {
+        { "an archive that links to a disk not connected", linkNowhere, false },
+        { "a volume folder that cannot be written", "mkdir \"$2/course/English2\" && chmod 555 \"$2/course/English2\"",
+            false },
+        { "--frames and an archive that links to a disk not connected", linkNowhere, true },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        test::TempFolder folder;
+        TSteps steps;
+        steps.Wait(650, 600, course::MenuColor, 2 * StepSeconds);
+        steps.Shell(QString::fromLatin1(c.Damage));
+        ClickVolume(steps, 2);
+        steps.WaitInkWindow(box, strip);
+        if (!c.Frames) {
+            steps.ClickInkWindow(box, TQOMessageFrm::ButtonTextColor);
+            steps.Wait(650, 600, course::MenuColor, 2 * StepSeconds);
+            ClickVolume(steps, 1);
+            WaitVolume(steps, 1);
+        }
+        // $1 the program, $2 the test folder, $3 the probe. A run with
+        // --frames ends by itself; 300 frames give the probe time to press.
+        const QString frames = QStringLiteral("--frames 300 --screenshot \"$2/end.png\"");
+        const QString script = QStringLiteral("%1 \"$1\" --data \"$2/course\" --windowed %2 & pid=$!\n"
+                                              "%3\necho $? > \"$2/steps\"\n%4wait $pid\necho $? > \"$2/status\"\n")
+                                   .arg(asAnyUser, c.Frames ? frames : QString(), steps.Script(),
+                                       c.Frames ? QString() : QStringLiteral("\"$3\" close Mirelo\n"));
+        const test::TXvfbRun run = test::RunUnderXvfb({ QStringLiteral("sh"), QStringLiteral("-c"), script,
+                                                          QStringLiteral("sh"), QStringLiteral(MIRELO_PROGRAM),
+                                                          folder.File(QString()), QStringLiteral(MIRELO_X11_PROBE) },
+            folder.File(QStringLiteral("config")), 300000);
+        ASSERT_TRUE(run.Ended) << "the program or the probe did not end";
+        const std::string& errors = run.Errors;
+        EXPECT_EQ(folder.Read(QStringLiteral("failed")).trimmed().toStdString(), "") << errors;
+        EXPECT_EQ(folder.Read(QStringLiteral("steps")).trimmed(), QByteArray("0")) << errors;
+        EXPECT_EQ(folder.Read(QStringLiteral("status")).trimmed(), QByteArray("0")) << errors;
+        EXPECT_NE(errors.find("mirelo.app: message box, ERROR: "), std::string::npos) << errors;
+        if (c.Frames) {
+            const QImage end(folder.File(QStringLiteral("end.png")));
+            ASSERT_EQ(end.size(), QSize(1280, 720));
+            bool shows = false;
+            for (int y = box.top(); y <= box.bottom() && !shows; ++y)
+                for (int x = box.left(); x <= box.right() && !shows; ++x)
+                    shows = (end.pixel(x, y) | 0xFF000000u) == strip;
+            EXPECT_TRUE(shows) << "the box in the screenshot";
+        }
     }
 #endif
 }

@@ -95,15 +95,71 @@ TEST_F(MainWindowEventsTest, PartsOpenThroughTheWaitingPanelWithTheirViews)
     EXPECT_EQ(Window->CurrentGrade(), 1);
 }
 
-TEST_F(MainWindowEventsTest, AVolumeThatIsNotThereIsReportedAndTheWaitingPanelStays)
+// A volume that does not open (its archive gone before it was ever unpacked)
+// is reported over the waiting panel; OK opens the menu again, where another
+// volume opens. When the menu does not open then either, the run is one whose
+// course did not start.
+TEST_F(MainWindowEventsTest, AVolumeThatDoesNotOpenIsReportedAndOKReturnsToTheMenu)
 {
     OpenPart(101, 2);
     EXPECT_EQ(Window->CurrentGrade(), 2) << "set before the scene is opened";
     ASSERT_NE(Window->MessageBox(), nullptr);
     EXPECT_TRUE(Window->MessageBox()->Visible());
     EXPECT_EQ(Window->MessageBox()->MessageLabel().Text(), strings::ResourceString(strings::DataFileError));
+    EXPECT_TRUE(Window->OpenFailed());
+    EXPECT_FALSE(Window->Player().Playing());
     EXPECT_TRUE(Window->panWaiting().Visible());
     EXPECT_EQ(Window->panWaiting().Position().Y, Window->TopPos());
+
+    PressOK();
+    EXPECT_FALSE(Window->MessageBox()->Visible());
+    EXPECT_FALSE(Window->OpenFailed());
+    Advance(110);
+    EXPECT_TRUE(Window->Player().Playing());
+    EXPECT_EQ(SceneName(), QStringLiteral("Main.gmf"));
+    EXPECT_EQ(Window->CurrentGrade(), 0);
+    Advance(1100);
+    EXPECT_EQ(Window->panWaiting().Position().Y, -Window->WorkHeight()) << "the menu uncovered";
+    EXPECT_FALSE(Window->StartFailed());
+
+    Unpack(1);
+    OpenPart(101, 1);
+    EXPECT_EQ(SceneName(), QStringLiteral("User.gmf"));
+    EXPECT_FALSE(Window->MessageBox()->Visible());
+
+    // The volume again, and then the menu gone too.
+    OpenPart(101, 2);
+    ASSERT_TRUE(Window->OpenFailed());
+    ASSERT_TRUE(QFile::remove(Course.File(QStringLiteral("Data/Main.gmf"))));
+    PressOK();
+    Advance(110);
+    EXPECT_TRUE(Window->StartFailed());
+    EXPECT_TRUE(Window->MessageBox()->Visible());
+    EXPECT_EQ(Window->MessageBox()->MessageLabel().Text(), strings::ResourceString(strings::DataFileError));
+    EXPECT_FALSE(Window->MessageBox()->HasCloseProc()) << "no round of boxes";
+    PressOK();
+    EXPECT_FALSE(Window->Closed());
+    EXPECT_TRUE(Window->panWaiting().Visible());
+}
+
+// A volume that fails before the menu was closed (its archive could not be
+// unpacked), with the waiting panel over the menu meanwhile: OK leaves the
+// menu playing, the same scene, and slides the panel away.
+TEST_F(MainWindowEventsTest, AFailureOverTheMenuThatStillPlaysLeavesItPlaying)
+{
+    // Cleared here, shown again by a load of the menu.
+    Window->ltTitle().SetVisible(false);
+    Window->panWaiting().SetBounds(0, Window->TopPos(), Width, Window->WorkHeight());
+    Window->panWaiting().SetVisible(true);
+    Window->ShowOpenFailure(QStringLiteral("Không giải nén được tập 2."));
+    ASSERT_TRUE(Window->OpenFailed());
+    PressOK();
+    EXPECT_FALSE(Window->OpenFailed());
+    Advance(1100);
+    EXPECT_TRUE(Window->Player().Playing());
+    EXPECT_EQ(SceneName(), QStringLiteral("Main.gmf"));
+    EXPECT_FALSE(Window->ltTitle().Visible()) << "the menu was not opened again";
+    EXPECT_EQ(Window->panWaiting().Position().Y, -Window->WorkHeight());
 }
 
 TEST_F(MainWindowEventsTest, ValueQueriesMatchExactlyAndStringQueriesWithoutCase)

@@ -25,17 +25,7 @@ namespace {
 using test::MainWindowFixture;
 using TLog = std::vector<std::string>;
 
-class MainWindowTest : public MainWindowFixture {
-protected:
-    // Presses the message box's OK button.
-    void PressOK()
-    {
-        TQOMessageFrm* box = Window->MessageBox();
-        ASSERT_NE(box, nullptr);
-        const TRectF r = box->Button(0).AbsoluteRect();
-        Click({ (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 });
-    }
-};
+class MainWindowTest : public MainWindowFixture {};
 
 TEST_F(MainWindowTest, TheStartUpChainGrowsTheIntroThenPlaysTheMenu)
 {
@@ -235,6 +225,41 @@ TEST_F(MainWindowTest, ANoticeOfTheStartShowsOverTheMenuOrForTheMissingMenu)
     ASSERT_NE(Window->MessageBox(), nullptr);
     EXPECT_EQ(Window->MessageBox()->MessageLabel().Text(), QStringLiteral("Chưa cài đặt xong."));
     EXPECT_TRUE(Window->StartFailed());
+}
+
+// What a message box says goes to the log as it shows, once, all its lines
+// on one line: a start without its menu, a notice of the start over the menu,
+// a message of a part of the course.
+TEST_F(MainWindowTest, EveryMessageBoxIsLoggedOnceAsItShows)
+{
+    auto boxLines = [](const QStringList& lines) {
+        return lines.filter(QStringLiteral("mirelo.app message box,"));
+    };
+    const QString noMenu = QStringLiteral("mirelo.app message box, ERROR: ")
+        + strings::ResourceString(strings::DataFileError);
+    ASSERT_TRUE(QFile::rename(Course.File(QStringLiteral("Data/Main.gmf")), Course.File(QStringLiteral("Main.gmf"))));
+    EXPECT_EQ(boxLines(test::LinesOf([&] {
+        Make();
+        Advance(4300);
+    })),
+        QStringList { noMenu });
+    ASSERT_TRUE(Window->StartFailed());
+
+    Window.reset();
+    Data.reset();
+    Timers.reset();
+    ASSERT_TRUE(QFile::rename(Course.File(QStringLiteral("Main.gmf")), Course.File(QStringLiteral("Data/Main.gmf"))));
+    TMainFrmOptions options;
+    options.StartNotice = QStringLiteral("Chưa cài đặt xong.\r\nMở lại ứng dụng.\nDòng ba.");
+    EXPECT_EQ(boxLines(test::LinesOf([&] {
+        Make(options);
+        Advance(4300);
+    })),
+        QStringList {
+            QStringLiteral("mirelo.app message box, ERROR: Chưa cài đặt xong. / Mở lại ứng dụng. / Dòng ba.") });
+    ASSERT_TRUE(Window->PlayerStarted());
+    EXPECT_EQ(boxLines(test::LinesOf([&] { Window->iShowMessage(QStringLiteral("Ổ đĩa đã đầy.")); })),
+        QStringList { QStringLiteral("mirelo.app message box, INFORMATION: Ổ đĩa đã đầy.") });
 }
 
 TEST_F(MainWindowTest, TheStageFollowsTheWindowSize)

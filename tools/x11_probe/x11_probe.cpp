@@ -21,6 +21,11 @@
 //                             (its background): something was drawn there
 //   x11_probe click TITLE X Y presses and releases the first button there
 //                             (through the XTEST extension), as a user would
+//   x11_probe click-ink TITLE X Y W H RRGGBB [SECONDS]
+//                             waits as wait-ink does, then clicks the first
+//                             pixel of that colour (row by row): a button
+//                             whose place is not known beforehand, by the
+//                             ink of its caption
 //   x11_probe shot TITLE FILE saves what the window shows as a binary PPM
 //   x11_probe type TITLE TEXT gives the window the keyboard focus and types
 //                             TEXT key by key (through the XTEST extension and
@@ -41,6 +46,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 namespace {
 
@@ -147,7 +153,9 @@ bool WaitPixel(xcb_connection_t* c, xcb_window_t window, int x, int y, uint32_t 
     return false;
 }
 
-bool WaitInk(xcb_connection_t* c, xcb_window_t window, int x, int y, int w, int h, uint32_t colour, int seconds)
+// found: where the first pixel of that colour is (row by row).
+bool WaitInk(xcb_connection_t* c, xcb_window_t window, int x, int y, int w, int h, uint32_t colour, int seconds,
+    std::pair<int, int>* found = nullptr)
 {
     const auto until = TClock::now() + std::chrono::seconds(seconds);
     do {
@@ -155,8 +163,11 @@ bool WaitInk(xcb_connection_t* c, xcb_window_t window, int x, int y, int w, int 
         const std::vector<uint32_t> pixels = Pixels(c, window, width, height);
         for (int py = y; py < y + h && py < height && !pixels.empty(); ++py)
             for (int px = x; px < x + w && px < width; ++px)
-                if (pixels[size_t(py) * size_t(width) + size_t(px)] == colour)
+                if (pixels[size_t(py) * size_t(width) + size_t(px)] == colour) {
+                    if (found)
+                        *found = { px, py };
                     return true;
+                }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (TClock::now() < until);
     std::fprintf(stderr, "x11_probe: no %06x in %d,%d %dx%d\n", colour, x, y, w, h);
@@ -354,6 +365,7 @@ int Usage()
                          "       x11_probe wait-ink TITLE X Y W H RRGGBB [SECONDS]\n"
                          "       x11_probe wait-drawn TITLE X Y W H [COUNT [SECONDS]]\n"
                          "       x11_probe click TITLE X Y\n"
+                         "       x11_probe click-ink TITLE X Y W H RRGGBB [SECONDS]\n"
                          "       x11_probe shot TITLE FILE\n"
                          "       x11_probe type TITLE TEXT\n");
     return 2;
@@ -384,7 +396,7 @@ int main(int argc, char** argv)
         if ((argc != 6 && argc != 7) || !Number(argv[3], x) || !Number(argv[4], y) || !Number(argv[5], colour, 16)
             || (argc == 7 && !Number(argv[6], seconds)))
             return Usage();
-    } else if (command == "wait-ink") {
+    } else if (command == "wait-ink" || command == "click-ink") {
         if ((argc != 8 && argc != 9) || !Number(argv[3], x) || !Number(argv[4], y) || !Number(argv[5], w)
             || !Number(argv[6], h) || !Number(argv[7], colour, 16) || (argc == 9 && !Number(argv[8], seconds)))
             return Usage();
@@ -425,6 +437,10 @@ int main(int argc, char** argv)
         ok = WaitDrawn(c, window, x, y, w, h, count, seconds);
     } else if (ok && command == "click") {
         ok = Click(c, root, window, x, y);
+    } else if (ok && command == "click-ink") {
+        std::pair<int, int> at;
+        ok = WaitInk(c, window, x, y, w, h, uint32_t(colour), seconds, &at)
+            && Click(c, root, window, at.first, at.second);
     } else if (ok && command == "shot") {
         ok = Shot(c, window, argv[3]);
     } else if (ok && command == "type") {
