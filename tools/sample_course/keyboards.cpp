@@ -13,7 +13,6 @@ namespace mirelo::course {
 namespace {
 
 constexpr int32_t kMargin = 4; // around the rows and between keys
-constexpr TAlphaColor kBackColor = 0xFF000A14u;
 constexpr TAlphaColor kKeyColor = 0xFF34414Eu;
 constexpr TAlphaColor kFunctionColor = 0xFF1F2A35u;
 
@@ -105,7 +104,7 @@ std::unique_ptr<TBitmap> KeyboardPicture(TKeyboardKind kind)
         TBitmapCanvas canvas(*picture, TCanvasQuality::HighQuality);
         if (!canvas.BeginScene())
             return nullptr;
-        canvas.Clear(kBackColor);
+        canvas.Clear(KeyboardGroundColor);
         canvas.Fill().Kind = TBrushKind::Solid;
         for (const TKeyboardKey& key : KeyboardKeys(kind)) {
             const TRectF r { float(key.Region.Left), float(key.Region.Top), float(key.Region.Right),

@@ -27,6 +27,9 @@ struct TKeyboardKey {
     TRect Region; // in picture pixels
 };
 
+// The colour of the picture around and between the keys.
+inline constexpr TAlphaColor KeyboardGroundColor = 0xFF000A14u;
+
 // The picture's size, as large as the main window shows the keyboard on a
 // desktop (so it is drawn pixel for pixel there, and shrunk where the window
 // is narrower): 810 x 233 for the letters, 906 x 75 for the numbers.
