@@ -248,6 +248,16 @@ std::vector<TInkPlace> InkPlaces()
 constexpr float HolderShowX = sample::HolderX + 20;
 constexpr float HolderShowY = sample::HolderY + sample::HolderHeight + 50;
 
+// The index of the exercise lesson among volume 1's lessons.
+size_t ExercisesLessonIndex()
+{
+    const std::vector<sample::TSamplePage>& pages = sample::SamplePages();
+    const auto exercises = std::find_if(pages.begin(), pages.end(),
+        [](const sample::TSamplePage& p) { return p.FileName == QStringLiteral("exercises.gmf"); });
+    EXPECT_NE(exercises, pages.end());
+    return size_t(exercises - pages.begin());
+}
+
 // The letter keyboards in the window of 1280 x 720: at the bottom, in the
 // middle, drawn at their pictures' size.
 constexpr int KeyboardLeft = (1280 - 810) / 2;
@@ -341,10 +351,8 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
     }
 
     const std::vector<sample::TSamplePage>& pages = sample::SamplePages();
-    const auto exercises = std::find_if(pages.begin(), pages.end(),
-        [](const sample::TSamplePage& p) { return p.FileName == QStringLiteral("exercises.gmf"); });
-    ASSERT_NE(exercises, pages.end());
-    const size_t exercisesLesson = size_t(exercises - pages.begin());
+    const size_t exercisesLesson = ExercisesLessonIndex();
+    ASSERT_LT(exercisesLesson, pages.size());
 
     // The first start.
     TSteps first;
@@ -534,11 +542,6 @@ TEST(CoursePlayThrough, TheExerciseAnsweredOnTheOnScreenKeyboard)
 #else
     if (!test::XvfbRunAvailable())
         GTEST_SKIP() << "xvfb-run is not installed";
-    test::TempFolder folder;
-    const std::vector<sample::TSamplePage>& pages = sample::SamplePages();
-    const auto exercises = std::find_if(pages.begin(), pages.end(),
-        [](const sample::TSamplePage& p) { return p.FileName == QStringLiteral("exercises.gmf"); });
-    ASSERT_NE(exercises, pages.end());
     using course::TKeyboardKind;
     const std::unique_ptr<TBitmap> lower = course::KeyboardPicture(TKeyboardKind::Lower);
     const std::unique_ptr<TBitmap> upper = course::KeyboardPicture(TKeyboardKind::Upper);
@@ -559,7 +562,7 @@ TEST(CoursePlayThrough, TheExerciseAnsweredOnTheOnScreenKeyboard)
     steps.Wait(650, 600, course::MenuColor, 2 * StepSeconds);
     ClickVolume(steps, 1);
     WaitVolume(steps, 1);
-    OpenExercises(steps, size_t(exercises - pages.begin()));
+    OpenExercises(steps, ExercisesLessonIndex());
     // A tap in the answer box: the lower-case keyboard slides in; the top
     // row of its picture shows its own colour only once it is all there.
     tapAnswer(steps);
@@ -585,6 +588,7 @@ TEST(CoursePlayThrough, TheExerciseAnsweredOnTheOnScreenKeyboard)
     steps.Shot(QStringLiteral("right"));
 
     // $1 the program, $2 the test folder, $3 the probe.
+    test::TempFolder folder;
     const QString script = QStringLiteral("\"$1\" --data \"$2/course\" --windowed & pid=$!\n") + steps.Script()
         + QStringLiteral("\necho $? > \"$2/steps\"\n\"$3\" close Mirelo\nwait $pid\necho $? > \"$2/status\"\n");
     const test::TXvfbRun run = test::RunUnderXvfb({ QStringLiteral("sh"), QStringLiteral("-c"), script,

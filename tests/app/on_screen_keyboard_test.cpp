@@ -4,8 +4,10 @@
 // keys are hit. For every key, the window's pixels inside the key's region as
 // a tap finds it show that key of the keyboard's picture: its face, and its
 // caption's ink where the picture has it (the sample course's tool draws the
-// captions, so the picture tells where they are).
+// captions, so the picture tells where they are); and a tap in the middle of
+// the key as drawn types it.
 
+#include "app/keyboard_keys.h"
 #include "exercise/tracker_control.h"
 #include "sample_course/keyboards.h"
 
@@ -61,6 +63,22 @@ protected:
                 return Click(WindowPoint(kb, (r.Left + r.Right) / 2.0f, (r.Top + r.Bottom) / 2.0f));
         }
         ADD_FAILURE() << "no key " << id.toStdString();
+    }
+
+    // A tap in the middle of each key as drawn types that key (Shift left
+    // out: it switches the keyboards).
+    void ExpectTapsTypeTheKeysDrawn(const TTrackerControl& kb)
+    {
+        TakeCalls();
+        for (int32_t i = 0; i < kb.ItemCount(); ++i) {
+            const QString id = kb.GetItem(i)->Text();
+            const TKeyboardKeyAction action = KeyboardKeyAction(id);
+            if (action.Kind != TKeyboardKeyAction::TKind::Char)
+                continue;
+            Tap(kb, id);
+            EXPECT_EQ(TakeCalls(), std::vector<std::string> { "KeyPress " + std::to_string(action.Char.unicode()) })
+                << "key \"" << id.toStdString() << "\"";
+        }
     }
 
     // The one keyboard control showing.
@@ -168,10 +186,13 @@ TEST_F(OnScreenKeyboardTest, EachKeyboardIsDrawnWhereItsKeysAreHit)
         ASSERT_EQ(lower, Window->kbLower());
         EXPECT_LE(lower->Width(), float(c.Width));
         ExpectKeysDrawnWhereTheyAreHit(*lower, TKeyboardKind::Lower);
+        ExpectTapsTypeTheKeysDrawn(*lower);
         // Shift where it is drawn: the upper case, and back.
         Tap(*lower, QStringLiteral("^"));
         ASSERT_EQ(Shown(), Window->kbUpper());
+        EXPECT_TRUE(TakeCalls().empty()) << "Shift types nothing";
         ExpectKeysDrawnWhereTheyAreHit(*Window->kbUpper(), TKeyboardKind::Upper);
+        ExpectTapsTypeTheKeysDrawn(*Window->kbUpper());
         Tap(*Window->kbUpper(), QStringLiteral("^"));
         ASSERT_EQ(Shown(), lower);
         ExpectKeysDrawnWhereTheyAreHit(*lower, TKeyboardKind::Lower);
@@ -183,11 +204,10 @@ TEST_F(OnScreenKeyboardTest, EachKeyboardIsDrawnWhereItsKeysAreHit)
         ASSERT_EQ(Shown(), Window->kbNumber());
         EXPECT_LE(Window->kbNumber()->Width(), float(c.Width));
         ExpectKeysDrawnWhereTheyAreHit(*Window->kbNumber(), TKeyboardKind::Number);
+        ExpectTapsTypeTheKeysDrawn(*Window->kbNumber());
         viewer.OnCustomKeyboardHide(&viewer);
         Advance(250);
     }
-    for (const std::string& call : TakeCalls())
-        EXPECT_NE(call.rfind("KeyPress", 0), 0u) << "Shift types nothing: " << call;
 }
 
 } // namespace
