@@ -743,20 +743,23 @@ void TMainFrm::ShowLetterKeyboard()
         FPlayer->CustomKeyboardShown(*FKeyboardPanel);
         return;
     }
+    // A window narrower than the keyboard has it shrunk to its width, the
+    // picture as high as it is drawn then.
     const float w = std::min(LetterKeyboardWidth, cw);
+    const float h = KeyboardHeight * w / LetterKeyboardWidth;
     for (TTrackerControl* kb : { FKbUpper, FKbLower })
-        kb->SetBounds((cw - w) / 2, 0, w, KeyboardHeight);
+        kb->SetBounds((cw - w) / 2, 0, w, h);
     FKbNumber->SetVisible(false);
     FKbUpper->SetVisible(false);
     FKbLower->SetVisible(true);
-    FKeyboardPanel->SetBounds(0, ch, cw, KeyboardHeight);
+    FKeyboardPanel->SetBounds(0, ch, cw, h);
     FKeyboardPanel->SetVisible(true);
     FKbUpper->RefreshContent();
     FKbLower->RefreshContent();
     FKeyboardPanel->BringToFront();
     aniKeyboard->StartFromCurrent = false;
     aniKeyboard->StartValue = ch;
-    aniKeyboard->StopValue = ch - KeyboardHeight;
+    aniKeyboard->StopValue = ch - h;
     aniKeyboard->Tag = 0;
     aniKeyboard->Start();
 }
@@ -766,9 +769,8 @@ void TMainFrm::ShowNumberKeyboard()
     if (FKeyboardPanel->Visible())
         return;
     const float cw = FForm->Width(), ch = FForm->Height();
-    float s = 1.5f;
-    if (FData.PhoneDevice())
-        s = std::min(1.0f, cw / NumberKeyboardWidth);
+    // 1.5 times its size, 1 on a phone; never wider than the window.
+    const float s = std::min(FData.PhoneDevice() ? 1.0f : 1.5f, cw / NumberKeyboardWidth);
     const float w = NumberKeyboardWidth * s, h = NumberKeyboardHeight * s;
     FKbNumber->SetBounds((cw - w) / 2, 0, w, h);
     FKbUpper->SetVisible(false);
@@ -809,7 +811,8 @@ void TMainFrm::kbUpperHottrack(const QString& ID)
     if (action.Kind == TKeyboardKeyAction::TKind::None)
         return;
     FForm->BeginUpdate();
-    if (action.Kind == TKeyboardKeyAction::TKind::SwitchCase) {
+    const bool switchCase = action.Kind == TKeyboardKeyAction::TKind::SwitchCase;
+    if (switchCase) {
         const bool upper = !FKbUpper->Visible();
         FKbUpper->SetVisible(upper);
         FKbLower->SetVisible(!upper);
@@ -817,6 +820,10 @@ void TMainFrm::kbUpperHottrack(const QString& ID)
         FPlayer->Player()->KeyPress(action.Char);
     }
     FForm->EndUpdate();
+    // A keyboard draws its picture only outside the window's updates: the
+    // one shown now draws it here, before the window paints.
+    if (switchCase)
+        (FKbUpper->Visible() ? FKbUpper : FKbLower)->RefreshContent();
 }
 
 // ---- the message box ----------------------------------------------------------

@@ -104,7 +104,8 @@ public:
     // Heights of the caption strip and of the top band.
     static constexpr float CaptionHeight = 32;
     // The keyboards' sizes: the letter keyboards 810 x 233, the number
-    // keyboard 604 x 50 at a scale of 1.5 (fitted to a phone's width).
+    // keyboard 604 x 50 at a scale of 1.5 (1 on a phone); in a narrower
+    // window either is shrunk to the window's width.
     static constexpr float LetterKeyboardWidth = 810;
     static constexpr float KeyboardHeight = 233;
     static constexpr float NumberKeyboardWidth = 604;

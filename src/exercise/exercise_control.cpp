@@ -348,6 +348,13 @@ void TExerciseControl::VisibleChanged()
         FModel->SetVisible(VisibleWithParents());
 }
 
+void TExerciseControl::AncestorVisibleChanged(bool visible)
+{
+    TControl::AncestorVisibleChanged(visible);
+    if (FModel)
+        FModel->SetVisible(VisibleWithParents());
+}
+
 void TExerciseControl::ParentChanged()
 {
     TControl::ParentChanged();

@@ -182,7 +182,9 @@ protected:
     // The model's visibility becomes the control's (with its parents'), then
     // the model takes the control's local rectangle.
     virtual void SyncModel();
-    // Visible together with every parent.
+    // Visible together with every parent. The model follows it: hidden, it
+    // keeps no canvas and only notes a new size; shown, its canvas takes the
+    // size the control has then, before anything draws into it.
     bool VisibleWithParents() const;
     // EnablePanning and a scroll range above 0.
     virtual bool CanPan() const;
@@ -206,6 +208,7 @@ protected:
 
     void Resize() override;
     void VisibleChanged() override;
+    void AncestorVisibleChanged(bool visible) override;
     void ParentChanged() override;
     // After being read from a form: the model takes the control's font, the
     // scroll bar its margins.

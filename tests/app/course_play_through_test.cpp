@@ -10,12 +10,16 @@
 // at each step and the pictures are checked for the ink each step should
 // show: on every page, where each exercise kind, document and bitmap-font
 // text must have drawn.
+//
+// A child without a hardware keyboard answers the exercise lesson on the
+// on-screen keyboard: each key tapped in the middle of where it is drawn.
 
 #include "app_test_support.h"
 
 #include "app/app_folders.h"
+#include "platform/bitmap.h"
 #include "platform/files.h"
-
+#include "sample_course/keyboards.h"
 #include "sample_scene/choice_question.h"
 #include "sample_scene/exercises_page.h"
 #include "sample_scene/holder_page.h"
@@ -270,6 +274,78 @@ std::vector<TInkPlace> InkPlaces()
 constexpr float HolderShowX = sample::HolderX + 20;
 constexpr float HolderShowY = sample::HolderY + sample::HolderHeight + 50;
 
+// The index of the exercise lesson among volume 1's lessons.
+size_t ExercisesLessonIndex()
+{
+    const std::vector<sample::TSamplePage>& pages = sample::SamplePages();
+    const auto exercises = std::find_if(pages.begin(), pages.end(),
+        [](const sample::TSamplePage& p) { return p.FileName == QStringLiteral("exercises.gmf"); });
+    EXPECT_NE(exercises, pages.end());
+    return size_t(exercises - pages.begin());
+}
+
+// The letter keyboards in the window of 1280 x 720: at the bottom, in the
+// middle, drawn at their pictures' size.
+constexpr int KeyboardLeft = (1280 - 810) / 2;
+constexpr int KeyboardTop = 720 - 233;
+
+// Taps the middle of a key where the keyboard draws it.
+void TapKey(TSteps& steps, course::TKeyboardKind kind, const QString& id)
+{
+    for (const course::TKeyboardKey& key : course::KeyboardKeys(kind))
+        if (key.ID == id) {
+            steps.ClickWindow(KeyboardLeft + (key.Region.Left + key.Region.Right) / 2,
+                KeyboardTop + (key.Region.Top + key.Region.Bottom) / 2);
+            return;
+        }
+    ADD_FAILURE() << "no key " << id.toStdString();
+}
+
+// The brightest place of a caption stroke of one keyboard's picture (bright
+// beside it too) that lies away from the other's captions: while the window
+// shows the first keyboard, it shows that place's colour there.
+struct TCaptionPlace {
+    QPoint At;
+    uint32_t Colour = 0;
+};
+TCaptionPlace InkOnlyOn(const TBitmap& shown, const TBitmap& other)
+{
+    auto ink = [](const TBitmap& b, int x, int y, uint32_t least) {
+        const uint32_t c = b.Pixel(x, y);
+        return (c >> 16 & 0xFF) >= least && (c >> 8 & 0xFF) >= least && (c & 0xFF) >= least;
+    };
+    TCaptionPlace best;
+    for (int y = 1; y + 1 < shown.Height(); ++y)
+        for (int x = 1; x + 1 < shown.Width(); ++x) {
+            bool only = (shown.Pixel(x, y) & 0xFF) > (best.Colour & 0xFF);
+            for (const QPoint d : { QPoint(0, 0), QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1) })
+                only = only && ink(shown, x + d.x(), y + d.y(), 0xC0) && !ink(other, x + d.x(), y + d.y(), 0x60);
+            if (only)
+                best = { { x, y }, shown.Pixel(x, y) };
+        }
+    EXPECT_NE(best.Colour, 0u) << "no place tells the keyboards apart";
+    return best;
+}
+
+// The share of the keyboard's pixels that a saved window shows as its
+// picture has them (none without the saved window).
+double KeyboardShown(const QImage& image, const TBitmap& picture)
+{
+    if (image.size() != QSize(1280, 720))
+        return 0;
+    int same = 0;
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x) {
+            const QRgb a = image.pixel(KeyboardLeft + x, KeyboardTop + y);
+            const uint32_t b = picture.Pixel(x, y);
+            same += std::abs(qRed(a) - int(b >> 16 & 0xFF)) <= 16 && std::abs(qGreen(a) - int(b >> 8 & 0xFF)) <= 16
+                    && std::abs(qBlue(a) - int(b & 0xFF)) <= 16
+                ? 1
+                : 0;
+        }
+    return double(same) / (double(picture.Width()) * picture.Height());
+}
+
 #endif
 
 TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
@@ -301,10 +377,8 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
     }
 
     const std::vector<sample::TSamplePage>& pages = sample::SamplePages();
-    const auto exercises = std::find_if(pages.begin(), pages.end(),
-        [](const sample::TSamplePage& p) { return p.FileName == QStringLiteral("exercises.gmf"); });
-    ASSERT_NE(exercises, pages.end());
-    const size_t exercisesLesson = size_t(exercises - pages.begin());
+    const size_t exercisesLesson = ExercisesLessonIndex();
+    ASSERT_LT(exercisesLesson, pages.size());
 
     // The first start.
     TSteps first;
@@ -638,6 +712,88 @@ TEST(CoursePlayThrough, AVolumeThatDoesNotOpenShowsItsBoxAndOKReturnsToTheMenu)
             EXPECT_TRUE(shows) << "the box in the screenshot";
         }
     }
+#endif
+}
+
+TEST(CoursePlayThrough, TheExerciseAnsweredOnTheOnScreenKeyboard)
+{
+#ifndef MIRELO_X11_PROBE
+    GTEST_SKIP() << "the X11 probe is not built (no xcb development files)";
+#else
+    if (!test::XvfbRunAvailable())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    using course::TKeyboardKind;
+    const std::unique_ptr<TBitmap> lower = course::KeyboardPicture(TKeyboardKind::Lower);
+    const std::unique_ptr<TBitmap> upper = course::KeyboardPicture(TKeyboardKind::Upper);
+    ASSERT_TRUE(lower && upper);
+    const TCaptionPlace upperShows = InkOnlyOn(*upper, *lower);
+    const TCaptionPlace lowerShows = InkOnlyOn(*lower, *upper);
+    auto tap = [](TSteps& steps, const char* id) { TapKey(steps, TKeyboardKind::Lower, QString::fromLatin1(id)); };
+    auto tapAnswer = [](TSteps& steps) {
+        steps.Click(sample::ExercisesAnswerX + sample::ExercisesAnswerWidth - 6,
+            sample::ExercisesAnswerY + sample::ExercisesAnswerHeight / 2.0f);
+    };
+    auto check = [](TSteps& steps) {
+        steps.Click(sample::ExercisesCheckX + sample::ExercisesCheckWidth / 2.0f,
+            sample::ExercisesCheckY + sample::ExercisesCheckHeight / 2.0f);
+    };
+
+    TSteps steps;
+    steps.Wait(650, 600, course::MenuColor, 2 * StepSeconds);
+    ClickVolume(steps, 1);
+    WaitVolume(steps, 1);
+    OpenExercises(steps, ExercisesLessonIndex());
+    // A tap in the answer box: the lower-case keyboard slides in; the top
+    // row of its picture shows its own colour only once it is all there.
+    tapAnswer(steps);
+    steps.WaitWindow(KeyboardLeft + 60, KeyboardTop, course::KeyboardGroundColor);
+    steps.Shot(QStringLiteral("lower"));
+    // "a" is wrong: the mark stays 0.
+    tap(steps, "a");
+    check(steps);
+    steps.WaitInk(NoteX, NoteY, NoteW, NoteH, FromTColor(sample::ExercisesWrongColor));
+    // "amm", Backspace, Shift and back, Enter: "am" is right.
+    tapAnswer(steps);
+    tap(steps, "m");
+    tap(steps, "m");
+    tap(steps, "#8");
+    tap(steps, "^");
+    steps.WaitWindow(KeyboardLeft + upperShows.At.x(), KeyboardTop + upperShows.At.y(), upperShows.Colour);
+    steps.Shot(QStringLiteral("upper"));
+    TapKey(steps, TKeyboardKind::Upper, QStringLiteral("^"));
+    steps.WaitWindow(KeyboardLeft + lowerShows.At.x(), KeyboardTop + lowerShows.At.y(), lowerShows.Colour);
+    tap(steps, "#13");
+    check(steps);
+    steps.WaitInk(NoteX, NoteY, NoteW, NoteH, FromTColor(sample::ExercisesRightColor));
+    steps.Shot(QStringLiteral("right"));
+
+    // $1 the program, $2 the test folder, $3 the probe.
+    test::TempFolder folder;
+    const QString script = QStringLiteral("\"$1\" --data \"$2/course\" --windowed & pid=$!\n") + steps.Script()
+        + QStringLiteral("\necho $? > \"$2/steps\"\n\"$3\" close Mirelo\nwait $pid\necho $? > \"$2/status\"\n");
+    const test::TXvfbRun run = test::RunUnderXvfb({ QStringLiteral("sh"), QStringLiteral("-c"), script,
+                                                      QStringLiteral("sh"), QStringLiteral(MIRELO_PROGRAM),
+                                                      folder.File(QString()), QStringLiteral(MIRELO_X11_PROBE) },
+        folder.File(QStringLiteral("config")), 600000);
+    ASSERT_TRUE(run.Ended) << "the program or the probe did not end";
+    auto read = [&](const QString& name) {
+        QFile file(folder.File(name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed().toStdString()
+                                              : std::string();
+    };
+    EXPECT_EQ(read(QStringLiteral("failed")), "") << run.Errors;
+    EXPECT_EQ(read(QStringLiteral("steps")), "0");
+    EXPECT_EQ(read(QStringLiteral("status")), "0") << run.Errors;
+
+    // Each keyboard whole, at its picture's size, where its keys were tapped.
+    EXPECT_GE(KeyboardShown(QImage(folder.File(QStringLiteral("lower.ppm"))), *lower), 0.99);
+    EXPECT_GE(KeyboardShown(QImage(folder.File(QStringLiteral("upper.ppm"))), *upper), 0.99);
+    const QImage right(folder.File(QStringLiteral("right.ppm")));
+    EXPECT_TRUE(HasInk(right, NoteX, NoteY, NoteW, NoteH, FromTColor(sample::ExercisesRightColor)));
+    EXPECT_FALSE(HasInk(right, NoteX, NoteY, NoteW, NoteH, FromTColor(sample::ExercisesWrongColor)));
+    // The marks: the tapped "a" wrong, then the tapped "am" right.
+    const std::vector<sample::TExerciseResult> marks { { sample::ExercisesLesson, 0 }, { sample::ExercisesLesson, 1 } };
+    EXPECT_EQ(sample::ReadResultsTable(folder.File(QStringLiteral("course/Data/results.odf"))), marks);
 #endif
 }
 

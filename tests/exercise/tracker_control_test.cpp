@@ -107,6 +107,57 @@ TEST_F(TrackerControl, AutoScaleFitsThePictureAcrossTheScrollAxis)
     EXPECT_FLOAT_EQ(c.Tracker().Width(), 200);
 }
 
+// A control sized while a parent hides it (the window sizes its keyboards
+// just before their panel shows) draws, once shown, at the size it has then:
+// each part of the picture lies where a tap reaches it.
+TEST_F(TrackerControl, ShownWithItsParentItDrawsWhereItsItemsAreHit)
+{
+    Host = std::make_unique<TControlHost>(820, 220);
+    auto* panel = new TControl(); // the host's root owns it
+    panel->SetParent(&Host->Root());
+    panel->SetBounds(0, 0, 820, 220);
+    panel->SetVisible(false);
+    auto* c = new TTrackerControl();
+    c->SetParent(panel);
+    c->SetVisible(false);
+    c->SetAutoScale(true);
+    c->OnHottrack = [this](TObject*, const TRect& R, const QString& ID) { Hot.push_back({ R, ID }); };
+    ASSERT_TRUE(c->SetDataBuffer(PageBlock({ { { 700, 150, 800, 200 }, "corner" } }, 800, 200)));
+
+    // The picture's 10 x 10 cells, each at its middle, as the window shows them.
+    auto drawnAsHit = [&](float scale) {
+        Host->InvalidateAll();
+        Host->PaintNow();
+        for (int32_t y = 5; y < 200; y += 30)
+            for (int32_t x = 5; x < 800; x += 70) {
+                const TPointF p = At(x * scale, y * scale);
+                const uint32_t drawn = Host->Backing().Pixel(int32_t(p.X), int32_t(p.Y));
+                const uint32_t cell = test::TrackerCell(x, y);
+                for (int32_t shift : { 0, 8, 16 })
+                    EXPECT_NEAR(int32_t(drawn >> shift & 0xFF), int32_t(cell >> shift & 0xFF), 8)
+                        << "picture point " << x << ", " << y << " at scale " << scale;
+            }
+        Tap(795 * scale, 195 * scale);
+        EXPECT_EQ(Hot.size(), 1u) << "the corner is hit where it is drawn";
+        Hot.clear();
+    };
+    c->SetBounds(10, 10, 800, 200);
+    c->SetVisible(true);
+    EXPECT_FALSE(c->Tracker().Visible()) << "hidden by its parent";
+    panel->SetVisible(true);
+    EXPECT_TRUE(c->Tracker().Visible());
+    EXPECT_FLOAT_EQ(c->ViewScale(), 1);
+    drawnAsHit(1);
+
+    // Hidden with the parent again, sized again, shown again.
+    panel->SetVisible(false);
+    EXPECT_FALSE(c->Tracker().Visible());
+    c->SetBounds(10, 10, 400, 100);
+    panel->SetVisible(true);
+    EXPECT_FLOAT_EQ(c->ViewScale(), 0.5f);
+    drawnAsHit(0.5f);
+}
+
 TEST_F(TrackerControl, ATapRaisesHottrackAndAPanOverTwentyCancelsIt)
 {
     TTrackerControl& c = Make(400, 300);

@@ -13,7 +13,6 @@ namespace mirelo::course {
 namespace {
 
 constexpr int32_t kMargin = 4; // around the rows and between keys
-constexpr TAlphaColor kBackColor = 0xFF000A14u;
 constexpr TAlphaColor kKeyColor = 0xFF34414Eu;
 constexpr TAlphaColor kFunctionColor = 0xFF1F2A35u;
 
@@ -70,7 +69,7 @@ QString Caption(const QString& id)
 
 TSize KeyboardSize(TKeyboardKind kind)
 {
-    return kind == TKeyboardKind::Number ? TSize { 604, 50 } : TSize { 810, 233 };
+    return kind == TKeyboardKind::Number ? TSize { 906, 75 } : TSize { 810, 233 };
 }
 
 std::vector<TKeyboardKey> KeyboardKeys(TKeyboardKind kind)
@@ -97,18 +96,17 @@ std::vector<TKeyboardKey> KeyboardKeys(TKeyboardKind kind)
     return keys;
 }
 
-QByteArray KeyboardData(TKeyboardKind kind)
+std::unique_ptr<TBitmap> KeyboardPicture(TKeyboardKind kind)
 {
     const TSize size = KeyboardSize(kind);
-    const std::vector<TKeyboardKey> keys = KeyboardKeys(kind);
     auto picture = std::make_unique<TBitmap>(size.cx, size.cy);
     {
         TBitmapCanvas canvas(*picture, TCanvasQuality::HighQuality);
         if (!canvas.BeginScene())
-            return {};
-        canvas.Clear(kBackColor);
+            return nullptr;
+        canvas.Clear(KeyboardGroundColor);
         canvas.Fill().Kind = TBrushKind::Solid;
-        for (const TKeyboardKey& key : keys) {
+        for (const TKeyboardKey& key : KeyboardKeys(kind)) {
             const TRectF r { float(key.Region.Left), float(key.Region.Top), float(key.Region.Right),
                 float(key.Region.Bottom) };
             const bool function = key.ID.size() > 1 || key.ID == QLatin1String("^");
@@ -128,11 +126,20 @@ QByteArray KeyboardData(TKeyboardKind kind)
         }
         canvas.EndScene();
     }
+    return picture;
+}
+
+QByteArray KeyboardData(TKeyboardKind kind)
+{
+    std::unique_ptr<TBitmap> picture = KeyboardPicture(kind);
+    if (!picture)
+        return {};
+    const TSize size = KeyboardSize(kind);
     TDibObject dib;
     dib.AssignBitmap(std::move(picture));
     TTrackerModel model(TRectF { 0, 0, float(size.cx), float(size.cy) });
     model.SetImage(&dib);
-    for (const TKeyboardKey& key : keys)
+    for (const TKeyboardKey& key : KeyboardKeys(kind))
         model.AddItem(key.Region, key.ID);
     return model.GetDataBuffer(100);
 }

@@ -11,7 +11,12 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <vector>
+
+namespace mirelo {
+class TBitmap;
+}
 
 namespace mirelo::course {
 
@@ -22,9 +27,18 @@ struct TKeyboardKey {
     TRect Region; // in picture pixels
 };
 
-// The picture's size: 810 x 233 for the letters, 604 x 50 for the numbers.
+// The colour of the picture around and between the keys.
+inline constexpr TAlphaColor KeyboardGroundColor = 0xFF000A14u;
+
+// The picture's size, as large as the main window shows the keyboard on a
+// desktop (so it is drawn pixel for pixel there, and shrunk where the window
+// is narrower): 810 x 233 for the letters, 906 x 75 for the numbers.
 TSize KeyboardSize(TKeyboardKind kind);
 std::vector<TKeyboardKey> KeyboardKeys(TKeyboardKind kind);
+// The picture: the keys on a dark ground, each with its caption in white
+// (the character, or a sign for Backspace, Enter and Shift) in the middle of
+// its region. Null when it could not be drawn.
+std::unique_ptr<TBitmap> KeyboardPicture(TKeyboardKind kind);
 // The image-map data of the keyboard; empty when it could not be made.
 QByteArray KeyboardData(TKeyboardKind kind);
 

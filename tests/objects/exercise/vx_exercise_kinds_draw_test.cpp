@@ -2,8 +2,9 @@
 // pictures: list rows and the Clear command, picture mode and number icons of
 // the list box, the multiple choice drawn as play starts and its option
 // boxes, the status boxes of the checker and the header band of the
-// multi-check grid; and the tracker's pictures, freed while it is hidden and
-// read again from a saved scene file when it is shown.
+// multi-check grid; and the tracker's picture where its items are hit, its
+// pictures freed while it is hidden and read again from a saved scene file
+// when it is shown.
 
 #include "exercise_kinds_fixture.h"
 
@@ -308,6 +309,31 @@ TEST_F(ExerciseKindsDrawing, TheGridsHeaderBandIsAsHighAsItsModelSaysAtTheObject
 }
 
 // ---- Tracker ----
+
+// A tracker whose picture has two pixels a unit, resized while hidden: shown
+// again, each part of its picture lies where a press finds it.
+TEST_F(ExerciseKindsDrawing, AShownTrackerDrawsItsPictureWhereItsItemsAreHit)
+{
+    auto model = test::TrackerWithItems(400, 300, {{{60, 40, 80, 60}, QStringLiteral("door")}});
+    model->SetBitmapScale(2);
+    TVXObjTracker* t = Add<TVXObjTracker>(100, 80);
+    ASSERT_TRUE(t->SetDataBuffer(model->GetDataBuffer(100)));
+    t->SetVisible(false);
+    t->SetSize(150, 120);
+    t->SetVisible(true);
+    const TBitmap& content = Content(*t);
+    ASSERT_EQ(content.Width(), 150);
+    // Each cell of 10 x 10 picture pixels is 5 x 5 units; its middle.
+    for (int32_t y = 2; y < 118; y += 15)
+        for (int32_t x = 2; x < 148; x += 15) {
+            const uint32_t drawn = content.Pixel(x + 1, y + 1);
+            const uint32_t cell = test::TrackerCell(2 * (x + 1), 2 * (y + 1));
+            for (int32_t shift : {0, 8, 16})
+                EXPECT_NEAR(int32_t(drawn >> shift & 0xFF), int32_t(cell >> shift & 0xFF), 8) << x << ", " << y;
+        }
+    EXPECT_TRUE(t->MouseDown(t->Fx + 70, t->Fy + 50));
+    EXPECT_EQ(t->Tracker().MouseDownItem(), t->GetItem(0)) << "the door's middle";
+}
 
 TEST_F(ExerciseKindsDrawing, AHiddenTrackerFreesItsPicturesAndReadsThemAgainFromTheSceneFile)
 {
