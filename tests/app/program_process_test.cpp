@@ -7,6 +7,7 @@
 #include "app/app_strings.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
+#include "graphics/dex_button.h"
 #include "objects/object_kinds.h"
 #include "sample_course/sample_course.h"
 #include "sample_scene/sample_scene.h"
