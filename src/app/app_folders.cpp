@@ -966,35 +966,37 @@ QString InstallFailureMessage(const TCoursePreparation& preparation)
                           : strings::InstallIncomplete());
 }
 
-QString InstallFaultMessage(const TCourseInstallResult& install, const QString& what)
+QString InstallFaultMessage(const TCourseInstallResult& install, const QString& what, const QString& again)
 {
     switch (install.Fault) {
     case TInstallFault::LinkLeadsNowhere:
-        return strings::InstallLinkLeadsNowhere(install.Where, install.LeadsTo);
+        // At the start: the program's data did not open, whatever was done.
+        return strings::InstallLinkLeadsNowhere(
+            install.Where, install.LeadsTo, again.isEmpty() ? QString() : what, again);
     case TInstallFault::SourceUnreadable:
         return strings::InstallSourceUnreadable(what, install.Where,
             install.Error ? platform::SystemErrorText(install.Error) : QString(),
-            install.Error == EACCES || install.Error == EPERM);
+            install.Error == EACCES || install.Error == EPERM, again);
     case TInstallFault::NoSpace: {
         // What is missing: the bytes still to write less the free space.
         const int64_t free = std::max<int64_t>(0, platform::GetDiskFreeBytes(install.Where));
-        return strings::InstallNoSpace(what, install.MissingBytes - free);
+        return strings::InstallNoSpace(what, install.MissingBytes - free, again);
     }
     case TInstallFault::NoFileSlots:
-        return strings::InstallNoFileSlots(what);
+        return strings::InstallNoFileSlots(what, again);
     case TInstallFault::Quota:
-        return strings::InstallQuotaUsedUp(what);
+        return strings::InstallQuotaUsedUp(what, again);
     case TInstallFault::CannotWrite:
-        return strings::InstallCannotWrite(what, install.Where);
+        return strings::InstallCannotWrite(what, install.Where, again);
     case TInstallFault::FolderInPlace:
-        return strings::InstallFolderInPlace(what, install.Where);
+        return strings::InstallFolderInPlace(what, install.Where, again);
     case TInstallFault::FileInPlace:
-        return strings::InstallFileInPlace(what, install.Where);
+        return strings::InstallFileInPlace(what, install.Where, again);
     case TInstallFault::None:
     case TInstallFault::Failed:
         break;
     }
-    return strings::InstallFailed(what, install.Error ? platform::SystemErrorText(install.Error) : QString());
+    return strings::InstallFailed(what, install.Error ? platform::SystemErrorText(install.Error) : QString(), again);
 }
 
 const char* InstallFaultText(TInstallFault fault)

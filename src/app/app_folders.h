@@ -179,8 +179,10 @@ TCoursePreparation PrepareCourse(
 QString InstallFailureMessage(const TCoursePreparation& preparation);
 // The same for a fault of install (not None) met while doing what (the
 // first line's start: "… could not be …"); a full disk tells what is missing,
-// the bytes still to write less the free space in install.Where.
-QString InstallFaultMessage(const TCourseInstallResult& install, const QString& what);
+// the bytes still to write less the free space in install.Where. again: the
+// step that follows the mend (strings::PressVolumeAgain), the start's (open
+// the program again) when empty.
+QString InstallFaultMessage(const TCourseInstallResult& install, const QString& what, const QString& again = {});
 
 // The cause told for a failed write into the existing folder where (err: the
 // system's error number): a full disk (NoSpace, NoFileSlots), Quota,

@@ -31,79 +31,97 @@ QString InstallIncomplete() { return QStringLiteral("Chưa cài đặt xong dữ
 
 QString VolumeNotReady(int32_t n) { return QStringLiteral("Chưa mở được Tập %1").arg(n); }
 
+QString PressVolumeAgain(int32_t n) { return QStringLiteral("bấm lại vào Tập %1").arg(n); }
+
+namespace {
+
+// The step after the mend: again, else the start's (open the program again,
+// to go on installing when install is set).
+QString Again(const QString& again, bool install = true)
+{
+    if (!again.isEmpty())
+        return again;
+    return install ? QStringLiteral("mở lại ứng dụng để cài đặt tiếp") : QStringLiteral("mở lại ứng dụng");
+}
+
+} // namespace
+
 QString InstallFileNotPlaced(const QString& file, const QString& folder)
 {
     return QStringLiteral("Chưa đặt được tệp %1 của chương trình vào thư mục %2").arg(file, folder);
 }
 
-QString InstallNoSpace(const QString& what, int64_t missingBytes)
+QString InstallNoSpace(const QString& what, int64_t missingBytes, const QString& again)
 {
     constexpr int64_t kMegabyte = 1024 * 1024;
     const int64_t megabytes = std::max<int64_t>(1, (missingBytes + kMegabyte - 1) / kMegabyte);
     return QStringLiteral("%1 vì thiết bị không còn đủ chỗ trống (cần thêm khoảng %2 MB).\n"
-                          "Vui lòng xóa bớt những gì không cần thiết rồi mở lại ứng dụng để cài đặt tiếp.")
-        .arg(what, QString::number(megabytes));
+                          "Vui lòng xóa bớt những gì không cần thiết rồi %3.")
+        .arg(what, QString::number(megabytes), Again(again));
 }
 
-QString InstallNoFileSlots(const QString& what)
+QString InstallNoFileSlots(const QString& what, const QString& again)
 {
     return QStringLiteral("%1 vì ổ đĩa đã chứa đến số tệp tối đa, không tạo thêm được tệp mới.\n"
-                          "Vui lòng xóa bớt những tệp không cần thiết rồi mở lại ứng dụng để cài đặt tiếp.")
-        .arg(what);
+                          "Vui lòng xóa bớt những tệp không cần thiết rồi %2.")
+        .arg(what, Again(again));
 }
 
-QString InstallQuotaUsedUp(const QString& what)
+QString InstallQuotaUsedUp(const QString& what, const QString& again)
 {
     return QStringLiteral("%1 vì tài khoản của bạn đã dùng hết dung lượng được cấp trên máy này.\n"
                           "Vui lòng xóa bớt tệp của bạn hoặc nhờ người quản lý máy cấp thêm dung lượng, "
-                          "rồi mở lại ứng dụng để cài đặt tiếp.")
-        .arg(what);
+                          "rồi %2.")
+        .arg(what, Again(again));
 }
 
-QString InstallCannotWrite(const QString& what, const QString& folder)
+QString InstallCannotWrite(const QString& what, const QString& folder, const QString& again)
 {
     return QStringLiteral("%1 vì không ghi được vào thư mục %2 (ổ đĩa chỉ cho đọc hoặc không có quyền ghi).\n"
-                          "Vui lòng nhờ người quản lý máy cho phép ghi vào thư mục này rồi mở lại ứng dụng "
-                          "để cài đặt tiếp.")
-        .arg(what, folder);
+                          "Vui lòng nhờ người quản lý máy cho phép ghi vào thư mục này rồi %3.")
+        .arg(what, folder, Again(again));
 }
 
-QString InstallFolderInPlace(const QString& what, const QString& file)
+QString InstallFolderInPlace(const QString& what, const QString& file, const QString& again)
 {
     return QStringLiteral("%1 vì có một thư mục nằm ở chỗ của tệp %2.\n"
-                          "Vui lòng đổi tên thư mục đó hoặc chuyển nó đi nơi khác rồi mở lại ứng dụng.")
-        .arg(what, file);
+                          "Vui lòng đổi tên thư mục đó hoặc chuyển nó đi nơi khác rồi %3.")
+        .arg(what, file, Again(again, false));
 }
 
-QString InstallFileInPlace(const QString& what, const QString& folder)
+QString InstallFileInPlace(const QString& what, const QString& folder, const QString& again)
 {
     return QStringLiteral("%1 vì có một tệp nằm ở chỗ của thư mục %2.\n"
-                          "Vui lòng đổi tên tệp đó hoặc chuyển nó đi nơi khác rồi mở lại ứng dụng.")
-        .arg(what, folder);
+                          "Vui lòng đổi tên tệp đó hoặc chuyển nó đi nơi khác rồi %3.")
+        .arg(what, folder, Again(again, false));
 }
 
-QString InstallFailed(const QString& what, const QString& error)
+QString InstallFailed(const QString& what, const QString& error, const QString& again)
 {
     return QStringLiteral("%1%2.\n"
-                          "Vui lòng mở lại ứng dụng để cài đặt tiếp; nếu vẫn lỗi, hãy gỡ bỏ ứng dụng và cài đặt lại.")
-        .arg(what, error.isEmpty() ? QString() : QStringLiteral(" vì gặp lỗi khi chép tệp (%1)").arg(error));
+                          "Vui lòng %3; nếu vẫn lỗi, hãy gỡ bỏ ứng dụng và cài đặt lại.")
+        .arg(what, error.isEmpty() ? QString() : QStringLiteral(" vì gặp lỗi khi chép tệp (%1)").arg(error),
+            Again(again));
 }
 
-QString InstallSourceUnreadable(const QString& what, const QString& file, const QString& error, bool permission)
+QString InstallSourceUnreadable(
+    const QString& what, const QString& file, const QString& error, bool permission, const QString& again)
 {
     const QString why = QStringLiteral("%1 vì không đọc được tệp %2 của bộ cài đặt%3.\n")
                             .arg(what, file, error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(error));
     return why
         + (permission ? QStringLiteral("Vui lòng nhờ người quản lý máy cho phép đọc các tệp của bộ cài đặt "
-                                       "rồi mở lại ứng dụng.")
+                                       "rồi %1.")
+                            .arg(Again(again, false))
                       : QStringLiteral("Bộ cài đặt có thể đã bị hỏng: vui lòng gỡ bỏ ứng dụng và cài đặt lại."));
 }
 
-QString InstallLinkLeadsNowhere(const QString& link, const QString& leadsTo)
+QString InstallLinkLeadsNowhere(const QString& link, const QString& leadsTo, const QString& what, const QString& again)
 {
-    return QStringLiteral("Không mở được dữ liệu của chương trình vì %1 dẫn tới %2, nơi này hiện không có.\n"
-                          "Vui lòng kết nối ổ đĩa hoặc thiết bị chứa %2 rồi mở lại ứng dụng.")
-        .arg(link, leadsTo);
+    return QStringLiteral("%1 vì %2 dẫn tới %3, nơi này hiện không có.\n"
+                          "Vui lòng kết nối ổ đĩa hoặc thiết bị chứa %3 rồi %4.")
+        .arg(what.isEmpty() ? QStringLiteral("Không mở được dữ liệu của chương trình") : what, link, leadsTo,
+            Again(again, false));
 }
 
 QString DownloadingCaption() { return QStringLiteral("Đang tải, vui lòng chờ . . ."); }

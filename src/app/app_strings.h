@@ -25,24 +25,35 @@ QString AudioError();
 // The course install could not be completed; two lines each: why, and what
 // to do. what opens the first line: InstallIncomplete() for the course as a
 // whole, InstallFileNotPlaced for a file the program needs to start,
-// VolumeNotReady for a volume pressed on the menu.
+// VolumeNotReady for a volume pressed on the menu. again ends the second line
+// with the step that follows once the cause is mended: empty for the start's
+// (open the program again), PressVolumeAgain for a volume's (its next press
+// makes it ready; the program need not start again).
 QString InstallIncomplete(); // the course's data is not all installed
 QString VolumeNotReady(int32_t n); // volume n could not be made ready to open
+QString PressVolumeAgain(int32_t n); // "press volume n again"
 QString InstallFileNotPlaced(const QString& file, const QString& folder); // file could not be put into folder
-QString InstallNoSpace(const QString& what, int64_t missingBytes); // the disk is full (missingBytes still to copy)
-QString InstallNoFileSlots(const QString& what); // the disk can hold no more files
-QString InstallQuotaUsedUp(const QString& what); // the user's disk quota is used up
-QString InstallCannotWrite(const QString& what, const QString& folder); // a read-only disk, no permission
-QString InstallFolderInPlace(const QString& what, const QString& file); // a folder stands where a file belongs
-QString InstallFileInPlace(const QString& what, const QString& folder); // a file stands where a folder belongs
-QString InstallFailed(const QString& what, const QString& error); // any other failure (error: the system's words)
+// the disk is full (missingBytes still to copy)
+QString InstallNoSpace(const QString& what, int64_t missingBytes, const QString& again = {});
+QString InstallNoFileSlots(const QString& what, const QString& again = {}); // the disk can hold no more files
+QString InstallQuotaUsedUp(const QString& what, const QString& again = {}); // the user's disk quota is used up
+// a read-only disk, no permission
+QString InstallCannotWrite(const QString& what, const QString& folder, const QString& again = {});
+// a folder stands where a file belongs
+QString InstallFolderInPlace(const QString& what, const QString& file, const QString& again = {});
+// a file stands where a folder belongs
+QString InstallFileInPlace(const QString& what, const QString& folder, const QString& again = {});
+// any other failure (error: the system's words)
+QString InstallFailed(const QString& what, const QString& error, const QString& again = {});
 // A file of the shipped course cannot be read (error: the system's words;
 // permission: for want of the right to read it, else the install is damaged).
-QString InstallSourceUnreadable(const QString& what, const QString& file, const QString& error, bool permission);
+QString InstallSourceUnreadable(
+    const QString& what, const QString& file, const QString& error, bool permission, const QString& again = {});
 // The link the course needs leads to leadsTo, which is not there (a disk not
 // connected); the learner's link is never to be removed, nor the program
-// installed again.
-QString InstallLinkLeadsNowhere(const QString& link, const QString& leadsTo);
+// installed again. Without what, the program's data did not open.
+QString InstallLinkLeadsNowhere(
+    const QString& link, const QString& leadsTo, const QString& what = {}, const QString& again = {});
 // Captions of the download form.
 QString DownloadingCaption(); // "downloading, please wait"
 QString DownloadOfferCaption(); // "the unit must be downloaded before use"

@@ -41,6 +41,11 @@ void DeleteVolumeFiles(const TMainDataObj& data, int32_t n)
     }
 }
 
+QString VolumeFaultMessage(int32_t n, const TCourseInstallResult& fault)
+{
+    return InstallFaultMessage(fault, strings::VolumeNotReady(n), strings::PressVolumeAgain(n));
+}
+
 namespace {
 
 // What a job needs, read on the user-interface thread.
@@ -62,7 +67,7 @@ TVolumeArchiveJob::TEnd Fault(int32_t n, const TCourseInstallResult& fault)
         << "volume " << n << ": " << InstallFaultText(fault.Fault) << ": " << fault.Where
         << (fault.LeadsTo.isEmpty() ? QString() : " leads to " + fault.LeadsTo + ", which is not there")
         << (fault.Error ? ", " + platform::SystemErrorText(fault.Error) : QString());
-    return { TVolumeOutcome::Failed, InstallFaultMessage(fault, strings::VolumeNotReady(n)), {} };
+    return { TVolumeOutcome::Failed, VolumeFaultMessage(n, fault), {} };
 }
 
 // The archive cannot be unpacked as it is: damaged, or not a zip archive.
@@ -109,7 +114,7 @@ TVolumeArchiveJob::TEnd Unpacked(const TVolumeTask& task, const platform::TZipRe
     else if (fault.Fault == TInstallFault::None || fault.Fault == TInstallFault::Failed)
         message = strings::ResourceString(strings::DataFileError);
     else
-        message = InstallFaultMessage(fault, strings::VolumeNotReady(task.Volume));
+        message = VolumeFaultMessage(task.Volume, fault);
     return { TVolumeOutcome::Failed, message, result };
 }
 

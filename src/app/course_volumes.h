@@ -39,6 +39,10 @@ TVolumeFiles GetVolumeFiles(const TMainDataObj& data, int32_t n);
 // letter case); "User.gmf" and everything else stay. Failures are logged.
 void DeleteVolumeFiles(const TMainDataObj& data, int32_t n);
 
+// The message for a fault of the install's kinds that keeps volume n from
+// opening: what could not be done, and its next press once it is mended.
+QString VolumeFaultMessage(int32_t n, const TCourseInstallResult& fault);
+
 // How a volume's archive job ended.
 enum class TVolumeOutcome {
     Ready, // unpacked; checked: every file there (or no archive to check with)

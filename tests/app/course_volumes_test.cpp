@@ -115,9 +115,10 @@ TEST(CourseVolumes, AVolumeIsMadeReadyOrItsCauseIsTold)
         };
     };
     const auto damagedFile = [](const TVolumeCourse&) { return strings::ResourceString(strings::DataFileError); };
-    const auto linkedNowhere = [](const QString& link, const QString& leadsTo) {
-        return [link, leadsTo](const TVolumeCourse& v) {
-            return strings::InstallLinkLeadsNowhere(v.In(link), v.Away.File(leadsTo));
+    const auto linkedNowhere = [](int32_t n, const QString& link, const QString& leadsTo) {
+        return [n, link, leadsTo](const TVolumeCourse& v) {
+            return strings::InstallLinkLeadsNowhere(
+                v.In(link), v.Away.File(leadsTo), strings::VolumeNotReady(n), strings::PressVolumeAgain(n));
         };
     };
     const TCase cases[] = {
@@ -167,7 +168,7 @@ TEST(CourseVolumes, AVolumeIsMadeReadyOrItsCauseIsTold)
                 ASSERT_TRUE(QDir().mkpath(v.Away.File(QStringLiteral("disk"))));
                 ASSERT_TRUE(QFile::link(v.Away.File(QStringLiteral("disk/English2.zip")), v.Archive(2)));
             },
-            TVolumeOutcome::Failed, false, linkedNowhere(QStringLiteral("Data/English2.zip"), QStringLiteral("disk/English2.zip")),
+            TVolumeOutcome::Failed, false, linkedNowhere(2, QStringLiteral("Data/English2.zip"), QStringLiteral("disk/English2.zip")),
             [](TVolumeCourse& v) {
                 EXPECT_FALSE(QFileInfo::exists(v.In(QStringLiteral("English2")))) << "nothing made";
                 EXPECT_EQ(QDir(v.Away.File(QStringLiteral("disk"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
@@ -177,7 +178,7 @@ TEST(CourseVolumes, AVolumeIsMadeReadyOrItsCauseIsTold)
             [](TVolumeCourse& v) {
                 ASSERT_TRUE(QFile::link(v.Away.File(QStringLiteral("stick/English1")), v.In(QStringLiteral("English1"))));
             },
-            TVolumeOutcome::Failed, false, linkedNowhere(QStringLiteral("English1"), QStringLiteral("stick/English1")),
+            TVolumeOutcome::Failed, false, linkedNowhere(1, QStringLiteral("English1"), QStringLiteral("stick/English1")),
             [](TVolumeCourse& v) { EXPECT_FALSE(QFileInfo::exists(v.Away.File(QStringLiteral("stick")))) << "nothing made"; } },
         { "a file where the volume folder belongs", 1,
             [](TVolumeCourse& v) { ASSERT_TRUE(platform::SaveFileAtomic(v.In(QStringLiteral("English1")), "notes")); },
@@ -186,7 +187,7 @@ TEST(CourseVolumes, AVolumeIsMadeReadyOrItsCauseIsTold)
                 TCourseInstallResult fault;
                 fault.Fault = TInstallFault::FileInPlace;
                 fault.Where = v.In(QStringLiteral("English1"));
-                return InstallFaultMessage(fault, strings::VolumeNotReady(1));
+                return VolumeFaultMessage(1, fault);
             },
             [](TVolumeCourse& v) { EXPECT_EQ(platform::ReadFileBounded(v.In(QStringLiteral("English1")), 100), "notes"); } },
         { "the disk full while the lost archive is copied again", 2, removeArchive(2), TVolumeOutcome::Failed, false,
@@ -195,7 +196,7 @@ TEST(CourseVolumes, AVolumeIsMadeReadyOrItsCauseIsTold)
                 fault.Fault = TInstallFault::NoSpace;
                 fault.Where = v.In(QStringLiteral("Data"));
                 fault.MissingBytes = v.Shipped.Read(QStringLiteral("Data/English2.zip")).size();
-                return InstallFaultMessage(fault, strings::VolumeNotReady(2));
+                return VolumeFaultMessage(2, fault);
             },
             [](TVolumeCourse& v) {
                 EXPECT_FALSE(QFileInfo::exists(v.Archive(2)));
@@ -223,6 +224,32 @@ TEST(CourseVolumes, AVolumeIsMadeReadyOrItsCauseIsTold)
     }
 }
 
+// What a volume's box asks for once its cause is mended is a new press on
+// that volume: the program need not start again (its start does not unpack
+// volumes), and it names the volume it is about.
+TEST(CourseVolumes, AVolumesMessageAsksForAnotherPressOnIt)
+{
+    const TInstallFault faults[] = { TInstallFault::Failed, TInstallFault::SourceUnreadable,
+        TInstallFault::FolderInPlace, TInstallFault::FileInPlace, TInstallFault::NoSpace, TInstallFault::NoFileSlots,
+        TInstallFault::Quota, TInstallFault::CannotWrite, TInstallFault::LinkLeadsNowhere };
+    for (const TInstallFault kind : faults) {
+        SCOPED_TRACE(InstallFaultText(kind));
+        TCourseInstallResult fault;
+        fault.Ok = false;
+        fault.Fault = kind;
+        fault.Where = QStringLiteral("/media/usb/English3");
+        fault.LeadsTo = QStringLiteral("/media/stick");
+        fault.Error = EACCES;
+        const QStringList lines = VolumeFaultMessage(3, fault).split(u'\n');
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_TRUE(lines[0].startsWith(strings::VolumeNotReady(3))) << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].contains(strings::PressVolumeAgain(3))) << lines[1].toStdString();
+        EXPECT_FALSE(lines[1].contains(QStringLiteral("mở lại ứng dụng"))) << lines[1].toStdString();
+        // The start's words stay its own.
+        EXPECT_TRUE(InstallFaultMessage(fault, strings::InstallIncomplete()).contains(QStringLiteral("mở lại ứng dụng")));
+    }
+}
+
 // The disk fills, the quota is used up, or the folder turns out unwritable
 // while the files are written: each is told as such, and nothing of the
 // volume is in place; any other failure is told as a data file that does not
@@ -241,8 +268,8 @@ TEST_F(CourseVolumesTest, AFailedWriteDuringTheUnpackIsToldWithItsCause)
         QString Message;
     } cases[] = {
         { ENOSPC, strings::ResourceString(strings::NoSpace) },
-        { EDQUOT, InstallFaultMessage(quota, strings::VolumeNotReady(1)) },
-        { EROFS, InstallFaultMessage(readOnly, strings::VolumeNotReady(1)) },
+        { EDQUOT, VolumeFaultMessage(1, quota) },
+        { EROFS, VolumeFaultMessage(1, readOnly) },
         { EIO, strings::ResourceString(strings::DataFileError) },
     };
     for (const auto& c : cases) {
@@ -282,7 +309,7 @@ TEST_F(CourseVolumesTest, AFolderOnAReadOnlyDiskIsToldAsSuch)
     readOnly.Fault = TInstallFault::CannotWrite;
     readOnly.Where = folder;
     EXPECT_EQ(job.Outcome(), TVolumeOutcome::Failed);
-    EXPECT_EQ(job.Message(), InstallFaultMessage(readOnly, strings::VolumeNotReady(1))) << job.Message().toStdString();
+    EXPECT_EQ(job.Message(), VolumeFaultMessage(1, readOnly)) << job.Message().toStdString();
 }
 
 // An unpack cut short while its files were moved into place (a power cut):

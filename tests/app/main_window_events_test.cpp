@@ -322,7 +322,9 @@ TEST_F(MainWindowEventsTest, AVolumeThatCannotBeMadeReadyTellsItsCause)
     Unpack(2);
     ASSERT_NE(Window->MessageBox(), nullptr);
     EXPECT_TRUE(Window->MessageBox()->Visible());
-    const QStringList told = strings::InstallLinkLeadsNowhere(archive, away).split(u'\n');
+    const QStringList told =
+        strings::InstallLinkLeadsNowhere(archive, away, strings::VolumeNotReady(2), strings::PressVolumeAgain(2))
+            .split(u'\n');
     EXPECT_EQ(Window->MessageBox()->MessageLabel().Text(), told[0]);
     EXPECT_EQ(Window->MessageBox()->SubMessageLabel().Text(), told[1]);
     EXPECT_FALSE(Window->panWaiting().Visible());
