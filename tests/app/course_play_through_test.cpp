@@ -170,6 +170,24 @@ void GoHome(TSteps& steps)
     steps.Wait(650, 600, course::MenuColor, 2 * StepSeconds);
 }
 
+// Starts the program in a window on the course folder folder/course (the
+// sample course is installed there when it holds none), presses through steps
+// and closes it: every step passed and the program ended with status 0.
+void PlaySteps(const test::TempFolder& folder, const TSteps& steps)
+{
+    // $1 the program, $2 the test folder, $3 the probe.
+    const QString script = QStringLiteral("\"$1\" --data \"$2/course\" --windowed & pid=$!\n") + steps.Script()
+        + QStringLiteral("\necho $? > \"$2/steps\"\n\"$3\" close Mirelo\nwait $pid\necho $? > \"$2/status\"\n");
+    const test::TXvfbRun run = test::RunUnderXvfb({ QStringLiteral("sh"), QStringLiteral("-c"), script,
+                                                      QStringLiteral("sh"), QStringLiteral(MIRELO_PROGRAM),
+                                                      folder.File(QString()), QStringLiteral(MIRELO_X11_PROBE) },
+        folder.File(QStringLiteral("config")), 600000);
+    ASSERT_TRUE(run.Ended) << "the program or the probe did not end";
+    EXPECT_EQ(folder.Read(QStringLiteral("failed")).trimmed().toStdString(), "") << run.Errors;
+    EXPECT_EQ(folder.Read(QStringLiteral("steps")).trimmed(), QByteArray("0"));
+    EXPECT_EQ(folder.Read(QStringLiteral("status")).trimmed(), QByteArray("0")) << run.Errors;
+}
+
 // Lesson i's button of volume 1: a place to click, and a place its face
 // shows.
 void ClickLesson(TSteps& steps, size_t i)
@@ -597,22 +615,7 @@ TEST(CoursePlayThrough, AVolumeWhoseArchiveWasLostOrCutShortOpens)
         steps.Shot(QStringLiteral("volume%1").arg(c.Volume));
         GoHome(steps);
     }
-    // $1 the program, $2 the test folder, $3 the probe.
-    const QString script = QStringLiteral("\"$1\" --data \"$2/course\" --windowed & pid=$!\n") + steps.Script()
-        + QStringLiteral("\necho $? > \"$2/steps\"\n\"$3\" close Mirelo\nwait $pid\necho $? > \"$2/status\"\n");
-    const test::TXvfbRun run = test::RunUnderXvfb({ QStringLiteral("sh"), QStringLiteral("-c"), script,
-                                                      QStringLiteral("sh"), QStringLiteral(MIRELO_PROGRAM),
-                                                      folder.File(QString()), QStringLiteral(MIRELO_X11_PROBE) },
-        folder.File(QStringLiteral("config")), 600000);
-    ASSERT_TRUE(run.Ended) << "the program or the probe did not end";
-    auto read = [&](const QString& name) {
-        QFile file(folder.File(name));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed().toStdString()
-                                              : std::string();
-    };
-    EXPECT_EQ(read(QStringLiteral("failed")), "") << run.Errors;
-    EXPECT_EQ(read(QStringLiteral("steps")), "0");
-    EXPECT_EQ(read(QStringLiteral("status")), "0") << run.Errors;
+    ASSERT_NO_FATAL_FAILURE(PlaySteps(folder, steps));
     TMainDataObj data(course);
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
@@ -767,23 +770,8 @@ TEST(CoursePlayThrough, TheExerciseAnsweredOnTheOnScreenKeyboard)
     steps.WaitInk(NoteX, NoteY, NoteW, NoteH, FromTColor(sample::ExercisesRightColor));
     steps.Shot(QStringLiteral("right"));
 
-    // $1 the program, $2 the test folder, $3 the probe.
     test::TempFolder folder;
-    const QString script = QStringLiteral("\"$1\" --data \"$2/course\" --windowed & pid=$!\n") + steps.Script()
-        + QStringLiteral("\necho $? > \"$2/steps\"\n\"$3\" close Mirelo\nwait $pid\necho $? > \"$2/status\"\n");
-    const test::TXvfbRun run = test::RunUnderXvfb({ QStringLiteral("sh"), QStringLiteral("-c"), script,
-                                                      QStringLiteral("sh"), QStringLiteral(MIRELO_PROGRAM),
-                                                      folder.File(QString()), QStringLiteral(MIRELO_X11_PROBE) },
-        folder.File(QStringLiteral("config")), 600000);
-    ASSERT_TRUE(run.Ended) << "the program or the probe did not end";
-    auto read = [&](const QString& name) {
-        QFile file(folder.File(name));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed().toStdString()
-                                              : std::string();
-    };
-    EXPECT_EQ(read(QStringLiteral("failed")), "") << run.Errors;
-    EXPECT_EQ(read(QStringLiteral("steps")), "0");
-    EXPECT_EQ(read(QStringLiteral("status")), "0") << run.Errors;
+    ASSERT_NO_FATAL_FAILURE(PlaySteps(folder, steps));
 
     // Each keyboard whole, at its picture's size, where its keys were tapped.
     EXPECT_GE(KeyboardShown(QImage(folder.File(QStringLiteral("lower.ppm"))), *lower), 0.99);
