@@ -925,13 +925,19 @@ bool WithInstallLock(const QString& courseFolder, const TInstallHooks& hooks, co
     return true;
 }
 
+namespace {
+
+// The path of the shipped file relative (names matched in any letter case)
+// in the course source, when it is a regular file there.
 std::optional<QString> ShippedFile(const QString& source, const QString& relative)
 {
-    const QString file = FindInFolder(CleanAbsolute(source), relative);
+    const QString file = FindInFolder(source, relative);
     if (KindAt(file) != S_IFREG)
         return std::nullopt;
     return file;
 }
+
+} // namespace
 
 TCoursePreparation PutShippedFile(const QString& source, const QString& courseFolder, const QString& relative,
     bool putBack, const TInstallHooks& hooks, bool held)

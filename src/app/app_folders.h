@@ -205,10 +205,6 @@ TCourseInstallResult MakeCourseFolder(const QString& folder);
 // False, without running work, when Stop ended the wait.
 bool WithInstallLock(const QString& courseFolder, const TInstallHooks& hooks, const std::function<void(bool held)>& work);
 
-// The path of the shipped file relative (names matched in any letter case)
-// in the course source, when it is a regular file there.
-std::optional<QString> ShippedFile(const QString& source, const QString& relative);
-
 // Copies the shipped file relative into the course folder as the install
 // does (InstallCourse's rules, its copy, its stop and its faults): when the
 // course folder does not hold it, or holds it empty, and with putBack also
