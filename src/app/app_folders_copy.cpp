@@ -146,14 +146,15 @@ bool KeptAlready(const QString& path)
 }
 
 // Keeps the file at path beside itself as "<name>.old" (else "<name>.old-2"
-// …), never over anything; 0, or the system's error number.
-int KeepAside(const QString& path)
+// …), never over anything; 0, or the system's error number. why: what is
+// wrong with it, for the log.
+int KeepAside(const QString& path, const char* why)
 {
     for (int n = 1; n <= 10000; ++n) {
         const QString aside = path + (n == 1 ? QStringLiteral(".old") : QStringLiteral(".old-%1").arg(n));
         const int err = NameWithoutReplacing(path, aside);
         if (!err)
-            qCWarning(lcApp) << "course:" << path << "differs from the shipped file; kept as" << aside;
+            qCWarning(lcApp).nospace() << "course: " << path << " " << why << "; kept as " << aside;
         if (err != EEXIST)
             return err;
     }
@@ -174,7 +175,7 @@ int Put(const QString& temp, const QString& dest, TPut put)
             qCInfo(lcApp) << "course:" << dest << "differs from the shipped file and is kept beside it already";
             return ::rename(Native(temp).constData(), Native(dest).constData()) == 0 ? 0 : errno;
         }
-        if (const int err = KeepAside(dest); err && err != ENOENT)
+        if (const int err = KeepAside(dest, "differs from the shipped file"); err && err != ENOENT)
             return err;
         break;
     case TPut::New:
@@ -216,3 +217,9 @@ void RemoveLeftovers(const QString& folder)
 }
 
 } // namespace mirelo::install
+
+namespace mirelo {
+
+int KeepFileAside(const QString& path, const char* why) { return install::KeepAside(path, why); }
+
+} // namespace mirelo

@@ -91,6 +91,8 @@ QString InstallFaultMessage(const TCourseInstallResult& install, const QString& 
         return strings::InstallCannotWrite(what, install.Where, again);
     case TInstallFault::FolderInPlace:
         return strings::InstallFolderInPlace(what, install.Where, again);
+    case TInstallFault::OtherInPlace:
+        return strings::InstallOtherInPlace(what, install.Where, again);
     case TInstallFault::FileInPlace:
         return strings::InstallFileInPlace(what, install.Where, again);
     case TInstallFault::None:
@@ -113,6 +115,8 @@ const char* InstallFaultText(TInstallFault fault)
         return "a link leads nowhere";
     case TInstallFault::FolderInPlace:
         return "a folder stands in a file's place";
+    case TInstallFault::OtherInPlace:
+        return "something that is no file stands in a file's place";
     case TInstallFault::FileInPlace:
         return "a file stands in a folder's place";
     case TInstallFault::NoSpace:

@@ -189,6 +189,8 @@ QString CourseSubfolder(const QString& courseFolder, const QString& name)
     return platform::MatchFolderEntry(courseFolder, name).value_or(name);
 }
 
+bool SameFileBytes(const QString& a, const QString& b) { return install::SameBytes(a, b); }
+
 TCourseInstallResult FindLinkLeadingNowhere(const QString& path)
 {
     TCourseInstallResult result;
