@@ -252,6 +252,55 @@ TEST_F(DownloaderTest, StoppingDuringTheTransferDeletesThePartialFile)
     EXPECT_FALSE(Finished);
 }
 
+// Once stopped, the downloader says nothing more: not the end of the
+// connection check that was under way, not a file completed before it was
+// reported (which goes).
+TEST_F(DownloaderTest, AfterStopDownloadNothingIsReported)
+{
+    Server.Serve(QStringLiteral("/a.zip"), Resource(test::PatternBytes(120000, 4)));
+    // Stopped while the connection is checked (and found missing).
+    Manager->SetHttpSettings(LoopbackSettings(test::ClosedLoopbackPort()));
+    Manager->DownloadFile(Server.Url(QStringLiteral("/a.zip")), Target);
+    Manager->StopDownload();
+    PumpEventsUntil([] { return false; }, 300);
+    EXPECT_TRUE(Errors.empty());
+    EXPECT_FALSE(Manager->Downloading());
+    // Stopped once the file is complete, before it is reported.
+    Manager->SetHttpSettings(LoopbackSettings(Server.Port()));
+    Manager->DownloadFile(Server.Url(QStringLiteral("/a.zip")), Target);
+    ASSERT_TRUE(PumpEventsUntil([&] { return !Manager->Downloading(); }));
+    ASSERT_TRUE(QFileInfo::exists(Target));
+    Manager->StopDownload();
+    Timers.Advance(TDownloadManager::FinishDelay);
+    PumpEventsUntil([] { return false; }, 100);
+    EXPECT_FALSE(Finished);
+    EXPECT_TRUE(Errors.empty());
+    EXPECT_FALSE(QFileInfo::exists(Target));
+    EXPECT_FALSE(TempLeft());
+}
+
+// A download asked for at once after a stopped one (whose worker has not
+// ended yet) starts when it has: no failure counted, no retry waited for, the
+// new file whole.
+TEST_F(DownloaderTest, ADownloadAskedAsAStoppedOneEndsIsNotCountedAsFailed)
+{
+    test::TServedResource slow = Resource(test::PatternBytes(400000, 9));
+    slow.PauseMs = 20;
+    slow.PieceBytes = 4096;
+    Server.Serve(QStringLiteral("/slow.zip"), slow);
+    const QByteArray body = test::PatternBytes(120000, 6);
+    Server.Serve(QStringLiteral("/a.zip"), Resource(body));
+    Manager->DownloadFile(Server.Url(QStringLiteral("/slow.zip")), Target);
+    ASSERT_TRUE(PumpEventsUntil([&] { return Manager->Transferring() && TempLeft(); }));
+    Manager->StopDownload();
+    Run(QStringLiteral("/a.zip"));
+    EXPECT_TRUE(Finished);
+    EXPECT_TRUE(Errors.empty());
+    EXPECT_EQ(Manager->RetryCount(), 0);
+    EXPECT_EQ(Held(), body);
+    EXPECT_FALSE(TempLeft());
+}
+
 TEST(DownloadSizeText, MegabytesWithACommaAndThousandsPoints)
 {
     struct TCase {
@@ -319,19 +368,6 @@ protected:
         StartUp(options);
         TakeCalls();
     }
-
-    // The scene's string event for volume 3.
-    TDownloadManFrm& Ask(const QString& text = QStringLiteral("English3"))
-    {
-        Window->PlayerStringEvent(&Scene(), nullptr, 10003, text);
-        return *Window->Downloader();
-    }
-    void Press(TDexButton& button)
-    {
-        const TRectF r = button.AbsoluteRect();
-        Click({ (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 });
-    }
-    bool Idle() { return !Window->Downloader()->Busy(); }
 
     test::TLoopbackHttpServer Server;
     QByteArray Archive;
