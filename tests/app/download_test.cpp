@@ -18,6 +18,7 @@
 #include "app_test_support.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -369,6 +370,90 @@ protected:
         TakeCalls();
     }
 
+    // The menu playing, downloads pointed at a server that accepts every
+    // connection (the connection check passes) and never answers; a request
+    // gives up after two seconds of silence.
+    void StartStalled(const test::TSilentLoopbackServer& silent)
+    {
+        TMainFrmOptions options;
+        options.ContentBaseUrl = silent.Url(QStringLiteral("/KRVApps/Mirelo/"));
+        options.Http = LoopbackSettings(silent.Port());
+        options.Http.LowSpeedSeconds = 2;
+        StartUp(options);
+        TakeCalls();
+    }
+
+    struct TShownButton {
+        QString Caption;
+        TRectF Rect;
+    };
+    // What the form shows a child: the texts of its visible labels, and the
+    // buttons a press reaches (shown, and what the window finds at their
+    // middle), left to right.
+    struct TShown {
+        QStringList Texts;
+        std::vector<TShownButton> Buttons;
+        QStringList Captions() const
+        {
+            QStringList out;
+            for (const TShownButton& b : Buttons)
+                out << b.Caption;
+            return out;
+        }
+    };
+    TShown Shown()
+    {
+        TShown shown;
+        std::function<void(TControl&)> walk = [&](TControl& control) {
+            if (!control.Visible())
+                return;
+            if (auto* label = dynamic_cast<TShellLabel*>(&control); label && !label->Text().isEmpty())
+                shown.Texts << label->Text();
+            if (auto* button = dynamic_cast<TDexButton*>(&control)) {
+                const TRectF r = button->AbsoluteRect();
+                if (Window->Host().Root().ObjectAtPoint({ (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 }) == button)
+                    shown.Buttons.push_back({ button->Text(), r });
+            }
+            for (TControl* child : control.Controls())
+                walk(*child);
+        };
+        if (Window->Downloader())
+            walk(*Window->Downloader());
+        std::sort(shown.Buttons.begin(), shown.Buttons.end(),
+            [](const TShownButton& a, const TShownButton& b) { return a.Rect.Left < b.Rect.Left; });
+        return shown;
+    }
+    // Presses the button the form shows with that caption.
+    void PressShown(const QString& caption)
+    {
+        for (const TShownButton& b : Shown().Buttons)
+            if (b.Caption == caption) {
+                Click({ (b.Rect.Left + b.Rect.Right) / 2, (b.Rect.Top + b.Rect.Bottom) / 2 });
+                return;
+            }
+        ADD_FAILURE() << "no button " << caption.toStdString() << " shows";
+    }
+    // The caption strip's close button can be pressed.
+    bool CaptionStripReachable()
+    {
+        const TRectF r = Window->cmdClose().AbsoluteRect();
+        return Window->Host().Root().ObjectAtPoint({ (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 })
+            == &Window->cmdClose();
+    }
+
+    // The scene's string event for volume 3.
+    TDownloadManFrm& Ask(const QString& text = QStringLiteral("English3"))
+    {
+        Window->PlayerStringEvent(&Scene(), nullptr, 10003, text);
+        return *Window->Downloader();
+    }
+    void Press(TDexButton& button)
+    {
+        const TRectF r = button.AbsoluteRect();
+        Click({ (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 });
+    }
+    bool Idle() { return !Window->Downloader()->Busy(); }
+
     test::TLoopbackHttpServer Server;
     QByteArray Archive;
     int64_t Free = int64_t(1) << 30;
@@ -562,6 +647,144 @@ TEST_F(DownloadFormTest, AnArchiveWithAnotherChecksumThanTheSettingsGiveIsNotUnp
     EXPECT_FALSE(QFileInfo::exists(Course.File(QStringLiteral("English3/English3.zip"))));
     EXPECT_FALSE(Data->IsEnglishAvailable(3));
     EXPECT_EQ(TakeCalls(), std::vector<std::string> {});
+}
+
+// A server that accepts the connection and never answers. Until the request
+// has timed out the form shows that it waits, with a cancel button, never an
+// error; then the server's error with cancel and retry. The caption strip
+// stays within reach all along.
+TEST_F(DownloadFormTest, AServerThatNeverAnswersShowsTheWaitingStateUntilTheRequestTimesOut)
+{
+    test::TSilentLoopbackServer silent;
+    StartStalled(silent);
+    Ask();
+    const QString cancel = strings::CancelCaption(), retry = strings::RetryCaption();
+    const QString downloadError = strings::ResourceString(strings::DownloadError);
+    const QString serverError = strings::ResourceString(strings::ServerError);
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        const TShown waiting = Shown();
+        EXPECT_EQ(waiting.Captions(), QStringList { cancel });
+        EXPECT_FALSE(waiting.Texts.contains(downloadError));
+        EXPECT_FALSE(waiting.Texts.contains(serverError));
+        EXPECT_FALSE(waiting.Texts.isEmpty()) << "the form says what it does";
+        EXPECT_TRUE(CaptionStripReachable());
+        PumpEventsUntil([] { return false; }, 150);
+    }
+    ASSERT_TRUE(PumpEventsUntil([&] { return Idle(); }, 20000));
+    const TShown failed = Shown();
+    EXPECT_TRUE(failed.Texts.contains(serverError));
+    EXPECT_EQ(failed.Captions(), (QStringList { cancel, retry }));
+    EXPECT_TRUE(CaptionStripReachable());
+    EXPECT_GE(silent.Accepted(), 1);
+}
+
+// Cancel, pressed on a stalled download, leaves at once; the next press on the
+// volume shows the form waiting with its cancel button (not an empty green
+// screen), and a request given up never reaches the form afterwards: both
+// after the request timed out and while it still waits.
+TEST_F(DownloadFormTest, CancelOnAStalledDownloadLeavesAtOnceAndTheNextPressShowsTheForm)
+{
+    test::TSilentLoopbackServer silent;
+    StartStalled(silent);
+    const QString cancel = strings::CancelCaption();
+    const QString serverError = strings::ResourceString(strings::ServerError);
+    TDownloadManFrm& form = Ask();
+    ASSERT_TRUE(PumpEventsUntil([&] { return Idle(); }, 20000));
+    ASSERT_TRUE(Shown().Texts.contains(serverError));
+    PressShown(cancel);
+    EXPECT_FALSE(form.Visible());
+    for (int press = 0; press < 3; ++press) {
+        SCOPED_TRACE(press);
+        Ask();
+        ASSERT_TRUE(form.Visible());
+        EXPECT_TRUE(Window->Player().Pausing());
+        const TShown shown = Shown();
+        EXPECT_EQ(shown.Captions(), QStringList { cancel });
+        EXPECT_FALSE(shown.Texts.isEmpty());
+        EXPECT_FALSE(shown.Texts.contains(serverError));
+        EXPECT_TRUE(CaptionStripReachable());
+        // The request waits on the server: cancel does not wait for it.
+        PumpEventsUntil([] { return false; }, 100);
+        PressShown(cancel);
+        EXPECT_FALSE(form.Visible());
+    }
+    // Pressed again at once, while the requests given up end: they say
+    // nothing to the form, which waits for its own.
+    Ask();
+    PumpEventsUntil([] { return false; }, 400);
+    EXPECT_EQ(Shown().Captions(), QStringList { cancel });
+    EXPECT_FALSE(Shown().Texts.contains(serverError));
+    PressShown(cancel);
+    EXPECT_FALSE(form.Visible());
+    Advance(TMainFrm::ResumeDelay);
+    EXPECT_FALSE(Window->Player().Pausing());
+    EXPECT_EQ(TakeCalls(), std::vector<std::string> {});
+}
+
+// The no-connection picture and the error panel put cancel left of retry,
+// apart, on one row.
+TEST_F(DownloadFormTest, BothErrorPanelsPutCancelLeftOfRetryApart)
+{
+    struct TCase {
+        const char* What;
+        bool Connected;
+    };
+    for (const TCase& c : { TCase { "no connection", false }, TCase { "the server's error", true } }) {
+        SCOPED_TRACE(c.What);
+        test::TServedResource missing;
+        missing.Status = 404;
+        Server.Serve(QStringLiteral("/KRVApps/Mirelo/English03/English3.zip"), missing);
+        Start(c.Connected ? 0 : test::ClosedLoopbackPort());
+        TDownloadManFrm& form = Ask();
+        ASSERT_TRUE(PumpEventsUntil([&] { return Idle(); }));
+        EXPECT_EQ(form.imgNoInternet().Visible(), !c.Connected);
+        const TShown shown = Shown();
+        ASSERT_EQ(shown.Captions(), (QStringList { strings::CancelCaption(), strings::RetryCaption() }));
+        const TRectF left = shown.Buttons[0].Rect, right = shown.Buttons[1].Rect;
+        EXPECT_GE(right.Left - left.Right, 8) << "a gap between them";
+        EXPECT_LT(std::abs(left.Top - right.Top), 4) << "on one row";
+        Window.reset();
+        Timers.reset();
+    }
+}
+
+// Cancel after the archive came, before it was unpacked or while it is:
+// nothing is reported, the volume's folder keeps no archive and no partial
+// file, and the player resumes.
+TEST_F(DownloadFormTest, CancelAfterTheArchiveCameReportsNothingAndLeavesNoArchive)
+{
+    struct TCase {
+        const char* What;
+        bool Unpacking; // else before the finish delay ran out
+    };
+    for (const TCase& c : { TCase { "before the finish delay", false }, TCase { "while unpacking", true } }) {
+        SCOPED_TRACE(c.What);
+        Start();
+        TDownloadManFrm& form = Ask();
+        ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltStart().Visible(); }));
+        Press(form.cmdDownload());
+        ASSERT_TRUE(PumpEventsUntil([&] { return form.ltDownloading().Visible(); }));
+        ASSERT_TRUE(PumpEventsUntil([&] { return !form.Downloader().Downloading(); }));
+        if (c.Unpacking) {
+            Advance(TDownloadManager::FinishDelay);
+            ASSERT_TRUE(form.Busy()) << "the unpacking runs";
+        }
+        PressShown(strings::CancelCaption());
+        EXPECT_FALSE(form.Visible());
+        Advance(TDownloadManager::FinishDelay);
+        const QString archive = Course.File(QStringLiteral("English3/English3.zip"));
+        EXPECT_TRUE(PumpEventsUntil([&] { return !QFileInfo::exists(archive); }));
+        PumpEventsUntil([] { return false; }, 200);
+        EXPECT_EQ(TakeCalls(), std::vector<std::string> {});
+        EXPECT_FALSE(form.Visible());
+        EXPECT_FALSE(QFileInfo::exists(Course.File(QStringLiteral("English3/English3.download"))));
+        Advance(TMainFrm::ResumeDelay);
+        EXPECT_FALSE(Window->Player().Pausing());
+        Window.reset();
+        Timers.reset();
+        QDir(Course.File(QStringLiteral("English3"))).removeRecursively();
+    }
 }
 
 } // namespace
