@@ -447,6 +447,15 @@ protected:
         Window->PlayerStringEvent(&Scene(), nullptr, 10003, text);
         return *Window->Downloader();
     }
+    // From the offer to the archive in place: the download confirmed and
+    // complete, not yet reported (the finish delay still runs).
+    void TransferArchive(TDownloadManFrm& form)
+    {
+        ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltStart().Visible(); }));
+        Press(form.cmdDownload());
+        ASSERT_TRUE(PumpEventsUntil([&] { return form.ltDownloading().Visible(); }));
+        ASSERT_TRUE(PumpEventsUntil([&] { return !form.Downloader().Downloading(); }));
+    }
     void Press(TDexButton& button)
     {
         const TRectF r = button.AbsoluteRect();
@@ -554,10 +563,7 @@ TEST_F(DownloadFormTest, ADamagedArchiveIsDeletedAndReported)
     Server.Serve(QStringLiteral("/KRVApps/Mirelo/English03/English3.zip"), Resource(damaged));
     Start();
     TDownloadManFrm& form = Ask();
-    ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltStart().Visible(); }));
-    Press(form.cmdDownload());
-    ASSERT_TRUE(PumpEventsUntil([&] { return form.ltDownloading().Visible(); }));
-    ASSERT_TRUE(PumpEventsUntil([&] { return !form.Downloader().Downloading(); }));
+    ASSERT_NO_FATAL_FAILURE(TransferArchive(form));
     Advance(TDownloadManager::FinishDelay);
     ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltError().Visible(); }));
     EXPECT_EQ(form.lbErrorMsg().Text(), strings::ResourceString(strings::DownloadError));
@@ -619,10 +625,7 @@ TEST_F(DownloadFormTest, ADiskFullWhenUnpackingIsToldInTheMessageBox)
 {
     Start();
     TDownloadManFrm& form = Ask();
-    ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltStart().Visible(); }));
-    Press(form.cmdDownload());
-    ASSERT_TRUE(PumpEventsUntil([&] { return form.ltDownloading().Visible(); }));
-    ASSERT_TRUE(PumpEventsUntil([&] { return !form.Downloader().Downloading(); }));
+    ASSERT_NO_FATAL_FAILURE(TransferArchive(form));
     Free = 1000;
     Advance(TDownloadManager::FinishDelay);
     ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltError().Visible(); }));
@@ -762,10 +765,7 @@ TEST_F(DownloadFormTest, CancelAfterTheArchiveCameReportsNothingAndLeavesNoArchi
         SCOPED_TRACE(c.What);
         Start();
         TDownloadManFrm& form = Ask();
-        ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltStart().Visible(); }));
-        Press(form.cmdDownload());
-        ASSERT_TRUE(PumpEventsUntil([&] { return form.ltDownloading().Visible(); }));
-        ASSERT_TRUE(PumpEventsUntil([&] { return !form.Downloader().Downloading(); }));
+        ASSERT_NO_FATAL_FAILURE(TransferArchive(form));
         if (c.Unpacking) {
             Advance(TDownloadManager::FinishDelay);
             ASSERT_TRUE(form.Busy()) << "the unpacking runs";
