@@ -31,6 +31,7 @@
 #include "sample_scene/toys_page.h"
 #include "sample_scene/worksheet_page.h"
 #include "support/loopback_http_server.h"
+#include "play_steps.h"
 #include "xvfb/xvfb_run.h"
 
 #include <QCryptographicHash>
@@ -52,160 +53,10 @@ namespace {
 
 #ifdef MIRELO_X11_PROBE
 
-// The window of 1280 x 720 under the caption strip (32 high) holds a stage
-// 688 high and 1397.5 wide, 58.75 cut off each side; the pages of the sample
-// are the stage's size.
-constexpr float StageLeft = -58.75f;
-constexpr float StageTop = 32;
-constexpr float StageScale = 688.0f / course::SceneHeight;
+using namespace test;
 
-int WindowX(float x) { return int(StageLeft + x * StageScale); }
-int WindowY(float y) { return int(StageTop + y * StageScale); }
-
-QString Rgb(uint32_t argb) { return QString::number(argb & 0xFFFFFFu, 16).rightJustified(6, u'0'); }
-// $00BBGGRR as $AARRGGBB.
-uint32_t FromTColor(uint32_t c) { return 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); }
-
-// Pixels plainly unlike the background that show an object drew.
-constexpr int DrawnPixels = 200;
-// How long a step waits for what it looks for: a step takes a moment, but the
-// instrumented builds of the test command run the program many times slower,
-// on cores that other tests keep busy.
-constexpr int StepSeconds = 90;
-
-// The probe's commands as shell lines, each noting itself in "$2/failed"
-// when it fails; a list runs until the first failure.
-class TSteps {
-public:
-    void Wait(float x, float y, uint32_t colour, int seconds = StepSeconds)
-    {
-        WaitWindow(WindowX(x), WindowY(y), colour, seconds);
-    }
-    // Waits for colour at a place of the window itself (not of the stage).
-    void WaitWindow(int x, int y, uint32_t colour, int seconds = StepSeconds)
-    {
-        Add(QStringLiteral("wait-pixel Mirelo %1 %2 %3 %4").arg(x).arg(y).arg(Rgb(colour)).arg(seconds));
-    }
-    // Waits for some pixel of colour in the stage rectangle.
-    void WaitInk(float x, float y, float w, float h, uint32_t colour)
-    {
-        WaitInkWindow(QRect(WindowX(x), WindowY(y), int(w * StageScale), int(h * StageScale)), colour);
-    }
-    // Waits for some pixel of colour in a rectangle of the window itself.
-    void WaitInkWindow(const QRect& r, uint32_t colour)
-    {
-        Add(QStringLiteral("wait-ink Mirelo ") + InkPlace(r, colour));
-    }
-    void Click(float x, float y) { Add(QStringLiteral("click Mirelo %1 %2").arg(WindowX(x)).arg(WindowY(y))); }
-    // Clicks the first pixel of colour in a rectangle of the window once
-    // one shows there (a button by its caption's ink).
-    void ClickInkWindow(const QRect& r, uint32_t colour)
-    {
-        Add(QStringLiteral("click-ink Mirelo ") + InkPlace(r, colour));
-    }
-    // Clicks a place of the window itself (not of the stage).
-    void ClickWindow(int x, int y) { Add(QStringLiteral("click Mirelo %1 %2").arg(x).arg(y)); }
-    void Type(const QString& text) { Add(QStringLiteral("type Mirelo '%1'").arg(text)); }
-    // Waits until the stage rectangle plainly shows something other than
-    // the window's background (InkPixels' rule).
-    void WaitDrawn(float x, float y, float w, float h)
-    {
-        Add(QStringLiteral("wait-drawn Mirelo %1 %2 %3 %4 %5 %6")
-                .arg(WindowX(x))
-                .arg(WindowY(y))
-                .arg(int(w * StageScale))
-                .arg(int(h * StageScale))
-                .arg(DrawnPixels)
-                .arg(StepSeconds));
-    }
-    void Shot(const QString& name) { Add(QStringLiteral("shot Mirelo \"$2/%1.ppm\"").arg(name)); }
-    // A shell command of the test's own between the probe's ($2 the test
-    // folder).
-    void Shell(const QString& command) { AddLine(command, command); }
-    // The lines, joined so that the first failure ends them.
-    QString Script() const { return FLines.join(QStringLiteral(" &&\n")); }
-
-private:
-    static QString InkPlace(const QRect& r, uint32_t colour)
-    {
-        return QStringLiteral("%1 %2 %3 %4 %5 %6")
-            .arg(r.x())
-            .arg(r.y())
-            .arg(r.width())
-            .arg(r.height())
-            .arg(Rgb(colour))
-            .arg(StepSeconds);
-    }
-    void Add(const QString& command) { AddLine(QStringLiteral("\"$3\" ") + command, command); }
-    // The line, noted by what it does when it fails.
-    void AddLine(const QString& line, QString note)
-    {
-        // Quotes inside the note are dropped (the note is quoted there).
-        note.remove(u'\'').remove(u'"');
-        FLines.push_back(QStringLiteral("{ %1 || { echo '%2' > \"$2/failed\"; false; }; }").arg(line, note));
-    }
-    QStringList FLines;
-};
-
-// Clicks the middle of volume n's button once the window shows the button
-// there. Back from a volume, the waiting panel slides up off the menu from
-// the bottom: the menu's colour shows below it while it still covers the
-// buttons, and a click on the panel opens nothing.
-void ClickVolume(TSteps& steps, int32_t n)
-{
-    const float x = course::ButtonLeft(n) + course::ButtonWidth / 2.0f, y = course::ButtonTop + 10;
-    steps.Wait(x, y, course::VolumeButtonColor[n - 1]);
-    steps.Click(x, y);
-}
-
-// Waits for volume n's entry scene with its home button clear of the
-// waiting panel.
-void WaitVolume(TSteps& steps, int32_t n)
-{
-    steps.Wait(650, 600, course::VolumeColor[n - 1], 2 * StepSeconds);
-    steps.Wait(course::HomeX + 5, course::HomeY + 5, course::HomeColor);
-}
-
-void GoHome(TSteps& steps)
-{
-    steps.Click(course::HomeX + course::HomeSize / 2.0f, course::HomeY + 6);
-    steps.Wait(650, 600, course::MenuColor, 2 * StepSeconds);
-}
-
-// Starts the program in a window on the course folder folder/course (the
-// sample course is installed there when it holds none), presses through steps
-// and closes it: every step passed and the program ended with status 0.
-void PlaySteps(const test::TempFolder& folder, const TSteps& steps)
-{
-    // $1 the program, $2 the test folder, $3 the probe.
-    const QString script = QStringLiteral("\"$1\" --data \"$2/course\" --windowed & pid=$!\n") + steps.Script()
-        + QStringLiteral("\necho $? > \"$2/steps\"\n\"$3\" close Mirelo\nwait $pid\necho $? > \"$2/status\"\n");
-    const test::TXvfbRun run = test::RunUnderXvfb({ QStringLiteral("sh"), QStringLiteral("-c"), script,
-                                                      QStringLiteral("sh"), QStringLiteral(MIRELO_PROGRAM),
-                                                      folder.File(QString()), QStringLiteral(MIRELO_X11_PROBE) },
-        folder.File(QStringLiteral("config")), 600000);
-    ASSERT_TRUE(run.Ended) << "the program or the probe did not end";
-    EXPECT_EQ(folder.Read(QStringLiteral("failed")).trimmed().toStdString(), "") << run.Errors;
-    EXPECT_EQ(folder.Read(QStringLiteral("steps")).trimmed(), QByteArray("0"));
-    EXPECT_EQ(folder.Read(QStringLiteral("status")).trimmed(), QByteArray("0")) << run.Errors;
-}
-
-// Lesson i's button of volume 1: a place to click, and a place its face
-// shows.
-void ClickLesson(TSteps& steps, size_t i)
-{
-    steps.Click(course::LessonLeft(i) + course::LessonWidth / 2.0f, course::LessonTop(i) + 10);
-}
-// A place of the button back's white face (left of its arrow), which the
-// window shows whole.
-constexpr float BackX = course::BackX + 6;
-constexpr float BackY = course::BackY + course::BackSize / 2.0f;
-
-void OpenExercises(TSteps& steps, size_t lesson)
-{
-    ClickLesson(steps, lesson);
-    steps.Wait(BackX, BackY, course::HomeColor);
-}
+// The window of 1280 x 720 the tests below play in.
+const TPlayWindow Win = TPlayWindow::Windowed();
 
 // The exercise page: a press at the right end of the answer box (the caret
 // goes to the end), what was there rubbed out, the answer typed, Check.
@@ -220,45 +71,6 @@ void Answer(TSteps& steps, const QString& answer)
 
 // Where the notes appear.
 constexpr float NoteX = 320, NoteY = 264, NoteW = 320, NoteH = 40;
-
-// Any pixel of colour in the stage rectangle of a saved window.
-bool HasInk(const QImage& image, float x, float y, float w, float h, uint32_t colour)
-{
-    for (int py = WindowY(y); py < WindowY(y + h); ++py)
-        for (int px = WindowX(x); px < WindowX(x + w); ++px)
-            if (image.valid(px, py) && (image.pixel(px, py) | 0xFF000000u) == colour)
-                return true;
-    return false;
-}
-
-uint32_t Ink(const QImage& image, float x, float y) { return image.pixel(WindowX(x), WindowY(y)) | 0xFF000000u; }
-
-// The colour most pixels of the saved window have: the page's background.
-QRgb MostPixels(const QImage& image)
-{
-    std::map<QRgb, int> counts;
-    for (int y = 0; y < image.height(); y += 4)
-        for (int x = 0; x < image.width(); x += 4)
-            ++counts[image.pixel(x, y) | 0xFF000000u];
-    return std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
-}
-
-// Pixels of the stage rectangle plainly unlike the background: what an
-// object drew there (as x11_probe wait-drawn counts them).
-int InkPixels(const QImage& image, float x, float y, float w, float h, QRgb background)
-{
-    int ink = 0;
-    for (int py = WindowY(y); py < WindowY(y + h); ++py)
-        for (int px = WindowX(x); px < WindowX(x + w); ++px) {
-            if (!image.valid(px, py))
-                continue;
-            const QRgb p = image.pixel(px, py);
-            const int d = std::abs(qRed(p) - qRed(background)) + std::abs(qGreen(p) - qGreen(background))
-                + std::abs(qBlue(p) - qBlue(background));
-            ink += d > 90 ? 1 : 0;
-        }
-    return ink;
-}
 
 // Where a page's objects must have drawn, in the window (not only
 // offscreen): each exercise kind, the documents, the bitmap-font text.
@@ -304,23 +116,6 @@ size_t ExercisesLessonIndex()
     return size_t(exercises - pages.begin());
 }
 
-// The letter keyboards in the window of 1280 x 720: at the bottom, in the
-// middle, drawn at their pictures' size.
-constexpr int KeyboardLeft = (1280 - 810) / 2;
-constexpr int KeyboardTop = 720 - 233;
-
-// Taps the middle of a key where the keyboard draws it.
-void TapKey(TSteps& steps, course::TKeyboardKind kind, const QString& id)
-{
-    for (const course::TKeyboardKey& key : course::KeyboardKeys(kind))
-        if (key.ID == id) {
-            steps.ClickWindow(KeyboardLeft + (key.Region.Left + key.Region.Right) / 2,
-                KeyboardTop + (key.Region.Top + key.Region.Bottom) / 2);
-            return;
-        }
-    ADD_FAILURE() << "no key " << id.toStdString();
-}
-
 // The brightest place of a caption stroke of one keyboard's picture (bright
 // beside it too) that lies away from the other's captions: while the window
 // shows the first keyboard, it shows that place's colour there.
@@ -356,7 +151,7 @@ double KeyboardShown(const QImage& image, const TBitmap& picture)
     int same = 0;
     for (int y = 0; y < picture.Height(); ++y)
         for (int x = 0; x < picture.Width(); ++x) {
-            const QRgb a = image.pixel(KeyboardLeft + x, KeyboardTop + y);
+            const QRgb a = image.pixel(Win.KeyboardLeft() + x, Win.KeyboardTop() + y);
             const uint32_t b = picture.Pixel(x, y);
             same += std::abs(qRed(a) - int(b >> 16 & 0xFF)) <= 16 && std::abs(qGreen(a) - int(b >> 8 & 0xFF)) <= 16
                     && std::abs(qBlue(a) - int(b & 0xFF)) <= 16
@@ -461,7 +256,7 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
     second.Wait(650, 600, course::MenuColor, 2 * StepSeconds);
     ClickVolume(second, 1);
     WaitVolume(second, 1);
-    OpenExercises(second, exercisesLesson);
+    OpenLesson(second, exercisesLesson);
     Answer(second, sample::ExercisesAnswer);
     second.WaitInk(NoteX, NoteY, NoteW, NoteH, FromTColor(sample::ExercisesRightColor));
     second.Shot(QStringLiteral("again"));
@@ -499,27 +294,27 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
         return image;
     };
     const QImage menu = shot(QStringLiteral("menu"));
-    EXPECT_EQ(Ink(menu, course::ButtonLeft(3) + 5, course::ButtonTop + 5), course::VolumeButtonColor[2]);
+    EXPECT_EQ(Win.Ink(menu, course::ButtonLeft(3) + 5, course::ButtonTop + 5), course::VolumeButtonColor[2]);
     // Each volume button says which volume it opens: its words' ink on its
     // face, and the menu's title above them.
     for (int32_t n = 1; n <= course::DownloadedVolume; ++n)
-        EXPECT_TRUE(HasInk(menu, course::ButtonLeft(n), course::ButtonTop, course::ButtonWidth, course::ButtonHeight,
+        EXPECT_TRUE(Win.HasInk(menu, course::ButtonLeft(n), course::ButtonTop, course::ButtonWidth, course::ButtonHeight,
             course::InkOn(course::VolumeButtonColor[n - 1])))
             << n;
-    EXPECT_TRUE(HasInk(menu, 150, 70, 1000, 80, course::LightInk));
+    EXPECT_TRUE(Win.HasInk(menu, 150, 70, 1000, 80, course::LightInk));
     const QImage offer = shot(QStringLiteral("offer"));
     EXPECT_EQ(offer.pixel(offerX + 10, offerY + 8) | 0xFF000000u, DownloadFace);
     for (int32_t n : { 1, 3 }) {
         const QImage image = shot(QStringLiteral("volume%1").arg(n));
-        EXPECT_EQ(Ink(image, course::HomeX + 5, course::HomeY + 5), course::HomeColor) << n;
-        EXPECT_EQ(Ink(image, course::StarX + course::StarSize / 2.0f, course::StarY + course::StarSize / 2.0f),
+        EXPECT_EQ(Win.Ink(image, course::HomeX + 5, course::HomeY + 5), course::HomeColor) << n;
+        EXPECT_EQ(Win.Ink(image, course::StarX + course::StarSize / 2.0f, course::StarY + course::StarSize / 2.0f),
             course::StarColor)
             << n;
         // The volume's number and name across the top, its home button's house.
-        EXPECT_TRUE(HasInk(image, 300, course::VolumeTitleY, course::SceneWidth - 600, course::VolumeTitleHeight,
+        EXPECT_TRUE(Win.HasInk(image, 300, course::VolumeTitleY, course::SceneWidth - 600, course::VolumeTitleHeight,
             course::LightInk))
             << n;
-        EXPECT_EQ(Ink(image, course::HomeX + course::HomeSize * 0.35f, course::HomeY + course::HomeSize * 0.7f),
+        EXPECT_EQ(Win.Ink(image, course::HomeX + course::HomeSize * 0.35f, course::HomeY + course::HomeSize * 0.7f),
             course::SignColor)
             << n;
     }
@@ -527,7 +322,7 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
         // Each lesson button says its number and what it opens.
         const QImage volume1 = shot(QStringLiteral("volume1"));
         for (size_t i = 0; i < pages.size(); ++i)
-            EXPECT_TRUE(HasInk(volume1, course::LessonLeft(i), course::LessonTop(i), course::LessonWidth,
+            EXPECT_TRUE(Win.HasInk(volume1, course::LessonLeft(i), course::LessonTop(i), course::LessonWidth,
                 course::LessonHeight, course::InkOn(pages[i].Color)))
                 << course::LessonCaption(i).toStdString();
     }
@@ -536,36 +331,36 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
         const QImage image = shot(QStringLiteral("lesson%1").arg(i));
         // The page, not the volume behind it: its button back, and none of
         // the volume's colour where the volume shows it.
-        EXPECT_EQ(Ink(image, BackX, BackY), course::HomeColor);
-        EXPECT_NE(Ink(image, 650, 600), course::VolumeColor[0]);
-        EXPECT_NE(Ink(image, course::LessonLeft(i) + 10, course::LessonTop(i) + 10), pages[i].Color);
+        EXPECT_EQ(Win.Ink(image, BackX, BackY), course::HomeColor);
+        EXPECT_NE(Win.Ink(image, 650, 600), course::VolumeColor[0]);
+        EXPECT_NE(Win.Ink(image, course::LessonLeft(i) + 10, course::LessonTop(i) + 10), pages[i].Color);
         // The arrow on the button back, wholly inside the window.
-        EXPECT_EQ(Ink(image, course::BackX + course::BackSize / 2.0f, course::BackY + course::BackSize / 2.0f),
+        EXPECT_EQ(Win.Ink(image, course::BackX + course::BackSize / 2.0f, course::BackY + course::BackSize / 2.0f),
             course::SignColor);
-        EXPECT_GE(WindowX(course::BackX), 0);
+        EXPECT_GE(Win.X(course::BackX), 0);
         const QRgb background = MostPixels(image);
         for (const TInkPlace& place : InkPlaces())
             if (place.Page == pages[i].FileName)
-                EXPECT_GE(InkPixels(image, place.X, place.Y, place.W, place.H, background), DrawnPixels) << place.What;
+                EXPECT_GE(Win.InkPixels(image, place.X, place.Y, place.W, place.H, background), DrawnPixels) << place.What;
     }
     {
         // The multiple-choice question the holder built from its record, in
         // place of the matcher.
         const QImage choice = shot(QStringLiteral("holder-choice"));
         const QRgb background = MostPixels(choice);
-        EXPECT_GE(InkPixels(choice, sample::HolderX, sample::HolderY, sample::HolderWidth, 150, background), DrawnPixels);
-        EXPECT_LT(InkPixels(choice, sample::HolderX, sample::HolderY + 300, sample::HolderWidth, 150, background), 50)
+        EXPECT_GE(Win.InkPixels(choice, sample::HolderX, sample::HolderY, sample::HolderWidth, 150, background), DrawnPixels);
+        EXPECT_LT(Win.InkPixels(choice, sample::HolderX, sample::HolderY + 300, sample::HolderWidth, 150, background), 50)
             << "the matcher's words are gone";
     }
     const QImage wrong = shot(QStringLiteral("wrong"));
     const QImage right = shot(QStringLiteral("right"));
     const uint32_t wrongInk = FromTColor(sample::ExercisesWrongColor);
     const uint32_t rightInk = FromTColor(sample::ExercisesRightColor);
-    EXPECT_TRUE(HasInk(wrong, NoteX, NoteY, NoteW, NoteH, wrongInk));
-    EXPECT_FALSE(HasInk(wrong, NoteX, NoteY, NoteW, NoteH, rightInk));
-    EXPECT_TRUE(HasInk(right, NoteX, NoteY, NoteW, NoteH, rightInk));
-    EXPECT_FALSE(HasInk(right, NoteX, NoteY, NoteW, NoteH, wrongInk));
-    EXPECT_TRUE(HasInk(shot(QStringLiteral("again")), NoteX, NoteY, NoteW, NoteH, rightInk));
+    EXPECT_TRUE(Win.HasInk(wrong, NoteX, NoteY, NoteW, NoteH, wrongInk));
+    EXPECT_FALSE(Win.HasInk(wrong, NoteX, NoteY, NoteW, NoteH, rightInk));
+    EXPECT_TRUE(Win.HasInk(right, NoteX, NoteY, NoteW, NoteH, rightInk));
+    EXPECT_FALSE(Win.HasInk(right, NoteX, NoteY, NoteW, NoteH, wrongInk));
+    EXPECT_TRUE(Win.HasInk(shot(QStringLiteral("again")), NoteX, NoteY, NoteW, NoteH, rightInk));
 
     // The volumes stay, and the marks: wrong then right after the first
     // start, one more right after the second.
@@ -630,7 +425,7 @@ TEST(CoursePlayThrough, AVolumeWhoseArchiveWasLostOrCutShortOpens)
         EXPECT_EQ(kept, c.Deleted ? std::nullopt : std::optional<QByteArray>(bytes.left(bytes.size() / 2)))
             << "the damaged one kept beside";
         const QImage image(folder.File(QStringLiteral("volume%1.ppm").arg(c.Volume)));
-        EXPECT_EQ(Ink(image, course::HomeX + 5, course::HomeY + 5), course::HomeColor);
+        EXPECT_EQ(Win.Ink(image, course::HomeX + 5, course::HomeY + 5), course::HomeColor);
     }
 #endif
 }
@@ -747,11 +542,11 @@ TEST(CoursePlayThrough, TheExerciseAnsweredOnTheOnScreenKeyboard)
     steps.Wait(650, 600, course::MenuColor, 2 * StepSeconds);
     ClickVolume(steps, 1);
     WaitVolume(steps, 1);
-    OpenExercises(steps, ExercisesLessonIndex());
+    OpenLesson(steps, ExercisesLessonIndex());
     // A tap in the answer box: the lower-case keyboard slides in; the top
     // row of its picture shows its own colour only once it is all there.
     tapAnswer(steps);
-    steps.WaitWindow(KeyboardLeft + 60, KeyboardTop, course::KeyboardGroundColor);
+    steps.WaitWindow(Win.KeyboardLeft() + 60, Win.KeyboardTop(), course::KeyboardGroundColor);
     steps.Shot(QStringLiteral("lower"));
     // "a" is wrong: the mark stays 0.
     tap(steps, "a");
@@ -763,10 +558,10 @@ TEST(CoursePlayThrough, TheExerciseAnsweredOnTheOnScreenKeyboard)
     tap(steps, "m");
     tap(steps, "#8");
     tap(steps, "^");
-    steps.WaitWindow(KeyboardLeft + upperShows.At.x(), KeyboardTop + upperShows.At.y(), upperShows.Colour);
+    steps.WaitWindow(Win.KeyboardLeft() + upperShows.At.x(), Win.KeyboardTop() + upperShows.At.y(), upperShows.Colour);
     steps.Shot(QStringLiteral("upper"));
     TapKey(steps, TKeyboardKind::Upper, QStringLiteral("^"));
-    steps.WaitWindow(KeyboardLeft + lowerShows.At.x(), KeyboardTop + lowerShows.At.y(), lowerShows.Colour);
+    steps.WaitWindow(Win.KeyboardLeft() + lowerShows.At.x(), Win.KeyboardTop() + lowerShows.At.y(), lowerShows.Colour);
     tap(steps, "#13");
     check(steps);
     steps.WaitInk(NoteX, NoteY, NoteW, NoteH, FromTColor(sample::ExercisesRightColor));
@@ -779,8 +574,8 @@ TEST(CoursePlayThrough, TheExerciseAnsweredOnTheOnScreenKeyboard)
     EXPECT_GE(KeyboardShown(QImage(folder.File(QStringLiteral("lower.ppm"))), *lower), 0.99);
     EXPECT_GE(KeyboardShown(QImage(folder.File(QStringLiteral("upper.ppm"))), *upper), 0.99);
     const QImage right(folder.File(QStringLiteral("right.ppm")));
-    EXPECT_TRUE(HasInk(right, NoteX, NoteY, NoteW, NoteH, FromTColor(sample::ExercisesRightColor)));
-    EXPECT_FALSE(HasInk(right, NoteX, NoteY, NoteW, NoteH, FromTColor(sample::ExercisesWrongColor)));
+    EXPECT_TRUE(Win.HasInk(right, NoteX, NoteY, NoteW, NoteH, FromTColor(sample::ExercisesRightColor)));
+    EXPECT_FALSE(Win.HasInk(right, NoteX, NoteY, NoteW, NoteH, FromTColor(sample::ExercisesWrongColor)));
     // The marks: the tapped "a" wrong, then the tapped "am" right.
     const std::vector<sample::TExerciseResult> marks { { sample::ExercisesLesson, 0 }, { sample::ExercisesLesson, 1 } };
     EXPECT_EQ(sample::ReadResultsTable(folder.File(QStringLiteral("course/Data/results.odf"))), marks);

@@ -27,7 +27,8 @@ QString XvfbRun() { return QStandardPaths::findExecutable(QStringLiteral("xvfb-r
 
 bool XvfbRunAvailable() { return !XvfbRun().isEmpty(); }
 
-TXvfbRun RunUnderXvfb(const QStringList& command, const QString& configHome, int timeoutMs)
+TXvfbRun RunUnderXvfb(const QStringList& command, const QString& configHome, int timeoutMs, int screenWidth,
+    int screenHeight)
 {
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -35,8 +36,8 @@ TXvfbRun RunUnderXvfb(const QStringList& command, const QString& configHome, int
     env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
     program.setProcessEnvironment(env);
-    program.start(XvfbRun(),
-        QStringList { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24") } + command);
+    const QString screen = QStringLiteral("-screen 0 %1x%2x24").arg(screenWidth).arg(screenHeight);
+    program.start(XvfbRun(), QStringList { QStringLiteral("-a"), QStringLiteral("-s"), screen } + command);
     TXvfbRun run;
     if (!program.waitForStarted(10000))
         return run;

@@ -4,8 +4,9 @@
 // of the real program's window: Qt on the X server rather than offscreen,
 // audio on the dummy device.
 //
-// - RunUnderXvfb runs a command under xvfb-run (a screen of 1280 x 800) with
-//   the settings folder (XDG_CONFIG_HOME) the caller's own, and waits for it.
+// - RunUnderXvfb runs a command under xvfb-run (a screen of 1280 x 800 unless
+//   told otherwise) with the settings folder (XDG_CONFIG_HOME) the caller's
+//   own, and waits for it.
 // - TXvfbServer starts Xvfb itself and keeps it running while it lives, for
 //   callers that start and watch the programs on it themselves (the process
 //   benchmarks, which read a program's own resource use from its exit).
@@ -28,8 +29,10 @@ struct TXvfbRun {
     std::string Errors;  // what it wrote to stderr
 };
 
-// Runs command (a program and its arguments) and waits up to timeoutMs.
-TXvfbRun RunUnderXvfb(const QStringList& command, const QString& configHome, int timeoutMs);
+// Runs command (a program and its arguments) on a screen of screenWidth x
+// screenHeight and waits up to timeoutMs.
+TXvfbRun RunUnderXvfb(const QStringList& command, const QString& configHome, int timeoutMs, int screenWidth = 1280,
+    int screenHeight = 800);
 
 // An Xvfb server on a free display with one screen of width x height x 24,
 // reachable only through its local socket; stopped by the destructor.

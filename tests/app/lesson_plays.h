@@ -1,0 +1,43 @@
+#pragma once
+
+// What a child does on the pages of the sample course, pressed through the
+// real window (play_steps.h): each check answered wrong and then right by
+// taps alone (the on-screen keyboard for words), each step waiting for what
+// the page must show then (a mark, a score, a note) and every page left by
+// its button back. The play-through test runs them in a window of 1280 x 720
+// and on a whole screen of 1920 x 1080.
+
+#include "play_steps.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace mirelo::test {
+
+#ifdef MIRELO_X11_PROBE
+
+// A page of volume 1 (its file, as sample::SamplePages names it) and what a
+// child does there once it shows; pages with nothing to answer have none.
+struct TLessonPlay {
+    QString Page;
+    void (*Play)(TSteps& steps);
+};
+
+// The pages that take words: the text page, the exercise page, the worksheet
+// page and the holder page (lesson_plays_words.cpp).
+std::vector<TLessonPlay> WordLessonPlays();
+// The practice page, the picture page and the toys page
+// (lesson_plays_practice.cpp).
+std::vector<TLessonPlay> PracticeLessonPlays();
+
+// On the menu: volume 2 opened and its lessons played, back on the menu at
+// the end (lesson_plays_practice.cpp).
+void PlayVolume2(TSteps& steps);
+// On the menu, volume 3 already downloaded: a press opens it with no offer
+// to download it again, back on the menu at the end (lesson_plays_practice.cpp).
+void PlayVolume3Again(TSteps& steps);
+
+#endif
+
+} // namespace mirelo::test
