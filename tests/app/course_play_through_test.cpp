@@ -608,10 +608,11 @@ TEST(CoursePlayThrough, AStalledDownloadShowsTheFormsStateAndCancelLeavesAtOnce)
         settings.sync();
         ASSERT_EQ(settings.status(), QSettings::NoError);
     }
-    // The form fills the window of 1280 x 720; its card is centred, the
-    // waiting clock on it, its dial white left of the hands.
-    const QRect card(int(1280 - TDownloadManFrm::CardWidth) / 2, int(720 - TDownloadManFrm::CardHeight) / 2,
-        int(TDownloadManFrm::CardWidth), int(TDownloadManFrm::CardHeight));
+    // The form fills the window; its card is centred, the waiting clock on
+    // it, its dial white left of the hands.
+    const QRect card(int(float(Win.Width) - TDownloadManFrm::CardWidth) / 2,
+        int(float(Win.Height) - TDownloadManFrm::CardHeight) / 2, int(TDownloadManFrm::CardWidth),
+        int(TDownloadManFrm::CardHeight));
     const int dialX = card.x() + int(TDownloadManFrm::ClockLeft) + artwork::WaitingWidth / 2 - 30;
     const int dialY = card.y() + int(TDownloadManFrm::ClockTop) + artwork::WaitingHeight / 2;
     const uint32_t stop = FromTColor(TDownloadManFrm::StopFace), go = FromTColor(TDownloadManFrm::GoFace);
@@ -641,10 +642,11 @@ TEST(CoursePlayThrough, AStalledDownloadShowsTheFormsStateAndCancelLeavesAtOnce)
     for (const char* name : { "waiting", "timed-out", "again" }) {
         SCOPED_TRACE(name);
         const QImage image(folder.File(QStringLiteral("%1.ppm").arg(QLatin1String(name))));
-        ASSERT_EQ(image.size(), QSize(1280, 720));
+        ASSERT_EQ(image.size(), QSize(Win.Width, Win.Height));
         // The caption strip above the form, its close button within reach.
-        EXPECT_EQ(image.pixel(700, 10) | 0xFF000000u, 0xFF000000u);
-        EXPECT_NE(image.pixel(700, 40) | 0xFF000000u, 0xFF000000u) << "the form below the strip";
+        EXPECT_EQ(image.pixel(Win.Width / 2 + 60, 10) | 0xFF000000u, 0xFF000000u);
+        EXPECT_NE(image.pixel(Win.Width / 2 + 60, int(CaptionStrip) + 8) | 0xFF000000u, 0xFF000000u)
+            << "the form below the strip";
     }
     // Waiting: the clock and one button, cancel; no retry offered yet.
     auto faces = [&](const QImage& image, uint32_t colour) {
@@ -676,8 +678,9 @@ TEST(CoursePlayThrough, AStalledDownloadShowsTheFormsStateAndCancelLeavesAtOnce)
     ClickVolume(press, 3);
     press.WaitWindow(dialX, dialY, artwork::WaitingColor);
     // $1 the program, $2 the test folder, $3 the probe.
-    const QString script = QStringLiteral("\"$1\" --data \"$2/course\" --windowed --frames 600 --screenshot "
-                                          "\"$2/end.png\" & pid=$!\n")
+    const QString script
+        = QStringLiteral("\"$1\" --data \"$2/course\" %1 --frames 600 --screenshot \"$2/end.png\" & pid=$!\n")
+              .arg(Win.Options())
         + press.Script() + QStringLiteral("\necho $? > \"$2/steps\"\nwait $pid\necho $? > \"$2/status\"\n");
     QFile::remove(folder.File(QStringLiteral("failed")));
     const test::TXvfbRun run = test::RunUnderXvfb({ QStringLiteral("sh"), QStringLiteral("-c"), script,
@@ -689,7 +692,7 @@ TEST(CoursePlayThrough, AStalledDownloadShowsTheFormsStateAndCancelLeavesAtOnce)
     EXPECT_EQ(folder.Read(QStringLiteral("steps")).trimmed(), QByteArray("0"));
     EXPECT_EQ(folder.Read(QStringLiteral("status")).trimmed(), QByteArray("0")) << run.Errors;
     const QImage end(folder.File(QStringLiteral("end.png")));
-    ASSERT_EQ(end.size(), QSize(1280, 720));
+    ASSERT_EQ(end.size(), QSize(Win.Width, Win.Height));
     EXPECT_EQ(end.pixel(dialX, dialY) | 0xFF000000u, artwork::WaitingColor);
 #endif
 }
