@@ -56,6 +56,7 @@ QString InstallLinkLeadsNowhere(
     const QString& link, const QString& leadsTo, const QString& what = {}, const QString& again = {});
 // Captions of the download form.
 QString DownloadingCaption(); // "downloading, please wait"
+QString ConnectingCaption(); // "connecting, please wait"
 QString DownloadOfferCaption(); // "the unit must be downloaded before use"
 QString SizePrefix(); // "Dung lượng: "
 QString NoInternetCaption();

@@ -17,6 +17,8 @@
 #include "app_test_support.h"
 
 #include "app/app_folders.h"
+#include "app/download_form.h"
+#include "app/shell_artwork.h"
 #include "platform/bitmap.h"
 #include "platform/files.h"
 #include "sample_course/keyboards.h"
@@ -577,6 +579,121 @@ TEST(CoursePlayThrough, TheExerciseAnsweredOnTheOnScreenKeyboard)
     // The marks: the tapped "a" wrong, then the tapped "am" right.
     const std::vector<sample::TExerciseResult> marks { { sample::ExercisesLesson, 0 }, { sample::ExercisesLesson, 1 } };
     EXPECT_EQ(sample::ReadResultsTable(folder.File(QStringLiteral("course/Data/results.odf"))), marks);
+#endif
+}
+
+// A content service that accepts the connection and never answers, pressed
+// as a child would on the real window: volume 3's form waits visibly (its
+// clock, its cancel button, the caption strip above it) until the request
+// times out, then tells the server's error with cancel left of retry; cancel
+// there, another press on the volume, and the form waits again, visibly; its
+// cancel returns to the menu at once, long before that request could time
+// out, and volume 1 still opens.
+TEST(CoursePlayThrough, AStalledDownloadShowsTheFormsStateAndCancelLeavesAtOnce)
+{
+#ifndef MIRELO_X11_PROBE
+    GTEST_SKIP() << "the X11 probe is not built (no xcb development files)";
+#else
+    if (!test::XvfbRunAvailable())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    test::TempFolder folder;
+    test::TSilentLoopbackServer silent;
+    {
+        // The content service and the connection check both at the silent
+        // server (the check only connects).
+        QSettings settings(folder.File(QStringLiteral("config/mirelo/mirelo.ini")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("content/url"), silent.Url(QStringLiteral("/course/")));
+        settings.setValue(QStringLiteral("network/probeHost"), QStringLiteral("127.0.0.1"));
+        settings.setValue(QStringLiteral("network/probePort"), silent.Port());
+        settings.sync();
+        ASSERT_EQ(settings.status(), QSettings::NoError);
+    }
+    // The form fills the window; its card is centred, the waiting clock on
+    // it, its dial white left of the hands.
+    const QRect card(int(float(Win.Width) - TDownloadManFrm::CardWidth) / 2,
+        int(float(Win.Height) - TDownloadManFrm::CardHeight) / 2, int(TDownloadManFrm::CardWidth),
+        int(TDownloadManFrm::CardHeight));
+    const int dialX = card.x() + int(TDownloadManFrm::ClockLeft) + artwork::WaitingWidth / 2 - 30;
+    const int dialY = card.y() + int(TDownloadManFrm::ClockTop) + artwork::WaitingHeight / 2;
+    const uint32_t stop = FromTColor(TDownloadManFrm::StopFace), go = FromTColor(TDownloadManFrm::GoFace);
+
+    TSteps steps;
+    steps.Wait(650, 600, course::MenuColor, 2 * StepSeconds);
+    ClickVolume(steps, 3);
+    steps.WaitWindow(dialX, dialY, artwork::WaitingColor);
+    steps.Shot(QStringLiteral("waiting"));
+    // The request gives up after 30 s of silence: the server's error.
+    steps.WaitInkWindow(card, go);
+    steps.Shot(QStringLiteral("timed-out"));
+    steps.ClickInkWindow(card, stop);
+    steps.Wait(650, 600, course::MenuColor);
+    // Another press: the form waits again, and shows it.
+    ClickVolume(steps, 3);
+    steps.WaitWindow(dialX, dialY, artwork::WaitingColor);
+    steps.Shot(QStringLiteral("again"));
+    // Cancel while the request waits on the server: the menu at once.
+    steps.ClickInkWindow(card, stop);
+    steps.Wait(650, 600, course::MenuColor, 10);
+    ClickVolume(steps, 1);
+    WaitVolume(steps, 1);
+    ASSERT_NO_FATAL_FAILURE(PlaySteps(folder, steps));
+    EXPECT_GE(silent.Accepted(), 2);
+
+    for (const char* name : { "waiting", "timed-out", "again" }) {
+        SCOPED_TRACE(name);
+        const QImage image(folder.File(QStringLiteral("%1.ppm").arg(QLatin1String(name))));
+        ASSERT_EQ(image.size(), QSize(Win.Width, Win.Height));
+        // The caption strip above the form, its close button within reach.
+        EXPECT_EQ(image.pixel(Win.Width / 2 + 60, 10) | 0xFF000000u, 0xFF000000u);
+        EXPECT_NE(image.pixel(Win.Width / 2 + 60, int(CaptionStrip) + 8) | 0xFF000000u, 0xFF000000u)
+            << "the form below the strip";
+    }
+    // Waiting: the clock and one button, cancel; no retry offered yet.
+    auto faces = [&](const QImage& image, uint32_t colour) {
+        QRect found;
+        for (int y = card.top(); y <= card.bottom(); ++y)
+            for (int x = card.left(); x <= card.right(); ++x)
+                if ((image.pixel(x, y) | 0xFF000000u) == colour)
+                    found |= QRect(x, y, 1, 1);
+        return found;
+    };
+    for (const char* name : { "waiting", "again" }) {
+        const QImage image(folder.File(QStringLiteral("%1.ppm").arg(QLatin1String(name))));
+        EXPECT_FALSE(faces(image, stop).isEmpty()) << name;
+        EXPECT_TRUE(faces(image, go).isEmpty()) << name;
+    }
+    // Timed out: cancel left of retry, apart.
+    const QImage timedOut(folder.File(QStringLiteral("timed-out.ppm")));
+    const QRect cancelFace = faces(timedOut, stop), retryFace = faces(timedOut, go);
+    ASSERT_FALSE(cancelFace.isEmpty());
+    ASSERT_FALSE(retryFace.isEmpty());
+    EXPECT_GE(retryFace.left() - cancelFace.right(), 8);
+
+    // A run with --frames that stops at the waiting form (its player paused)
+    // ends by itself 600 frames later, with status 0 and the form in its
+    // screenshot (the menu, pressed long before its 600th frame, does not
+    // count on behind the form).
+    TSteps press;
+    press.Wait(650, 600, course::MenuColor, 2 * StepSeconds);
+    ClickVolume(press, 3);
+    press.WaitWindow(dialX, dialY, artwork::WaitingColor);
+    // $1 the program, $2 the test folder, $3 the probe.
+    const QString script
+        = QStringLiteral("\"$1\" --data \"$2/course\" %1 --frames 600 --screenshot \"$2/end.png\" & pid=$!\n")
+              .arg(Win.Options())
+        + press.Script() + QStringLiteral("\necho $? > \"$2/steps\"\nwait $pid\necho $? > \"$2/status\"\n");
+    QFile::remove(folder.File(QStringLiteral("failed")));
+    const test::TXvfbRun run = test::RunUnderXvfb({ QStringLiteral("sh"), QStringLiteral("-c"), script,
+                                                      QStringLiteral("sh"), QStringLiteral(MIRELO_PROGRAM),
+                                                      folder.File(QString()), QStringLiteral(MIRELO_X11_PROBE) },
+        folder.File(QStringLiteral("config")), 240000);
+    ASSERT_TRUE(run.Ended) << "the run with --frames did not end";
+    EXPECT_EQ(folder.Read(QStringLiteral("failed")).trimmed().toStdString(), "") << run.Errors;
+    EXPECT_EQ(folder.Read(QStringLiteral("steps")).trimmed(), QByteArray("0"));
+    EXPECT_EQ(folder.Read(QStringLiteral("status")).trimmed(), QByteArray("0")) << run.Errors;
+    const QImage end(folder.File(QStringLiteral("end.png")));
+    ASSERT_EQ(end.size(), QSize(Win.Width, Win.Height));
+    EXPECT_EQ(end.pixel(dialX, dialY) | 0xFF000000u, artwork::WaitingColor);
 #endif
 }
 
