@@ -14,6 +14,11 @@
 #include "platform/app_events.h"
 #include "platform/control_host.h"
 #include "platform/messages.h"
+#include "objects/exercise/vx_exer_complex.h"
+#include "objects/exercise/vx_textfield.h"
+#include "sample_scene/exercises_page.h"
+#include "sample_scene/sample_pages.h"
+#include "sample_scene/worksheet_page.h"
 
 #include "app_test_support.h"
 
@@ -397,6 +402,168 @@ TEST_F(MainWindowTest, CloseButtonClosesTheWindowAndLetsTheDisplaySleep)
     Click({ (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 });
     EXPECT_TRUE(Window->Closed());
     EXPECT_EQ(Sleep.back(), "release");
+}
+
+// ---- The caret in the lessons ----
+
+// The sample course's volume 1 in the window: its lessons opened by their
+// buttons, their fields tapped, and the caret as the window shows it.
+class LessonCaretTest : public MainWindowTest {
+protected:
+    void ClickStage(float x, float y) { Click(StagePoint(x, y)); }
+
+    // From the start to volume 1's lesson list, the waiting panel gone.
+    void OpenVolumeOne()
+    {
+        StartUp();
+        Advance(1100);
+        ClickStage(course::ButtonLeft(1) + course::ButtonWidth / 2.0f, course::ButtonTop + 10);
+        ASSERT_TRUE(test::PumpEventsUntil([&] { return !Window->VolumeJobsPending(); }));
+        Advance(110);
+        ASSERT_EQ(SceneName(), QStringLiteral("User.gmf"));
+        Advance(1100);
+    }
+    void OpenLesson(const QString& file)
+    {
+        const std::vector<sample::TSamplePage>& pages = sample::SamplePages();
+        const auto page = std::find_if(pages.begin(), pages.end(), [&](const auto& p) { return p.FileName == file; });
+        ASSERT_NE(page, pages.end()) << file.toStdString();
+        const size_t i = size_t(page - pages.begin());
+        ClickStage(course::LessonLeft(i) + course::LessonWidth / 2.0f, course::LessonTop(i) + 10);
+        Advance(110);
+        ASSERT_EQ(SceneName(), file);
+        Advance(1100);
+    }
+    void GoBack()
+    {
+        ClickStage(course::BackX + course::BackSize / 2.0f, course::BackY + 6);
+        Advance(110);
+        ASSERT_EQ(SceneName(), QStringLiteral("User.gmf"));
+        Advance(1100);
+    }
+    // Lesson 8's answer box, tapped.
+    TVXObjTextfield* TapAnswer()
+    {
+        ClickStage(sample::ExercisesAnswerX + sample::ExercisesAnswerWidth / 2.0f,
+            sample::ExercisesAnswerY + sample::ExercisesAnswerHeight / 2.0f);
+        Advance(60);
+        auto* field = dynamic_cast<TVXObjTextfield*>(Scene().GetObjectName(sample::ExercisesAnswerName));
+        EXPECT_TRUE(field && Scene().FocusedObj() == field);
+        return field;
+    }
+    // Lesson 9's first gap, tapped: the text field it opens.
+    TVXObjTextfield* TapFirstGap()
+    {
+        auto* sheet = dynamic_cast<TVXObjCustomComplex*>(Scene().GetObjectName(sample::WorksheetFillName));
+        if (!sheet || !sheet->ComplexModel())
+            return nullptr;
+        for (int32_t i = 0; i < sheet->ComplexModel()->ItemCount(); ++i) {
+            if (!sheet->ComplexModel()->GetItem(i)->frEditor)
+                continue;
+            const TRect& r = sheet->ComplexModel()->GetItem(i)->frRegion;
+            ClickStage(sheet->Fx + float(r.Left + r.Right) / 2, sheet->Fy + float(r.Top + r.Bottom) / 2);
+            Advance(60);
+            TVXObjTextfield* field = sheet->EditField();
+            EXPECT_TRUE(field && Scene().FocusedObj() == field);
+            return field;
+        }
+        return nullptr;
+    }
+    // The box the caret's red covers in the window around the field (the
+    // field widened by its height and 150 units to the right, where the
+    // caret of another field would stand), above the keyboard; in scene
+    // units. The caret blinks: frames are played until it shows, for two
+    // blinks at most; empty when it never does.
+    TRectF CaretBoxAround(const TVXObjTextfield& field)
+    {
+        for (int32_t frame = 0; frame < 2 * 2 * TDibCaret::DefaultSpeed; ++frame) {
+            const TRectF box = PaintedCaretAround(field);
+            if (box.Height() > 0)
+                return box;
+            Advance(TVXPlayer::FrameMilliseconds);
+        }
+        return {};
+    }
+    TRectF PaintedCaretAround(const TVXObjTextfield& field)
+    {
+        Window->Host().InvalidateAll();
+        Window->Host().PaintNow();
+        const TBitmap& shot = Window->Host().Backing();
+        TVXViewer& v = Window->Player();
+        const float sx = v.Width() / course::SceneWidth, sy = v.Height() / course::SceneHeight;
+        const TPointF origin = v.LocalToAbsolute({ 0, 0 });
+        const float h = float(field.Height());
+        const TPointF a = StagePoint(field.Fx - h, field.Fy - h);
+        const TPointF b = StagePoint(field.Fx + float(field.Width()) + 150, field.Fy + 2 * h);
+        float bottom = std::min(b.Y, float(shot.Height()));
+        if (Window->ltKeyboard().Visible())
+            bottom = std::min(bottom, Window->ltKeyboard().AbsoluteRect().Top);
+        int32_t left = shot.Width(), top = shot.Height(), right = -1, low = -1;
+        for (int32_t y = std::max(0, int32_t(a.Y)); y < int32_t(bottom); ++y)
+            for (int32_t x = std::max(0, int32_t(a.X)); x < std::min(int32_t(b.X), shot.Width()); ++x) {
+                // The caret's red at 60 % over the page: no text or picture
+                // of these pages is that red.
+                const uint32_t p = shot.Pixel(x, y);
+                const int32_t r = int32_t(p >> 16 & 0xFF), g = int32_t(p >> 8 & 0xFF), bl = int32_t(p & 0xFF);
+                if (r < 220 || g > 150 || bl > 150)
+                    continue;
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x + 1);
+                low = std::max(low, y + 1);
+            }
+        if (right < 0)
+            return {};
+        return { (float(left) - origin.X) / sx, (float(top) - origin.Y) / sy, (float(right) - origin.X) / sx,
+            (float(low) - origin.Y) / sy };
+    }
+    // The caret shows at the field's own caret place, within the field's
+    // height and no taller: nothing of another field's.
+    void ExpectTheCaretOf(const TVXObjTextfield& field)
+    {
+        const TRectF box = CaretBoxAround(field);
+        ASSERT_GT(box.Height(), 0) << "no caret shows";
+        const float x = field.Fx + float(field.FBorderSize + field.CaretPosition().X + 2) + 0.5f;
+        EXPECT_NEAR((box.Left + box.Right) / 2, x, 1.5) << "the caret's place in the field";
+        EXPECT_GE(box.Top, field.Fy - 1) << "the caret's top";
+        EXPECT_LE(box.Bottom, field.Fy + float(field.Height()) + 1) << "the caret's bottom";
+        EXPECT_GE(box.Height(), float(field.Height()) / 2) << "as high as a line of the field";
+    }
+};
+
+// Lesson 8's answer box, then lesson 9's first gap, and the other way round,
+// at two sizes of the window: each caret is its field's own, also after
+// typing.
+TEST_F(LessonCaretTest, EachLessonFieldShowsItsOwnCaretInEitherOrderAtTwoSizes)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenVolumeOne());
+    for (auto [w, h] : { std::pair { 1920, 1080 }, { 1280, 720 } }) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        Window->Host().SetSize(w, h);
+        ASSERT_NO_FATAL_FAILURE(OpenLesson(QStringLiteral("exercises.gmf")));
+        TVXObjTextfield* answer = TapAnswer();
+        ASSERT_NE(answer, nullptr);
+        ExpectTheCaretOf(*answer);
+        ASSERT_NO_FATAL_FAILURE(GoBack());
+
+        ASSERT_NO_FATAL_FAILURE(OpenLesson(sample::WorksheetPageFile));
+        TVXObjTextfield* gap = TapFirstGap();
+        ASSERT_NE(gap, nullptr);
+        ExpectTheCaretOf(*gap);
+        const int32_t before = gap->CaretPosition().X;
+        Window->Player().Player()->KeyPress(u'g');
+        Window->Player().Player()->KeyPress(u'o');
+        Advance(30);
+        EXPECT_GT(gap->CaretPosition().X, before);
+        ExpectTheCaretOf(*gap);
+        ASSERT_NO_FATAL_FAILURE(GoBack());
+
+        ASSERT_NO_FATAL_FAILURE(OpenLesson(QStringLiteral("exercises.gmf")));
+        answer = TapAnswer();
+        ASSERT_NE(answer, nullptr);
+        ExpectTheCaretOf(*answer);
+        ASSERT_NO_FATAL_FAILURE(GoBack());
+    }
 }
 
 } // namespace
