@@ -381,6 +381,92 @@ TEST_F(MainWindowTest, TheLetterKeyboardSlidesInAndOutAndItsKeysReachTheScene)
     EXPECT_EQ(panel.Position().Y, Height - 75 - 2);
 }
 
+// Resized while a keyboard shows, the window has it at its bottom again,
+// fitted to the new width as it would be had it slid in now: shrinking and
+// growing, the letters and the numbers; and the scene hears where it stands.
+TEST_F(MainWindowTest, AKeyboardThatShowsFollowsTheWindowsSize)
+{
+    StartUp();
+    TVXViewer& viewer = Window->Player();
+    TControl& panel = Window->ltKeyboard();
+    struct TCase {
+        bool Number;
+        int32_t FromW, FromH, ToW, ToH;
+        const char* What;
+    };
+    const TCase cases[] {
+        { false, 1024, 600, 700, 600, "letters, narrower than the keyboard" },
+        { false, 1280, 720, 1400, 900, "letters, larger" },
+        { false, 700, 600, 1920, 1080, "letters, from shrunk to full size" },
+        { true, 1280, 720, 800, 500, "numbers, narrower" },
+        { true, 800, 500, 1400, 900, "numbers, larger" },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        Window->Host().SetSize(c.FromW, c.FromH);
+        viewer.OnCustomKeyboardShow(&viewer, c.Number);
+        Advance(250);
+        Scene().FEventValue1 = -1;
+        Window->Host().SetSize(c.ToW, c.ToH);
+        // As it would stand had it slid in at this size.
+        TTrackerControl& kb = c.Number ? *Window->kbNumber() : *Window->kbLower();
+        const float w = c.Number ? std::min(906.0f, float(c.ToW)) : std::min(810.0f, float(c.ToW));
+        const float h = c.Number ? 50 * w / 604 : 233 * w / 810;
+        EXPECT_NEAR(panel.Position().X, 0, 0.01);
+        EXPECT_NEAR(panel.Width(), c.ToW, 0.01);
+        EXPECT_NEAR(panel.Height(), h, 0.01);
+        EXPECT_NEAR(panel.Position().Y, c.ToH - h - (c.Number ? 2 : 0), 0.01) << "at the bottom";
+        const TRectF r = kb.AbsoluteRect();
+        EXPECT_NEAR(r.Width(), w, 0.01);
+        EXPECT_NEAR(r.Left, (c.ToW - w) / 2, 0.01) << "in the middle";
+        EXPECT_LE(r.Right, c.ToW);
+        EXPECT_NEAR(r.Bottom, panel.Position().Y + h, 0.01);
+        // The scene hears where the keyboard's top now stands (its
+        // keyboard-shown event, in scene units).
+        const float stageTop = viewer.AbsoluteRect().Top;
+        const float scale = viewer.Height() / float(Scene().ViewHeight());
+        ASSERT_LT(panel.Position().Y, stageTop + viewer.Height());
+        EXPECT_NEAR(Scene().FEventValue1, (panel.Position().Y - stageTop) / scale, 0.5);
+        viewer.OnCustomKeyboardHide(&viewer);
+        Advance(250);
+        EXPECT_FALSE(panel.Visible());
+    }
+    // Hidden, it stays hidden through a resize.
+    Window->Host().SetSize(1280, 720);
+    EXPECT_FALSE(panel.Visible());
+}
+
+// Resized while it slides, the keyboard slides on to the new bottom, in the
+// time the slide had left; sliding out, it leaves the window all the same.
+TEST_F(MainWindowTest, AKeyboardResizedWhileItSlidesEndsAtTheNewBottom)
+{
+    StartUp();
+    TVXViewer& viewer = Window->Player();
+    TControl& panel = Window->ltKeyboard();
+    for (auto [w, h] : { std::pair { 1400, 900 }, { 700, 600 } }) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        Window->Host().SetSize(1280, 720);
+        viewer.OnCustomKeyboardShow(&viewer, false);
+        Advance(100);
+        Window->Host().SetSize(w, h);
+        const float kh = 233 * std::min(810.0f, float(w)) / 810;
+        EXPECT_NEAR(panel.Height(), kh, 0.01);
+        EXPECT_GE(panel.Position().Y, h - kh - 0.01) << "on its way between the new places";
+        EXPECT_LE(panel.Position().Y, h + 0.01);
+        Advance(100);
+        EXPECT_NEAR(panel.Position().Y, h - kh, 0.01) << "arrived when it would have";
+        EXPECT_LE(Window->kbLower()->AbsoluteRect().Right, w);
+
+        viewer.OnCustomKeyboardHide(&viewer);
+        Advance(100);
+        Window->Host().SetSize(1280, 720);
+        EXPECT_NEAR(panel.Width(), 1280, 0.01);
+        EXPECT_GE(panel.Position().Y, 720 - 233 - 0.01);
+        Advance(150);
+        EXPECT_FALSE(panel.Visible());
+    }
+}
+
 TEST_F(MainWindowTest, OnAPhoneTheNumberKeyboardFitsTheWidth)
 {
     TMainFrmOptions options;
