@@ -492,41 +492,10 @@ TEST_F(MainWindowTest, CloseButtonClosesTheWindowAndLetsTheDisplaySleep)
 
 // ---- The caret in the lessons ----
 
-// The sample course's volume 1 in the window: its lessons opened by their
-// buttons, their fields tapped, and the caret as the window shows it.
+// The sample course's volume 1 in the window: its lessons' fields tapped,
+// and the caret as the window shows it.
 class LessonCaretTest : public MainWindowTest {
 protected:
-    void ClickStage(float x, float y) { Click(StagePoint(x, y)); }
-
-    // From the start to volume 1's lesson list, the waiting panel gone.
-    void OpenVolumeOne()
-    {
-        StartUp();
-        Advance(1100);
-        ClickStage(course::ButtonLeft(1) + course::ButtonWidth / 2.0f, course::ButtonTop + 10);
-        ASSERT_TRUE(test::PumpEventsUntil([&] { return !Window->VolumeJobsPending(); }));
-        Advance(110);
-        ASSERT_EQ(SceneName(), QStringLiteral("User.gmf"));
-        Advance(1100);
-    }
-    void OpenLesson(const QString& file)
-    {
-        const std::vector<sample::TSamplePage>& pages = sample::SamplePages();
-        const auto page = std::find_if(pages.begin(), pages.end(), [&](const auto& p) { return p.FileName == file; });
-        ASSERT_NE(page, pages.end()) << file.toStdString();
-        const size_t i = size_t(page - pages.begin());
-        ClickStage(course::LessonLeft(i) + course::LessonWidth / 2.0f, course::LessonTop(i) + 10);
-        Advance(110);
-        ASSERT_EQ(SceneName(), file);
-        Advance(1100);
-    }
-    void GoBack()
-    {
-        ClickStage(course::BackX + course::BackSize / 2.0f, course::BackY + 6);
-        Advance(110);
-        ASSERT_EQ(SceneName(), QStringLiteral("User.gmf"));
-        Advance(1100);
-    }
     // Lesson 8's answer box, tapped.
     TVXObjTextfield* TapAnswer()
     {
@@ -575,33 +544,23 @@ protected:
         Window->Host().InvalidateAll();
         Window->Host().PaintNow();
         const TBitmap& shot = Window->Host().Backing();
-        TVXViewer& v = Window->Player();
-        const float sx = v.Width() / course::SceneWidth, sy = v.Height() / course::SceneHeight;
-        const TPointF origin = v.LocalToAbsolute({ 0, 0 });
         const float h = float(field.Height());
         const TPointF a = StagePoint(field.Fx - h, field.Fy - h);
         const TPointF b = StagePoint(field.Fx + float(field.Width()) + 150, field.Fy + 2 * h);
-        float bottom = std::min(b.Y, float(shot.Height()));
+        float bottom = b.Y;
         if (Window->ltKeyboard().Visible())
             bottom = std::min(bottom, Window->ltKeyboard().AbsoluteRect().Top);
-        int32_t left = shot.Width(), top = shot.Height(), right = -1, low = -1;
-        for (int32_t y = std::max(0, int32_t(a.Y)); y < int32_t(bottom); ++y)
-            for (int32_t x = std::max(0, int32_t(a.X)); x < std::min(int32_t(b.X), shot.Width()); ++x) {
-                // The caret's red at 60 % over the page: no text or picture
-                // of these pages is that red.
-                const uint32_t p = shot.Pixel(x, y);
-                const int32_t r = int32_t(p >> 16 & 0xFF), g = int32_t(p >> 8 & 0xFF), bl = int32_t(p & 0xFF);
-                if (r < 220 || g > 150 || bl > 150)
-                    continue;
-                left = std::min(left, x);
-                top = std::min(top, y);
-                right = std::max(right, x + 1);
-                low = std::max(low, y + 1);
-            }
-        if (right < 0)
+        // The caret's red at 60 % over the page: no text or picture of these
+        // pages is that red.
+        const TRect box = test::InkBox(shot, { int32_t(a.X), int32_t(a.Y), int32_t(b.X), int32_t(bottom) },
+            [](uint32_t p) { return (p >> 16 & 0xFF) >= 220 && (p >> 8 & 0xFF) <= 150 && (p & 0xFF) <= 150; });
+        if (box.IsEmpty())
             return {};
-        return { (float(left) - origin.X) / sx, (float(top) - origin.Y) / sy, (float(right) - origin.X) / sx,
-            (float(low) - origin.Y) / sy };
+        TVXViewer& v = Window->Player();
+        const float sx = v.Width() / course::SceneWidth, sy = v.Height() / course::SceneHeight;
+        const TPointF origin = v.LocalToAbsolute({ 0, 0 });
+        return { (float(box.Left) - origin.X) / sx, (float(box.Top) - origin.Y) / sy,
+            (float(box.Right) - origin.X) / sx, (float(box.Bottom) - origin.Y) / sy };
     }
     // The caret shows at the field's own caret place, within the field's
     // height and no taller: nothing of another field's.
@@ -630,7 +589,7 @@ TEST_F(LessonCaretTest, EachLessonFieldShowsItsOwnCaretInEitherOrderAtTwoSizes)
         TVXObjTextfield* answer = TapAnswer();
         ASSERT_NE(answer, nullptr);
         ExpectTheCaretOf(*answer);
-        ASSERT_NO_FATAL_FAILURE(GoBack());
+        ASSERT_NO_FATAL_FAILURE(LeaveLesson());
 
         ASSERT_NO_FATAL_FAILURE(OpenLesson(sample::WorksheetPageFile));
         TVXObjTextfield* gap = TapFirstGap();
@@ -642,13 +601,13 @@ TEST_F(LessonCaretTest, EachLessonFieldShowsItsOwnCaretInEitherOrderAtTwoSizes)
         Advance(30);
         EXPECT_GT(gap->CaretPosition().X, before);
         ExpectTheCaretOf(*gap);
-        ASSERT_NO_FATAL_FAILURE(GoBack());
+        ASSERT_NO_FATAL_FAILURE(LeaveLesson());
 
         ASSERT_NO_FATAL_FAILURE(OpenLesson(QStringLiteral("exercises.gmf")));
         answer = TapAnswer();
         ASSERT_NE(answer, nullptr);
         ExpectTheCaretOf(*answer);
-        ASSERT_NO_FATAL_FAILURE(GoBack());
+        ASSERT_NO_FATAL_FAILURE(LeaveLesson());
     }
 }
 

@@ -876,21 +876,11 @@ struct TCaretStage : TOwnViewer {
         Viewer->Repaint();
         Host.PaintNow();
         const TBitmap& shot = Host.Backing();
-        int32_t left = shot.Width(), top = shot.Height(), right = -1, bottom = -1;
-        for (int32_t y = 0; y < shot.Height(); ++y)
-            for (int32_t x = 0; x < shot.Width(); ++x) {
-                const uint32_t p = shot.Pixel(x, y);
-                const int32_t r = int32_t(p >> 16 & 0xFF), g = int32_t(p >> 8 & 0xFF), b = int32_t(p & 0xFF);
-                if (r - g < 60 || r - b < 60)
-                    continue;
-                left = std::min(left, x);
-                top = std::min(top, y);
-                right = std::max(right, x + 1);
-                bottom = std::max(bottom, y + 1);
-            }
-        if (right < 0)
-            return {};
-        return { float(left) / Scale, float(top) / Scale, float(right) / Scale, float(bottom) / Scale };
+        const TRect box = test::InkBox(shot, { 0, 0, shot.Width(), shot.Height() }, [](uint32_t p) {
+            const int32_t r = int32_t(p >> 16 & 0xFF), g = int32_t(p >> 8 & 0xFF), b = int32_t(p & 0xFF);
+            return r - g >= 60 && r - b >= 60;
+        });
+        return { float(box.Left) / Scale, float(box.Top) / Scale, float(box.Right) / Scale, float(box.Bottom) / Scale };
     }
 
     platform::TTempFolder Folder;
