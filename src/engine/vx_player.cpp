@@ -215,17 +215,8 @@ void TVXPlayer::WireScene(TVXScene& scene)
 
 void TVXPlayer::DrawCaret(TVXScene& scene, TVXDibContext& context)
 {
-    TDibCaret& caret = Caret(scene);
-    TVXObjBase* owner = scene.CaretOwner();
-    if (owner != caret.Owner() || (owner && caret.Height() != scene.CaretHeight())) {
-        if (owner)
-            caret.ShowCaret(owner, scene.CaretHeight());
-        else
-            caret.HideCaret();
-        caret.SetOwner(owner);
-    }
-    caret.SetX(scene.CaretPos().X);
-    caret.SetY(scene.CaretPos().Y);
+    // Where, how high and whether at all: as the caret's owner set it.
+    TDibCaret& caret = scene.Caret();
     caret.SetColor(scene.CaretColor);
     caret.Draw(context);
 }
