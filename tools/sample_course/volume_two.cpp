@@ -17,8 +17,9 @@ constexpr uint32_t kButtonColor = 0x00806020;
 
 // A page: the night's light background, its heading, the exercise of kind T
 // given its text (of parts parts to get right), the check and again buttons
-// and the note.
-template<typename T> void BuildPage(TVXScene& scene, const QString& heading, const QString& text, int32_t parts)
+// and the note; again runs more after the exercise's own again.
+template<typename T>
+void BuildPage(TVXScene& scene, const QString& heading, const QString& text, int32_t parts, const QString& again = {})
 {
     sample::SetUpPage(scene, QStringLiteral("Night"), 0x00F8EEE6);
     sample::AddLabel(scene, QStringLiteral("Heading"), heading, StarExerciseX, 24, StarExerciseWidth, 44, 24, kInk);
@@ -35,7 +36,8 @@ template<typename T> void BuildPage(TVXScene& scene, const QString& heading, con
     sample::AddPageButton(scene, QStringLiteral("Check"), QString::fromUtf8("Kiểm tra"), StarCheckX, StarButtonY,
         StarButtonWidth, kButtonColor, sample::CheckScript(StarExerciseName, StarNoteName, parts));
     sample::AddPageButton(scene, QStringLiteral("Again"), QString::fromUtf8("Làm lại"), StarAgainX, StarButtonY,
-        StarButtonWidth, kButtonColor, sample::AgainScript(StarExerciseName, StarNoteName));
+        StarButtonWidth, kButtonColor,
+        sample::AgainScript(StarExerciseName, StarNoteName) + (again.isEmpty() ? QString() : u'\n' + again));
     TVXObjLabel* note = sample::AddCheckNote(scene, StarNoteName, StarNoteX, StarButtonY + 7, StarNoteWidth);
     note->FAlign = 0;
 }
@@ -53,7 +55,9 @@ void BuildStarsPage(TVXScene& scene)
 
 void BuildEveningPage(TVXScene& scene)
 {
-    BuildPage<TVXObjArranger>(scene, QString::fromUtf8("Sắp xếp buổi tối của em."), StarEveningText(), 4);
+    const QString arrange = sample::ArrangeScript(StarExerciseName, StarEveningLines(), StarEveningTargets);
+    BuildPage<TVXObjArranger>(scene, QString::fromUtf8("Sắp xếp buổi tối của em."), StarEveningText(), 4, arrange);
+    sample::SetPageScript(scene, SceneMacro::OnInit, arrange);
 }
 
 } // namespace
@@ -72,6 +76,12 @@ QString StarTrueFalseText()
 QString StarEveningText()
 {
     return QStringLiteral("I eat dinner.\r\nI take a bath.\r\nI read a story.\r\nI go to bed.");
+}
+
+QStringList StarEveningLines()
+{
+    return {QStringLiteral("I read a story."), QStringLiteral("I eat dinner."), QStringLiteral("I go to bed."),
+        QStringLiteral("I take a bath.")};
 }
 
 const std::vector<sample::TSamplePage>& VolumeTwoPages()

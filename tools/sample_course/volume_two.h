@@ -10,7 +10,7 @@
 //     checker, kind 51; a tap on a box crosses it, a second one ticks it);
 //   - "evening.gmf": the lines of an evening put back in order (an arranger,
 //     kind 49; a tap picks a line, a second lifts it, a tap on another line
-//     puts it there).
+//     puts it there), always given in the same mixed order.
 // Every page keeps its exercise, its buttons and its note above the part of
 // the stage the on-screen keyboard could cover, and clear of the corner of
 // the button back (sample_pages.h).
@@ -43,6 +43,8 @@ inline const QString StarNoteName = QStringLiteral("Note");
 QString StarSkyText();
 QString StarTrueFalseText();
 QString StarEveningText();
+QStringList StarEveningLines();
+inline const QString StarEveningTargets = QStringLiteral("3,1,4,2");
 
 // The pages, in the order the volume numbers them.
 const std::vector<sample::TSamplePage>& VolumeTwoPages();

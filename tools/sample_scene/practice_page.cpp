@@ -75,6 +75,12 @@ QString PracticeArrangerText()
     return QStringLiteral("I get up.\r\nI brush my teeth.\r\nI eat breakfast.\r\nI go to school.");
 }
 
+QStringList PracticeArrangerLines()
+{
+    return {QStringLiteral("I eat breakfast."), QStringLiteral("I get up."), QStringLiteral("I go to school."),
+        QStringLiteral("I brush my teeth.")};
+}
+
 QString PracticeDaysText()
 {
     return QStringLiteral("Monday\r\nTuesday\r\nWednesday\r\nThursday\r\nFriday\r\nSaturday\r\nSunday");
@@ -120,6 +126,10 @@ void BuildPracticePage(TVXScene& scene)
         check << CheckScript(name, PracticeNoteName(name), parts);
         again << AgainScript(name, PracticeNoteName(name));
     }
+    // The morning comes back in its first order.
+    const QString arrange = ArrangeScript(PracticeArrangerName, PracticeArrangerLines(), PracticeArrangerTargets);
+    again << arrange;
+    SetPageScript(scene, SceneMacro::OnInit, arrange);
     AddPageButton(scene, QStringLiteral("CheckAll"), QString::fromUtf8("Kiểm tra"), PracticeCheckX, PracticeButtonY,
         PracticeButtonWidth, kButtonColor, check.join(u'\n'));
     AddPageButton(scene, QStringLiteral("AgainAll"), QString::fromUtf8("Làm lại"), PracticeAgainX, PracticeButtonY,

@@ -10,7 +10,7 @@
 //     three sentences, one column a row;
 //   - an arranger (kind 49): four lines of a morning put back in order (a tap
 //     picks a line, a second tap lifts it, a tap on another line puts it
-//     there);
+//     there), always given in the same mixed order (PracticeArrangerLines);
 //   - a list box (kind 39) of the days of the week; a tap on a day shows it.
 // "Kiểm tra" checks the four exercises at once and writes each one's result
 // in the note at the right of its title; "Làm lại" starts them over.
@@ -61,6 +61,9 @@ QString PracticeCheckerText();
 QString PracticeConnectorText();
 QString PracticeGridText();
 QString PracticeArrangerText();
+// The arranger's lines as the page gives them, and their places (from 1).
+QStringList PracticeArrangerLines();
+inline const QString PracticeArrangerTargets = QStringLiteral("3,1,4,2");
 QString PracticeDaysText();
 
 // Fills an empty scene (with its script runner set) with the page.

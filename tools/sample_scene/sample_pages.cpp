@@ -95,6 +95,17 @@ QString AgainScript(const QString& exercise, const QString& note)
     return QStringLiteral("%1.Status := \"Redo\"\n%2.Info := \"\"").arg(exercise, note);
 }
 
+QString ArrangeScript(const QString& arranger, const QStringList& lines, const QString& targets)
+{
+    // Line breaks and the backslash as characters: a script's text cannot
+    // hold them.
+    QStringList parts;
+    for (const QString& line : lines)
+        parts << QStringLiteral("\"%1\"").arg(line);
+    return QStringLiteral("%1.AutoShuffle := 0\nClear %1\n%1.DataText := %2 + CHR(92) + \"%3\"")
+        .arg(arranger, parts.join(QStringLiteral(" + CHR(10) + ")), targets);
+}
+
 void SetUpPage(TVXScene& scene, const QString& backgroundName, uint32_t color)
 {
     scene.SetDibAttr(PageWidth, PageHeight);

@@ -24,6 +24,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <utility>
@@ -75,6 +76,11 @@ TVXObjLabel* AddCheckNote(TVXScene& scene, const QString& name, float x, float y
 QString CheckScript(const QString& exercise, const QString& note, int32_t parts);
 // The lines of a script that starts the exercise over and empties its note.
 QString AgainScript(const QString& exercise, const QString& note);
+// The lines of a script that gives the arranger of that name its lines
+// afresh in the order given, unshuffled, with their targets (a comma list,
+// as the arranging text has them): a page starts with them, and Làm lại
+// brings them back in the same order.
+QString ArrangeScript(const QString& arranger, const QStringList& lines, const QString& targets);
 
 // Makes an empty scene a page: PageWidth x PageHeight with a background of
 // that colour ($00BBGGRR).
