@@ -26,6 +26,7 @@
 #include "sample_scene/toys_page.h"
 #include "script/macro_runner.h"
 
+#include <initializer_list>
 #include <stdexcept>
 
 namespace mirelo::test {
@@ -145,6 +146,17 @@ TPointF CheckerBox(const TVXObjChecker& checker, int32_t row)
         throw std::runtime_error("no checker row " + std::to_string(row));
     return InScene(checker, p->ButtonRng);
 }
+// Marks each row of a checker: a tick where it is true, a cross where not.
+void MarkRows(TSteps& steps, const TVXObjChecker& checker, std::initializer_list<bool> rows)
+{
+    int32_t row = 0;
+    for (const bool tick : rows) {
+        Tap(steps, CheckerBox(checker, row));
+        if (tick)
+            TapAgain(steps, CheckerBox(checker, row));
+        ++row;
+    }
+}
 // The places of a connector's buttons.
 TPointF LeftButton(const TVXObjConnector& c, int32_t i) { return InScene(c, c.Matcher().LeftItem(i)->FButtonRgn); }
 TPointF RightButton(const TVXObjConnector& c, int32_t i) { return InScene(c, c.Matcher().RightItem(i)->FButtonRgn); }
@@ -203,11 +215,7 @@ void PlayPractice(TSteps& steps)
     // false one, each animal to its meaning, Đúng, Sai, Đúng, the morning in
     // order.
     Tap(steps, again);
-    for (int32_t row : { 0, 2 }) {
-        Tap(steps, CheckerBox(checker, row));
-        TapAgain(steps, CheckerBox(checker, row));
-    }
-    Tap(steps, CheckerBox(checker, 1));
+    MarkRows(steps, checker, { true, false, true });
     Drag(steps, LeftButton(connector, 0), RightButton(connector, 2));
     Drag(steps, LeftButton(connector, 1), RightButton(connector, 0));
     Drag(steps, LeftButton(connector, 2), RightButton(connector, 1));
@@ -322,11 +330,7 @@ void PlayStarPage(TSteps& steps, size_t i)
         TapAgain(steps, CheckerBox(*stars, 1));
         answer(false);
         Tap(steps, again);
-        for (int32_t row : { 0, 2 }) {
-            Tap(steps, CheckerBox(*stars, row));
-            TapAgain(steps, CheckerBox(*stars, row));
-        }
-        Tap(steps, CheckerBox(*stars, 1));
+        MarkRows(steps, *stars, { true, false, true });
         answer(true);
     } else {
         const TArrangerRows evening { page.Get<TVXObjArranger>(StarExerciseName) };
