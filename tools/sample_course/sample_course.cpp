@@ -73,11 +73,12 @@ bool House(float u, float v)
     return roof || (body && !door);
 }
 
-// An arrow pointing left: a head and a shaft.
+// An arrow pointing left: a head and a shaft, the face left of its point
+// plain white over a quarter of the width.
 bool LeftArrow(float u, float v)
 {
-    const bool head = u >= 0.16f && u < 0.48f && std::abs(v - 0.5f) <= (u - 0.16f) * 1.0f;
-    const bool shaft = u >= 0.44f && u < 0.84f && std::abs(v - 0.5f) <= 0.09f;
+    const bool head = u >= 0.24f && u < 0.54f && std::abs(v - 0.5f) <= (u - 0.24f) * 1.0f;
+    const bool shaft = u >= 0.5f && u < 0.86f && std::abs(v - 0.5f) <= 0.09f;
     return head || shaft;
 }
 
