@@ -28,7 +28,8 @@ void BuildPage(TVXScene& scene, const QString& heading, const QString& text, int
     owned->Fx = StarExerciseX;
     owned->Fy = StarExerciseY;
     owned->SetFontName(QStringLiteral("DejaVu Sans"));
-    owned->SetFontSize(20);
+    // The arranger's numbers stand in its fixed number column.
+    owned->SetFontSize(17);
     owned->SetFontColor(kTextColor);
     auto* exercise = static_cast<T*>(scene.AddObject(std::move(owned)));
     exercise->SetSize(StarExerciseWidth, StarExerciseHeight);
