@@ -22,9 +22,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <functional>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 namespace mirelo::course {
 
