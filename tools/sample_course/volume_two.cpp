@@ -50,7 +50,7 @@ void BuildSkyPage(TVXScene& scene)
 
 void BuildStarsPage(TVXScene& scene)
 {
-    BuildPage<TVXObjChecker>(scene, QString::fromUtf8("Đúng hay sai? Chạm hai lần để đánh dấu đúng."),
+    BuildPage<TVXObjChecker>(scene, QString::fromUtf8("Đúng hay sai? Chạm 1 lần: sai, 2 lần: đúng."),
         StarTrueFalseText(), 3);
 }
 

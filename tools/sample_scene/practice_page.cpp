@@ -39,15 +39,11 @@ void AddTitle(TVXScene& scene, const QString& name, const QString& text, const T
     AddLabel(scene, name, text, at.X, at.Y - 34, at.Width, 30, 17, kInk);
 }
 
-// The title, and the note at the right end of its line or under the exercise.
-void AddTitleAndNote(
-    TVXScene& scene, const QString& exercise, const QString& text, const TPracticePlace& at, bool noteUnder = false)
+// The title above the exercise, and its note under it.
+void AddTitleAndNote(TVXScene& scene, const QString& exercise, const QString& text, const TPracticePlace& at)
 {
     AddTitle(scene, exercise + QStringLiteral("Title"), text, at);
-    if (noteUnder)
-        AddCheckNote(scene, PracticeNoteName(exercise), at.X, at.Y + float(at.Height) + 2, at.Width)->FAlign = 0;
-    else
-        AddCheckNote(scene, PracticeNoteName(exercise), at.X + float(at.Width) - 200, at.Y - 34, 200);
+    AddCheckNote(scene, PracticeNoteName(exercise), at.X, at.Y + float(at.Height) + 2, at.Width)->FAlign = 0;
 }
 
 } // namespace
@@ -90,7 +86,7 @@ void BuildPracticePage(TVXScene& scene)
 {
     SetUpPage(scene, QStringLiteral("Desk"), PracticeBackColor);
 
-    AddTitleAndNote(scene, PracticeCheckerName, QString::fromUtf8("Đúng hay sai? Chạm vào ô."), PracticeChecker);
+    AddTitleAndNote(scene, PracticeCheckerName, QString::fromUtf8("Đúng hay sai? Chạm 1 lần: sai, 2 lần: đúng."), PracticeChecker);
     AddExercise<TVXObjChecker>(scene, PracticeCheckerName, PracticeChecker)->SetDataText(PracticeCheckerText());
 
     AddTitleAndNote(scene, PracticeConnectorName, QString::fromUtf8("Nối từ với nghĩa."), PracticeConnector);
@@ -106,7 +102,7 @@ void BuildPracticePage(TVXScene& scene)
     grid->SetHeaderFontBold(true);
     grid->SetDataText(PracticeGridText());
 
-    AddTitleAndNote(scene, PracticeArrangerName, QString::fromUtf8("Sắp xếp các câu."), PracticeArranger, true);
+    AddTitleAndNote(scene, PracticeArrangerName, QString::fromUtf8("Sắp xếp các câu."), PracticeArranger);
     auto* morning = AddExercise<TVXObjArranger>(scene, PracticeArrangerName, PracticeArranger);
     morning->SetDataText(PracticeArrangerText());
 

@@ -13,7 +13,7 @@
 //     there), always given in the same mixed order (PracticeArrangerLines);
 //   - a list box (kind 39) of the days of the week; a tap on a day shows it.
 // "Kiểm tra" checks the four exercises at once and writes each one's result
-// in the note at the right of its title; "Làm lại" starts them over.
+// in the note under it; "Làm lại" starts them over.
 
 #include <QString>
 
@@ -44,13 +44,13 @@ struct TPracticePlace
     float X, Y;
     int32_t Width, Height;
 };
-// Each title stands in the 30 units above its exercise, its note at the
-// right end of the same line (the arranger's, under it).
-inline constexpr TPracticePlace PracticeChecker {150, 76, 500, 190};
-inline constexpr TPracticePlace PracticeConnector {690, 76, 510, 190};
-inline constexpr TPracticePlace PracticeGrid {150, 336, 500, 170};
-inline constexpr TPracticePlace PracticeArranger {690, 336, 335, 190};
-inline constexpr TPracticePlace PracticeDays {1040, 336, 160, 190};
+// Each title stands in the 30 units above its exercise, its note in the 30
+// under it.
+inline constexpr TPracticePlace PracticeChecker {150, 76, 500, 130};
+inline constexpr TPracticePlace PracticeConnector {690, 76, 510, 130};
+inline constexpr TPracticePlace PracticeGrid {150, 310, 500, 140};
+inline constexpr TPracticePlace PracticeArranger {690, 310, 335, 190};
+inline constexpr TPracticePlace PracticeDays {1040, 310, 160, 190};
 inline constexpr float PracticeButtonY = 560;
 inline constexpr float PracticeCheckX = 150;
 inline constexpr float PracticeAgainX = 320;
