@@ -424,8 +424,12 @@ void TVXPlayer::DrawScenes(TVXDibContext& context, bool withZoom)
         FCalls->DoDraw(*FMainScene, *FBuffer);
         FBuffer->EndScene();
         const TRectF rect = FCalls->CalculateDrawRect(*FMainScene);
-        if (TCanvas* canvas = context.Canvas())
+        if (TCanvas* canvas = context.Canvas()) {
+            // The rectangle is the frame's own, not moved by the matrix the
+            // objects drawn on the frame before left on its canvas.
+            canvas->SetMatrix(TMatrix {});
             FBuffer->DrawStretchOn(*canvas, rect.Left, rect.Top, rect.Width(), rect.Height(), 1);
+        }
     } else {
         FCalls->DoDraw(*FMainScene, context);
     }
