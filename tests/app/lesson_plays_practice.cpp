@@ -71,13 +71,12 @@ TPointF Middle(const TRectF& r) { return { (r.Left + r.Right) / 2, (r.Top + r.Bo
 // A rectangle of an exercise's content moved to the scene.
 TPointF InScene(const TVXObjBase& obj, const TRectF& r) { return { obj.Fx + Middle(r).X, obj.Fy + Middle(r).Y }; }
 
-void Tap(TSteps& steps, TPointF p) { steps.Click(p.X, p.Y); }
 // A second tap at the same place, apart from the first by more than a
 // double click's time.
 void TapAgain(TSteps& steps, TPointF p)
 {
     steps.Shell(QStringLiteral("sleep 0.6"));
-    Tap(steps, p);
+    steps.Click(p);
 }
 // A finger drawing a line from one place to another.
 void Drag(TSteps& steps, TPointF from, TPointF to)
@@ -122,10 +121,10 @@ struct TArrangerRows {
     // Picks the line at from, lifts it and puts it at to.
     void Move(TSteps& steps, int32_t from, int32_t to) const
     {
-        Tap(steps, Row(from));
+        steps.Click(Row(from));
         TapAgain(steps, Row(from));
         steps.Shell(QStringLiteral("sleep 0.6"));
-        Tap(steps, Row(to));
+        steps.Click(Row(to));
         steps.Shell(QStringLiteral("sleep 0.6"));
     }
 };
@@ -151,7 +150,7 @@ void MarkRows(TSteps& steps, const TVXObjChecker& checker, std::initializer_list
 {
     int32_t row = 0;
     for (const bool tick : rows) {
-        Tap(steps, CheckerBox(checker, row));
+        steps.Click(CheckerBox(checker, row));
         if (tick)
             TapAgain(steps, CheckerBox(checker, row));
         ++row;
@@ -195,35 +194,35 @@ void PlayPractice(TSteps& steps)
     };
     // The days: a tap shows the day.
     const auto& days = page.Get<TVXObjListBox>(PracticeDaysName);
-    Tap(steps, { days.Fx + 60, days.Fy + 10 });
+    steps.Click({ days.Fx + 60, days.Fy + 10 });
     const TRectF day = page.At(PracticeDayName);
     steps.WaitInk(day.Left, day.Top, day.Width(), day.Height(), 0xFF203040u);
 
     // Wrong: the first sentence crossed (it is true), cat joined to con chó,
     // "Sai" for birds that fly, one line moved.
-    Tap(steps, CheckerBox(checker, 0));
+    steps.Click(CheckerBox(checker, 0));
     Drag(steps, LeftButton(connector, 0), RightButton(connector, 0));
-    Tap(steps, cell(0, 1));
-    Tap(steps, cell(1, 1));
-    Tap(steps, cell(2, 0));
+    steps.Click(cell(0, 1));
+    steps.Click(cell(1, 1));
+    steps.Click(cell(2, 0));
     ArrangeWrong(steps, morning);
-    Tap(steps, check);
+    steps.Click(check);
     notes(false);
     steps.Shot(QStringLiteral("practice-wrong"));
 
     // Again, then right: ticks for the true sentences and a cross for the
     // false one, each animal to its meaning, Đúng, Sai, Đúng, the morning in
     // order.
-    Tap(steps, again);
+    steps.Click(again);
     MarkRows(steps, checker, { true, false, true });
     Drag(steps, LeftButton(connector, 0), RightButton(connector, 2));
     Drag(steps, LeftButton(connector, 1), RightButton(connector, 0));
     Drag(steps, LeftButton(connector, 2), RightButton(connector, 1));
-    Tap(steps, cell(0, 0));
-    Tap(steps, cell(1, 1));
-    Tap(steps, cell(2, 0));
+    steps.Click(cell(0, 0));
+    steps.Click(cell(1, 1));
+    steps.Click(cell(2, 0));
     ArrangeRight(steps, morning);
-    Tap(steps, check);
+    steps.Click(check);
     notes(true);
     steps.Shot(QStringLiteral("practice-right"));
 }
@@ -235,7 +234,7 @@ void PlayPictures(TSteps& steps)
     using namespace sample;
     TStartedPage page(&BuildPicturePage);
     // The image map names the door.
-    Tap(steps, { PictureLeft(0) + 110, PictureTop + 228 });
+    steps.Click({ PictureLeft(0) + 110, PictureTop + 228 });
     const TRectF word = page.At(PictureWordName);
     steps.WaitInk(word.Left, word.Top, word.Width(), word.Height(), 0xFF203040u);
 
@@ -248,16 +247,16 @@ void PlayPictures(TSteps& steps)
     const TPointF checkSheet = Middle(page.At(QStringLiteral("Check") + PictureSheetName));
     const TPointF againSheet = Middle(page.At(QStringLiteral("Again") + PictureSheetName));
     const TRectF sheetNote = page.At(PictureSheetNoteName);
-    Tap(steps, gap(0));
+    steps.Click(gap(0));
     TypeOnKeyboard(steps, QStringLiteral("hous"));
-    Tap(steps, checkSheet);
+    steps.Click(checkSheet);
     WaitNote(steps, sheetNote, false);
-    Tap(steps, againSheet);
+    steps.Click(againSheet);
     for (int32_t i = 0; i < 3; ++i) {
-        Tap(steps, gap(i));
+        steps.Click(gap(i));
         TypeOnKeyboard(steps, QString::fromLatin1(PictureGapWords[i]));
     }
-    Tap(steps, checkSheet);
+    steps.Click(checkSheet);
     WaitNote(steps, sheetNote, true);
 
     // The questioner: each question asked by its number and answered by a
@@ -270,17 +269,17 @@ void PlayPictures(TSteps& steps)
     const TPointF againAsk = Middle(page.At(QStringLiteral("Again") + PictureQuestionsName));
     const TRectF askNote = page.At(PictureQuestionsNoteName);
     for (const auto& [q, a] : { std::pair { 0, 1 }, { 1, 1 }, { 2, 2 } }) {
-        Tap(steps, question(q));
-        Tap(steps, answer(a));
+        steps.Click(question(q));
+        steps.Click(answer(a));
     }
-    Tap(steps, checkAsk);
+    steps.Click(checkAsk);
     WaitNote(steps, askNote, false);
-    Tap(steps, againAsk);
+    steps.Click(againAsk);
     for (int32_t i = 0; i < 3; ++i) {
-        Tap(steps, question(i));
-        Tap(steps, answer(i));
+        steps.Click(question(i));
+        steps.Click(answer(i));
     }
-    Tap(steps, checkAsk);
+    steps.Click(checkAsk);
     WaitNote(steps, askNote, true);
     steps.Shot(QStringLiteral("pictures-right"));
 }
@@ -295,11 +294,11 @@ void PlayToys(TSteps& steps)
     // Zoomed, the button back (white, the only white of the page) stays in
     // the corner it grows from, twice as large (right of where it stood),
     // with the button that zooms out.
-    Tap(steps, zoom);
+    steps.Click(zoom);
     steps.WaitInk(course::BackX + course::BackSize + 12, 20, 160, 80, course::HomeColor);
     steps.Shot(QStringLiteral("toys-zoomed"));
     // Twice as large: the button grows to cover the middle of its place.
-    Tap(steps, { zoom.X * ToysZoom, zoom.Y * ToysZoom });
+    steps.Click({ zoom.X * ToysZoom, zoom.Y * ToysZoom });
     steps.Wait(BackX, BackY, course::HomeColor);
 }
 
@@ -313,30 +312,30 @@ void PlayStarPage(TSteps& steps, size_t i)
     const TPointF again = Middle(page.At(QStringLiteral("Again")));
     const TRectF note = page.At(StarNoteName);
     const auto answer = [&](bool right) {
-        Tap(steps, check);
+        steps.Click(check);
         WaitNote(steps, note, right);
     };
     if (auto* sky = dynamic_cast<TVXObjConnector*>(&page.Get<TVXObjBase>(StarExerciseName))) {
         // star - ngôi sao, moon - mặt trăng, cloud - đám mây.
         Drag(steps, LeftButton(*sky, 0), RightButton(*sky, 2));
         answer(false);
-        Tap(steps, again);
+        steps.Click(again);
         for (const auto& [l, r] : { std::pair { 0, 1 }, { 1, 2 }, { 2, 0 } })
             Drag(steps, LeftButton(*sky, l), RightButton(*sky, r));
         answer(true);
     } else if (auto* stars = dynamic_cast<TVXObjChecker*>(&page.Get<TVXObjBase>(StarExerciseName))) {
         // True, false, true: a tick, a cross, a tick.
-        Tap(steps, CheckerBox(*stars, 1));
+        steps.Click(CheckerBox(*stars, 1));
         TapAgain(steps, CheckerBox(*stars, 1));
         answer(false);
-        Tap(steps, again);
+        steps.Click(again);
         MarkRows(steps, *stars, { true, false, true });
         answer(true);
     } else {
         const TArrangerRows evening { page.Get<TVXObjArranger>(StarExerciseName) };
         ArrangeWrong(steps, evening);
         answer(false);
-        Tap(steps, again);
+        steps.Click(again);
         ArrangeRight(steps, evening);
         answer(true);
     }

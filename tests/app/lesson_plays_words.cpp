@@ -151,8 +151,6 @@ const TWordPlaces& Places()
     return places;
 }
 
-void Tap(TSteps& steps, TPointF at) { steps.Click(at.X, at.Y); }
-
 // The red of the drawn wrong mark (objects/exercise/exercise_marks.cpp).
 constexpr uint32_t WrongMarkColor = 0xFFC62828u;
 
@@ -311,8 +309,8 @@ void PlayExercisesPage(TSteps& steps)
              TRound {0, 1, RightNoteColor, "words-choice-right"}}) {
         if (round.Note == RightNoteColor)
             steps.Click(ChoiceCheckX + ExercisesCheckWidth / 2.0f, ChoiceRedoY + ExercisesCheckHeight / 2.0f);
-        Tap(steps, at.Choice[0][size_t(round.First)]);
-        Tap(steps, at.Choice[1][size_t(round.Second)]);
+        steps.Click(at.Choice[0][size_t(round.First)]);
+        steps.Click(at.Choice[1][size_t(round.Second)]);
         steps.Click(ChoiceCheckX + ExercisesCheckWidth / 2.0f, ChoiceCheckY + ExercisesCheckHeight / 2.0f);
         WaitNote(steps, ChoiceCheckX, ChoiceNoteY, ChoiceNoteWidth, ChoiceNoteHeight, round.Note);
         steps.Shot(QString::fromLatin1(round.Shot));
@@ -323,7 +321,7 @@ void PlayExercisesPage(TSteps& steps)
 
 void TapGapsAndType(TSteps& steps, const std::vector<QString>& words)
 {
-    Tap(steps, Places().Gaps[0]);
+    steps.Click(Places().Gaps[0]);
     WaitKeyboardShown(steps);
     for (size_t i = 0; i < words.size(); ++i) {
         if (i > 0)
@@ -409,12 +407,12 @@ void PlayHolderPage(TSteps& steps)
     // The multiple-choice question, by a tap on its words: red, then green.
     show(0);
     WaitBar(steps, HolderBarColor);
-    Tap(steps, at.HolderAnswers[1]);
+    steps.Click(at.HolderAnswers[1]);
     check();
     WaitBar(steps, HolderWrongColor);
     again();
     WaitBar(steps, HolderBarColor);
-    Tap(steps, at.HolderAnswers[0]);
+    steps.Click(at.HolderAnswers[0]);
     check();
     WaitBar(steps, HolderRightColor);
     steps.Shot(QStringLiteral("words-holder-choice-right"));
@@ -436,11 +434,11 @@ void PlayHolderPage(TSteps& steps)
     WaitBar(steps, HolderBarColor);
     show(1);
     WaitBar(steps, HolderBarColor);
-    Tap(steps, at.HolderLines[2]);
+    steps.Click(at.HolderLines[2]);
     steps.Pause();
-    Tap(steps, at.HolderLines[2]);
+    steps.Click(at.HolderLines[2]);
     steps.Pause();
-    Tap(steps, at.HolderLines[0]);
+    steps.Click(at.HolderLines[0]);
     steps.Pause();
     check();
     WaitBar(steps, HolderRightColor);

@@ -151,6 +151,7 @@ public:
     // Waits for some pixel of colour in a rectangle of the window itself.
     void WaitInkWindow(const QRect& r, uint32_t colour) { Add(QStringLiteral("wait-ink Mirelo ") + InkPlace(r, colour)); }
     void Click(float x, float y) { ClickWindow(FWindow.X(x), FWindow.Y(y)); }
+    void Click(TPointF at) { Click(at.X, at.Y); }
     // Clicks the first pixel of colour in a rectangle of the window once
     // one shows there (a button by its caption's ink).
     void ClickInkWindow(const QRect& r, uint32_t colour) { Add(QStringLiteral("click-ink Mirelo ") + InkPlace(r, colour)); }
