@@ -139,6 +139,7 @@ QString VolumeDownloadAgain(int32_t n)
 }
 
 QString DownloadingCaption() { return QStringLiteral("Đang tải, vui lòng chờ . . ."); }
+QString ConnectingCaption() { return QStringLiteral("Đang kết nối, vui lòng chờ . . ."); }
 QString DownloadOfferCaption() { return QStringLiteral("Ứng dụng cần tải unit về máy trước khi sử dụng."); }
 QString SizePrefix() { return QStringLiteral("Dung lượng: "); }
 QString NoInternetCaption() { return QStringLiteral("Không có kết nối Internet"); }

@@ -63,6 +63,7 @@ QString InstallLinkLeadsNowhere(
 QString VolumeDownloadAgain(int32_t n);
 // Captions of the download form.
 QString DownloadingCaption(); // "downloading, please wait"
+QString ConnectingCaption(); // "connecting, please wait"
 QString DownloadOfferCaption(); // "the unit must be downloaded before use"
 QString SizePrefix(); // "Dung lượng: "
 QString NoInternetCaption();

@@ -6,6 +6,7 @@
 #include "app/downloader.h"
 #include "app/main_data.h"
 #include "app/main_window.h"
+#include "app/shell_artwork.h"
 #include "app/shell_controls.h"
 #include "graphics/dex_button.h"
 #include "platform/disk_space.h"
@@ -83,10 +84,6 @@ TRectangle* MakeCard(TControl* parent)
     return card;
 }
 
-// Button faces ($00BBGGRR): green for going on, red for stopping.
-constexpr TColor kGoFace = 0x2E9A3C;
-constexpr TColor kStopFace = 0x2A2AC8;
-
 } // namespace
 
 QString TDownloadManFrm::ArchiveName(int32_t n) { return QStringLiteral("English%1.zip").arg(n); }
@@ -96,8 +93,7 @@ TDownloadManFrm::TDownloadManFrm(
     : FData(data)
     , FHost(host)
     , FBaseUrl(baseUrl)
-    , FCheck(std::make_unique<TConnectionCheck>(settings))
-    , FSizeQuery(std::make_unique<platform::THttpTransfer>(settings))
+    , FSettings(settings)
     , FUnpack(std::make_unique<TVolumeArchiveJob>())
 {
     SetSize(800, 360);
@@ -111,39 +107,32 @@ TDownloadManFrm::TDownloadManFrm(
     FDownloader->SetBounds(0, 0, 292, 44);
     FDownloader->OnDownloadFinish = [this](TObject*) { DownloadFinish(); };
     FDownloader->OnDownloadError = [this](TObject*, int32_t code) { DownloadError(code); };
-
-    FCheck->OnDone = [this](bool connected) {
-        if (!connected) {
-            ShowNoInternet();
-            return;
-        }
-        FNoInternet->SetVisible(false);
-        if (!FConfirmed) {
-            // The offer: ask the archive's size.
-            if (!FSizeQuery->QueryLength(ArchiveURL()))
-                SizeKnown();
-            return;
-        }
-        FDownload->SetVisible(true);
-        FDownloading->SetVisible(true);
-        FError->SetVisible(false);
-        FStart->SetVisible(false);
-        FSize->SetText(QString());
-        FDownloader->InfoLabel = FSize;
-        FDownloader->DownloadFile(ArchiveURL(), ArchivePath(), FChecksums.value(FGrade));
-    };
-    FSizeQuery->OnDone = [this] { SizeKnown(); };
+    MakeCheck();
+    MakeSizeQuery();
     FUnpack->OnDone = [this] { UnpackDone(); };
+    ShowState(TState::Waiting);
     Resize();
+}
+
+void TDownloadManFrm::MakeCheck()
+{
+    FCheck = std::make_unique<TConnectionCheck>(FSettings);
+    FCheck->OnDone = [this](bool connected) { Connected(connected); };
+}
+
+void TDownloadManFrm::MakeSizeQuery()
+{
+    FSizeQuery = std::make_unique<platform::THttpTransfer>(FSettings);
+    FSizeQuery->OnDone = [this] { SizeKnown(); };
 }
 
 void TDownloadManFrm::SetHttpSettings(const platform::THttpSettings& settings)
 {
-    FCheck->SetSettings(settings);
-    if (!FSizeQuery->Running()) {
-        FSizeQuery = std::make_unique<platform::THttpTransfer>(settings);
-        FSizeQuery->OnDone = [this] { SizeKnown(); };
-    }
+    FSettings = settings;
+    if (!FCheck->Running())
+        MakeCheck();
+    if (!FSizeQuery->Running())
+        MakeSizeQuery();
     FDownloader->SetHttpSettings(settings);
 }
 
@@ -151,52 +140,54 @@ TDownloadManFrm::~TDownloadManFrm() = default;
 
 void TDownloadManFrm::BuildPanels()
 {
-    FDownload = MakeLayout(FBack, 0, 0, 388, 336, true);
+    FDownload = MakeLayout(FBack, 0, 0, CardWidth, CardHeight, true);
     MakeCard(FDownload);
+
+    // Waiting for the connection check or the server: a clock, and a way out
+    // at the place of the downloading panel's.
+    FWaiting = MakeLayout(FDownload, 0, 0, CardWidth, CardHeight, true);
+    auto* clock = new TRectangle();
+    clock->SetParent(FWaiting);
+    clock->SetFillBitmap(artwork::WaitingPicture());
+    clock->SetStroke(NoStroke());
+    clock->SetHitTest(false);
+    clock->SetBounds(ClockLeft, ClockTop, float(artwork::WaitingWidth), float(artwork::WaitingHeight));
+    MakeLabel(FWaiting, strings::ConnectingCaption(), 166, 30, 22, 0xFFFFFFFFu);
+    FCmdWaitCancel = MakeButton(FWaiting, strings::CancelCaption(), 133, 241, 125.5f, 55, StopFace);
+    FCmdWaitCancel->OnClick = [this](TObject*) { Leave(); };
 
     FDownloading = MakeLayout(FDownload, 41, 128, 308, 174, false);
     MakeLabel(FDownloading, strings::DownloadingCaption(), 0, 30, 22, 0xFFFFFFFFu);
     FSize = MakeLabel(FDownloading, QString(), 32, 26, 18, kSizeColor);
-    FCmdDownloadCancel = MakeButton(FDownloading, strings::CancelCaption(), 92, 113, 125.5f, 55, kStopFace);
-    FCmdDownloadCancel->OnClick = [this](TObject*) {
-        FDownloader->StopDownload();
-        Close();
-    };
+    FCmdDownloadCancel = MakeButton(FDownloading, strings::CancelCaption(), 92, 113, 125.5f, 55, StopFace);
+    FCmdDownloadCancel->OnClick = [this](TObject*) { Leave(); };
 
-    FError = MakeLayout(FDownload, 41, 142, 304, 155, true);
+    // Cancel left of retry, 14 apart, on both error panels.
+    FError = MakeLayout(FDownload, 41, 142, 304, 155, false);
     FErrorMsg = MakeLabel(FError, strings::ResourceString(strings::DownloadError), 0, 64, 18, 0xFFFFFFFFu);
     FErrorMsg->SetWordWrap(true);
-    FCmdErrorCancel = MakeButton(FError, strings::CancelCaption(), 24, 70, 122, 56, kStopFace);
-    FCmdErrorCancel->OnClick = [this](TObject*) {
-        FDownload->SetVisible(false);
-        Close();
-    };
-    FCmdErrorRetry = MakeButton(FError, strings::RetryCaption(), 160, 71, 126, 55, kGoFace);
+    FCmdErrorCancel = MakeButton(FError, strings::CancelCaption(), 24, 70, 122, 56, StopFace);
+    FCmdErrorCancel->OnClick = [this](TObject*) { Leave(); };
+    FCmdErrorRetry = MakeButton(FError, strings::RetryCaption(), 160, 71, 126, 55, GoFace);
     FCmdErrorRetry->OnClick = [this](TObject*) { PrepareDownload(); };
 
     FStart = MakeLayout(FDownload, 41, 133, 307, 165, false);
     auto* offer = MakeLabel(FStart, strings::DownloadOfferCaption(), 0, 62, 22, 0xFFFFFFFFu);
     offer->SetWordWrap(true);
     FPreSize = MakeLabel(FStart, QString(), 64, 30, 18, kSizeColor);
-    FCmdDownload = MakeButton(FStart, strings::DownloadCaption(), 32, 104, 116.5f, 56.5f, kGoFace);
-    FCmdDownload->OnClick = [this](TObject*) {
-        FStart->SetVisible(false);
-        BeginTransfer();
-    };
-    FCmdAbort = MakeButton(FStart, strings::CancelCaption(), 164, 105, 125.5f, 55, kStopFace);
-    FCmdAbort->OnClick = [this](TObject*) { Close(); };
+    FCmdDownload = MakeButton(FStart, strings::DownloadCaption(), 32, 104, 116.5f, 56.5f, GoFace);
+    FCmdDownload->OnClick = [this](TObject*) { BeginTransfer(); };
+    FCmdAbort = MakeButton(FStart, strings::CancelCaption(), 164, 105, 125.5f, 55, StopFace);
+    FCmdAbort->OnClick = [this](TObject*) { Leave(); };
 
     FNoInternet = MakeLayout(FBack, 0, 0, 445, 377, false);
     MakeCard(FNoInternet);
     auto* noNet = MakeLabel(FNoInternet, strings::NoInternetCaption(), 120, 80, 24, 0xFFFFFFFFu);
     noNet->SetWordWrap(true);
-    FCmdRetry = MakeButton(FNoInternet, strings::RetryCaption(), 104, 245, 122, 56, kGoFace);
+    FCmdCancel = MakeButton(FNoInternet, strings::CancelCaption(), 90, 247, 126, 55, StopFace);
+    FCmdCancel->OnClick = [this](TObject*) { Leave(); };
+    FCmdRetry = MakeButton(FNoInternet, strings::RetryCaption(), 230, 245, 122, 56, GoFace);
     FCmdRetry->OnClick = [this](TObject*) { PrepareDownload(); };
-    FCmdCancel = MakeButton(FNoInternet, strings::CancelCaption(), 227, 247, 126, 55, kStopFace);
-    FCmdCancel->OnClick = [this](TObject*) {
-        FNoInternet->SetVisible(false);
-        Close();
-    };
 }
 
 void TDownloadManFrm::Resize()
@@ -209,7 +200,21 @@ void TDownloadManFrm::Resize()
     FNoInternet->SetPosition({ (Width() - FNoInternet->Width()) / 2, (Height() - FNoInternet->Height()) / 2 });
 }
 
-bool TDownloadManFrm::Busy() const { return FCheck->Running() || FSizeQuery->Running() || FUnpack->Running(); }
+void TDownloadManFrm::ShowState(TState state)
+{
+    FState = state;
+    FDownload->SetVisible(state != TState::NoInternet);
+    FNoInternet->SetVisible(state == TState::NoInternet);
+    FWaiting->SetVisible(state == TState::Waiting);
+    FStart->SetVisible(state == TState::Offer);
+    FDownloading->SetVisible(state == TState::Downloading);
+    FError->SetVisible(state == TState::Error);
+}
+
+bool TDownloadManFrm::Busy() const
+{
+    return FCheck->Running() || FSizeQuery->Running() || (FUnpack->Running() && !FUnpackLeft);
+}
 
 QString TDownloadManFrm::ArchiveURL() const
 {
@@ -230,6 +235,8 @@ int64_t TDownloadManFrm::FreeBytes() const
 
 void TDownloadManFrm::StartDownload(int32_t AGrade, const QString& AFile)
 {
+    // Whatever an earlier download left running is given up.
+    LeaveSteps();
     FGrade = AGrade;
     FConfirmed = false;
     if (FreeBytes() < MinFreeBytes) {
@@ -247,10 +254,39 @@ void TDownloadManFrm::StartDownload(int32_t AGrade, const QString& AFile)
     PrepareDownload();
 }
 
-void TDownloadManFrm::PrepareDownload()
+void TDownloadManFrm::PrepareDownload() { CheckConnection(false); }
+
+void TDownloadManFrm::BeginTransfer() { CheckConnection(true); }
+
+void TDownloadManFrm::CheckConnection(bool confirmed)
 {
-    FConfirmed = false;
-    FCheck->Start();
+    LeaveSteps();
+    FConfirmed = confirmed;
+    // Until the check and the server have answered, the form waits, visibly.
+    ShowState(TState::Waiting);
+    if (!FCheck->Start()) {
+        qCWarning(lcApp) << "download: the connection check cannot start";
+        ShowError(strings::ResourceString(strings::DownloadError));
+    }
+}
+
+void TDownloadManFrm::Connected(bool connected)
+{
+    if (!connected) {
+        ShowState(TState::NoInternet);
+        return;
+    }
+    if (!FConfirmed) {
+        // The offer: ask the archive's size (the form still waits).
+        if (!FSizeQuery->QueryLength(ArchiveURL()))
+            SizeKnown();
+        return;
+    }
+    ShowState(TState::Downloading);
+    FSize->SetText(QString());
+    FDownloader->InfoLabel = FSize;
+    ++FTransfers;
+    FDownloader->DownloadFile(ArchiveURL(), ArchivePath(), FChecksums.value(FGrade));
 }
 
 void TDownloadManFrm::SizeKnown()
@@ -273,38 +309,58 @@ void TDownloadManFrm::SizeKnown()
         return;
     }
     FPreSize->SetText(strings::SizePrefix() + SizeText(size) + QStringLiteral(" MB"));
-    FDownload->SetVisible(true);
-    FStart->SetVisible(true);
-    FError->SetVisible(false);
-    FDownloading->SetVisible(false);
-}
-
-void TDownloadManFrm::BeginTransfer()
-{
-    FConfirmed = true;
-    FCheck->Start();
+    ShowState(TState::Offer);
 }
 
 void TDownloadManFrm::DownloadFinish()
 {
     const QString archive = ArchivePath();
-    if (archive.isEmpty() || !QFileInfo(archive).isFile())
+    if (archive.isEmpty() || !QFileInfo(archive).isFile()) {
+        // Gone before it could be unpacked: not a download to report.
+        qCWarning(lcApp) << "download: the downloaded archive" << archive << "is not there";
+        ShowError(strings::ResourceString(strings::DownloadError));
         return;
+    }
+    if (FUnpack->Running()) {
+        // An unpack given up earlier still winds down: this one follows it.
+        FFinishWaiting = true;
+        return;
+    }
+    StartUnpack();
+}
+
+void TDownloadManFrm::StartUnpack()
+{
+    FUnpackArchive = ArchivePath();
+    FUnpackTransfer = FTransfers;
     const TPathAlias* alias = FData.PathEnglish(FGrade);
-    if (!FUnpack->Start(TVolumeArchiveJob::TKind::Extract, archive, alias->Folder()))
-        qCWarning(lcApp) << "download: an archive is being unpacked already";
+    if (!alias || !FUnpack->Start(TVolumeArchiveJob::TKind::Extract, FUnpackArchive, alias->Folder())) {
+        qCWarning(lcApp) << "download: cannot start unpacking" << FUnpackArchive;
+        ShowError(strings::ResourceString(strings::DownloadError));
+    }
 }
 
 void TDownloadManFrm::UnpackDone()
 {
-    const QString archive = ArchivePath();
+    const QString archive = FUnpackArchive;
+    if (FUnpackLeft) {
+        // Given up: nothing is reported. Its archive goes, unless a later
+        // download has put another in its place since.
+        FUnpackLeft = false;
+        if (FTransfers == FUnpackTransfer && QFileInfo(archive).isFile() && !QFile::remove(archive))
+            qCWarning(lcApp) << "download: cannot delete" << archive;
+        if (FFinishWaiting) {
+            FFinishWaiting = false;
+            DownloadFinish();
+        }
+        return;
+    }
     const platform::TZipResult& result = FUnpack->Result();
     // The archive goes either way: a damaged one is fetched anew by a retry.
     if (!QFile::remove(archive))
         qCWarning(lcApp) << "download: cannot delete" << archive;
     if (!result.Ok()) {
         qCWarning(lcApp) << "download: cannot unpack" << archive << ":" << result.Message << result.Entry;
-        FDownloading->SetVisible(false);
         ShowError(strings::ResourceString(strings::DownloadError));
         // The message of a full disk is too long for the panel's three lines:
         // it goes to the window's message box, as before a download.
@@ -318,23 +374,51 @@ void TDownloadManFrm::UnpackDone()
 
 void TDownloadManFrm::DownloadError(int32_t)
 {
-    FDownloading->SetVisible(false);
     ShowError(strings::ResourceString(strings::DownloadError));
-}
-
-void TDownloadManFrm::ShowNoInternet()
-{
-    FDownload->SetVisible(false);
-    FNoInternet->SetVisible(true);
 }
 
 void TDownloadManFrm::ShowError(const QString& message)
 {
     FErrorMsg->SetText(message);
-    FDownload->SetVisible(true);
-    FError->SetVisible(true);
-    FDownloading->SetVisible(false);
-    FStart->SetVisible(false);
+    ShowState(TState::Error);
+}
+
+void TDownloadManFrm::LeaveSteps()
+{
+    // Those given up earlier whose workers have ended go now.
+    std::erase_if(FLeftChecks, [](const auto& check) { return !check->Running(); });
+    std::erase_if(FLeftQueries, [](const auto& query) { return !query->Running(); });
+    if (FCheck->Running()) {
+        FCheck->OnDone = nullptr;
+        FCheck->Cancel();
+        FLeftChecks.push_back(std::move(FCheck));
+        MakeCheck();
+    }
+    if (FSizeQuery->Running()) {
+        FSizeQuery->OnDone = nullptr;
+        FSizeQuery->Cancel();
+        FLeftQueries.push_back(std::move(FSizeQuery));
+        MakeSizeQuery();
+    }
+    FDownloader->StopDownload();
+    if (FUnpack->Running() && !FUnpackLeft) {
+        FUnpackLeft = true;
+        FUnpack->Cancel();
+    }
+    if (FFinishWaiting) {
+        // A complete archive that waited for a given-up unpack: nobody takes
+        // it now (an unpack still reading the file it replaced keeps that).
+        FFinishWaiting = false;
+        const QString archive = ArchivePath();
+        if (!archive.isEmpty() && !QFile::remove(archive))
+            qCWarning(lcApp) << "download: cannot delete" << archive;
+    }
+}
+
+void TDownloadManFrm::Leave()
+{
+    LeaveSteps();
+    Close();
 }
 
 void TDownloadManFrm::Close()

@@ -4,10 +4,15 @@
 // volume that is not on the device yet. It checks the free space, the
 // connection and the archive's size, offers the download, runs it
 // (downloader.h) straight into the volume's folder, unpacks the archive there,
-// deletes it and reports. Its visible state is one of: the no-connection
-// picture (retry, cancel), the start panel (the size offered; download,
-// abort), the downloading panel (progress and size; cancel) and the error
-// panel (message; cancel, retry).
+// deletes it and reports. Its visible state is one of: the waiting panel
+// (a clock, while the connection is checked or the size asked; cancel), the
+// no-connection picture (cancel, retry), the start panel (the size offered;
+// download, abort), the downloading panel (progress and size, also while the
+// archive is unpacked; cancel) and the error panel (message; cancel, retry).
+// Every state shows a button that leaves the form, and it leaves at once: the
+// step that runs (a check, a query that a server leaves unanswered, the
+// transfer, the unpacking) is given up, and nothing of it reaches the form
+// afterwards. On both error panels cancel stands left of retry.
 //
 // The archive's name follows from the volume number ("English3.zip" for
 // volume 3) and its address on the content service from the base address
@@ -26,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace mirelo {
 
@@ -48,6 +54,17 @@ public:
     // the archive's own size must fit too.
     static constexpr int64_t MinFreeBytes = int64_t(20) << 20;
     static constexpr TAlphaColor BackColor = 0xFF253B26u;
+    // The card the panels stand on, centred in the form.
+    static constexpr float CardWidth = 388, CardHeight = 336;
+    // Where the waiting panel's clock stands on the card (its picture
+    // artwork::WaitingPicture at its own size).
+    static constexpr float ClockLeft = 100, ClockTop = 14;
+    // Faces of the buttons ($00BBGGRR): green goes on, red stops.
+    static constexpr TColor GoFace = 0x2E9A3C;
+    static constexpr TColor StopFace = 0x2A2AC8;
+
+    // What the form shows.
+    enum class TState { Waiting, NoInternet, Offer, Downloading, Error };
 
     // host: the window whose message box reports a full disk.
     TDownloadManFrm(TMainDataObj& data, TMainFrm& host, const QString& baseUrl,
@@ -81,8 +98,11 @@ public:
     // The archive name for a volume: "English<n>.zip".
     static QString ArchiveName(int32_t n);
 
+    TState State() const { return FState; }
+
     // Panels and buttons (for the tests).
     TControl& ltDownload() const { return *FDownload; }
+    TControl& ltWaiting() const { return *FWaiting; }
     TControl& ltDownloading() const { return *FDownloading; }
     TControl& ltError() const { return *FError; }
     TControl& ltStart() const { return *FStart; }
@@ -91,6 +111,7 @@ public:
     TShellLabel& lbPreSize() const { return *FPreSize; }
     TShellLabel& lbErrorMsg() const { return *FErrorMsg; }
     TDownloadManager& Downloader() const { return *FDownloader; }
+    TDexButton& cmdWaitCancel() const { return *FCmdWaitCancel; }
     TDexButton& cmdDownload() const { return *FCmdDownload; }
     TDexButton& cmdAbort() const { return *FCmdAbort; }
     TDexButton& cmdDowloadCancel() const { return *FCmdDownloadCancel; }
@@ -98,7 +119,8 @@ public:
     TDexButton& cmdErrorRetry() const { return *FCmdErrorRetry; }
     TDexButton& cmdRetry() const { return *FCmdRetry; }
     TDexButton& cmdCancel() const { return *FCmdCancel; }
-    // A step runs on a worker (connection check, size query, unpacking).
+    // A step of the download asked last runs on a worker (connection check,
+    // size query, unpacking).
     bool Busy() const;
 
 protected:
@@ -107,13 +129,26 @@ protected:
 private:
     void BuildPanels();
     void PrepareDownload();
+    // Checks the connection (for the offer, or for the transfer once
+    // confirmed), showing the waiting panel meanwhile.
+    void CheckConnection(bool confirmed);
+    void Connected(bool connected);
     void SizeKnown();
     void BeginTransfer();
     void DownloadFinish();
+    void StartUnpack();
     void UnpackDone();
     void DownloadError(int32_t code);
-    void ShowNoInternet();
+    void ShowState(TState state);
     void ShowError(const QString& message);
+    // Gives up whatever step runs, then raises OnClosed: every cancel button.
+    void Leave();
+    // Gives up the steps that run: checks and queries are cancelled and kept
+    // until their workers end, without a word to the form; the transfer is
+    // stopped; a running unpack is cancelled and its end only cleans up.
+    void LeaveSteps();
+    void MakeCheck();
+    void MakeSizeQuery();
     void Close();
     // Free bytes on the volume folder's file system, -1 when unknown.
     int64_t FreeBytes() const;
@@ -121,13 +156,23 @@ private:
     TMainDataObj& FData;
     TMainFrm& FHost;
     QString FBaseUrl;
+    platform::THttpSettings FSettings;
     QHash<int32_t, QByteArray> FChecksums;
     int32_t FGrade = 0;
     QString FFileToDownload;
     bool FConfirmed = false; // the connection check is for the transfer, not the offer
+    TState FState = TState::Waiting;
+    // Transfers begun; the count when the running unpack's transfer began.
+    uint64_t FTransfers = 0;
+    uint64_t FUnpackTransfer = 0;
+    QString FUnpackArchive;
+    // The running unpack was given up; a complete archive waits for its end.
+    bool FUnpackLeft = false;
+    bool FFinishWaiting = false;
 
     TRectangle* FBack = nullptr;
     TControl* FDownload = nullptr;
+    TControl* FWaiting = nullptr;
     TControl* FDownloading = nullptr;
     TControl* FError = nullptr;
     TControl* FStart = nullptr;
@@ -136,6 +181,7 @@ private:
     TShellLabel* FPreSize = nullptr;
     TShellLabel* FErrorMsg = nullptr;
     TDownloadManager* FDownloader = nullptr;
+    TDexButton* FCmdWaitCancel = nullptr;
     TDexButton* FCmdDownload = nullptr;
     TDexButton* FCmdAbort = nullptr;
     TDexButton* FCmdDownloadCancel = nullptr;
@@ -147,6 +193,9 @@ private:
     std::unique_ptr<TConnectionCheck> FCheck;
     std::unique_ptr<platform::THttpTransfer> FSizeQuery;
     std::unique_ptr<TVolumeArchiveJob> FUnpack;
+    // Checks and queries given up while they ran, until their workers end.
+    std::vector<std::unique_ptr<TConnectionCheck>> FLeftChecks;
+    std::vector<std::unique_ptr<platform::THttpTransfer>> FLeftQueries;
 };
 
 } // namespace mirelo

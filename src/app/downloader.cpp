@@ -72,11 +72,22 @@ bool TConnectionCheck::Start()
     if (FProbe->Running())
         return false;
     FTriedV6 = false;
+    FCancelled = false;
     return FProbe->Probe(platform::TIpFamily::V4);
+}
+
+void TConnectionCheck::Cancel()
+{
+    if (!FProbe->Running())
+        return;
+    FCancelled = true;
+    FProbe->Cancel();
 }
 
 void TConnectionCheck::Done()
 {
+    if (FCancelled)
+        return;
     const bool ok = FProbe->Result().Ok();
     if (!FTriedV6) {
         if (ok) {
@@ -89,8 +100,9 @@ void TConnectionCheck::Done()
     } else if (ok) {
         FIPv6Only = true;
     }
-    if (OnDone)
-        OnDone(ok);
+    // A copy: the handler may destroy the check.
+    if (auto handler = OnDone)
+        handler(ok);
 }
 
 // ---- TDownloadManager ---------------------------------------------------------
@@ -117,6 +129,11 @@ TDownloadManager::TDownloadManager(const platform::THttpSettings& settings, TCom
     FRetryTimer->SetInterval(RetryTick);
     FRetryTimer->OnTimer = [this](TObject*) { RetryTimer(); };
     FCheck->OnDone = [this](bool connected) {
+        if (FStopByUser) {
+            // Stopped while the connection was checked: nothing to report.
+            FDownloading = false;
+            return;
+        }
         if (!connected) {
             FDownloading = false;
             if (OnDownloadError)
@@ -177,11 +194,21 @@ void TDownloadManager::DownloadFile(const QString& url, const QString& target, c
 void TDownloadManager::StopDownload()
 {
     FStopByUser = true;
+    FBeginWhenDone = false;
     FRetryTimer->SetEnabled(false);
-    if (FTransfer->Running())
+    if (FWaitTimer->Enabled()) {
+        // Complete, but stopped before it was reported: nobody takes the file.
+        FWaitTimer->SetEnabled(false);
+        if (!QFile::remove(FFilename))
+            qCWarning(lcApp) << "download: cannot delete" << FFilename;
+    }
+    if (FTransfer->Running() && !FTransferStopped) {
+        // Its end comes later, from its worker; it reports nothing.
+        FTransferStopped = true;
+        FStoppedTemp = FTempFile;
         FTransfer->Cancel();
-    else
-        FDownloading = false;
+    }
+    FDownloading = false;
 }
 
 void TDownloadManager::StartAttempt()
@@ -199,6 +226,12 @@ void TDownloadManager::BeginTransfer()
 {
     if (FStopByUser) {
         FDownloading = false;
+        return;
+    }
+    if (FTransfer->Running()) {
+        // A stopped transfer has not ended yet: this one follows its end (its
+        // worker may still remove the partial file both use).
+        FBeginWhenDone = true;
         return;
     }
     FSizeShown = false;
@@ -236,7 +269,7 @@ void TDownloadManager::ShowSize(int64_t length)
 
 void TDownloadManager::TransferProgress(int64_t received, int64_t length)
 {
-    if (FStopByUser || !AppInForeground() || length <= 0)
+    if (FStopByUser || FTransferStopped || !AppInForeground() || length <= 0)
         return;
     if (!FSizeShown)
         ShowSize(length);
@@ -250,9 +283,17 @@ void TDownloadManager::TransferProgress(int64_t received, int64_t length)
 void TDownloadManager::ThreadDone()
 {
     const platform::THttpTransferResult& result = FTransfer->Result();
-    if (FStopByUser) {
+    if (FTransferStopped) {
         // The transfer removed its partial file when it was cancelled.
-        QFile::remove(FTempFile);
+        FTransferStopped = false;
+        QFile::remove(FStoppedTemp);
+        if (FBeginWhenDone) {
+            FBeginWhenDone = false;
+            BeginTransfer();
+        }
+        return;
+    }
+    if (FStopByUser) {
         FDownloading = false;
         return;
     }

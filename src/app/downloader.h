@@ -57,8 +57,11 @@ public:
     explicit TConnectionCheck(const platform::THttpSettings& settings);
     ~TConnectionCheck();
 
-    // False (and no OnDone) while a check runs.
+    // False (and no OnDone) while a check runs, or when no worker can be had.
     bool Start();
+    // Gives the running check up: its worker is told to stop, and no OnDone
+    // follows. Running stays true until the worker has ended.
+    void Cancel();
     // Settings for the next checks (ignored while one runs).
     void SetSettings(const platform::THttpSettings& settings);
     bool Running() const;
@@ -71,6 +74,7 @@ private:
 
     std::unique_ptr<platform::THttpTransfer> FProbe;
     bool FTriedV6 = false;
+    bool FCancelled = false;
     bool FIPv6Only = false;
 };
 
@@ -97,7 +101,10 @@ public:
     // at once, without further attempts.
     void DownloadFile(const QString& url, const QString& target, const QByteArray& sha256 = {});
     // Stops the running transfer (its partial file is deleted) or a pending
-    // retry (the partial file stays for a later download to resume).
+    // retry (the partial file stays for a later download to resume); a file
+    // complete but not yet reported is deleted. Nothing is reported after it,
+    // and a DownloadFile at once afterwards starts its transfer once the
+    // stopped one's worker has ended.
     void StopDownload();
     // Settings for the next attempts (ignored while a transfer runs).
     void SetHttpSettings(const platform::THttpSettings& settings);
@@ -144,6 +151,12 @@ private:
     bool FDownloading = false;
     bool FStopByUser = false;
     bool FSizeShown = false;
+    // The running transfer was stopped (its end reports nothing); its
+    // partial file, removed when it has ended.
+    bool FTransferStopped = false;
+    QString FStoppedTemp;
+    // A transfer waits for the stopped one's end.
+    bool FBeginWhenDone = false;
     // Last, so that it goes first: it cancels and joins its worker.
     std::unique_ptr<platform::THttpTransfer> FTransfer;
 };

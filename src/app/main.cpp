@@ -36,10 +36,12 @@
 // painted, and the screenshot shows the box. A volume (or another part of the
 // course) that does not open shows its box, whose OK returns to the menu;
 // --frames N ends such a run likewise, with 0 (the course did start), unless
-// the menu then does not open either (3).
+// the menu then does not open either (3). So does a run that shows the
+// download form (the player waits paused behind it), with 0.
 
 #include "app/app_folders.h"
 #include "app/app_window.h"
+#include "app/download_form.h"
 #include "app/main_data.h"
 #include "app/main_window.h"
 #include "app/program_options.h"
@@ -117,7 +119,8 @@ private:
 // once. player answers null while no player plays yet (the course's menu
 // player comes at the end of its start-up chain). atBox answers true once the
 // run waits at a message box that a player may never get past: the start
-// stopped there, or a part of the course did not open (its player closed).
+// stopped there, or a part of the course did not open (its player closed),
+// or at the download form (its player paused).
 // From then on the watch counts frames of its own at the player's pace, so
 // that the run ends N frames later showing the box (--first-frame: once the
 // box is painted, printing no time), whatever the box's OK does meanwhile.
@@ -311,7 +314,10 @@ int main(int argc, char** argv)
     int exitCode = 0;
     QTimer watch;
     WatchFrames(watch, options, [&frm] { return frm.ScenePlayer(); },
-                [&frm] { return frm.StartFailed() || frm.OpenFailed(); }, frm.Host(), [&frm] { frm.CloseWindow(); },
+                [&frm] {
+                    return frm.StartFailed() || frm.OpenFailed() || (frm.Downloader() && frm.Downloader()->Visible());
+                },
+                frm.Host(), [&frm] { frm.CloseWindow(); },
                 exitCode);
     const int result = app.exec();
     if (exitCode == 0 && frm.StartFailed())

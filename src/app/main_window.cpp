@@ -368,6 +368,7 @@ void TMainFrm::FormResize()
     if (FDownloader)
         FDownloader->SetBounds(0, 0, FForm->Width(), FForm->Height());
     UpdateLayout();
+    PlaceKeyboard();
 }
 
 // ---- start-up chain ---------------------------------------------------------
@@ -736,6 +737,28 @@ void TMainFrm::PlayerKeyboardShow(bool isNumber)
         ShowLetterKeyboard();
 }
 
+float TMainFrm::FitLetterKeyboards()
+{
+    // A window narrower than the keyboard has it shrunk to its width, the
+    // picture as high as it is drawn then.
+    const float cw = FForm->Width();
+    const float w = std::min(LetterKeyboardWidth, cw);
+    const float h = KeyboardHeight * w / LetterKeyboardWidth;
+    for (TTrackerControl* kb : { FKbUpper, FKbLower })
+        kb->SetBounds((cw - w) / 2, 0, w, h);
+    return h;
+}
+
+float TMainFrm::FitNumberKeyboard()
+{
+    // 1.5 times its size, 1 on a phone; never wider than the window.
+    const float cw = FForm->Width();
+    const float s = std::min(FData.PhoneDevice() ? 1.0f : 1.5f, cw / NumberKeyboardWidth);
+    const float w = NumberKeyboardWidth * s, h = NumberKeyboardHeight * s;
+    FKbNumber->SetBounds((cw - w) / 2, 0, w, h);
+    return h;
+}
+
 void TMainFrm::ShowLetterKeyboard()
 {
     const float cw = FForm->Width(), ch = FForm->Height();
@@ -743,12 +766,7 @@ void TMainFrm::ShowLetterKeyboard()
         FPlayer->CustomKeyboardShown(*FKeyboardPanel);
         return;
     }
-    // A window narrower than the keyboard has it shrunk to its width, the
-    // picture as high as it is drawn then.
-    const float w = std::min(LetterKeyboardWidth, cw);
-    const float h = KeyboardHeight * w / LetterKeyboardWidth;
-    for (TTrackerControl* kb : { FKbUpper, FKbLower })
-        kb->SetBounds((cw - w) / 2, 0, w, h);
+    const float h = FitLetterKeyboards();
     FKbNumber->SetVisible(false);
     FKbUpper->SetVisible(false);
     FKbLower->SetVisible(true);
@@ -769,10 +787,7 @@ void TMainFrm::ShowNumberKeyboard()
     if (FKeyboardPanel->Visible())
         return;
     const float cw = FForm->Width(), ch = FForm->Height();
-    // 1.5 times its size, 1 on a phone; never wider than the window.
-    const float s = std::min(FData.PhoneDevice() ? 1.0f : 1.5f, cw / NumberKeyboardWidth);
-    const float w = NumberKeyboardWidth * s, h = NumberKeyboardHeight * s;
-    FKbNumber->SetBounds((cw - w) / 2, 0, w, h);
+    const float h = FitNumberKeyboard();
     FKbUpper->SetVisible(false);
     FKbLower->SetVisible(false);
     FKbNumber->SetVisible(true);
@@ -784,6 +799,31 @@ void TMainFrm::ShowNumberKeyboard()
     aniKeyboard->StopValue = ch - h - 2;
     aniKeyboard->Tag = 0;
     aniKeyboard->Start();
+}
+
+void TMainFrm::PlaceKeyboard()
+{
+    if (!FKeyboardPanel->Visible() || !FKbNumber)
+        return;
+    const float cw = FForm->Width(), ch = FForm->Height();
+    // Fitted to the width as when it slid in; its top when it has arrived.
+    const bool number = FKbNumber->Visible();
+    const float h = number ? FitNumberKeyboard() : FitLetterKeyboards();
+    const float shown = number ? ch - h - 2 : ch - h;
+    for (TTrackerControl* kb : { FKbUpper, FKbLower, FKbNumber })
+        if (kb->Visible())
+            kb->RefreshContent();
+    if (aniKeyboard->Running()) {
+        // The slide goes on, on time, between the places of this size: in
+        // from below the window, out from where the keyboard stands.
+        const bool slidingOut = aniKeyboard->Tag == 1;
+        FKeyboardPanel->SetSize(cw, h);
+        aniKeyboard->Retarget(slidingOut ? shown : ch, slidingOut ? ch : shown);
+        return;
+    }
+    FKeyboardPanel->SetBounds(0, shown, cw, h);
+    // The scene learns where the keyboard stands now.
+    FPlayer->CustomKeyboardShown(*FKeyboardPanel);
 }
 
 void TMainFrm::PlayerKeyboardHide()

@@ -249,6 +249,14 @@ private:
     void PlayerKeyboardShow(bool isNumber);
     void ShowLetterKeyboard();
     void ShowNumberKeyboard();
+    // Size the letter keyboards / the number keyboard to the window's width;
+    // the height of the keyboard then.
+    float FitLetterKeyboards();
+    float FitNumberKeyboard();
+    // On a resize while a keyboard shows or slides: fitted to the new width
+    // as when it slid in, at the bottom of the window (a slide goes on to the
+    // new bottom).
+    void PlaceKeyboard();
     void aniKeyboardFinish();
     void kbUpperHottrack(const QString& ID);
     // Title strip.

@@ -310,6 +310,9 @@ void TMainFrm::DownloadVolume(int32_t n, const QString& AText)
     }
     FDownloader->SetVisible(true);
     FDownloader->BringToFront();
+    // The caption strip (minimise, close) stays above the form.
+    if (FCaption->Visible())
+        FCaption->BringToFront();
     FDownloader->StartDownload(n, AText);
 }
 

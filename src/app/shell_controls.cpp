@@ -204,6 +204,15 @@ void TFloatAnimation::StopAtCurrent()
     FTimer->SetEnabled(false);
 }
 
+void TFloatAnimation::Retarget(float from, float to)
+{
+    if (!FRunning)
+        return;
+    FFrom = from;
+    StopValue = to;
+    Step();
+}
+
 void TFloatAnimation::Step()
 {
     if (!FRunning) {

@@ -129,6 +129,10 @@ public:
     void Stop();
     // Ends the run where it is, without OnFinish.
     void StopAtCurrent();
+    // A running animation goes on between other values, as far along its
+    // curve and ending when it would have ended; the value is set at once.
+    // Nothing when not running.
+    void Retarget(float from, float to);
     bool Running() const { return FRunning; }
 
 private:

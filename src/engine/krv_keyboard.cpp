@@ -486,6 +486,28 @@ void TKRVKeyboardControl::PlaceKeyboard()
     Realign();
 }
 
+void TKRVKeyboardControl::ParentResized()
+{
+    TControl::ParentResized();
+    if (FFreeing || !Visible() || !FForm || Parent() != FForm)
+        return;
+    if (!FSlide.Running) {
+        if (!FHidingAnimation) {
+            PlaceKeyboard();
+            NotifyForm(true);
+        }
+        return;
+    }
+    const float clientHeight = FForm->Height();
+    if (FCurrentType == TypeLetters)
+        SetKeyMetrics(clientHeight);
+    const float b = float(Round(GetKeyboardHeight() * FScale));
+    SetSize(FForm->Width(), b);
+    FSlide.From = FHidingAnimation ? clientHeight - b : clientHeight;
+    FSlide.To = FHidingAnimation ? clientHeight : clientHeight - b;
+    SlideStep();
+}
+
 void TKRVKeyboardControl::VisibleChanged()
 {
     TControl::VisibleChanged();

@@ -206,6 +206,10 @@ public:
 
 protected:
     void Resize() override;
+    // The form was resized: a keyboard that shows goes to its new bottom at
+    // once, sized to it (and the form hears of its new place); one sliding in
+    // or out slides on, on time, between the places of the new size.
+    void ParentResized() override;
     void VisibleChanged() override;
     void Notification(TComponent* component, TOperation operation) override;
 

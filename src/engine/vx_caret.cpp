@@ -13,6 +13,15 @@ void TDibCaret::ShowCaret(TObject* AObj, int32_t AHeight)
     FHeight = AHeight;
 }
 
+void TDibCaret::HandOver(TObject* AObj)
+{
+    FShowCaret = false;
+    FOwner = AObj;
+    Fx = 0;
+    Fy = 0;
+    FHeight = DefaultHeight;
+}
+
 void TDibCaret::Draw(TVXDibContext& ADib)
 {
     if (--FCount <= 0) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The text caret: the blinking vertical line a scene draws for the object
-// that has the keyboard focus. One per scene.
+// that has the keyboard focus. One per scene (TVXScene::Caret).
 
 #include "platform/types.h"
 
@@ -22,6 +22,11 @@ public:
     // keeps running.
     void ShowCaret(TObject* AObj, int32_t AHeight);
     void HideCaret() { FShowCaret = false; }
+    // A new owner takes the caret with the focus (none: the scene was
+    // emptied): the caret is switched off and forgets the place and height
+    // the last owner gave it (at (0, 0), DefaultHeight) until the new owner
+    // shows it where it wants it. The blink countdown and the colour stay.
+    void HandOver(TObject* AObj);
     // Once per frame: counts the blink phase down, then draws the line when
     // there is an owner and the caret is on and in its visible phase.
     void Draw(TVXDibContext& ADib);

@@ -150,6 +150,11 @@ public:
     virtual void Update() {}
     virtual void Changed() {}
     virtual void SetFocus();
+    // The scene handed this object its caret with the focus, switched off
+    // and at no place of its own (TVXScene::Caret). A kind that types text
+    // shows it here, at its own height and place (ShowCaret, then the
+    // scene's SetCaretPos); the others leave it off.
+    virtual void TakeCaret() {}
     virtual void SetNullImage();
     // Parent objects (vx_obj_parents.cpp): the child's ParentDistance for an
     // OwnTransform child; every child's ParentDistance; the children's centres

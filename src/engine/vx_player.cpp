@@ -215,17 +215,8 @@ void TVXPlayer::WireScene(TVXScene& scene)
 
 void TVXPlayer::DrawCaret(TVXScene& scene, TVXDibContext& context)
 {
-    TDibCaret& caret = Caret(scene);
-    TVXObjBase* owner = scene.CaretOwner();
-    if (owner != caret.Owner() || (owner && caret.Height() != scene.CaretHeight())) {
-        if (owner)
-            caret.ShowCaret(owner, scene.CaretHeight());
-        else
-            caret.HideCaret();
-        caret.SetOwner(owner);
-    }
-    caret.SetX(scene.CaretPos().X);
-    caret.SetY(scene.CaretPos().Y);
+    // Where, how high and whether at all: as the caret's owner set it.
+    TDibCaret& caret = scene.Caret();
     caret.SetColor(scene.CaretColor);
     caret.Draw(context);
 }
@@ -433,8 +424,12 @@ void TVXPlayer::DrawScenes(TVXDibContext& context, bool withZoom)
         FCalls->DoDraw(*FMainScene, *FBuffer);
         FBuffer->EndScene();
         const TRectF rect = FCalls->CalculateDrawRect(*FMainScene);
-        if (TCanvas* canvas = context.Canvas())
+        if (TCanvas* canvas = context.Canvas()) {
+            // The rectangle is the frame's own, not moved by the matrix the
+            // objects drawn on the frame before left on its canvas.
+            canvas->SetMatrix(TMatrix {});
             FBuffer->DrawStretchOn(*canvas, rect.Left, rect.Top, rect.Width(), rect.Height(), 1);
+        }
     } else {
         FCalls->DoDraw(*FMainScene, context);
     }

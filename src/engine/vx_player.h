@@ -16,7 +16,6 @@
 // does not see the script layer: the program wires the hooks), and the
 // control that shows it through IVXPlayerView.
 
-#include "engine/vx_caret.h"
 #include "engine/vx_cursor.h"
 #include "engine/vx_scene.h"
 #include "engine/vx_types.h"
@@ -270,8 +269,8 @@ public:
     }
 
     // The caret each scene draws for its focused object (the text kinds set
-    // its position and height).
-    TDibCaret& Caret(const TVXScene& scene) { return &scene == FSubScene.get() ? FSubCaret : FMainCaret; }
+    // its position and height): the scene's own.
+    TDibCaret& Caret(TVXScene& scene) { return scene.Caret(); }
 
     // Exercise mark pictures handed to both scenes (not owned) when a scene
     // is loaded and when playing starts.
@@ -372,8 +371,6 @@ private:
     bool FTasksOverflowed = false;
     int64_t FFrameCount = 0;
     TVXSceneLogEvent FOnLog;
-    TDibCaret FMainCaret;
-    TDibCaret FSubCaret;
 };
 
 } // namespace mirelo

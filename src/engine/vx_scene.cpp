@@ -161,6 +161,9 @@ void TVXScene::Empty()
     FFocusObj.Reset();
     HotObject.Reset();
     HotContainer.Reset();
+    // The next scene's fields show the caret for themselves.
+    FCaretOwner.Reset();
+    FCaret.HandOver(nullptr);
 }
 
 void TVXScene::CloseScene()
@@ -814,8 +817,16 @@ bool TVXScene::RefusedInBackground(const char* what)
 void TVXScene::SetCaretOwner(TVXObjBase* obj, int32_t height)
 {
     FCaretOwner = obj;
-    if (obj && height > 0)
-        FCaretHeight = height;
+    if (obj)
+        FCaret.ShowCaret(obj, height > 0 ? height : FCaret.Height());
+    else
+        FCaret.HideCaret();
+}
+
+void TVXScene::SetCaretPos(int32_t x, int32_t y)
+{
+    FCaret.SetX(x);
+    FCaret.SetY(y);
 }
 
 } // namespace mirelo

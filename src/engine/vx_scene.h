@@ -21,6 +21,7 @@
 #include "engine/host_requests.h"
 #include "engine/scene_monitor.h"
 #include "engine/script_runner.h"
+#include "engine/vx_caret.h"
 #include "engine/vx_obj_base.h"
 #include "engine/vx_types.h"
 #include "engine/vx_weak.h"
@@ -422,15 +423,27 @@ public:
     // Asks for the pointer cursor to be chosen again (OnCRSReset).
     void ResetCursor();
     int32_t CursorResetCount() const { return FCursorResets; }
-    // The caret belongs to the object (none: to nobody), with the given height.
+    // The scene's one caret. SetFocus hands it to the object that takes the
+    // focus switched off, at (0, 0) and at the default height: nothing of
+    // the last owner's place or height carries over (not from another field,
+    // nor from a scene played before). The new owner then shows it for
+    // itself (TVXObjBase::TakeCaret): a text field at its own height and
+    // where its text ends; a kind that shows no caret leaves it off.
+    TDibCaret& Caret() { return FCaret; }
+    const TDibCaret& Caret() const { return FCaret; }
+    // The caret is switched on for the object (none: switched off, and
+    // nobody owns it), with the given height (pixels; 0 or less keeps the
+    // height it has).
     void SetCaretOwner(TVXObjBase* obj, int32_t height);
     TVXObjBase* CaretOwner() const { return FCaretOwner.Get(); }
     // Where the caret stands, in the drawing frame its owner leaves on the
     // canvas (the owner's own pixels for a turned or scaled text field), and
     // the height the owner asked for (pixels).
-    void SetCaretPos(int32_t x, int32_t y) { FCaretPos = {x, y}; }
-    TPoint CaretPos() const { return FCaretPos; }
-    int32_t CaretHeight() const { return FCaretHeight; }
+    void SetCaretPos(int32_t x, int32_t y);
+    TPoint CaretPos() const { return {FCaret.X(), FCaret.Y()}; }
+    int32_t CaretHeight() const { return FCaret.Height(); }
+    // The owner has switched the caret on.
+    bool CaretShown() const { return FCaret.FShowCaret && FCaretOwner.Get(); }
 
     // ---- Action and draw passes, fades and zoom (vx_scene_passes.cpp) ----
 
@@ -785,8 +798,7 @@ private:
     bool FBackgroundRefusalLogged = false;
     TVXObjRef FFocusObj;
     TVXObjRef FCaretOwner;
-    TPoint FCaretPos;
-    int32_t FCaretHeight = 16;
+    TDibCaret FCaret;
     TRectF FVisibleBounds;
     int32_t FWidth = 0;
     int32_t FHeight = 0;

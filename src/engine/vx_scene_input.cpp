@@ -310,12 +310,16 @@ void TVXScene::SetFocus(TVXObjBase* obj)
     if (FFocusObj.Get() != obj) {
         FFocusObj = obj;
         if (obj && obj->FActive && obj->GetObjectVisible()) {
+            // The caret goes over switched off and without the last owner's
+            // place and height; the new owner shows it for itself.
             FCaretOwner = obj;
+            FCaret.HandOver(obj);
             double number = 0;
             QString text;
             TVXObjBase* object = nullptr;
             obj->GetValue(pcBlinkColor, number, text, object);
             CaretColor = TColor(Round(number));
+            obj->TakeCaret();
         } else {
             FFocusObj.Reset();
         }

@@ -15,12 +15,14 @@
 #include "platform/screen_sleep.h"
 #include "platform/ui_timer.h"
 #include "sample_course/sample_course.h"
+#include "sample_scene/sample_pages.h"
 #include "support/test_support.h"
 
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -144,6 +146,40 @@ protected:
     {
         Window->Host().SendMouseDown(TMouseButton::Left, ssLeft, p);
         Window->Host().SendMouseUp(TMouseButton::Left, 0, p);
+    }
+    void ClickStage(float x, float y) { Click(StagePoint(x, y)); }
+
+    // From the start to volume 1's lesson list (unpacked and opened by its
+    // button), the waiting panel gone.
+    void OpenVolumeOne()
+    {
+        StartUp();
+        Advance(1100);
+        ClickStage(course::ButtonLeft(1) + course::ButtonWidth / 2.0f, course::ButtonTop + 10);
+        ASSERT_TRUE(test::PumpEventsUntil([&] { return !Window->VolumeJobsPending(); }));
+        Advance(110);
+        ASSERT_EQ(SceneName(), QStringLiteral("User.gmf"));
+        Advance(1100);
+    }
+    // From volume 1's lesson list, the lesson of that page by its button;
+    // LeaveLesson back to the list by the page's button back.
+    void OpenLesson(const QString& file)
+    {
+        const std::vector<sample::TSamplePage>& pages = sample::SamplePages();
+        const auto page = std::find_if(pages.begin(), pages.end(), [&](const auto& p) { return p.FileName == file; });
+        ASSERT_NE(page, pages.end()) << file.toStdString();
+        const size_t i = size_t(page - pages.begin());
+        ClickStage(course::LessonLeft(i) + course::LessonWidth / 2.0f, course::LessonTop(i) + 10);
+        Advance(110);
+        ASSERT_EQ(SceneName(), file);
+        Advance(1100);
+    }
+    void LeaveLesson()
+    {
+        ClickStage(course::BackX + course::BackSize / 2.0f, course::BackY + 6);
+        Advance(110);
+        ASSERT_EQ(SceneName(), QStringLiteral("User.gmf"));
+        Advance(1100);
     }
 
     // Presses the message box's OK button.

@@ -6,10 +6,12 @@
 
 #include "app_test_support.h"
 
+#include "platform/files.h"
 #include "sample_scene/sample_pages.h"
 
 #include "xvfb/xvfb_run.h"
 
+#include <QDir>
 #include <QImage>
 
 namespace mirelo {
@@ -42,6 +44,26 @@ protected:
         Advance(1100);
     }
 };
+
+// Volume 3, once downloaded, is on the disk: its button opens it as volumes 1
+// and 2 do, with no offer to download it again (none that would need the
+// network).
+TEST_F(CourseFlowTest, ADownloadedVolumeOpensWithoutAnOfferToDownloadItAgain)
+{
+    StartUp();
+    Advance(1100);
+    // What a finished download leaves: the volume's files in its folder.
+    const QString folder = Data->PathEnglish(course::DownloadedVolume)->Folder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const auto& [name, bytes] : course::VolumeEntries(course::DownloadedVolume))
+        ASSERT_TRUE(platform::SaveFileAtomic(QDir(folder).filePath(name), bytes)) << name.toStdString();
+    ASSERT_TRUE(Data->IsEnglishAvailable(course::DownloadedVolume));
+    ClickVolume(course::DownloadedVolume);
+    EXPECT_EQ(Window->Downloader(), nullptr) << "the download form";
+    Advance(110);
+    EXPECT_EQ(SceneName(), QStringLiteral("User.gmf"));
+    EXPECT_EQ(Window->CurrentGrade(), course::DownloadedVolume);
+}
 
 TEST_F(CourseFlowTest, TheMenuUnpacksAndOpensAVolumeAndItsHomeButtonReturns)
 {

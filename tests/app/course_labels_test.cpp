@@ -1,10 +1,11 @@
 // The sample course as a child finds the way through it, read from the files
 // the course writes: every button says what it opens (the menu's volume
-// buttons their number and name, volume 1's lesson buttons the number and
-// title of their page), every page has the stage's size so nothing is
-// stretched, and every button lies wholly inside the part of the stage that
-// every window shows, the button back of each page clear of the page's own
-// buttons.
+// buttons their number and name, the lesson buttons of volumes 1 and 2 the
+// number and title of their page, with room on both sides of it), every page
+// has the stage's size so nothing is stretched, and every button lies wholly
+// inside the part of the stage that every window shows, the button back of
+// each page a step from the window's edge and clear of the page's own buttons
+// and words, and every button's caption in the middle of its face.
 
 #include "app_test_support.h"
 
@@ -25,10 +26,12 @@ protected:
     {
         RegisterObjectKinds();
         ASSERT_TRUE(course::WriteSampleCourse(Folder.File(QStringLiteral("course"))));
-        const QString volume = Folder.File(QStringLiteral("English1"));
-        ASSERT_TRUE(QDir().mkpath(volume));
-        for (const auto& [name, bytes] : course::VolumeEntries(1))
-            ASSERT_TRUE(platform::SaveFileAtomic(QDir(volume).filePath(name), bytes)) << name.toStdString();
+        for (int32_t n : {1, 2}) {
+            const QString volume = Folder.File(QStringLiteral("English%1").arg(n));
+            ASSERT_TRUE(QDir().mkpath(volume));
+            for (const auto& [name, bytes] : course::VolumeEntries(n))
+                ASSERT_TRUE(platform::SaveFileAtomic(QDir(volume).filePath(name), bytes)) << name.toStdString();
+        }
     }
 
     // A scene of the course loaded as the program loads it.
@@ -94,51 +97,65 @@ TEST_F(CourseLabels, TheMenuSaysWhichVolumeEachButtonOpens)
     }
 }
 
-TEST_F(CourseLabels, VolumeOneNamesEveryLessonAndEveryPageHasTheStageSizeAndAButtonBackInSight)
+TEST_F(CourseLabels, EachVolumeNamesEveryLessonAndEveryPageHasTheStageSizeAndAButtonBackInSight)
 {
-    const std::vector<sample::TSamplePage>& pages = sample::SamplePages();
-    auto user = Load(QStringLiteral("English1/User.gmf"));
-    EXPECT_EQ(TextOf(*user, QStringLiteral("Title")), QString::fromUtf8("Tập 1: ") + course::VolumeName(1));
-    TVXObjBase* home = user->GetObjectName(QStringLiteral("Home"));
-    ASSERT_TRUE(Clickable(home));
-    ExpectShown(home->ObjRect(), "the home button");
-    std::vector<TRectF> lessons;
-    for (size_t i = 0; i < pages.size(); ++i) {
-        SCOPED_TRACE(pages[i].FileName.toStdString());
-        // The lesson button: its number and its page's title.
-        const QString name = QStringLiteral("Lesson%1").arg(i + 1);
-        TVXObjBase* lesson = user->GetObjectName(name);
-        ASSERT_TRUE(Clickable(lesson));
-        EXPECT_FALSE(pages[i].Title.isEmpty());
-        EXPECT_EQ(TextOf(*user, name), QStringLiteral("%1. %2").arg(i + 1).arg(pages[i].Title));
-        EXPECT_EQ(course::LessonCaption(i), TextOf(*user, name));
-        const TRectF at = lesson->ObjRect();
-        ExpectShown(at, "the lesson button");
-        EXPECT_EQ(at, (TRectF {course::LessonLeft(i), course::LessonTop(i), course::LessonLeft(i) + course::LessonWidth,
-                          course::LessonTop(i) + course::LessonHeight}));
-        for (const TRectF& other : lessons)
-            EXPECT_FALSE(Overlap(at, other));
-        for (const char* fixed : {"Home", "Star", "Title"})
-            EXPECT_FALSE(Overlap(at, user->GetObjectName(QString::fromLatin1(fixed))->ObjRect())) << fixed;
-        lessons.push_back(at);
+    // The button back stands a step inside what a narrow window shows.
+    EXPECT_GE(course::BackX, course::SafeLeft + 6);
+    for (int32_t n : {1, 2}) {
+        SCOPED_TRACE(n);
+        const std::vector<sample::TSamplePage>& pages = course::VolumePages(n);
+        ASSERT_FALSE(pages.empty());
+        const QString folder = QStringLiteral("English%1/").arg(n);
+        auto user = Load(folder + QStringLiteral("User.gmf"));
+        EXPECT_EQ(TextOf(*user, QStringLiteral("Title")), QString::fromUtf8("Tập %1: ").arg(n) + course::VolumeName(n));
+        TVXObjBase* home = user->GetObjectName(QStringLiteral("Home"));
+        ASSERT_TRUE(Clickable(home));
+        ExpectShown(home->ObjRect(), "the home button");
+        std::vector<TRectF> lessons;
+        for (size_t i = 0; i < pages.size(); ++i) {
+            SCOPED_TRACE(pages[i].FileName.toStdString());
+            // The lesson button: its number and its page's title, with room
+            // on both sides.
+            const QString name = QStringLiteral("Lesson%1").arg(i + 1);
+            auto* lesson = dynamic_cast<TVXObjLabel*>(user->GetObjectName(name));
+            ASSERT_TRUE(Clickable(lesson));
+            EXPECT_FALSE(pages[i].Title.isEmpty());
+            EXPECT_EQ(TextOf(*user, name), QStringLiteral("%1. %2").arg(i + 1).arg(pages[i].Title));
+            EXPECT_EQ(course::LessonCaption(n, i), TextOf(*user, name));
+            EXPECT_LE(lesson->LabelTextWidth() + 2 * 12, course::LessonWidth) << "the caption touches the edges";
+            const TRectF at = lesson->ObjRect();
+            ExpectShown(at, "the lesson button");
+            EXPECT_EQ(at, (TRectF {course::LessonLeft(i), course::LessonTop(i),
+                              course::LessonLeft(i) + course::LessonWidth, course::LessonTop(i) + course::LessonHeight}));
+            for (const TRectF& other : lessons)
+                EXPECT_FALSE(Overlap(at, other));
+            for (const char* fixed : {"Home", "Star", "Title"})
+                EXPECT_FALSE(Overlap(at, user->GetObjectName(QString::fromLatin1(fixed))->ObjRect())) << fixed;
+            lessons.push_back(at);
 
-        // The page: the stage's size, so that round things stay round, and
-        // its button back in sight, clear of everything else on the page a
-        // child clicks.
-        auto page = Load(QStringLiteral("English1/") + pages[i].FileName);
-        EXPECT_EQ(page->Width(), course::SceneWidth);
-        EXPECT_EQ(page->Height(), course::SceneHeight);
-        EXPECT_EQ(page->ViewWidth(), course::SceneWidth);
-        TVXObjBase* back = page->GetObjectName(QStringLiteral("BackToLessons"));
-        ASSERT_TRUE(Clickable(back));
-        const TRectF backAt = back->ObjRect();
-        EXPECT_EQ(backAt, (TRectF {course::BackX, course::BackY, course::BackX + course::BackSize,
-                              course::BackY + course::BackSize}));
-        ExpectShown(backAt, "the button back");
-        page->ForEachObject([&](TVXObjBase* obj) {
-            if (obj != back && Clickable(obj))
-                EXPECT_FALSE(Overlap(backAt, obj->ObjRect())) << obj->FName.toStdString();
-        });
+            // The page: the stage's size, so that round things stay round, and
+            // its button back in sight, clear of everything else on the page a
+            // child clicks or reads; its buttons' captions in their middle.
+            auto page = Load(folder + pages[i].FileName);
+            EXPECT_EQ(page->Width(), course::SceneWidth);
+            EXPECT_EQ(page->Height(), course::SceneHeight);
+            EXPECT_EQ(page->ViewWidth(), course::SceneWidth);
+            TVXObjBase* back = page->GetObjectName(QStringLiteral("BackToLessons"));
+            ASSERT_TRUE(Clickable(back));
+            const TRectF backAt = back->ObjRect();
+            EXPECT_EQ(backAt, (TRectF {course::BackX, course::BackY, course::BackX + course::BackSize,
+                                  course::BackY + course::BackSize}));
+            ExpectShown(backAt, "the button back");
+            page->ForEachObject([&](TVXObjBase* obj) {
+                if (obj == back)
+                    return;
+                auto* label = dynamic_cast<TVXObjLabel*>(obj);
+                if (Clickable(obj) || (label && !label->ShownText().isEmpty()))
+                    EXPECT_FALSE(Overlap(backAt, obj->ObjRect())) << obj->FName.toStdString();
+                if (label && label->FFill && Clickable(obj))
+                    EXPECT_EQ(label->FVAlign, 1) << obj->FName.toStdString() << ": the caption in the middle";
+            });
+        }
     }
 }
 

@@ -2,21 +2,23 @@
 // real program under a virtual X server, driven only by another X client
 // (tools/x11_probe) through the mouse and the keyboard. On an empty data
 // folder it installs the course; volume 3 is downloaded from a server in this
-// process and unpacked, volume 1 is unpacked and every one of its lessons is
-// opened and left through its button back; the exercise lesson is answered
-// wrong and then right, and the holder page's button shows the
-// multiple-choice question it built; the window is closed. A second start
-// finds the marks in the results table and adds to them. The window is saved
-// at each step and the pictures are checked for the ink each step should
-// show: on every page, where each exercise kind, document and bitmap-font
-// text must have drawn.
-//
-// A child without a hardware keyboard answers the exercise lesson on the
-// on-screen keyboard: each key tapped in the middle of where it is drawn.
+// process and unpacked, and a press opens it again without a download;
+// volume 2's lessons are played; volume 1 is unpacked and every one of its
+// lessons is opened, played as a child would where it asks something
+// (lesson_plays.h: each check answered wrong and then right, words on the
+// on-screen keyboard alone, each key tapped in the middle of where it is
+// drawn) and left through its button back; the window is closed. A second
+// start finds the marks in the results table and adds to them. The window is
+// saved at each step and the pictures are checked for the ink each step
+// should show: on every page, where each exercise kind, document and
+// bitmap-font text must have drawn. All of it in a window of 1280 x 720 and
+// on a whole screen of 1920 x 1080.
 
 #include "app_test_support.h"
 
 #include "app/app_folders.h"
+#include "app/download_form.h"
+#include "app/shell_artwork.h"
 #include "platform/bitmap.h"
 #include "platform/files.h"
 #include "sample_course/keyboards.h"
@@ -29,6 +31,7 @@
 #include "sample_scene/toys_page.h"
 #include "sample_scene/worksheet_page.h"
 #include "support/loopback_http_server.h"
+#include "lesson_plays.h"
 #include "play_steps.h"
 #include "xvfb/xvfb_run.h"
 
@@ -56,19 +59,17 @@ using namespace test;
 // The window of 1280 x 720 the tests below play in.
 const TPlayWindow Win = TPlayWindow::Windowed();
 
-// The exercise page: a press at the right end of the answer box (the caret
-// goes to the end), what was there rubbed out, the answer typed, Check.
+// The exercise page: a tap at the right end of the answer box, the answer
+// typed on the on-screen keyboard, Check.
 void Answer(TSteps& steps, const QString& answer)
 {
     steps.Click(sample::ExercisesAnswerX + sample::ExercisesAnswerWidth - 6,
         sample::ExercisesAnswerY + sample::ExercisesAnswerHeight / 2.0f);
-    steps.Type(QStringLiteral("\b\b\b\b") + answer);
+    WaitKeyboardShown(steps);
+    TapKeys(steps, answer);
     steps.Click(sample::ExercisesCheckX + sample::ExercisesCheckWidth / 2.0f,
         sample::ExercisesCheckY + sample::ExercisesCheckHeight / 2.0f);
 }
-
-// Where the notes appear.
-constexpr float NoteX = 320, NoteY = 264, NoteW = 320, NoteH = 40;
 
 // Where a page's objects must have drawn, in the window (not only
 // offscreen): each exercise kind, the documents, the bitmap-font text.
@@ -100,10 +101,6 @@ std::vector<TInkPlace> InkPlaces()
     return places;
 }
 
-// The holder page's button "1" shows the multiple-choice question it built.
-constexpr float HolderShowX = sample::HolderX + 20;
-constexpr float HolderShowY = sample::HolderY + sample::HolderHeight + 50;
-
 // The index of the exercise lesson among volume 1's lessons.
 size_t ExercisesLessonIndex()
 {
@@ -114,60 +111,24 @@ size_t ExercisesLessonIndex()
     return size_t(exercises - pages.begin());
 }
 
-// The brightest place of a caption stroke of one keyboard's picture (bright
-// beside it too) that lies away from the other's captions: while the window
-// shows the first keyboard, it shows that place's colour there.
-struct TCaptionPlace {
-    QPoint At;
-    uint32_t Colour = 0;
-};
-TCaptionPlace InkOnlyOn(const TBitmap& shown, const TBitmap& other)
-{
-    auto ink = [](const TBitmap& b, int x, int y, uint32_t least) {
-        const uint32_t c = b.Pixel(x, y);
-        return (c >> 16 & 0xFF) >= least && (c >> 8 & 0xFF) >= least && (c & 0xFF) >= least;
-    };
-    TCaptionPlace best;
-    for (int y = 1; y + 1 < shown.Height(); ++y)
-        for (int x = 1; x + 1 < shown.Width(); ++x) {
-            bool only = (shown.Pixel(x, y) & 0xFF) > (best.Colour & 0xFF);
-            for (const QPoint d : { QPoint(0, 0), QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1) })
-                only = only && ink(shown, x + d.x(), y + d.y(), 0xC0) && !ink(other, x + d.x(), y + d.y(), 0x60);
-            if (only)
-                best = { { x, y }, shown.Pixel(x, y) };
-        }
-    EXPECT_NE(best.Colour, 0u) << "no place tells the keyboards apart";
-    return best;
-}
-
-// The share of the keyboard's pixels that a saved window shows as its
-// picture has them (none without the saved window).
-double KeyboardShown(const QImage& image, const TBitmap& picture)
-{
-    if (image.size() != QSize(1280, 720))
-        return 0;
-    int same = 0;
-    for (int y = 0; y < picture.Height(); ++y)
-        for (int x = 0; x < picture.Width(); ++x) {
-            const QRgb a = image.pixel(Win.KeyboardLeft() + x, Win.KeyboardTop() + y);
-            const uint32_t b = picture.Pixel(x, y);
-            same += std::abs(qRed(a) - int(b >> 16 & 0xFF)) <= 16 && std::abs(qGreen(a) - int(b >> 8 & 0xFF)) <= 16
-                    && std::abs(qBlue(a) - int(b & 0xFF)) <= 16
-                ? 1
-                : 0;
-        }
-    return double(same) / (double(picture.Width()) * picture.Height());
-}
-
 #endif
 
+// The whole course, played in a window of 1280 x 720 and on a whole screen
+// of 1920 x 1080 (two suites, which the test command runs side by side).
+#ifndef MIRELO_X11_PROBE
 TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
 {
-#ifndef MIRELO_X11_PROBE
     GTEST_SKIP() << "the X11 probe is not built (no xcb development files)";
+}
 #else
+class CoursePlayThroughAt : public ::testing::TestWithParam<test::TPlayWindow> {};
+
+TEST_P(CoursePlayThroughAt, ADownloadEveryLessonAndTheMarksKeptOverARestart)
+{
     if (!test::XvfbRunAvailable())
         GTEST_SKIP() << "xvfb-run is not installed";
+    const TPlayWindow win = GetParam();
+    SCOPED_TRACE(win.Name().toStdString());
     test::TempFolder folder;
 
     // Volume 3 on the content service, and the settings that point there
@@ -192,9 +153,18 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
     const std::vector<sample::TSamplePage>& pages = sample::SamplePages();
     const size_t exercisesLesson = ExercisesLessonIndex();
     ASSERT_LT(exercisesLesson, pages.size());
+    // What a child does on each page of volume 1 that asks something.
+    std::map<QString, void (*)(TSteps&)> plays;
+    for (const std::vector<TLessonPlay>& list : { WordLessonPlays(), PracticeLessonPlays() })
+        for (const TLessonPlay& play : list) {
+            EXPECT_TRUE(std::any_of(pages.begin(), pages.end(),
+                [&](const sample::TSamplePage& p) { return p.FileName == play.Page; }))
+                << play.Page.toStdString();
+            EXPECT_TRUE(plays.emplace(play.Page, play.Play).second) << play.Page.toStdString();
+        }
 
     // The first start.
-    TSteps first;
+    TSteps first(win);
     first.Wait(650, 600, course::MenuColor, 2 * StepSeconds);
     // The words on the volume buttons drawn.
     for (int32_t n = 1; n <= course::DownloadedVolume; ++n)
@@ -205,7 +175,7 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
     ClickVolume(first, 3);
     // The offer's Download button in the middle of the window (its card,
     // 388 x 336, is centred; the button lies 73, 237 into it, 116 x 56).
-    const int offerX = (1280 - 388) / 2 + 73, offerY = (720 - 336) / 2 + 237;
+    const int offerX = (win.Width - 388) / 2 + 73, offerY = (win.Height - 336) / 2 + 237;
     constexpr uint32_t DownloadFace = 0xFF3C9A2Eu;
     first.WaitWindow(offerX + 10, offerY + 8, DownloadFace);
     first.Shot(QStringLiteral("offer"));
@@ -213,7 +183,10 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
     WaitVolume(first, 3);
     first.Shot(QStringLiteral("volume3"));
     GoHome(first);
-    // Volume 1 and each of its lessons.
+    // Volume 3 is there now: a press opens it; and volume 2's lessons.
+    PlayVolume3Again(first);
+    PlayVolume2(first);
+    // Volume 1 and each of its lessons, with what a child does there.
     ClickVolume(first, 1);
     WaitVolume(first, 1);
     for (size_t i = 0; i < pages.size(); ++i)
@@ -229,38 +202,27 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
             if (place.Page == pages[i].FileName)
                 first.WaitDrawn(place.X, place.Y, place.W, place.H);
         first.Shot(QStringLiteral("lesson%1").arg(i));
-        if (pages[i].FileName == sample::HolderPageFile) {
-            first.Click(HolderShowX, HolderShowY);
-            // The matcher's blue swatch gone, then the question drawn.
-            first.Wait(sample::HolderX + 90, sample::HolderY + 275, sample::HolderDeskColor);
-            first.WaitDrawn(sample::HolderX, sample::HolderY, sample::HolderWidth, 150);
-            first.Shot(QStringLiteral("holder-choice"));
-        }
-        if (i == exercisesLesson) {
-            Answer(first, QStringLiteral("is"));
-            first.WaitInk(NoteX, NoteY, NoteW, NoteH, FromTColor(sample::ExercisesWrongColor));
-            first.Shot(QStringLiteral("wrong"));
-            Answer(first, sample::ExercisesAnswer);
-            first.WaitInk(NoteX, NoteY, NoteW, NoteH, FromTColor(sample::ExercisesRightColor));
-            first.Shot(QStringLiteral("right"));
-        }
+        if (const auto play = plays.find(pages[i].FileName); play != plays.end())
+            play->second(first);
         first.Click(BackX, BackY);
         first.Wait(course::LessonLeft(i) + 10, course::LessonTop(i) + 10, pages[i].Color);
         first.Wait(650, 600, course::VolumeColor[0]);
     }
 
-    // The second start: volume 1 is there, its exercise answered right once more.
-    TSteps second;
+    // The second start: volume 1 is there, its exercise answered right once
+    // more.
+    TSteps second(win);
     second.Wait(650, 600, course::MenuColor, 2 * StepSeconds);
     ClickVolume(second, 1);
     WaitVolume(second, 1);
     OpenLesson(second, exercisesLesson);
     Answer(second, sample::ExercisesAnswer);
-    second.WaitInk(NoteX, NoteY, NoteW, NoteH, FromTColor(sample::ExercisesRightColor));
+    second.WaitInk(sample::ExercisesNoteX, sample::ExercisesNoteY, sample::ExercisesNoteWidth,
+        sample::ExercisesNoteHeight, FromTColor(sample::ExercisesRightColor));
     second.Shot(QStringLiteral("again"));
 
     // $1 the program, $2 the test folder, $3 the probe, $4 the content address.
-    const QString start = QStringLiteral("\"$1\" --data \"$2/course\" --windowed --content-url \"$4\" & pid=$!\n");
+    const QString start = QStringLiteral("\"$1\" --data \"$2/course\" %1 --content-url \"$4\" & pid=$!\n").arg(win.Options());
     const QString end = QStringLiteral("\"$3\" close Mirelo\nwait $pid\n");
     const QString script = start + first.Script() + QStringLiteral("\necho $? > \"$2/first\"\n") + end
         + QStringLiteral("echo $? > \"$2/first-status\"\n"
@@ -271,7 +233,7 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
     const test::TXvfbRun run = test::RunUnderXvfb(
         { QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), QStringLiteral(MIRELO_PROGRAM),
             folder.File(QString()), QStringLiteral(MIRELO_X11_PROBE), server.Url(QStringLiteral("/course/")) },
-        folder.File(QStringLiteral("config")), 900000);
+        folder.File(QStringLiteral("config")), 1200000, win.ScreenWidth(), win.ScreenHeight());
     ASSERT_TRUE(run.Ended) << "the program or the probe did not end";
     const std::string& errors = run.Errors;
     auto read = [&](const QString& name) {
@@ -288,31 +250,31 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
     // The pictures.
     auto shot = [&](const QString& name) {
         QImage image(folder.File(name + QStringLiteral(".ppm")));
-        EXPECT_EQ(image.size(), QSize(1280, 720)) << name.toStdString();
+        EXPECT_EQ(image.size(), QSize(win.Width, win.Height)) << name.toStdString();
         return image;
     };
     const QImage menu = shot(QStringLiteral("menu"));
-    EXPECT_EQ(Win.Ink(menu, course::ButtonLeft(3) + 5, course::ButtonTop + 5), course::VolumeButtonColor[2]);
+    EXPECT_EQ(win.Ink(menu, course::ButtonLeft(3) + 5, course::ButtonTop + 5), course::VolumeButtonColor[2]);
     // Each volume button says which volume it opens: its words' ink on its
     // face, and the menu's title above them.
     for (int32_t n = 1; n <= course::DownloadedVolume; ++n)
-        EXPECT_TRUE(Win.HasInk(menu, course::ButtonLeft(n), course::ButtonTop, course::ButtonWidth, course::ButtonHeight,
+        EXPECT_TRUE(win.HasInk(menu, course::ButtonLeft(n), course::ButtonTop, course::ButtonWidth, course::ButtonHeight,
             course::InkOn(course::VolumeButtonColor[n - 1])))
             << n;
-    EXPECT_TRUE(Win.HasInk(menu, 150, 70, 1000, 80, course::LightInk));
+    EXPECT_TRUE(win.HasInk(menu, 150, 70, 1000, 80, course::LightInk));
     const QImage offer = shot(QStringLiteral("offer"));
     EXPECT_EQ(offer.pixel(offerX + 10, offerY + 8) | 0xFF000000u, DownloadFace);
     for (int32_t n : { 1, 3 }) {
         const QImage image = shot(QStringLiteral("volume%1").arg(n));
-        EXPECT_EQ(Win.Ink(image, course::HomeX + 5, course::HomeY + 5), course::HomeColor) << n;
-        EXPECT_EQ(Win.Ink(image, course::StarX + course::StarSize / 2.0f, course::StarY + course::StarSize / 2.0f),
+        EXPECT_EQ(win.Ink(image, course::HomeX + 5, course::HomeY + 5), course::HomeColor) << n;
+        EXPECT_EQ(win.Ink(image, course::StarX + course::StarSize / 2.0f, course::StarY + course::StarSize / 2.0f),
             course::StarColor)
             << n;
         // The volume's number and name across the top, its home button's house.
-        EXPECT_TRUE(Win.HasInk(image, 300, course::VolumeTitleY, course::SceneWidth - 600, course::VolumeTitleHeight,
+        EXPECT_TRUE(win.HasInk(image, 300, course::VolumeTitleY, course::SceneWidth - 600, course::VolumeTitleHeight,
             course::LightInk))
             << n;
-        EXPECT_EQ(Win.Ink(image, course::HomeX + course::HomeSize * 0.35f, course::HomeY + course::HomeSize * 0.7f),
+        EXPECT_EQ(win.Ink(image, course::HomeX + course::HomeSize * 0.35f, course::HomeY + course::HomeSize * 0.7f),
             course::SignColor)
             << n;
     }
@@ -320,7 +282,7 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
         // Each lesson button says its number and what it opens.
         const QImage volume1 = shot(QStringLiteral("volume1"));
         for (size_t i = 0; i < pages.size(); ++i)
-            EXPECT_TRUE(Win.HasInk(volume1, course::LessonLeft(i), course::LessonTop(i), course::LessonWidth,
+            EXPECT_TRUE(win.HasInk(volume1, course::LessonLeft(i), course::LessonTop(i), course::LessonWidth,
                 course::LessonHeight, course::InkOn(pages[i].Color)))
                 << course::LessonCaption(i).toStdString();
     }
@@ -329,50 +291,40 @@ TEST(CoursePlayThrough, ADownloadEveryLessonAndTheMarksKeptOverARestart)
         const QImage image = shot(QStringLiteral("lesson%1").arg(i));
         // The page, not the volume behind it: its button back, and none of
         // the volume's colour where the volume shows it.
-        EXPECT_EQ(Win.Ink(image, BackX, BackY), course::HomeColor);
-        EXPECT_NE(Win.Ink(image, 650, 600), course::VolumeColor[0]);
-        EXPECT_NE(Win.Ink(image, course::LessonLeft(i) + 10, course::LessonTop(i) + 10), pages[i].Color);
+        EXPECT_EQ(win.Ink(image, BackX, BackY), course::HomeColor);
+        EXPECT_NE(win.Ink(image, 650, 600), course::VolumeColor[0]);
+        EXPECT_NE(win.Ink(image, course::LessonLeft(i) + 10, course::LessonTop(i) + 10), pages[i].Color);
         // The arrow on the button back, wholly inside the window.
-        EXPECT_EQ(Win.Ink(image, course::BackX + course::BackSize / 2.0f, course::BackY + course::BackSize / 2.0f),
+        EXPECT_EQ(win.Ink(image, course::BackX + course::BackSize / 2.0f, course::BackY + course::BackSize / 2.0f),
             course::SignColor);
-        EXPECT_GE(Win.X(course::BackX), 0);
+        EXPECT_GE(win.X(course::BackX), 0);
         const QRgb background = MostPixels(image);
         for (const TInkPlace& place : InkPlaces())
             if (place.Page == pages[i].FileName)
-                EXPECT_GE(Win.InkPixels(image, place.X, place.Y, place.W, place.H, background), DrawnPixels) << place.What;
+                EXPECT_GE(win.InkPixels(image, place.X, place.Y, place.W, place.H, background), DrawnPixels) << place.What;
     }
-    {
-        // The multiple-choice question the holder built from its record, in
-        // place of the matcher.
-        const QImage choice = shot(QStringLiteral("holder-choice"));
-        const QRgb background = MostPixels(choice);
-        EXPECT_GE(Win.InkPixels(choice, sample::HolderX, sample::HolderY, sample::HolderWidth, 150, background), DrawnPixels);
-        EXPECT_LT(Win.InkPixels(choice, sample::HolderX, sample::HolderY + 300, sample::HolderWidth, 150, background), 50)
-            << "the matcher's words are gone";
-    }
-    const QImage wrong = shot(QStringLiteral("wrong"));
-    const QImage right = shot(QStringLiteral("right"));
-    const uint32_t wrongInk = FromTColor(sample::ExercisesWrongColor);
-    const uint32_t rightInk = FromTColor(sample::ExercisesRightColor);
-    EXPECT_TRUE(Win.HasInk(wrong, NoteX, NoteY, NoteW, NoteH, wrongInk));
-    EXPECT_FALSE(Win.HasInk(wrong, NoteX, NoteY, NoteW, NoteH, rightInk));
-    EXPECT_TRUE(Win.HasInk(right, NoteX, NoteY, NoteW, NoteH, rightInk));
-    EXPECT_FALSE(Win.HasInk(right, NoteX, NoteY, NoteW, NoteH, wrongInk));
-    EXPECT_TRUE(Win.HasInk(shot(QStringLiteral("again")), NoteX, NoteY, NoteW, NoteH, rightInk));
+    CheckWordLessonShots(folder, win);
+    EXPECT_TRUE(win.HasInk(shot(QStringLiteral("again")), sample::ExercisesNoteX, sample::ExercisesNoteY,
+        sample::ExercisesNoteWidth, sample::ExercisesNoteHeight, FromTColor(sample::ExercisesRightColor)));
 
-    // The volumes stay, and the marks: wrong then right after the first
-    // start, one more right after the second.
+    // The volumes stay, and the marks: one record per answer checked after
+    // the first start, one more right after the second.
     TMainDataObj data(folder.File(QStringLiteral("course")));
     EXPECT_TRUE(data.IsEnglishAvailable(1));
     EXPECT_TRUE(data.IsEnglishAvailable(3));
     using TResults = std::vector<sample::TExerciseResult>;
-    const TResults firstMarks { { sample::ExercisesLesson, 0 }, { sample::ExercisesLesson, 1 } };
+    const TResults firstMarks = WordLessonResults();
     EXPECT_EQ(sample::ReadResultsTable(folder.File(QStringLiteral("results-first.odf"))), firstMarks);
     TResults allMarks = firstMarks;
     allMarks.push_back({ sample::ExercisesLesson, 1 });
     EXPECT_EQ(sample::ReadResultsTable(folder.File(QStringLiteral("course/Data/results.odf"))), allMarks);
-#endif
 }
+
+INSTANTIATE_TEST_SUITE_P(Windowed, CoursePlayThroughAt, ::testing::Values(test::TPlayWindow::Windowed()),
+    [](const auto&) { return std::string("Window1280x720"); });
+INSTANTIATE_TEST_SUITE_P(FullScreen, CoursePlayThroughAt, ::testing::Values(test::TPlayWindow::FullHD()),
+    [](const auto&) { return std::string("Screen1920x1080"); });
+#endif
 
 // A volume whose archive the course folder lost (deleted before the volume
 // was ever opened), one whose archive was cut to half its length (a bad
@@ -545,70 +497,118 @@ TEST(CoursePlayThrough, AVolumeThatDoesNotOpenShowsItsBoxAndOKReturnsToTheMenu)
 #endif
 }
 
-TEST(CoursePlayThrough, TheExerciseAnsweredOnTheOnScreenKeyboard)
+// A content service that accepts the connection and never answers, pressed
+// as a child would on the real window: volume 3's form waits visibly (its
+// clock, its cancel button, the caption strip above it) until the request
+// times out, then tells the server's error with cancel left of retry; cancel
+// there, another press on the volume, and the form waits again, visibly; its
+// cancel returns to the menu at once, long before that request could time
+// out, and volume 1 still opens.
+TEST(CoursePlayThrough, AStalledDownloadShowsTheFormsStateAndCancelLeavesAtOnce)
 {
 #ifndef MIRELO_X11_PROBE
     GTEST_SKIP() << "the X11 probe is not built (no xcb development files)";
 #else
     if (!test::XvfbRunAvailable())
         GTEST_SKIP() << "xvfb-run is not installed";
-    using course::TKeyboardKind;
-    const std::unique_ptr<TBitmap> lower = course::KeyboardPicture(TKeyboardKind::Lower);
-    const std::unique_ptr<TBitmap> upper = course::KeyboardPicture(TKeyboardKind::Upper);
-    ASSERT_TRUE(lower && upper);
-    const TCaptionPlace upperShows = InkOnlyOn(*upper, *lower);
-    const TCaptionPlace lowerShows = InkOnlyOn(*lower, *upper);
-    auto tap = [](TSteps& steps, const char* id) { TapKey(steps, TKeyboardKind::Lower, QString::fromLatin1(id)); };
-    auto tapAnswer = [](TSteps& steps) {
-        steps.Click(sample::ExercisesAnswerX + sample::ExercisesAnswerWidth - 6,
-            sample::ExercisesAnswerY + sample::ExercisesAnswerHeight / 2.0f);
-    };
-    auto check = [](TSteps& steps) {
-        steps.Click(sample::ExercisesCheckX + sample::ExercisesCheckWidth / 2.0f,
-            sample::ExercisesCheckY + sample::ExercisesCheckHeight / 2.0f);
-    };
+    test::TempFolder folder;
+    test::TSilentLoopbackServer silent;
+    {
+        // The content service and the connection check both at the silent
+        // server (the check only connects).
+        QSettings settings(folder.File(QStringLiteral("config/mirelo/mirelo.ini")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("content/url"), silent.Url(QStringLiteral("/course/")));
+        settings.setValue(QStringLiteral("network/probeHost"), QStringLiteral("127.0.0.1"));
+        settings.setValue(QStringLiteral("network/probePort"), silent.Port());
+        settings.sync();
+        ASSERT_EQ(settings.status(), QSettings::NoError);
+    }
+    // The form fills the window; its card is centred, the waiting clock on
+    // it, its dial white left of the hands.
+    const QRect card(int(float(Win.Width) - TDownloadManFrm::CardWidth) / 2,
+        int(float(Win.Height) - TDownloadManFrm::CardHeight) / 2, int(TDownloadManFrm::CardWidth),
+        int(TDownloadManFrm::CardHeight));
+    const int dialX = card.x() + int(TDownloadManFrm::ClockLeft) + artwork::WaitingWidth / 2 - 30;
+    const int dialY = card.y() + int(TDownloadManFrm::ClockTop) + artwork::WaitingHeight / 2;
+    const uint32_t stop = FromTColor(TDownloadManFrm::StopFace), go = FromTColor(TDownloadManFrm::GoFace);
 
     TSteps steps;
     steps.Wait(650, 600, course::MenuColor, 2 * StepSeconds);
+    ClickVolume(steps, 3);
+    steps.WaitWindow(dialX, dialY, artwork::WaitingColor);
+    steps.Shot(QStringLiteral("waiting"));
+    // The request gives up after 30 s of silence: the server's error.
+    steps.WaitInkWindow(card, go);
+    steps.Shot(QStringLiteral("timed-out"));
+    steps.ClickInkWindow(card, stop);
+    steps.Wait(650, 600, course::MenuColor);
+    // Another press: the form waits again, and shows it.
+    ClickVolume(steps, 3);
+    steps.WaitWindow(dialX, dialY, artwork::WaitingColor);
+    steps.Shot(QStringLiteral("again"));
+    // Cancel while the request waits on the server: the menu at once.
+    steps.ClickInkWindow(card, stop);
+    steps.Wait(650, 600, course::MenuColor, 10);
     ClickVolume(steps, 1);
     WaitVolume(steps, 1);
-    OpenLesson(steps, ExercisesLessonIndex());
-    // A tap in the answer box: the lower-case keyboard slides in; the top
-    // row of its picture shows its own colour only once it is all there.
-    tapAnswer(steps);
-    steps.WaitWindow(Win.KeyboardLeft() + 60, Win.KeyboardTop(), course::KeyboardGroundColor);
-    steps.Shot(QStringLiteral("lower"));
-    // "a" is wrong: the mark stays 0.
-    tap(steps, "a");
-    check(steps);
-    steps.WaitInk(NoteX, NoteY, NoteW, NoteH, FromTColor(sample::ExercisesWrongColor));
-    // "amm", Backspace, Shift and back, Enter: "am" is right.
-    tapAnswer(steps);
-    tap(steps, "m");
-    tap(steps, "m");
-    tap(steps, "#8");
-    tap(steps, "^");
-    steps.WaitWindow(Win.KeyboardLeft() + upperShows.At.x(), Win.KeyboardTop() + upperShows.At.y(), upperShows.Colour);
-    steps.Shot(QStringLiteral("upper"));
-    TapKey(steps, TKeyboardKind::Upper, QStringLiteral("^"));
-    steps.WaitWindow(Win.KeyboardLeft() + lowerShows.At.x(), Win.KeyboardTop() + lowerShows.At.y(), lowerShows.Colour);
-    tap(steps, "#13");
-    check(steps);
-    steps.WaitInk(NoteX, NoteY, NoteW, NoteH, FromTColor(sample::ExercisesRightColor));
-    steps.Shot(QStringLiteral("right"));
-
-    test::TempFolder folder;
     ASSERT_NO_FATAL_FAILURE(PlaySteps(folder, steps));
+    EXPECT_GE(silent.Accepted(), 2);
 
-    // Each keyboard whole, at its picture's size, where its keys were tapped.
-    EXPECT_GE(KeyboardShown(QImage(folder.File(QStringLiteral("lower.ppm"))), *lower), 0.99);
-    EXPECT_GE(KeyboardShown(QImage(folder.File(QStringLiteral("upper.ppm"))), *upper), 0.99);
-    const QImage right(folder.File(QStringLiteral("right.ppm")));
-    EXPECT_TRUE(Win.HasInk(right, NoteX, NoteY, NoteW, NoteH, FromTColor(sample::ExercisesRightColor)));
-    EXPECT_FALSE(Win.HasInk(right, NoteX, NoteY, NoteW, NoteH, FromTColor(sample::ExercisesWrongColor)));
-    // The marks: the tapped "a" wrong, then the tapped "am" right.
-    const std::vector<sample::TExerciseResult> marks { { sample::ExercisesLesson, 0 }, { sample::ExercisesLesson, 1 } };
-    EXPECT_EQ(sample::ReadResultsTable(folder.File(QStringLiteral("course/Data/results.odf"))), marks);
+    for (const char* name : { "waiting", "timed-out", "again" }) {
+        SCOPED_TRACE(name);
+        const QImage image(folder.File(QStringLiteral("%1.ppm").arg(QLatin1String(name))));
+        ASSERT_EQ(image.size(), QSize(Win.Width, Win.Height));
+        // The caption strip above the form, its close button within reach.
+        EXPECT_EQ(image.pixel(Win.Width / 2 + 60, 10) | 0xFF000000u, 0xFF000000u);
+        EXPECT_NE(image.pixel(Win.Width / 2 + 60, int(CaptionStrip) + 8) | 0xFF000000u, 0xFF000000u)
+            << "the form below the strip";
+    }
+    // Waiting: the clock and one button, cancel; no retry offered yet.
+    auto faces = [&](const QImage& image, uint32_t colour) {
+        QRect found;
+        for (int y = card.top(); y <= card.bottom(); ++y)
+            for (int x = card.left(); x <= card.right(); ++x)
+                if ((image.pixel(x, y) | 0xFF000000u) == colour)
+                    found |= QRect(x, y, 1, 1);
+        return found;
+    };
+    for (const char* name : { "waiting", "again" }) {
+        const QImage image(folder.File(QStringLiteral("%1.ppm").arg(QLatin1String(name))));
+        EXPECT_FALSE(faces(image, stop).isEmpty()) << name;
+        EXPECT_TRUE(faces(image, go).isEmpty()) << name;
+    }
+    // Timed out: cancel left of retry, apart.
+    const QImage timedOut(folder.File(QStringLiteral("timed-out.ppm")));
+    const QRect cancelFace = faces(timedOut, stop), retryFace = faces(timedOut, go);
+    ASSERT_FALSE(cancelFace.isEmpty());
+    ASSERT_FALSE(retryFace.isEmpty());
+    EXPECT_GE(retryFace.left() - cancelFace.right(), 8);
+
+    // A run with --frames that stops at the waiting form (its player paused)
+    // ends by itself 600 frames later, with status 0 and the form in its
+    // screenshot (the menu, pressed long before its 600th frame, does not
+    // count on behind the form).
+    TSteps press;
+    press.Wait(650, 600, course::MenuColor, 2 * StepSeconds);
+    ClickVolume(press, 3);
+    press.WaitWindow(dialX, dialY, artwork::WaitingColor);
+    // $1 the program, $2 the test folder, $3 the probe.
+    const QString script
+        = QStringLiteral("\"$1\" --data \"$2/course\" %1 --frames 600 --screenshot \"$2/end.png\" & pid=$!\n")
+              .arg(Win.Options())
+        + press.Script() + QStringLiteral("\necho $? > \"$2/steps\"\nwait $pid\necho $? > \"$2/status\"\n");
+    QFile::remove(folder.File(QStringLiteral("failed")));
+    const test::TXvfbRun run = test::RunUnderXvfb({ QStringLiteral("sh"), QStringLiteral("-c"), script,
+                                                      QStringLiteral("sh"), QStringLiteral(MIRELO_PROGRAM),
+                                                      folder.File(QString()), QStringLiteral(MIRELO_X11_PROBE) },
+        folder.File(QStringLiteral("config")), 240000);
+    ASSERT_TRUE(run.Ended) << "the run with --frames did not end";
+    EXPECT_EQ(folder.Read(QStringLiteral("failed")).trimmed().toStdString(), "") << run.Errors;
+    EXPECT_EQ(folder.Read(QStringLiteral("steps")).trimmed(), QByteArray("0"));
+    EXPECT_EQ(folder.Read(QStringLiteral("status")).trimmed(), QByteArray("0")) << run.Errors;
+    const QImage end(folder.File(QStringLiteral("end.png")));
+    ASSERT_EQ(end.size(), QSize(Win.Width, Win.Height));
+    EXPECT_EQ(end.pixel(dialX, dialY) | 0xFF000000u, artwork::WaitingColor);
 #endif
 }
 

@@ -18,6 +18,7 @@
 #include "app_test_support.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -252,6 +253,55 @@ TEST_F(DownloaderTest, StoppingDuringTheTransferDeletesThePartialFile)
     EXPECT_FALSE(Finished);
 }
 
+// Once stopped, the downloader says nothing more: not the end of the
+// connection check that was under way, not a file completed before it was
+// reported (which goes).
+TEST_F(DownloaderTest, AfterStopDownloadNothingIsReported)
+{
+    Server.Serve(QStringLiteral("/a.zip"), Resource(test::PatternBytes(120000, 4)));
+    // Stopped while the connection is checked (and found missing).
+    Manager->SetHttpSettings(LoopbackSettings(test::ClosedLoopbackPort()));
+    Manager->DownloadFile(Server.Url(QStringLiteral("/a.zip")), Target);
+    Manager->StopDownload();
+    PumpEventsUntil([] { return false; }, 300);
+    EXPECT_TRUE(Errors.empty());
+    EXPECT_FALSE(Manager->Downloading());
+    // Stopped once the file is complete, before it is reported.
+    Manager->SetHttpSettings(LoopbackSettings(Server.Port()));
+    Manager->DownloadFile(Server.Url(QStringLiteral("/a.zip")), Target);
+    ASSERT_TRUE(PumpEventsUntil([&] { return !Manager->Downloading(); }));
+    ASSERT_TRUE(QFileInfo::exists(Target));
+    Manager->StopDownload();
+    Timers.Advance(TDownloadManager::FinishDelay);
+    PumpEventsUntil([] { return false; }, 100);
+    EXPECT_FALSE(Finished);
+    EXPECT_TRUE(Errors.empty());
+    EXPECT_FALSE(QFileInfo::exists(Target));
+    EXPECT_FALSE(TempLeft());
+}
+
+// A download asked for at once after a stopped one (whose worker has not
+// ended yet) starts when it has: no failure counted, no retry waited for, the
+// new file whole.
+TEST_F(DownloaderTest, ADownloadAskedAsAStoppedOneEndsIsNotCountedAsFailed)
+{
+    test::TServedResource slow = Resource(test::PatternBytes(400000, 9));
+    slow.PauseMs = 20;
+    slow.PieceBytes = 4096;
+    Server.Serve(QStringLiteral("/slow.zip"), slow);
+    const QByteArray body = test::PatternBytes(120000, 6);
+    Server.Serve(QStringLiteral("/a.zip"), Resource(body));
+    Manager->DownloadFile(Server.Url(QStringLiteral("/slow.zip")), Target);
+    ASSERT_TRUE(PumpEventsUntil([&] { return Manager->Transferring() && TempLeft(); }));
+    Manager->StopDownload();
+    Run(QStringLiteral("/a.zip"));
+    EXPECT_TRUE(Finished);
+    EXPECT_TRUE(Errors.empty());
+    EXPECT_EQ(Manager->RetryCount(), 0);
+    EXPECT_EQ(Held(), body);
+    EXPECT_FALSE(TempLeft());
+}
+
 TEST(DownloadSizeText, MegabytesWithACommaAndThousandsPoints)
 {
     struct TCase {
@@ -320,11 +370,91 @@ protected:
         TakeCalls();
     }
 
+    // The menu playing, downloads pointed at a server that accepts every
+    // connection (the connection check passes) and never answers; a request
+    // gives up after two seconds of silence.
+    void StartStalled(const test::TSilentLoopbackServer& silent)
+    {
+        TMainFrmOptions options;
+        options.ContentBaseUrl = silent.Url(QStringLiteral("/KRVApps/Mirelo/"));
+        options.Http = LoopbackSettings(silent.Port());
+        options.Http.LowSpeedSeconds = 2;
+        StartUp(options);
+        TakeCalls();
+    }
+
+    struct TShownButton {
+        QString Caption;
+        TRectF Rect;
+    };
+    // What the form shows a child: the texts of its visible labels, and the
+    // buttons a press reaches (shown, and what the window finds at their
+    // middle), left to right.
+    struct TShown {
+        QStringList Texts;
+        std::vector<TShownButton> Buttons;
+        QStringList Captions() const
+        {
+            QStringList out;
+            for (const TShownButton& b : Buttons)
+                out << b.Caption;
+            return out;
+        }
+    };
+    TShown Shown()
+    {
+        TShown shown;
+        std::function<void(TControl&)> walk = [&](TControl& control) {
+            if (!control.Visible())
+                return;
+            if (auto* label = dynamic_cast<TShellLabel*>(&control); label && !label->Text().isEmpty())
+                shown.Texts << label->Text();
+            if (auto* button = dynamic_cast<TDexButton*>(&control)) {
+                const TRectF r = button->AbsoluteRect();
+                if (Window->Host().Root().ObjectAtPoint({ (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 }) == button)
+                    shown.Buttons.push_back({ button->Text(), r });
+            }
+            for (TControl* child : control.Controls())
+                walk(*child);
+        };
+        if (Window->Downloader())
+            walk(*Window->Downloader());
+        std::sort(shown.Buttons.begin(), shown.Buttons.end(),
+            [](const TShownButton& a, const TShownButton& b) { return a.Rect.Left < b.Rect.Left; });
+        return shown;
+    }
+    // Presses the button the form shows with that caption.
+    void PressShown(const QString& caption)
+    {
+        for (const TShownButton& b : Shown().Buttons)
+            if (b.Caption == caption) {
+                Click({ (b.Rect.Left + b.Rect.Right) / 2, (b.Rect.Top + b.Rect.Bottom) / 2 });
+                return;
+            }
+        ADD_FAILURE() << "no button " << caption.toStdString() << " shows";
+    }
+    // The caption strip's close button can be pressed.
+    bool CaptionStripReachable()
+    {
+        const TRectF r = Window->cmdClose().AbsoluteRect();
+        return Window->Host().Root().ObjectAtPoint({ (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 })
+            == &Window->cmdClose();
+    }
+
     // The scene's string event for volume 3.
     TDownloadManFrm& Ask(const QString& text = QStringLiteral("English3"))
     {
         Window->PlayerStringEvent(&Scene(), nullptr, 10003, text);
         return *Window->Downloader();
+    }
+    // From the offer to the archive in place: the download confirmed and
+    // complete, not yet reported (the finish delay still runs).
+    void TransferArchive(TDownloadManFrm& form)
+    {
+        ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltStart().Visible(); }));
+        Press(form.cmdDownload());
+        ASSERT_TRUE(PumpEventsUntil([&] { return form.ltDownloading().Visible(); }));
+        ASSERT_TRUE(PumpEventsUntil([&] { return !form.Downloader().Downloading(); }));
     }
     void Press(TDexButton& button)
     {
@@ -433,10 +563,7 @@ TEST_F(DownloadFormTest, ADamagedArchiveIsDeletedAndReported)
     Server.Serve(QStringLiteral("/KRVApps/Mirelo/English03/English3.zip"), Resource(damaged));
     Start();
     TDownloadManFrm& form = Ask();
-    ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltStart().Visible(); }));
-    Press(form.cmdDownload());
-    ASSERT_TRUE(PumpEventsUntil([&] { return form.ltDownloading().Visible(); }));
-    ASSERT_TRUE(PumpEventsUntil([&] { return !form.Downloader().Downloading(); }));
+    ASSERT_NO_FATAL_FAILURE(TransferArchive(form));
     Advance(TDownloadManager::FinishDelay);
     ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltError().Visible(); }));
     EXPECT_EQ(form.lbErrorMsg().Text(), strings::ResourceString(strings::DownloadError));
@@ -498,10 +625,7 @@ TEST_F(DownloadFormTest, ADiskFullWhenUnpackingIsToldInTheMessageBox)
 {
     Start();
     TDownloadManFrm& form = Ask();
-    ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltStart().Visible(); }));
-    Press(form.cmdDownload());
-    ASSERT_TRUE(PumpEventsUntil([&] { return form.ltDownloading().Visible(); }));
-    ASSERT_TRUE(PumpEventsUntil([&] { return !form.Downloader().Downloading(); }));
+    ASSERT_NO_FATAL_FAILURE(TransferArchive(form));
     Free = 1000;
     Advance(TDownloadManager::FinishDelay);
     ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltError().Visible(); }));
@@ -526,6 +650,141 @@ TEST_F(DownloadFormTest, AnArchiveWithAnotherChecksumThanTheSettingsGiveIsNotUnp
     EXPECT_FALSE(QFileInfo::exists(Course.File(QStringLiteral("English3/English3.zip"))));
     EXPECT_FALSE(Data->IsEnglishAvailable(3));
     EXPECT_EQ(TakeCalls(), std::vector<std::string> {});
+}
+
+// A server that accepts the connection and never answers. Until the request
+// has timed out the form shows that it waits, with a cancel button, never an
+// error; then the server's error with cancel and retry. The caption strip
+// stays within reach all along.
+TEST_F(DownloadFormTest, AServerThatNeverAnswersShowsTheWaitingStateUntilTheRequestTimesOut)
+{
+    test::TSilentLoopbackServer silent;
+    StartStalled(silent);
+    Ask();
+    const QString cancel = strings::CancelCaption(), retry = strings::RetryCaption();
+    const QString downloadError = strings::ResourceString(strings::DownloadError);
+    const QString serverError = strings::ResourceString(strings::ServerError);
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        const TShown waiting = Shown();
+        EXPECT_EQ(waiting.Captions(), QStringList { cancel });
+        EXPECT_FALSE(waiting.Texts.contains(downloadError));
+        EXPECT_FALSE(waiting.Texts.contains(serverError));
+        EXPECT_FALSE(waiting.Texts.isEmpty()) << "the form says what it does";
+        EXPECT_TRUE(CaptionStripReachable());
+        PumpEventsUntil([] { return false; }, 150);
+    }
+    ASSERT_TRUE(PumpEventsUntil([&] { return Idle(); }, 20000));
+    const TShown failed = Shown();
+    EXPECT_TRUE(failed.Texts.contains(serverError));
+    EXPECT_EQ(failed.Captions(), (QStringList { cancel, retry }));
+    EXPECT_TRUE(CaptionStripReachable());
+    EXPECT_GE(silent.Accepted(), 1);
+}
+
+// Cancel, pressed on a stalled download, leaves at once; the next press on the
+// volume shows the form waiting with its cancel button (not an empty green
+// screen), and a request given up never reaches the form afterwards: both
+// after the request timed out and while it still waits.
+TEST_F(DownloadFormTest, CancelOnAStalledDownloadLeavesAtOnceAndTheNextPressShowsTheForm)
+{
+    test::TSilentLoopbackServer silent;
+    StartStalled(silent);
+    const QString cancel = strings::CancelCaption();
+    const QString serverError = strings::ResourceString(strings::ServerError);
+    TDownloadManFrm& form = Ask();
+    ASSERT_TRUE(PumpEventsUntil([&] { return Idle(); }, 20000));
+    ASSERT_TRUE(Shown().Texts.contains(serverError));
+    PressShown(cancel);
+    EXPECT_FALSE(form.Visible());
+    for (int press = 0; press < 3; ++press) {
+        SCOPED_TRACE(press);
+        Ask();
+        ASSERT_TRUE(form.Visible());
+        EXPECT_TRUE(Window->Player().Pausing());
+        const TShown shown = Shown();
+        EXPECT_EQ(shown.Captions(), QStringList { cancel });
+        EXPECT_FALSE(shown.Texts.isEmpty());
+        EXPECT_FALSE(shown.Texts.contains(serverError));
+        EXPECT_TRUE(CaptionStripReachable());
+        // The request waits on the server: cancel does not wait for it.
+        PumpEventsUntil([] { return false; }, 100);
+        PressShown(cancel);
+        EXPECT_FALSE(form.Visible());
+    }
+    // Pressed again at once, while the requests given up end: they say
+    // nothing to the form, which waits for its own.
+    Ask();
+    PumpEventsUntil([] { return false; }, 400);
+    EXPECT_EQ(Shown().Captions(), QStringList { cancel });
+    EXPECT_FALSE(Shown().Texts.contains(serverError));
+    PressShown(cancel);
+    EXPECT_FALSE(form.Visible());
+    Advance(TMainFrm::ResumeDelay);
+    EXPECT_FALSE(Window->Player().Pausing());
+    EXPECT_EQ(TakeCalls(), std::vector<std::string> {});
+}
+
+// The no-connection picture and the error panel put cancel left of retry,
+// apart, on one row.
+TEST_F(DownloadFormTest, BothErrorPanelsPutCancelLeftOfRetryApart)
+{
+    struct TCase {
+        const char* What;
+        bool Connected;
+    };
+    for (const TCase& c : { TCase { "no connection", false }, TCase { "the server's error", true } }) {
+        SCOPED_TRACE(c.What);
+        test::TServedResource missing;
+        missing.Status = 404;
+        Server.Serve(QStringLiteral("/KRVApps/Mirelo/English03/English3.zip"), missing);
+        Start(c.Connected ? 0 : test::ClosedLoopbackPort());
+        TDownloadManFrm& form = Ask();
+        ASSERT_TRUE(PumpEventsUntil([&] { return Idle(); }));
+        EXPECT_EQ(form.imgNoInternet().Visible(), !c.Connected);
+        const TShown shown = Shown();
+        ASSERT_EQ(shown.Captions(), (QStringList { strings::CancelCaption(), strings::RetryCaption() }));
+        const TRectF left = shown.Buttons[0].Rect, right = shown.Buttons[1].Rect;
+        EXPECT_GE(right.Left - left.Right, 8) << "a gap between them";
+        EXPECT_LT(std::abs(left.Top - right.Top), 4) << "on one row";
+        Window.reset();
+        Timers.reset();
+    }
+}
+
+// Cancel after the archive came, before it was unpacked or while it is:
+// nothing is reported, the volume's folder keeps no archive and no partial
+// file, and the player resumes.
+TEST_F(DownloadFormTest, CancelAfterTheArchiveCameReportsNothingAndLeavesNoArchive)
+{
+    struct TCase {
+        const char* What;
+        bool Unpacking; // else before the finish delay ran out
+    };
+    for (const TCase& c : { TCase { "before the finish delay", false }, TCase { "while unpacking", true } }) {
+        SCOPED_TRACE(c.What);
+        Start();
+        TDownloadManFrm& form = Ask();
+        ASSERT_NO_FATAL_FAILURE(TransferArchive(form));
+        if (c.Unpacking) {
+            Advance(TDownloadManager::FinishDelay);
+            ASSERT_TRUE(form.Busy()) << "the unpacking runs";
+        }
+        PressShown(strings::CancelCaption());
+        EXPECT_FALSE(form.Visible());
+        Advance(TDownloadManager::FinishDelay);
+        const QString archive = Course.File(QStringLiteral("English3/English3.zip"));
+        EXPECT_TRUE(PumpEventsUntil([&] { return !QFileInfo::exists(archive); }));
+        PumpEventsUntil([] { return false; }, 200);
+        EXPECT_EQ(TakeCalls(), std::vector<std::string> {});
+        EXPECT_FALSE(form.Visible());
+        EXPECT_FALSE(QFileInfo::exists(Course.File(QStringLiteral("English3/English3.download"))));
+        Advance(TMainFrm::ResumeDelay);
+        EXPECT_FALSE(Window->Player().Pausing());
+        Window.reset();
+        Timers.reset();
+        QDir(Course.File(QStringLiteral("English3"))).removeRecursively();
+    }
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 
 #include "play_steps.h"
 
+#include "sample_scene/exercises_page.h"
+
 #include <QString>
 
 #include <vector>
@@ -27,6 +29,11 @@ struct TLessonPlay {
 // The pages that take words: the text page, the exercise page, the worksheet
 // page and the holder page (lesson_plays_words.cpp).
 std::vector<TLessonPlay> WordLessonPlays();
+// The records those plays leave in the learners' results table, in order.
+std::vector<sample::TExerciseResult> WordLessonResults();
+// Checks the windows those plays saved in folder (played in window): after
+// each right answer, no wrong note beside the right one.
+void CheckWordLessonShots(const TempFolder& folder, const TPlayWindow& window);
 // The practice page, the picture page and the toys page
 // (lesson_plays_practice.cpp).
 std::vector<TLessonPlay> PracticeLessonPlays();

@@ -1,14 +1,384 @@
+// What a child does on the practice page, the picture page and the toys page
+// of volume 1, on the lessons of volume 2 and on volume 3 once downloaded,
+// pressed through the real window (lesson_plays.h). Each check is answered
+// wrong, then Làm lại, then right, and each step waits for the note the check
+// writes in its colour (sample_pages.h). Where the exercises' rows lie comes
+// from the pages themselves, made and started here as the program makes and
+// starts them.
+
 #include "lesson_plays.h"
+
+#include "exercise/exer_arranger.h"
+#include "exercise/exer_checker.h"
+#include "exercise/exer_matcher.h"
+#include "exercise/exer_multi_checks.h"
+#include "objects/exercise/vx_arranger.h"
+#include "objects/exercise/vx_checker.h"
+#include "objects/exercise/vx_connector.h"
+#include "objects/exercise/vx_listbox.h"
+#include "objects/exercise/vx_multi_checker.h"
+#include "objects/object_kinds.h"
+#include "objects/vx_label.h"
+#include "sample_course/volume_two.h"
+#include "sample_scene/exercises_page.h"
+#include "sample_scene/picture_page.h"
+#include "sample_scene/practice_page.h"
+#include "sample_scene/toys_page.h"
+#include "script/macro_runner.h"
+
+#include <initializer_list>
+#include <stdexcept>
 
 namespace mirelo::test {
 
 #ifdef MIRELO_X11_PROBE
 
-std::vector<TLessonPlay> PracticeLessonPlays() { return {}; }
+namespace {
 
-void PlayVolume2(TSteps&) { }
+using course::TKeyboardKind;
 
-void PlayVolume3Again(TSteps&) { }
+// A page made as the course makes it and started as the program starts it,
+// so that its exercises are laid out as the window shows them.
+class TStartedPage {
+public:
+    explicit TStartedPage(void (*build)(TVXScene&))
+    {
+        RegisterObjectKinds();
+        FScene.SetScriptRunner(&DefaultMacroRunner());
+        build(FScene);
+        course::AddBackButton(FScene);
+        FScene.BeforePlay();
+    }
+    ~TStartedPage() { FScene.EndPlay(); }
+    TStartedPage(const TStartedPage&) = delete;
+    TStartedPage& operator=(const TStartedPage&) = delete;
+
+    template<typename T> T& Get(const QString& name)
+    {
+        auto* obj = dynamic_cast<T*>(FScene.GetObjectName(name));
+        if (!obj)
+            throw std::runtime_error("no object " + name.toStdString() + " of that kind on the page");
+        return *obj;
+    }
+    // The scene rectangle of an object.
+    TRectF At(const QString& name) { return Get<TVXObjBase>(name).ObjRect(); }
+
+private:
+    TVXScene FScene;
+};
+
+TPointF Middle(const TRectF& r) { return { (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 }; }
+// A rectangle of an exercise's content moved to the scene.
+TPointF InScene(const TVXObjBase& obj, const TRectF& r) { return { obj.Fx + Middle(r).X, obj.Fy + Middle(r).Y }; }
+
+// A second tap at the same place, apart from the first by more than a
+// double click's time.
+void TapAgain(TSteps& steps, TPointF p)
+{
+    steps.Shell(QStringLiteral("sleep 0.6"));
+    steps.Click(p);
+}
+// A finger drawing a line from one place to another.
+void Drag(TSteps& steps, TPointF from, TPointF to)
+{
+    const TPlayWindow& w = steps.Window();
+    steps.Shell(QStringLiteral("\"$3\" drag Mirelo %1 %2 %3 %4")
+                    .arg(w.X(from.X))
+                    .arg(w.Y(from.Y))
+                    .arg(w.X(to.X))
+                    .arg(w.Y(to.Y)));
+}
+// Waits for the note's words in the colour of a check all right, or not.
+void WaitNote(TSteps& steps, const TRectF& note, bool right)
+{
+    steps.WaitInk(note.Left, note.Top, note.Width(), note.Height(),
+        FromTColor(right ? sample::NoteRightColor : sample::NoteWrongColor));
+}
+// Types a word on the letter keyboard, once it has slid in whole.
+void TypeOnKeyboard(TSteps& steps, const QString& word)
+{
+    const TPlayWindow& w = steps.Window();
+    steps.WaitWindow(w.KeyboardLeft() + 60, w.KeyboardTop(), course::KeyboardGroundColor);
+    QChar last;
+    for (const QChar c : word) {
+        if (c == last)
+            steps.Shell(QStringLiteral("sleep 0.6"));
+        TapKey(steps, TKeyboardKind::Lower, QString(c));
+        last = c;
+    }
+}
+
+// The places of an arranger's rows and the taps that move a line.
+struct TArrangerRows {
+    const TVXObjArranger& Object;
+    TPointF Row(int32_t i) const
+    {
+        const TKRVListItem* p = Object.Arranger().GetListItem(i);
+        if (!p)
+            throw std::runtime_error("no row " + std::to_string(i));
+        return { Object.Fx + float(Object.FWidth) / 2, Object.Fy + float(p->y) + float(p->Height) / 2 };
+    }
+    // Picks the line at from, lifts it and puts it at to.
+    void Move(TSteps& steps, int32_t from, int32_t to) const
+    {
+        steps.Click(Row(from));
+        TapAgain(steps, Row(from));
+        steps.Shell(QStringLiteral("sleep 0.6"));
+        steps.Click(Row(to));
+        steps.Shell(QStringLiteral("sleep 0.6"));
+    }
+};
+// The arrangers of the sample are given their lines in the order of places
+// 3, 1, 4, 2: one move leaves one line in its place, two put all four there.
+void ArrangeWrong(TSteps& steps, const TArrangerRows& rows) { rows.Move(steps, 1, 0); }
+void ArrangeRight(TSteps& steps, const TArrangerRows& rows)
+{
+    rows.Move(steps, 1, 0);
+    rows.Move(steps, 3, 1);
+}
+
+// The status box of a checker's row: one tap crosses it, a second ticks it.
+TPointF CheckerBox(const TVXObjChecker& checker, int32_t row)
+{
+    const TExerCheckerItem* p = checker.Checker().GetItem(row);
+    if (!p)
+        throw std::runtime_error("no checker row " + std::to_string(row));
+    return InScene(checker, p->ButtonRng);
+}
+// Marks each row of a checker: a tick where it is true, a cross where not.
+void MarkRows(TSteps& steps, const TVXObjChecker& checker, std::initializer_list<bool> rows)
+{
+    int32_t row = 0;
+    for (const bool tick : rows) {
+        steps.Click(CheckerBox(checker, row));
+        if (tick)
+            TapAgain(steps, CheckerBox(checker, row));
+        ++row;
+    }
+}
+// The places of a connector's buttons.
+TPointF LeftButton(const TVXObjConnector& c, int32_t i) { return InScene(c, c.Matcher().LeftItem(i)->FButtonRgn); }
+TPointF RightButton(const TVXObjConnector& c, int32_t i) { return InScene(c, c.Matcher().RightItem(i)->FButtonRgn); }
+
+// Leaves a page by its button back.
+void LeavePage(TSteps& steps, const std::vector<sample::TSamplePage>& pages, size_t i)
+{
+    steps.Click(BackX, BackY);
+    steps.Wait(course::LessonLeft(i) + 10, course::LessonTop(i) + 10, pages[i].Color);
+}
+
+// --- the practice page ------------------------------------------------------
+
+void PlayPractice(TSteps& steps)
+{
+    using namespace sample;
+    TStartedPage page(&BuildPracticePage);
+    auto& checker = page.Get<TVXObjChecker>(PracticeCheckerName);
+    auto& connector = page.Get<TVXObjConnector>(PracticeConnectorName);
+    auto& grid = page.Get<TVXObjMultiChecker>(PracticeGridName);
+    const TArrangerRows morning { page.Get<TVXObjArranger>(PracticeArrangerName) };
+    const auto cell = [&](int32_t row, int32_t column) {
+        const TExerMultiCheckModel& m = grid.Grid();
+        const TExerMultiCheckItem* p = m.GetItem(row);
+        if (!p)
+            throw std::runtime_error("no grid row");
+        return TPointF { grid.Fx + m.SentenceWidth() + float(m.ColumnWidth()) * (float(column) + 0.5f),
+            grid.Fy + Middle(p->Region).Y };
+    };
+    const TPointF check = Middle(page.At(QStringLiteral("CheckAll")));
+    const TPointF again = Middle(page.At(QStringLiteral("AgainAll")));
+    const QString exercises[] = { PracticeCheckerName, PracticeConnectorName, PracticeGridName, PracticeArrangerName };
+    const auto notes = [&](bool right) {
+        for (const QString& name : exercises)
+            WaitNote(steps, page.At(PracticeNoteName(name)), right);
+    };
+    // The days: a tap shows the day.
+    const auto& days = page.Get<TVXObjListBox>(PracticeDaysName);
+    steps.Click({ days.Fx + 60, days.Fy + 10 });
+    const TRectF day = page.At(PracticeDayName);
+    steps.WaitInk(day.Left, day.Top, day.Width(), day.Height(), 0xFF203040u);
+
+    // Wrong: the first sentence crossed (it is true), cat joined to con chó,
+    // "Sai" for birds that fly, one line moved.
+    steps.Click(CheckerBox(checker, 0));
+    Drag(steps, LeftButton(connector, 0), RightButton(connector, 0));
+    steps.Click(cell(0, 1));
+    steps.Click(cell(1, 1));
+    steps.Click(cell(2, 0));
+    ArrangeWrong(steps, morning);
+    steps.Click(check);
+    notes(false);
+    steps.Shot(QStringLiteral("practice-wrong"));
+
+    // Again, then right: ticks for the true sentences and a cross for the
+    // false one, each animal to its meaning, Đúng, Sai, Đúng, the morning in
+    // order.
+    steps.Click(again);
+    MarkRows(steps, checker, { true, false, true });
+    Drag(steps, LeftButton(connector, 0), RightButton(connector, 2));
+    Drag(steps, LeftButton(connector, 1), RightButton(connector, 0));
+    Drag(steps, LeftButton(connector, 2), RightButton(connector, 1));
+    steps.Click(cell(0, 0));
+    steps.Click(cell(1, 1));
+    steps.Click(cell(2, 0));
+    ArrangeRight(steps, morning);
+    steps.Click(check);
+    notes(true);
+    steps.Shot(QStringLiteral("practice-right"));
+}
+
+// --- the picture page --------------------------------------------------------
+
+void PlayPictures(TSteps& steps)
+{
+    using namespace sample;
+    TStartedPage page(&BuildPicturePage);
+    // The image map names the door.
+    steps.Click({ PictureLeft(0) + 110, PictureTop + 228 });
+    const TRectF word = page.At(PictureWordName);
+    steps.WaitInk(word.Left, word.Top, word.Width(), word.Height(), 0xFF203040u);
+
+    // The worksheet: its gaps typed on the on-screen keyboard, wrong (one
+    // word misspelt, the others left empty), then right.
+    const auto gap = [](int32_t i) {
+        const TRect& g = PictureGaps[i];
+        return TPointF { PictureLeft(1) + float(g.Left + g.Right) / 2, PictureTop + float(g.Top + g.Bottom) / 2 };
+    };
+    const TPointF checkSheet = Middle(page.At(QStringLiteral("Check") + PictureSheetName));
+    const TPointF againSheet = Middle(page.At(QStringLiteral("Again") + PictureSheetName));
+    const TRectF sheetNote = page.At(PictureSheetNoteName);
+    steps.Click(gap(0));
+    TypeOnKeyboard(steps, QStringLiteral("hous"));
+    steps.Click(checkSheet);
+    WaitNote(steps, sheetNote, false);
+    steps.Click(againSheet);
+    for (int32_t i = 0; i < 3; ++i) {
+        steps.Click(gap(i));
+        TypeOnKeyboard(steps, QString::fromLatin1(PictureGapWords[i]));
+    }
+    steps.Click(checkSheet);
+    WaitNote(steps, sheetNote, true);
+
+    // The questioner: each question asked by its number and answered by a
+    // tap, "red" for the sun first, then the answers.
+    const auto question = [](int32_t i) { return TPointF { PictureLeft(2) + PictureQuestionX(i) + 20, PictureTop + 25 }; };
+    const auto answer = [](int32_t i) {
+        return TPointF { PictureAnswerX(i) + PictureAnswerWidth / 2.0f, PictureAnswerY(i) + PictureAnswerHeight / 2.0f };
+    };
+    const TPointF checkAsk = Middle(page.At(QStringLiteral("Check") + PictureQuestionsName));
+    const TPointF againAsk = Middle(page.At(QStringLiteral("Again") + PictureQuestionsName));
+    const TRectF askNote = page.At(PictureQuestionsNoteName);
+    for (const auto& [q, a] : { std::pair { 0, 1 }, { 1, 1 }, { 2, 2 } }) {
+        steps.Click(question(q));
+        steps.Click(answer(a));
+    }
+    steps.Click(checkAsk);
+    WaitNote(steps, askNote, false);
+    steps.Click(againAsk);
+    for (int32_t i = 0; i < 3; ++i) {
+        steps.Click(question(i));
+        steps.Click(answer(i));
+    }
+    steps.Click(checkAsk);
+    WaitNote(steps, askNote, true);
+    steps.Shot(QStringLiteral("pictures-right"));
+}
+
+// --- the toys page -----------------------------------------------------------
+
+void PlayToys(TSteps& steps)
+{
+    using namespace sample;
+    TStartedPage page(&BuildToysPage);
+    const TPointF zoom = Middle(page.At(QStringLiteral("ZoomIn")));
+    // Zoomed, the button back (white, the only white of the page) stays in
+    // the corner it grows from, twice as large (right of where it stood),
+    // with the button that zooms out.
+    steps.Click(zoom);
+    steps.WaitInk(course::BackX + course::BackSize + 12, 20, 160, 80, course::HomeColor);
+    steps.Shot(QStringLiteral("toys-zoomed"));
+    // Twice as large: the button grows to cover the middle of its place.
+    steps.Click({ zoom.X * ToysZoom, zoom.Y * ToysZoom });
+    steps.Wait(BackX, BackY, course::HomeColor);
+}
+
+// --- volume 2 ----------------------------------------------------------------
+
+void PlayStarPage(TSteps& steps, size_t i)
+{
+    using namespace course;
+    TStartedPage page(VolumeTwoPages()[i].Build);
+    const TPointF check = Middle(page.At(QStringLiteral("Check")));
+    const TPointF again = Middle(page.At(QStringLiteral("Again")));
+    const TRectF note = page.At(StarNoteName);
+    const auto answer = [&](bool right) {
+        steps.Click(check);
+        WaitNote(steps, note, right);
+    };
+    if (auto* sky = dynamic_cast<TVXObjConnector*>(&page.Get<TVXObjBase>(StarExerciseName))) {
+        // star - ngôi sao, moon - mặt trăng, cloud - đám mây.
+        Drag(steps, LeftButton(*sky, 0), RightButton(*sky, 2));
+        answer(false);
+        steps.Click(again);
+        for (const auto& [l, r] : { std::pair { 0, 1 }, { 1, 2 }, { 2, 0 } })
+            Drag(steps, LeftButton(*sky, l), RightButton(*sky, r));
+        answer(true);
+    } else if (auto* stars = dynamic_cast<TVXObjChecker*>(&page.Get<TVXObjBase>(StarExerciseName))) {
+        // True, false, true: a tick, a cross, a tick.
+        steps.Click(CheckerBox(*stars, 1));
+        TapAgain(steps, CheckerBox(*stars, 1));
+        answer(false);
+        steps.Click(again);
+        MarkRows(steps, *stars, { true, false, true });
+        answer(true);
+    } else {
+        const TArrangerRows evening { page.Get<TVXObjArranger>(StarExerciseName) };
+        ArrangeWrong(steps, evening);
+        answer(false);
+        steps.Click(again);
+        ArrangeRight(steps, evening);
+        answer(true);
+    }
+    steps.Shot(QStringLiteral("volume2-lesson%1").arg(i + 1));
+}
+
+} // namespace
+
+std::vector<TLessonPlay> PracticeLessonPlays()
+{
+    return {
+        { sample::PracticePageFile, &PlayPractice },
+        { sample::PicturePageFile, &PlayPictures },
+        { sample::ToysPageFile, &PlayToys },
+    };
+}
+
+void PlayVolume2(TSteps& steps)
+{
+    const std::vector<sample::TSamplePage>& pages = course::VolumeTwoPages();
+    ClickVolume(steps, 2);
+    WaitVolume(steps, 2);
+    // Every lesson named on the volume's page.
+    for (size_t i = 0; i < pages.size(); ++i)
+        steps.WaitInk(course::LessonLeft(i), course::LessonTop(i), course::LessonWidth, course::LessonHeight,
+            course::InkOn(pages[i].Color));
+    steps.Shot(QStringLiteral("volume2"));
+    for (size_t i = 0; i < pages.size(); ++i) {
+        OpenLesson(steps, i);
+        PlayStarPage(steps, i);
+        LeavePage(steps, pages, i);
+    }
+    GoHome(steps);
+}
+
+void PlayVolume3Again(TSteps& steps)
+{
+    // The volume's own page, not the offer to download it.
+    ClickVolume(steps, course::DownloadedVolume);
+    WaitVolume(steps, course::DownloadedVolume);
+    steps.Shot(QStringLiteral("volume3-again"));
+    GoHome(steps);
+}
 
 #endif
 

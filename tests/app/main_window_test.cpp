@@ -14,6 +14,11 @@
 #include "platform/app_events.h"
 #include "platform/control_host.h"
 #include "platform/messages.h"
+#include "objects/exercise/vx_exer_complex.h"
+#include "objects/exercise/vx_textfield.h"
+#include "sample_scene/exercises_page.h"
+#include "sample_scene/sample_pages.h"
+#include "sample_scene/worksheet_page.h"
 
 #include "app_test_support.h"
 
@@ -376,6 +381,92 @@ TEST_F(MainWindowTest, TheLetterKeyboardSlidesInAndOutAndItsKeysReachTheScene)
     EXPECT_EQ(panel.Position().Y, Height - 75 - 2);
 }
 
+// Resized while a keyboard shows, the window has it at its bottom again,
+// fitted to the new width as it would be had it slid in now: shrinking and
+// growing, the letters and the numbers; and the scene hears where it stands.
+TEST_F(MainWindowTest, AKeyboardThatShowsFollowsTheWindowsSize)
+{
+    StartUp();
+    TVXViewer& viewer = Window->Player();
+    TControl& panel = Window->ltKeyboard();
+    struct TCase {
+        bool Number;
+        int32_t FromW, FromH, ToW, ToH;
+        const char* What;
+    };
+    const TCase cases[] {
+        { false, 1024, 600, 700, 600, "letters, narrower than the keyboard" },
+        { false, 1280, 720, 1400, 900, "letters, larger" },
+        { false, 700, 600, 1920, 1080, "letters, from shrunk to full size" },
+        { true, 1280, 720, 800, 500, "numbers, narrower" },
+        { true, 800, 500, 1400, 900, "numbers, larger" },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        Window->Host().SetSize(c.FromW, c.FromH);
+        viewer.OnCustomKeyboardShow(&viewer, c.Number);
+        Advance(250);
+        Scene().FEventValue1 = -1;
+        Window->Host().SetSize(c.ToW, c.ToH);
+        // As it would stand had it slid in at this size.
+        TTrackerControl& kb = c.Number ? *Window->kbNumber() : *Window->kbLower();
+        const float w = c.Number ? std::min(906.0f, float(c.ToW)) : std::min(810.0f, float(c.ToW));
+        const float h = c.Number ? 50 * w / 604 : 233 * w / 810;
+        EXPECT_NEAR(panel.Position().X, 0, 0.01);
+        EXPECT_NEAR(panel.Width(), c.ToW, 0.01);
+        EXPECT_NEAR(panel.Height(), h, 0.01);
+        EXPECT_NEAR(panel.Position().Y, c.ToH - h - (c.Number ? 2 : 0), 0.01) << "at the bottom";
+        const TRectF r = kb.AbsoluteRect();
+        EXPECT_NEAR(r.Width(), w, 0.01);
+        EXPECT_NEAR(r.Left, (c.ToW - w) / 2, 0.01) << "in the middle";
+        EXPECT_LE(r.Right, c.ToW);
+        EXPECT_NEAR(r.Bottom, panel.Position().Y + h, 0.01);
+        // The scene hears where the keyboard's top now stands (its
+        // keyboard-shown event, in scene units).
+        const float stageTop = viewer.AbsoluteRect().Top;
+        const float scale = viewer.Height() / float(Scene().ViewHeight());
+        ASSERT_LT(panel.Position().Y, stageTop + viewer.Height());
+        EXPECT_NEAR(Scene().FEventValue1, (panel.Position().Y - stageTop) / scale, 0.5);
+        viewer.OnCustomKeyboardHide(&viewer);
+        Advance(250);
+        EXPECT_FALSE(panel.Visible());
+    }
+    // Hidden, it stays hidden through a resize.
+    Window->Host().SetSize(1280, 720);
+    EXPECT_FALSE(panel.Visible());
+}
+
+// Resized while it slides, the keyboard slides on to the new bottom, in the
+// time the slide had left; sliding out, it leaves the window all the same.
+TEST_F(MainWindowTest, AKeyboardResizedWhileItSlidesEndsAtTheNewBottom)
+{
+    StartUp();
+    TVXViewer& viewer = Window->Player();
+    TControl& panel = Window->ltKeyboard();
+    for (auto [w, h] : { std::pair { 1400, 900 }, { 700, 600 } }) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        Window->Host().SetSize(1280, 720);
+        viewer.OnCustomKeyboardShow(&viewer, false);
+        Advance(100);
+        Window->Host().SetSize(w, h);
+        const float kh = 233 * std::min(810.0f, float(w)) / 810;
+        EXPECT_NEAR(panel.Height(), kh, 0.01);
+        EXPECT_GE(panel.Position().Y, h - kh - 0.01) << "on its way between the new places";
+        EXPECT_LE(panel.Position().Y, h + 0.01);
+        Advance(100);
+        EXPECT_NEAR(panel.Position().Y, h - kh, 0.01) << "arrived when it would have";
+        EXPECT_LE(Window->kbLower()->AbsoluteRect().Right, w);
+
+        viewer.OnCustomKeyboardHide(&viewer);
+        Advance(100);
+        Window->Host().SetSize(1280, 720);
+        EXPECT_NEAR(panel.Width(), 1280, 0.01);
+        EXPECT_GE(panel.Position().Y, 720 - 233 - 0.01);
+        Advance(150);
+        EXPECT_FALSE(panel.Visible());
+    }
+}
+
 TEST_F(MainWindowTest, OnAPhoneTheNumberKeyboardFitsTheWidth)
 {
     TMainFrmOptions options;
@@ -397,6 +488,127 @@ TEST_F(MainWindowTest, CloseButtonClosesTheWindowAndLetsTheDisplaySleep)
     Click({ (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 });
     EXPECT_TRUE(Window->Closed());
     EXPECT_EQ(Sleep.back(), "release");
+}
+
+// ---- The caret in the lessons ----
+
+// The sample course's volume 1 in the window: its lessons' fields tapped,
+// and the caret as the window shows it.
+class LessonCaretTest : public MainWindowTest {
+protected:
+    // Lesson 8's answer box, tapped.
+    TVXObjTextfield* TapAnswer()
+    {
+        ClickStage(sample::ExercisesAnswerX + sample::ExercisesAnswerWidth / 2.0f,
+            sample::ExercisesAnswerY + sample::ExercisesAnswerHeight / 2.0f);
+        Advance(60);
+        auto* field = dynamic_cast<TVXObjTextfield*>(Scene().GetObjectName(sample::ExercisesAnswerName));
+        EXPECT_TRUE(field && Scene().FocusedObj() == field);
+        return field;
+    }
+    // Lesson 9's first gap, tapped: the text field it opens.
+    TVXObjTextfield* TapFirstGap()
+    {
+        auto* sheet = dynamic_cast<TVXObjCustomComplex*>(Scene().GetObjectName(sample::WorksheetFillName));
+        if (!sheet || !sheet->ComplexModel())
+            return nullptr;
+        for (int32_t i = 0; i < sheet->ComplexModel()->ItemCount(); ++i) {
+            if (!sheet->ComplexModel()->GetItem(i)->frEditor)
+                continue;
+            const TRect& r = sheet->ComplexModel()->GetItem(i)->frRegion;
+            ClickStage(sheet->Fx + float(r.Left + r.Right) / 2, sheet->Fy + float(r.Top + r.Bottom) / 2);
+            Advance(60);
+            TVXObjTextfield* field = sheet->EditField();
+            EXPECT_TRUE(field && Scene().FocusedObj() == field);
+            return field;
+        }
+        return nullptr;
+    }
+    // The box the caret's red covers in the window around the field (the
+    // field widened by its height and 150 units to the right, where the
+    // caret of another field would stand), above the keyboard; in scene
+    // units. The caret blinks: frames are played until it shows, for two
+    // blinks at most; empty when it never does.
+    TRectF CaretBoxAround(const TVXObjTextfield& field)
+    {
+        for (int32_t frame = 0; frame < 2 * 2 * TDibCaret::DefaultSpeed; ++frame) {
+            const TRectF box = PaintedCaretAround(field);
+            if (box.Height() > 0)
+                return box;
+            Advance(TVXPlayer::FrameMilliseconds);
+        }
+        return {};
+    }
+    TRectF PaintedCaretAround(const TVXObjTextfield& field)
+    {
+        Window->Host().InvalidateAll();
+        Window->Host().PaintNow();
+        const TBitmap& shot = Window->Host().Backing();
+        const float h = float(field.Height());
+        const TPointF a = StagePoint(field.Fx - h, field.Fy - h);
+        const TPointF b = StagePoint(field.Fx + float(field.Width()) + 150, field.Fy + 2 * h);
+        float bottom = b.Y;
+        if (Window->ltKeyboard().Visible())
+            bottom = std::min(bottom, Window->ltKeyboard().AbsoluteRect().Top);
+        // The caret's red at 60 % over the page: no text or picture of these
+        // pages is that red.
+        const TRect box = test::InkBox(shot, { int32_t(a.X), int32_t(a.Y), int32_t(b.X), int32_t(bottom) },
+            [](uint32_t p) { return (p >> 16 & 0xFF) >= 220 && (p >> 8 & 0xFF) <= 150 && (p & 0xFF) <= 150; });
+        if (box.IsEmpty())
+            return {};
+        TVXViewer& v = Window->Player();
+        const float sx = v.Width() / course::SceneWidth, sy = v.Height() / course::SceneHeight;
+        const TPointF origin = v.LocalToAbsolute({ 0, 0 });
+        return { (float(box.Left) - origin.X) / sx, (float(box.Top) - origin.Y) / sy,
+            (float(box.Right) - origin.X) / sx, (float(box.Bottom) - origin.Y) / sy };
+    }
+    // The caret shows at the field's own caret place, within the field's
+    // height and no taller: nothing of another field's.
+    void ExpectTheCaretOf(const TVXObjTextfield& field)
+    {
+        const TRectF box = CaretBoxAround(field);
+        ASSERT_GT(box.Height(), 0) << "no caret shows";
+        const float x = field.Fx + float(field.FBorderSize + field.CaretPosition().X + 2) + 0.5f;
+        EXPECT_NEAR((box.Left + box.Right) / 2, x, 1.5) << "the caret's place in the field";
+        EXPECT_GE(box.Top, field.Fy - 1) << "the caret's top";
+        EXPECT_LE(box.Bottom, field.Fy + float(field.Height()) + 1) << "the caret's bottom";
+        EXPECT_GE(box.Height(), float(field.Height()) / 2) << "as high as a line of the field";
+    }
+};
+
+// Lesson 8's answer box, then lesson 9's first gap, and the other way round,
+// at two sizes of the window: each caret is its field's own, also after
+// typing.
+TEST_F(LessonCaretTest, EachLessonFieldShowsItsOwnCaretInEitherOrderAtTwoSizes)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenVolumeOne());
+    for (auto [w, h] : { std::pair { 1920, 1080 }, { 1280, 720 } }) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        Window->Host().SetSize(w, h);
+        ASSERT_NO_FATAL_FAILURE(OpenLesson(QStringLiteral("exercises.gmf")));
+        TVXObjTextfield* answer = TapAnswer();
+        ASSERT_NE(answer, nullptr);
+        ExpectTheCaretOf(*answer);
+        ASSERT_NO_FATAL_FAILURE(LeaveLesson());
+
+        ASSERT_NO_FATAL_FAILURE(OpenLesson(sample::WorksheetPageFile));
+        TVXObjTextfield* gap = TapFirstGap();
+        ASSERT_NE(gap, nullptr);
+        ExpectTheCaretOf(*gap);
+        const int32_t before = gap->CaretPosition().X;
+        Window->Player().Player()->KeyPress(u'g');
+        Window->Player().Player()->KeyPress(u'o');
+        Advance(30);
+        EXPECT_GT(gap->CaretPosition().X, before);
+        ExpectTheCaretOf(*gap);
+        ASSERT_NO_FATAL_FAILURE(LeaveLesson());
+
+        ASSERT_NO_FATAL_FAILURE(OpenLesson(QStringLiteral("exercises.gmf")));
+        answer = TapAnswer();
+        ASSERT_NE(answer, nullptr);
+        ExpectTheCaretOf(*answer);
+        ASSERT_NO_FATAL_FAILURE(LeaveLesson());
+    }
 }
 
 } // namespace

@@ -210,5 +210,26 @@ TEST_F(OnScreenKeyboardTest, EachKeyboardIsDrawnWhereItsKeysAreHit)
     }
 }
 
+// Resized with the keyboard up, shrinking and growing, every key of it is
+// drawn inside the window where a tap finds it, and types.
+TEST_F(OnScreenKeyboardTest, AKeyboardResizedWhileItShowsKeepsEveryKeyWhereItIsHit)
+{
+    StartUp();
+    TVXViewer& viewer = Window->Player();
+    for (auto [from, to] : { std::pair { TPoint { 1024, 600 }, TPoint { 700, 600 } },
+             { TPoint { 1280, 720 }, TPoint { 1400, 900 } } }) {
+        SCOPED_TRACE(std::to_string(to.X) + " x " + std::to_string(to.Y));
+        Window->Host().SetSize(from.X, from.Y);
+        viewer.OnCustomKeyboardShow(&viewer, false);
+        Advance(250);
+        Window->Host().SetSize(to.X, to.Y);
+        ASSERT_EQ(Shown(), Window->kbLower());
+        ExpectKeysDrawnWhereTheyAreHit(*Window->kbLower(), TKeyboardKind::Lower);
+        ExpectTapsTypeTheKeysDrawn(*Window->kbLower());
+        viewer.OnCustomKeyboardHide(&viewer);
+        Advance(250);
+    }
+}
+
 } // namespace
 } // namespace mirelo

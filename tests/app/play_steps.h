@@ -67,8 +67,13 @@ struct TPlayWindow {
     int Y(float y) const { return int(Stage().Top + y * Scale()); }
     // A scene rectangle in the window.
     QRect Rect(float x, float y, float w, float h) const { return QRect(X(x), Y(y), int(w * Scale()), int(h * Scale())); }
-    // What the program is started with besides its folder.
-    QString Options() const { return FullScreen ? QString() : QStringLiteral("--windowed"); }
+    // What the program is started with besides its folder. On the whole
+    // screen it plays full screen; a virtual X server has no window manager
+    // to make its window as large as the screen, so Qt's -geometry does.
+    QString Options() const
+    {
+        return FullScreen ? QStringLiteral("-geometry %1x%2+0+0").arg(Width).arg(Height) : QStringLiteral("--windowed");
+    }
     // The screen xvfb-run gives it.
     int ScreenWidth() const { return FullScreen ? Width : std::max(Width, 1280); }
     int ScreenHeight() const { return FullScreen ? Height : std::max(Height, 800); }
@@ -109,6 +114,8 @@ struct TPlayWindow {
     }
 };
 
+inline void PrintTo(const TPlayWindow& window, std::ostream* out) { *out << window.Name().toStdString(); }
+
 // The colour most pixels of the saved window have: the page's background.
 inline QRgb MostPixels(const QImage& image)
 {
@@ -144,12 +151,21 @@ public:
     // Waits for some pixel of colour in a rectangle of the window itself.
     void WaitInkWindow(const QRect& r, uint32_t colour) { Add(QStringLiteral("wait-ink Mirelo ") + InkPlace(r, colour)); }
     void Click(float x, float y) { ClickWindow(FWindow.X(x), FWindow.Y(y)); }
+    void Click(TPointF at) { Click(at.X, at.Y); }
     // Clicks the first pixel of colour in a rectangle of the window once
     // one shows there (a button by its caption's ink).
     void ClickInkWindow(const QRect& r, uint32_t colour) { Add(QStringLiteral("click-ink Mirelo ") + InkPlace(r, colour)); }
     // Clicks a place of the window itself (not of the stage).
     void ClickWindow(int x, int y) { Add(QStringLiteral("click Mirelo %1 %2").arg(x).arg(y)); }
     void Type(const QString& text) { Add(QStringLiteral("type Mirelo '%1'").arg(text)); }
+    // Presses at a scene point, moves slowly to another and lets go there.
+    void Drag(float x, float y, float x2, float y2)
+    {
+        Add(QStringLiteral("drag Mirelo %1 %2 %3 %4").arg(FWindow.X(x)).arg(FWindow.Y(y)).arg(FWindow.X(x2)).arg(FWindow.Y(y2)));
+    }
+    // Lets a moment pass: two taps at one place further apart than a double
+    // tap.
+    void Pause() { Shell(QStringLiteral("sleep 1")); }
     // Waits until the stage rectangle plainly shows something other than
     // the window's background (InkPixels' rule).
     void WaitDrawn(float x, float y, float w, float h)
@@ -246,6 +262,31 @@ inline void TapKey(TSteps& steps, course::TKeyboardKind kind, const QString& id)
             return;
         }
     ADD_FAILURE() << "no key " << id.toStdString();
+}
+
+// Taps the keys of the lower-case letter keyboard that type these letters
+// (Backspace and Enter are TapKey's "#8" and "#13").
+inline void TapKeys(TSteps& steps, const QString& letters)
+{
+    for (const QChar ch : letters)
+        TapKey(steps, course::TKeyboardKind::Lower, QString(ch));
+}
+
+// Waits until the letter keyboard has slid in: the top rows of its picture
+// show its own colour only once it is (nearly) all there; two pixels down, as
+// a shrunk keyboard's top edge may fall inside a pixel.
+inline void WaitKeyboardShown(TSteps& steps)
+{
+    const TPlayWindow& w = steps.Window();
+    steps.WaitWindow(w.KeyboardLeft() + 60, w.KeyboardTop() + 2, course::KeyboardGroundColor);
+}
+
+// Waits until the keyboard has slid out: the page's background colour (the
+// page draws nothing there) where its top row was.
+inline void WaitKeyboardGone(TSteps& steps, uint32_t pageColour)
+{
+    const TPlayWindow& w = steps.Window();
+    steps.WaitWindow(w.KeyboardLeft() + 60, w.KeyboardTop() + 20, pageColour);
 }
 
 // Starts the program on the course folder folder/course (the sample course

@@ -493,21 +493,61 @@ TEST_F(KeyboardTest, ShowingSlidesInAndTellsTheFormEveryTime)
     TMessageManager::DefaultManager().Unsubscribe(id);
 }
 
-TEST_F(KeyboardTest, AResizedFormGetsTheKeyboardPlacedAgainWithinASecond)
+// A resize of its form places a keyboard that shows at the new bottom at
+// once, laid out for the new size (shrinking and growing), and tells the form
+// where it stands; one sliding in or out slides on to the new size's places
+// and ends on time.
+TEST_F(KeyboardTest, AResizedFormHasTheKeyboardAtItsBottomAtOnce)
 {
+    std::vector<TRect> heard;
+    const int32_t id = TMessageManager::DefaultManager().SubscribeToMessage<TVKStateChangeMessage>(
+        [&](TObject*, const TMessageBase& m) {
+            const auto& message = static_cast<const TVKStateChangeMessage&>(m);
+            if (message.KeyboardShown)
+                heard.push_back(message.Bounds);
+        });
     ShowLetters();
+    heard.clear();
     Host->SetSize(800, 399);
-    Timers.Advance(TKRVKeyboardControl::PlaceInterval);
     EXPECT_EQ(Keyboard->Width(), 800);
     EXPECT_EQ(Keyboard->Height(), 220); // the short form's smaller keys
     EXPECT_EQ(Keyboard->Position().Y, 399 - 220);
     EXPECT_NEAR(K(QStringLiteral("keyW"))->Position().X, 4 + 79.2f, 1e-3); // u = 79.2
-    // Hidden, it no longer follows the form.
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), (TRect { 0, 399 - 220, 800, 399 }));
+    Host->SetSize(1400, 900);
+    EXPECT_EQ(Keyboard->Width(), 1400);
+    EXPECT_EQ(Keyboard->Height(), 252);
+    EXPECT_EQ(Keyboard->Position().Y, 900 - 252);
+    EXPECT_EQ(heard.back(), (TRect { 0, 900 - 252, 1400, 900 }));
+
+    // Sliding in.
     Keyboard->HideKeyboard();
     Timers.Advance(TKRVKeyboardControl::SlideDuration + 20);
+    Keyboard->ShowNormalKeyboard();
+    Timers.Advance(TKRVKeyboardControl::SlideDuration / 2);
+    Host->SetSize(1024, 600);
+    EXPECT_EQ(Keyboard->Width(), 1024);
+    EXPECT_GT(Keyboard->Position().Y, 600 - 252);
+    EXPECT_LT(Keyboard->Position().Y, 600);
+    Timers.Advance(TKRVKeyboardControl::SlideDuration / 2 + 20);
+    EXPECT_EQ(Keyboard->Position().Y, 600 - 252);
+
+    // Sliding out.
+    Keyboard->HideKeyboard();
+    Timers.Advance(TKRVKeyboardControl::SlideDuration / 2);
+    Host->SetSize(800, 500);
+    EXPECT_EQ(Keyboard->Width(), 800);
+    EXPECT_GT(Keyboard->Position().Y, 500 - 252);
+    EXPECT_LT(Keyboard->Position().Y, 500);
+    Timers.Advance(TKRVKeyboardControl::SlideDuration / 2 + 20);
+    EXPECT_FALSE(Keyboard->Visible());
+
+    // Hidden, it no longer follows the form.
     Host->SetSize(600, 600);
     Timers.Advance(2 * TKRVKeyboardControl::PlaceInterval);
     EXPECT_EQ(Keyboard->Width(), 800);
+    TMessageManager::DefaultManager().Unsubscribe(id);
 }
 
 TEST_F(KeyboardTest, WithoutAFormTheKeyboardStaysHidden)

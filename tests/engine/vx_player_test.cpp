@@ -6,6 +6,7 @@
 #include "graphics/vx_dib_obj.h"
 #include "platform/files.h"
 #include "platform/bitmap.h"
+#include "platform/canvas.h"
 #include "platform/ui_timer.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,8 @@ public:
     Log Calls;
     std::set<std::string> Handles;
     std::function<void()> OnAction;
+    // Runs inside every draw of the main scene, on the context it draws on.
+    std::function<void(TVXDibContext&)> OnDrawMain;
 
     std::string Name(const TVXScene& scene) const { return &scene == &Player->SubScene() ? "sub" : "main"; }
     bool Note(const char* what, const TVXScene& scene)
@@ -55,6 +58,8 @@ public:
     void DoDraw(TVXScene& scene, TVXDibContext& context) override
     {
         Note(&context == Player->Context() ? "draw" : "draw-buffer", scene);
+        if (OnDrawMain && &scene == &Player->MainScene())
+            OnDrawMain(context);
     }
     TRectF CalculateDrawRect(TVXScene& scene) override
     {
@@ -219,6 +224,30 @@ TEST_F(PlayerTest, FrameRunsBothActionPassesThenDrawsInSubSceneOrder)
         EXPECT_EQ(View.Repaints, repaints + 1) << c.Name;
         EXPECT_FALSE(Player.Working()) << c.Name;
     }
+}
+
+// A zoomed main scene fills the frame from its zoom rectangle, whatever
+// transformation the objects drawn on the frame in an earlier frame left on
+// its canvas (a canvas keeps its matrix between calls).
+TEST_F(PlayerTest, AZoomedSceneIsDrawnIntoItsZoomRectangleWhateverTheLastObjectLeft)
+{
+    LoadMain();
+    Calls->OnDrawMain = [](TVXDibContext& context) {
+        context.FillRect({ 0, 0, 640, 400 }, 0x0000FF, 100);
+        // The last object of the scene was drawn at (84, 8).
+        if (TCanvas* canvas = context.Canvas())
+            canvas->SetMatrix(TMatrix::CreateTranslation(84, 8));
+    };
+    Player.DoFrame();
+    // Zoomed twice about the top-left corner: the scene's top-left quarter
+    // fills the frame.
+    Player.MainScene().SetZoom(2);
+    Player.MainScene().SetZoomCenter({ 0, 0 });
+    Player.DoFrame();
+    const TBitmap* frame = Player.Context()->Bitmap();
+    ASSERT_NE(frame, nullptr);
+    for (const TPoint p : { TPoint { 2, 2 }, TPoint { 80, 6 }, TPoint { 320, 200 }, TPoint { 637, 397 } })
+        EXPECT_EQ(frame->Pixel(p.X, p.Y), 0xFFFF0000u) << p.X << "," << p.Y;
 }
 
 TEST_F(PlayerTest, TwoSceneLoadsInOneFrameLoadInTurnAndTheSecondWins)

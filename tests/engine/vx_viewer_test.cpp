@@ -3,6 +3,7 @@
 // player that records what the viewer asks of it.
 
 #include "engine/testing/recording_runner.h"
+#include "engine/testing/test_kind.h"
 #include "engine/vx_obj_base.h"
 #include "engine/vx_scene.h"
 #include "engine/vx_viewer.h"
@@ -802,6 +803,150 @@ TEST(ViewerOwnPlayer, HostAppDataReachesTheMainOrTheSubSceneAtOnce)
     EXPECT_EQ(v.Viewer->SetAppDataEx(7, 8), 8) << "what the main scene's script left";
     EXPECT_EQ(runner.RunTexts(), (std::vector<QString> { "sub app", "sub app", "main app" }));
     EXPECT_TRUE(v.Own->Player().Tasks().empty());
+}
+
+// ---- The caret after a focus change, as the window shows it ----
+
+// A kind that types text as a text field does: when the scene hands it the
+// caret with the focus, it shows it Height high at At (scene units: a plain
+// object leaves the scene's own frame on the canvas).
+class TCaretKind final : public TVXObjBase {
+public:
+    TCaretKind(int32_t height, TPoint at)
+        : FCaretHeight(height)
+        , FAt(at)
+    {
+    }
+    void TakeCaret() override
+    {
+        ShowCaret(FCaretHeight);
+        FParent->SetCaretPos(FAt.X, FAt.Y);
+    }
+
+private:
+    int32_t FCaretHeight;
+    TPoint FAt;
+};
+
+// A stage of 640 x 400 scene units shown Scale times its size, playing an
+// empty scene to which the tests add their objects.
+struct TCaretStage : TOwnViewer {
+    explicit TCaretStage(float scale)
+        : TOwnViewer(int32_t(640 * scale), int32_t(400 * scale))
+        , Scale(scale)
+    {
+        const QString file = EmptyScene(Folder, QStringLiteral("stage.gmf"));
+        EXPECT_TRUE(Viewer->LoadFromFile(file));
+        Viewer->Play();
+    }
+    template <class T, class... A>
+    T* Add(TRectF r, A&&... args)
+    {
+        auto obj = std::make_unique<T>(std::forward<A>(args)...);
+        obj->Fx = r.Left;
+        obj->Fy = r.Top;
+        obj->FWidth = int32_t(r.Width());
+        obj->FHeight = int32_t(r.Height());
+        obj->UpdateLocalRect();
+        return static_cast<T*>(Main().AddObject(std::move(obj)));
+    }
+    // Gives obj the focus as the scene's SetFocus does for every caller (a
+    // press, a script, a worksheet opening a gap), with a red caret.
+    void Focus(TVXObjBase* obj)
+    {
+        Main().SetFocus(obj);
+        Main().CaretColor = 0x000000FF; // $00BBGGRR
+    }
+    // The window's pixels the caret paints: the box of the red over the
+    // window's white, in scene units (window pixels / Scale). The caret
+    // blinks: frames are played until it shows, for two blinks at most;
+    // empty when it never does.
+    TRectF CaretBox()
+    {
+        for (int32_t frame = 0; frame < 2 * 2 * TDibCaret::DefaultSpeed; ++frame) {
+            Own->Player().DoFrame();
+            const TRectF box = PaintedCaret();
+            if (box.Height() > 0)
+                return box;
+        }
+        return {};
+    }
+    TRectF PaintedCaret()
+    {
+        Viewer->Repaint();
+        Host.PaintNow();
+        const TBitmap& shot = Host.Backing();
+        const TRect box = test::InkBox(shot, { 0, 0, shot.Width(), shot.Height() }, [](uint32_t p) {
+            const int32_t r = int32_t(p >> 16 & 0xFF), g = int32_t(p >> 8 & 0xFF), b = int32_t(p & 0xFF);
+            return r - g >= 60 && r - b >= 60;
+        });
+        return { float(box.Left) / Scale, float(box.Top) / Scale, float(box.Right) / Scale, float(box.Bottom) / Scale };
+    }
+
+    platform::TTempFolder Folder;
+    float Scale;
+};
+
+// The caret line stands at x + 0.5 (2 units wide) from y down height units;
+// the window smooths it by a pixel or so.
+void ExpectCaretAt(const TRectF& box, float x, float y, float height)
+{
+    const float slack = 1;
+    EXPECT_NEAR((box.Left + box.Right) / 2, x + 0.5f, slack) << "caret x";
+    EXPECT_NEAR(box.Top, y, slack) << "caret top";
+    EXPECT_NEAR(box.Bottom, y + height, slack) << "caret bottom";
+    EXPECT_LE(box.Width(), 2 + slack);
+}
+
+// A field showed a 40 high caret; the focus then goes to an object that
+// shows none (a document, an exercise, a button): no caret shows, neither at
+// the field's place nor at the new object's, at either scale of the stage.
+TEST(ViewerCaret, AnObjectThatShowsNoCaretGetsNoneOfTheLastOwnersCaret)
+{
+    for (const float scale : { 1.0f, 1.5f }) {
+        SCOPED_TRACE(scale);
+        TCaretStage stage(scale);
+        auto* field = stage.Add<testing::TTestKind>({ 100, 100, 300, 160 });
+        auto* other = stage.Add<testing::TTestKind>({ 100, 250, 300, 310 });
+        stage.Focus(field);
+        field->ShowCaret(40);
+        stage.Main().SetCaretPos(250, 110);
+        ExpectCaretAt(stage.CaretBox(), 250, 110, 40);
+        stage.Focus(other);
+        EXPECT_EQ(stage.CaretBox(), TRectF {});
+    }
+}
+
+// Each object that takes the focus shows the caret at its own place and
+// height, whatever had it before, in either order, at either scale; a scene
+// loaded next starts with no caret at all.
+TEST(ViewerCaret, TheObjectThatTakesTheFocusShowsItsOwnCaretAtEveryScale)
+{
+    for (const float scale : { 1.0f, 1.5f }) {
+        SCOPED_TRACE(scale);
+        TCaretStage stage(scale);
+        auto* tall = stage.Add<TCaretKind>({ 100, 100, 300, 160 }, 40, TPoint { 250, 110 });
+        auto* small = stage.Add<TCaretKind>({ 100, 250, 300, 270 }, 14, TPoint { 106, 253 });
+        auto* plain = stage.Add<testing::TTestKind>({ 400, 250, 500, 300 });
+        const std::vector<TVXObjBase*> order { tall, small, plain, small, tall };
+        for (TVXObjBase* obj : order) {
+            stage.Focus(obj);
+            const TRectF box = stage.CaretBox();
+            if (obj == tall)
+                ExpectCaretAt(box, 250, 110, 40);
+            else if (obj == small)
+                ExpectCaretAt(box, 106, 253, 14);
+            else
+                EXPECT_EQ(box, TRectF {});
+        }
+        // Another scene: nothing of this one's caret stays.
+        const QString next = TOwnViewer::EmptyScene(stage.Folder, QStringLiteral("next.gmf"));
+        ASSERT_TRUE(stage.Viewer->LoadFromFile(next));
+        EXPECT_EQ(stage.Main().CaretOwner(), nullptr);
+        EXPECT_FALSE(stage.Main().CaretShown());
+        EXPECT_EQ(stage.Main().CaretPos(), TPoint {});
+        EXPECT_EQ(stage.Main().CaretHeight(), TDibCaret::DefaultHeight);
+    }
 }
 
 TEST(ViewerLayout, FitKeepsTheViewersProportionsAndForceFitTopHoldsItsTop)

@@ -272,6 +272,46 @@ TEST_F(Arranger, TheDragPictureAndTheRedArrowsWhileALineIsPicked)
     EXPECT_FALSE(redAt(2));
 }
 
+// Done marks the order it scores: a line in its place is drawn in the normal
+// colour, one out of place in the wrong colour (not only once the cached
+// pictures of the lines are gone); Answer draws the order in the answer
+// colour and ReDo takes the marks away.
+TEST_F(Arranger, DoneMarksEachLineInItsPlaceOrNot)
+{
+    auto m = Make();
+    m->SetTextColor(0x00602010);
+    m->SetDataBuffer(QStringLiteral("alpha\nbeta\ngamma\\1,3,2"));
+    ASSERT_EQ(Targets(*m), (std::vector<int32_t> { 1, 3, 2 }));
+    TBitmap bm(600, 600);
+    // Whether row i's text shows the colour (rows are 88 pixels high here).
+    const auto shows = [&](int32_t row, TColor colour) {
+        bm.Clear(0);
+        {
+            TBitmapCanvas c(bm);
+            EXPECT_TRUE(c.BeginScene());
+            m->PaintContent(c, { 0, 0 }, 1, 2);
+            c.EndScene();
+        }
+        for (int32_t y = row * 88; y < row * 88 + 88; ++y)
+            for (int32_t x = 40; x < 600; ++x)
+                if (bm.Pixel(x, y) == ColorToAlphaColor(colour))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(shows(0, m->TextColor())) << "arranging: the text colour";
+    EXPECT_FALSE(shows(1, m->WrongColor()));
+    m->Done();
+    EXPECT_TRUE(shows(0, m->NormalColor())) << "alpha in its place";
+    EXPECT_TRUE(shows(1, m->WrongColor())) << "beta out of place";
+    EXPECT_TRUE(shows(2, m->WrongColor())) << "gamma out of place";
+    EXPECT_FALSE(shows(0, m->WrongColor()));
+    m->Answer();
+    EXPECT_TRUE(shows(1, m->AnswerColor()));
+    m->ReDo();
+    EXPECT_FALSE(shows(1, m->WrongColor()));
+    EXPECT_FALSE(shows(1, m->AnswerColor()));
+}
+
 TEST_F(Arranger, ReDoShufflesAgainAndKeepsTheHints)
 {
     auto m = Make(true);

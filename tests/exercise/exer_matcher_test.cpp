@@ -195,5 +195,38 @@ TEST_F(Matching, ScoresHintsShuffleAndMissingItems)
     EXPECT_EQ(missing->Done(), 1.0f);
 }
 
+// A check shows every left item that is not joined rightly: the wrong join
+// red and its text red, and the text of an item left unjoined red too; a
+// right join and its text keep their colours.
+TEST_F(Matching, ACheckMarksEveryItemNotJoinedRightly)
+{
+    auto m = Make(kAnimals);
+    m->SetTextColor(0x00602010);
+    Join(*m, 0, 0); // cat - con chó: wrong
+    Join(*m, 1, 2); // dog - con mèo: right
+    // bird left unjoined
+    const auto redText = [&](int32_t i) {
+        const TRectF r = m->LeftItem(i)->FRegion;
+        bool red = false;
+        for (float y = r.Top + 1; y < r.Bottom - 1 && !red; y += 0.5f)
+            for (float x = r.Left + 2; x < r.Right - 2 && !red; x += 0.5f) {
+                const uint32_t p = test::PixelAt(*m, x, y);
+                red = AlphaOf(p) == 255 && RedOf(p) > 200 && GreenOf(p) < 60 && BlueOf(p) < 60;
+            }
+        return red;
+    };
+    test::RenderModel(*m);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_FALSE(redText(i)) << "before the check, item " << i;
+    EXPECT_FLOAT_EQ(m->Done(), 1.0f / 3);
+    test::RenderModel(*m);
+    EXPECT_TRUE(redText(0)) << "joined wrongly";
+    EXPECT_FALSE(redText(1)) << "joined rightly";
+    EXPECT_TRUE(redText(2)) << "not joined";
+    m->ReDo();
+    test::RenderModel(*m);
+    EXPECT_FALSE(redText(2)) << "again: the marks go";
+}
+
 } // namespace
 } // namespace mirelo

@@ -159,6 +159,32 @@ TEST_F(MultipleChoice, PickingAndScoring)
     EXPECT_EQ(test::PixelAt(*m, (other.Left + other.Right) / 2, (other.Top + other.Bottom) / 2), kGrey);
 }
 
+TEST_F(MultipleChoice, AnAnswersWordsTakeATapAsItsCheckPictureDoes)
+{
+    auto m = Make(kFish);
+    m->SetAutoColumns(false);
+    m->UpdateControl();
+    m->FlushLayout();
+    test::RenderModel(*m);
+    const TQAAnswerItem& water = *m->GetItem(0)->Answer(1);
+    const float middle = (water.Region.Top + water.Region.Bottom) / 2;
+    // On the word "in water", right of its check picture.
+    const float word = float(m->Indent()) + 10;
+    ASSERT_GE(word, water.CheckRegion.Right);
+    ASSERT_LT(word, water.Region.Right);
+    EXPECT_TRUE(m->MouseDown(word, middle, 0));
+    EXPECT_EQ(m->GetItem(0)->CurrentSelect, 1);
+    // On the next answer's words: that one.
+    const TQAAnswerItem& sky = *m->GetItem(0)->Answer(2);
+    EXPECT_TRUE(m->MouseDown(word, (sky.Region.Top + sky.Region.Bottom) / 2, 0));
+    EXPECT_EQ(m->GetItem(0)->CurrentSelect, 2);
+    // Beyond the end of the words, and on the question: nothing.
+    EXPECT_FALSE(m->MouseDown(water.Region.Right + 4, middle, 0));
+    EXPECT_FALSE(m->MouseDown(word, m->GetItem(0)->Region.Top + 4, 0));
+    EXPECT_EQ(m->GetItem(0)->CurrentSelect, 2);
+    EXPECT_EQ(m->Done(), 0.0f);
+}
+
 TEST_F(MultipleChoice, HintsAnswersAndRedoKeepTheHintCount)
 {
     auto m = Make(Question(1, 1) + Question(2, 2) + Question(3, 1));

@@ -13,6 +13,7 @@
 #include "engine/vx_player.h"
 #include "engine/vx_scene.h"
 #include "graphics/vx_context.h"
+#include "objects/exercise/vx_textfield.h"
 #include "objects/object_kinds.h"
 #include "objects/vx_label.h"
 #include "objects/vx_scrollbar.h"
@@ -139,6 +140,10 @@ protected:
     {
         return dynamic_cast<TVXObjLabel*>(Viewer->Scene().GetObjectName(name));
     }
+    TVXObjTextfield* Typed() const
+    {
+        return dynamic_cast<TVXObjTextfield*>(Viewer->Scene().GetObjectName(sample::TextTypedName));
+    }
 
     platform::TManualTimers Timers;
     platform::TTempFolder Folder;
@@ -156,13 +161,13 @@ TEST_F(TextPagePlay, TheKeyboardTypesVietnameseLettersIntoTheTypingBox)
     EXPECT_TRUE(Viewer->Keyboard()->IsVisible());
     const QString text = QString::fromUtf8("Việt Nam đẹp lắm");
     ASSERT_TRUE(Viewer->Type(text));
-    TVXObjLabel* typed = Label(sample::TextTypedName);
+    TVXObjTextfield* typed = Typed();
     ASSERT_NE(typed, nullptr);
-    EXPECT_EQ(typed->Info(), text);
-    EXPECT_EQ(typed->Info(), typed->Info().normalized(QString::NormalizationForm_C));
+    EXPECT_EQ(typed->GetText(), text);
+    EXPECT_EQ(typed->GetText(), typed->GetText().normalized(QString::NormalizationForm_C));
     // The accent row is closed after "m": Backspace is on the top strip.
     ASSERT_TRUE(Viewer->Tap(QStringLiteral("keyBack")));
-    EXPECT_EQ(typed->Info(), QString::fromUtf8("Việt Nam đẹp lắ"));
+    EXPECT_EQ(typed->GetText(), QString::fromUtf8("Việt Nam đẹp lắ"));
     // A held key repeats 500 ms after the press and every 100 ms after that,
     // and does not type again when it is let go.
     TControl* key = Viewer->Keyboard()->FindKey(QStringLiteral("keyO"));
@@ -171,7 +176,7 @@ TEST_F(TextPagePlay, TheKeyboardTypesVietnameseLettersIntoTheTypingBox)
     Viewer->Host().SendMouseDown(TMouseButton::Left, ssLeft, at);
     Timers.Advance(750);
     Viewer->Host().SendMouseUp(TMouseButton::Left, 0, at);
-    EXPECT_EQ(typed->Info(), QString::fromUtf8("Việt Nam đẹp lắooo"));
+    EXPECT_EQ(typed->GetText(), QString::fromUtf8("Việt Nam đẹp lắooo"));
 }
 
 TEST_F(TextPagePlay, ALabelThatTakesKeysCallsTheKeyboardAndIsTypedInto)
@@ -188,10 +193,43 @@ TEST_F(TextPagePlay, ALabelThatTakesKeysCallsTheKeyboardAndIsTypedInto)
     ASSERT_TRUE(VirtualKeyboardVisible());
     ASSERT_TRUE(Viewer->Type(QString::fromUtf8("Đà Lạt")));
     EXPECT_EQ(answer->Info(), QString::fromUtf8("Đà Lạt"));
-    EXPECT_EQ(Label(sample::TextTypedName)->Info(), QString()); // the scene's key script is passed by
+    EXPECT_EQ(Typed()->GetText(), QString()); // the scene's key script is passed by
     scene.SetFocus(nullptr);
     Timers.Advance(300);
     EXPECT_FALSE(VirtualKeyboardVisible());
+}
+
+TEST_F(TextPagePlay, ATapOnTheTypingBoxBringsTheKeyboardAndATapBesideItOrEscapePutsItAway)
+{
+    ForceVirtualKeyboard = true;
+    TVXObjTextfield* typed = Typed();
+    ASSERT_NE(typed, nullptr);
+    const TPointF box {sample::TextTypedX + 40, sample::TextTypedY + sample::TextTypedHeight / 2.0f};
+    const TPointF beside {sample::TextTypedX + 40, sample::TextTypedY + sample::TextTypedHeight + 20.0f};
+    const auto tap = [&](TPointF at) {
+        Viewer->Host().SendMouseDown(TMouseButton::Left, ssLeft, at);
+        Timers.Advance(60);
+        Viewer->Host().SendMouseUp(TMouseButton::Left, 0, at);
+        Timers.Advance(300);
+    };
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "a tap beside the box");
+        tap(box);
+        ASSERT_EQ(Viewer->Scene().FocusedObj(), typed);
+        ASSERT_TRUE(VirtualKeyboardVisible());
+        ASSERT_TRUE(Viewer->Type(QStringLiteral("ab")));
+        if (escape) {
+            Viewer->Host().SendKeyDown(vk::Escape, QChar(), 0);
+            Timers.Advance(100);
+            Viewer->Host().SendKeyUp(vk::Escape, QChar(), 0);
+            Timers.Advance(300);
+        } else {
+            tap(beside);
+        }
+        EXPECT_EQ(Viewer->Scene().FocusedObj(), nullptr);
+        EXPECT_FALSE(VirtualKeyboardVisible());
+    }
+    EXPECT_EQ(typed->GetText(), QStringLiteral("abab"));
 }
 
 // The page tool under a virtual X server: the screen shows the title's ink in

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include <thread>
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -261,5 +263,59 @@ int32_t ClosedLoopbackPort()
         ::close(fd);
     return port;
 }
+
+struct TSilentLoopbackServer::TImpl {
+    int Listener = -1;
+    std::atomic<bool> Stop { false };
+    std::atomic<int32_t> Accepted { 0 };
+    std::vector<int> Held; // the accept thread's
+    std::thread Thread;
+
+    void Run()
+    {
+        while (!Stop.load()) {
+            pollfd wait { Listener, POLLIN, 0 };
+            if (::poll(&wait, 1, 20) <= 0)
+                continue;
+            const int fd = ::accept(Listener, nullptr, nullptr);
+            if (fd < 0)
+                continue;
+            Held.push_back(fd);
+            ++Accepted;
+        }
+        for (int fd : Held)
+            ::close(fd);
+    }
+};
+
+TSilentLoopbackServer::TSilentLoopbackServer()
+    : FImpl(std::make_unique<TImpl>())
+{
+    FImpl->Listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (FImpl->Listener < 0 || ::bind(FImpl->Listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::listen(FImpl->Listener, 64) != 0
+        || ::getsockname(FImpl->Listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        throw std::runtime_error("silent test server: no loopback port");
+    FPort = ntohs(address.sin_port);
+    FImpl->Thread = std::thread([impl = FImpl.get()] { impl->Run(); });
+}
+
+TSilentLoopbackServer::~TSilentLoopbackServer()
+{
+    FImpl->Stop.store(true);
+    FImpl->Thread.join();
+    ::close(FImpl->Listener);
+}
+
+QString TSilentLoopbackServer::Url(const QString& path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(path);
+}
+
+int32_t TSilentLoopbackServer::Accepted() const { return FImpl->Accepted.load(); }
 
 } // namespace mirelo::test

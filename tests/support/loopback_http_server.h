@@ -69,4 +69,27 @@ private:
 // A loopback port on which nothing listens (connections are refused).
 int32_t ClosedLoopbackPort();
 
+// A server on the loopback address that accepts every connection and never
+// answers: a stalled content service (its connections count as a working
+// connection check, its requests wait until the client gives up).
+class TSilentLoopbackServer {
+public:
+    TSilentLoopbackServer();
+    // Closes every connection it holds.
+    ~TSilentLoopbackServer();
+    TSilentLoopbackServer(const TSilentLoopbackServer&) = delete;
+    TSilentLoopbackServer& operator=(const TSilentLoopbackServer&) = delete;
+
+    int32_t Port() const { return FPort; }
+    // "http://127.0.0.1:<port>" + path.
+    QString Url(const QString& path) const;
+    // Connections accepted so far (any thread).
+    int32_t Accepted() const;
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+    int32_t FPort = 0;
+};
+
 } // namespace mirelo::test

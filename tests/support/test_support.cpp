@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/mount.h>
@@ -106,6 +107,20 @@ TBitmap PaintAlone(TControl& control, int width, int height)
     control.PaintTree(canvas);
     canvas.EndScene();
     return bm;
+}
+
+TRect InkBox(const TBitmap& bitmap, const TRect& area, const std::function<bool(uint32_t)>& ink)
+{
+    TRect box { area.Right, area.Bottom, area.Left, area.Top };
+    for (int32_t y = std::max(0, area.Top); y < std::min(area.Bottom, bitmap.Height()); ++y)
+        for (int32_t x = std::max(0, area.Left); x < std::min(area.Right, bitmap.Width()); ++x)
+            if (ink(bitmap.Pixel(x, y))) {
+                box.Left = std::min(box.Left, x);
+                box.Top = std::min(box.Top, y);
+                box.Right = std::max(box.Right, x + 1);
+                box.Bottom = std::max(box.Bottom, y + 1);
+            }
+    return box.IsEmpty() ? TRect {} : box;
 }
 
 bool PumpEventsUntil(const std::function<bool()>& done, int timeoutMs)

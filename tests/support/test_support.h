@@ -2,6 +2,8 @@
 
 // Helpers shared by the tests of every layer.
 
+#include "platform/types.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -89,5 +91,10 @@ void WaitForClockTick();
 // A control painted on its own (with its children) onto a transparent bitmap
 // of the given size, at high quality.
 TBitmap PaintAlone(TControl& control, int width, int height);
+
+// The box of the pixels of area (cut to the bitmap) whose colour ($AARRGGBB)
+// ink takes: what a test finds of something drawn in its own colour. Empty
+// when there is none.
+TRect InkBox(const TBitmap& bitmap, const TRect& area, const std::function<bool(uint32_t)>& ink);
 
 } // namespace mirelo::test

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/zip_archive.h"
 #include "sample_course/keyboards.h"
+#include "sample_course/volume_two.h"
 #include "sample_scene/exercises_page.h"
 #include "sample_scene/sample_pages.h"
 #include "sample_scene/sample_scene.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 namespace mirelo::course {
 
@@ -71,11 +73,12 @@ bool House(float u, float v)
     return roof || (body && !door);
 }
 
-// An arrow pointing left: a head and a shaft.
+// An arrow pointing left: a head and a shaft, the face left of its point
+// plain white over a quarter of the width.
 bool LeftArrow(float u, float v)
 {
-    const bool head = u >= 0.16f && u < 0.48f && std::abs(v - 0.5f) <= (u - 0.16f) * 1.0f;
-    const bool shaft = u >= 0.44f && u < 0.84f && std::abs(v - 0.5f) <= 0.09f;
+    const bool head = u >= 0.24f && u < 0.54f && std::abs(v - 0.5f) <= (u - 0.24f) * 1.0f;
+    const bool shaft = u >= 0.5f && u < 0.86f && std::abs(v - 0.5f) <= 0.09f;
     return head || shaft;
 }
 
@@ -134,12 +137,13 @@ TVXObjDraw* AddButton(TVXScene& scene, const QString& name, std::unique_ptr<TDib
     return button;
 }
 
-QByteArray SceneBytes(void (*build)(TVXScene&, int32_t), int32_t n)
+// The scene file of the scene build makes.
+QByteArray SceneBytes(const std::function<void(TVXScene&)>& build)
 {
     platform::TTempFolder folder;
     TVXScene scene;
     scene.SetScriptRunner(&DefaultMacroRunner());
-    build(scene, n);
+    build(scene);
     const QString path = folder.FilePath(QStringLiteral("scene.gmf"));
     if (!folder.Valid() || !scene.SaveToFile(path))
         return {};
@@ -150,11 +154,12 @@ QByteArray SceneBytes(void (*build)(TVXScene&, int32_t), int32_t n)
 
 QString VolumeButtonScript(int32_t n)
 {
-    if (n == DownloadedVolume)
-        return QStringLiteral("RaiseString NULL %1, \"English%2\"").arg(10000 + n).arg(n);
-    return QStringLiteral("If QUERYVALUE(\"Available_%1\") = 1\nRaiseEvent NULL 101, %1\nElse\nRaiseEvent NULL 2000, %1\n"
-                          "EndIf")
-        .arg(n);
+    // A volume on the disk opens; one that is not is unpacked from its
+    // archive, or downloaded.
+    const QString fetch = n == DownloadedVolume
+        ? QStringLiteral("RaiseString NULL %1, \"English%2\"").arg(10000 + n).arg(n)
+        : QStringLiteral("RaiseEvent NULL 2000, %1").arg(n);
+    return QStringLiteral("If QUERYVALUE(\"Available_%1\") = 1\nRaiseEvent NULL 101, %1\nElse\n%2\nEndIf").arg(n).arg(fetch);
 }
 
 QString MenuAppScript()
@@ -199,11 +204,19 @@ QString VolumeName(int32_t n)
     }
 }
 
-QString LessonCaption(size_t i)
+const std::vector<sample::TSamplePage>& VolumePages(int32_t n)
 {
-    const std::vector<sample::TSamplePage>& pages = sample::SamplePages();
+    static const std::vector<sample::TSamplePage> none;
+    return n == 1 ? sample::SamplePages() : n == 2 ? VolumeTwoPages() : none;
+}
+
+QString LessonCaption(int32_t n, size_t i)
+{
+    const std::vector<sample::TSamplePage>& pages = VolumePages(n);
     return i < pages.size() ? QStringLiteral("%1. %2").arg(i + 1).arg(pages[i].Title) : QString();
 }
+
+QString LessonCaption(size_t i) { return LessonCaption(1, i); }
 
 void AddBackButton(TVXScene& page)
 {
@@ -246,12 +259,11 @@ void BuildUserScene(TVXScene& scene, int32_t n)
     tone->SetBuffer(sample::ToneWav(200, 440 + 110 * n));
     tone->LoadWhenUsed = false;
     scene.AppendSoundEntry(std::move(tone));
-    if (n != 1)
-        return;
-    const std::vector<sample::TSamplePage>& pages = sample::SamplePages();
+    const std::vector<sample::TSamplePage>& pages = VolumePages(n);
     for (size_t i = 0; i < pages.size(); ++i) {
-        TVXObjLabel* lesson = AddText(scene, QStringLiteral("Lesson%1").arg(i + 1), LessonCaption(i), LessonLeft(i),
-            LessonTop(i), LessonWidth, LessonHeight, 24, InkOn(pages[i].Color), pages[i].Color);
+        TVXObjLabel* lesson = AddText(scene, QStringLiteral("Lesson%1").arg(i + 1), LessonCaption(n, i),
+            LessonLeft(i), LessonTop(i), LessonWidth, LessonHeight, LessonFontSize, InkOn(pages[i].Color),
+            pages[i].Color);
         SetClickScript(lesson, LessonButtonScript(pages[i].FileName));
     }
 }
@@ -267,26 +279,22 @@ void BuildGlobalsScene(TVXScene& scene) { AddBackground(scene, 0xFF000000u); }
 std::vector<std::pair<QString, QByteArray>> VolumeEntries(int32_t n)
 {
     std::vector<std::pair<QString, QByteArray>> entries = {
-        { QStringLiteral("User.gmf"), SceneBytes(&BuildUserScene, n) },
-        { QStringLiteral("English%1.gmf").arg(n), SceneBytes(&BuildVolumeScene, n) },
-        { QStringLiteral("globals.gmf"), SceneBytes([](TVXScene& s, int32_t) { BuildGlobalsScene(s); }, n) },
+        { QStringLiteral("User.gmf"), SceneBytes([n](TVXScene& s) { BuildUserScene(s, n); }) },
+        { QStringLiteral("English%1.gmf").arg(n), SceneBytes([n](TVXScene& s) { BuildVolumeScene(s, n); }) },
+        { QStringLiteral("globals.gmf"), SceneBytes(&BuildGlobalsScene) },
         // The volume's music: a tone in a WAV file (the sound layer reads what
         // the bytes are, not what the name says).
         { QStringLiteral("music.mp3"), sample::ToneWav(500, 330) },
     };
-    if (n == 1) {
-        for (const sample::TSamplePage& page : sample::SamplePages()) {
-            const QByteArray bytes = SceneBytes(
-                [](TVXScene& scene, int32_t i) {
-                    sample::SamplePages()[size_t(i)].Build(scene);
-                    AddBackButton(scene);
-                },
-                int32_t(&page - sample::SamplePages().data()));
-            entries.push_back({ page.FileName, bytes });
-            if (page.Files) {
-                for (sample::TSampleFile& file : page.Files())
-                    entries.push_back(std::move(file));
-            }
+    const std::vector<sample::TSamplePage>& pages = VolumePages(n);
+    for (const sample::TSamplePage& page : pages) {
+        entries.push_back({ page.FileName, SceneBytes([&page](TVXScene& scene) {
+                               page.Build(scene);
+                               AddBackButton(scene);
+                           }) });
+        if (page.Files) {
+            for (sample::TSampleFile& file : page.Files())
+                entries.push_back(std::move(file));
         }
     }
     return entries;

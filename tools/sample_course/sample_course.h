@@ -19,20 +19,23 @@
 // picture of it (a house, an arrow) and lies wholly inside the part of the
 // stage every window shows.
 //
-// The menu's first two buttons open their volume when it is installed and
-// otherwise ask the program to unpack its archive (user event 2000), opening
-// it when the program answers that it is ready (application data 900). The
-// third button asks for volume 3 to be downloaded (string event 10003). A
-// volume's entry scene "User.gmf" has a button back to the menu (user event
-// 102) and plays a tone when its picture is clicked. Volume 1 also holds the
-// pages of the sample (one scene per group of object kinds, with the files
-// their objects read), reached from its entry scene by a grid of lesson
-// buttons; each page gets a button back to the entry scene.
+// Each of the menu's buttons opens its volume when it is installed
+// ("Available_N"). Otherwise the first two ask the program to unpack their
+// archive (user event 2000), opening the volume when the program answers that
+// it is ready (application data 900), and the third asks for volume 3 to be
+// downloaded (string event 10003), opening it once it came (application text
+// 10000). A volume's entry scene "User.gmf" has a button back to the menu
+// (user event 102) and plays a tone when its picture is clicked. Volumes 1
+// and 2 also hold lesson pages, reached from their entry scene by a grid of
+// lesson buttons: volume 1 the pages of the sample (one scene per group of
+// object kinds, with the files their objects read), volume 2 a few exercises
+// of its own (volume_two.h); each page gets a button back to the entry scene.
 //
 // To add a volume scene: build it in a function like BuildUserScene and add
 // its file to VolumeEntries.
 
 #include "engine/vx_scene.h"
+#include "sample_scene/sample_pages.h"
 
 #include <QByteArray>
 #include <QString>
@@ -85,28 +88,34 @@ inline constexpr int32_t StarSize = 120;
 // A volume's page says its number and name across the top.
 inline constexpr float VolumeTitleY = 50;
 inline constexpr int32_t VolumeTitleHeight = 60;
-// Volume 1's lessons: a button per page of the sample (sample_scene/
-// sample_pages.h), LessonColumns to a row, each LessonWidth x LessonHeight
-// at (LessonLeft(i), LessonTop(i)) for the page of index i, saying the
-// page's number and title ("1. Ngoài trời").
+// A volume's lessons (volume 1's the pages of the sample, sample_scene/
+// sample_pages.h; volume 2's its own, volume_two.h): a button per page,
+// LessonColumns to a row, each LessonWidth x LessonHeight at (LessonLeft(i),
+// LessonTop(i)) for the page of index i, saying the page's number and title
+// ("1. Ngoài trời") in LessonFontSize points with room on both sides.
 inline constexpr int32_t LessonColumns = 4;
 inline constexpr int32_t LessonWidth = 250;
 inline constexpr int32_t LessonHeight = 60;
 inline constexpr float LessonStepX = 270;
 inline constexpr float LessonStepY = 72;
+inline constexpr int16_t LessonFontSize = 21;
 constexpr float LessonLeft(size_t i) { return 120.0f + float(i % LessonColumns) * LessonStepX; }
 constexpr float LessonTop(size_t i) { return 290.0f + float(i / LessonColumns) * LessonStepY; }
 // Each page's button back to "User.gmf": BackSize square at (BackX, BackY),
-// inside the part of the stage every window shows, in the corner the pages
-// keep clear of what a child clicks (sample_pages.h).
-inline constexpr float BackX = 76;
+// inside the part of the stage every window shows with a margin to its edge,
+// in the corner the pages keep clear (sample_pages.h).
+inline constexpr float BackX = 84;
 inline constexpr float BackY = 8;
-inline constexpr int32_t BackSize = 52;
+inline constexpr int32_t BackSize = 44;
 
 // What the buttons say.
 QString VolumeNumber(int32_t n); // "Tập 1"
 QString VolumeName(int32_t n);   // "Khám phá"
-QString LessonCaption(size_t i); // "1. Ngoài trời"
+QString LessonCaption(size_t i); // "1. Ngoài trời", of volume 1
+QString LessonCaption(int32_t n, size_t i); // of volume n
+
+// The lesson pages of volume n (none for a volume without lessons).
+const std::vector<sample::TSamplePage>& VolumePages(int32_t n);
 
 // The scripts.
 QString VolumeButtonScript(int32_t n);

@@ -2,10 +2,12 @@
 
 #include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
+#include "exercise/exer_qas.h"
 #include "objects/exercise/vx_exer_qa.h"
 #include "objects/vx_button.h"
 #include "objects/vx_label.h"
 #include "sample_scene/exercises_page.h"
+#include "sample_scene/word_pages.h"
 
 namespace mirelo::sample {
 
@@ -40,12 +42,14 @@ void AddKey(TVXScene& scene, const QString& name, const QString& caption, float 
 
 QString ChoiceCheckScript()
 {
-    return QStringLiteral("Choice.Status := \"Done\"\nChoiceMark.Value := Choice.ResultMark * 10");
+    return KeyboardAwayScript + QStringLiteral("\nChoice.Status := \"Done\"\nChoiceMark.Value := Choice.ResultMark * 10\n")
+        + ShowCheckNotesScript(ChoiceNotesName, QStringLiteral("Choice.ResultMark = 1"));
 }
 
 QString ChoiceRedoScript()
 {
-    return QStringLiteral("Choice.Status := \"Redo\"\nChoiceMark.Value := 0");
+    return KeyboardAwayScript + QStringLiteral("\nChoice.Status := \"Redo\"\nChoiceMark.Value := 0\n")
+        + HideCheckNotesScript(ChoiceNotesName);
 }
 
 void AddChoiceQuestion(TVXScene& scene, int16_t keyPicture)
@@ -61,9 +65,13 @@ void AddChoiceQuestion(TVXScene& scene, int16_t keyPicture)
     qa->SetFontName(QStringLiteral("DejaVu Sans"));
     qa->SetFontSize(16);
     qa->SetFontColor(QuestionColor);
+    // Room for a number and its full stop on one line.
+    qa->QA().SetNumberWidth(34);
     qa->SetDataText(ChoiceText);
     qa->UpdateLocalRect();
-    scene.AddObject(std::move(qa));
+    // A tap on the question is one beside the answer box.
+    TVXObjBase* question = scene.AddObject(std::move(qa));
+    question->SetEventMacro(EventSlotOfCode(ecClick), question->CompileMacroText(KeyboardAwayScript));
 
     AddKey(scene, ChoiceCheckName, QString::fromUtf8("Kiểm tra"), ChoiceCheckX, ChoiceCheckY, keyPicture,
         ChoiceCheckScript());
@@ -73,6 +81,8 @@ void AddChoiceQuestion(TVXScene& scene, int16_t keyPicture)
     mark->FUseValue = true;
     AddKey(scene, ChoiceRedoName, QString::fromUtf8("Làm lại"), ChoiceCheckX, ChoiceRedoY, keyPicture,
         ChoiceRedoScript());
+    AddCheckNotes(scene, ChoiceNotesName, QString::fromUtf8("Đúng hết rồi!"), QString::fromUtf8("Còn câu sai."),
+        ChoiceCheckX, ChoiceNoteY, ChoiceNoteWidth, ChoiceNoteHeight, 18);
 }
 
 } // namespace mirelo::sample

@@ -27,8 +27,7 @@ namespace mirelo::sample {
 
 namespace {
 
-// The page's background ($AARRGGBB, pale green) and ink ($00BBGGRR).
-constexpr uint32_t PageColor = 0xFFE8F6E8u;
+// The page's ink ($00BBGGRR).
 constexpr uint32_t InkColor = 0x00403020;
 
 } // namespace
@@ -76,20 +75,23 @@ std::unique_ptr<TDibObject> CheckStrip()
 
 QString ExercisesCheckScript()
 {
-    return QStringLiteral("Mark.Value := Answer.Equal\n"
-                          "If %1.Active = 1\n"
-                          "odfAppendBlank %1\n"
-                          "%1.$LESSON := \"%2\"\n"
-                          "%1.$MARK := Answer.Equal\n"
-                          "EndIf\n"
-                          "If Answer.Equal = 1\n"
-                          "Right.Visible := 1\n"
-                          "Wrong.Visible := 0\n"
-                          "Else\n"
-                          "Right.Visible := 0\n"
-                          "Wrong.Visible := 1\n"
-                          "EndIf")
-        .arg(ExercisesResultsName, ExercisesLesson);
+    return KeyboardAwayScript
+        + QStringLiteral("\nMark.Value := Answer.Equal\n"
+                         "If Answer.Text # $Kept\n"
+                         "$Kept := Answer.Text\n"
+                         "If %1.Active = 1\n"
+                         "odfAppendBlank %1\n"
+                         "%1.$LESSON := \"%2\"\n"
+                         "%1.$MARK := Answer.Equal\n"
+                         "EndIf\n"
+                         "EndIf\n")
+              .arg(ExercisesResultsName, ExercisesLesson)
+        + ShowCheckNotesScript(QString(), QStringLiteral("Answer.Equal = 1"));
+}
+
+QString ExercisesStartScript()
+{
+    return ExercisesResultsName + QStringLiteral(".Active := 1\nGlobal $Kept String");
 }
 
 bool WriteResultsTable(const QString& path)
@@ -127,7 +129,7 @@ void BuildExercisesPage(TVXScene& scene)
     auto back = std::make_unique<TVXObjBackground>();
     back->FName = QStringLiteral("Board");
     back->SetSize(PageWidth, PageHeight);
-    back->SetColor(RGBToColor(RedOf(PageColor), GreenOf(PageColor), BlueOf(PageColor)));
+    back->SetColor(RGBToColor(RedOf(ExercisesPageColor), GreenOf(ExercisesPageColor), BlueOf(ExercisesPageColor)));
     scene.AddObject(std::move(back));
 
     AddLabel(scene, QStringLiteral("Title"), QString::fromUtf8("Điền từ còn thiếu"), 130, 30, 500, 50, 26, InkColor);
@@ -137,28 +139,15 @@ void BuildExercisesPage(TVXScene& scene)
     AddLabel(scene, ExercisesQuestionName, QStringLiteral("I"), 300, ExercisesAnswerY, 30, ExercisesAnswerHeight, 24,
         InkColor);
     AddLabel(scene, QStringLiteral("QuestionEnd"), QStringLiteral("a pupil."), ExercisesAnswerX + ExercisesAnswerWidth + 10,
-        ExercisesAnswerY, 110, ExercisesAnswerHeight, 24, InkColor);
+        ExercisesAnswerY, 118, ExercisesAnswerHeight, 24, InkColor);
 
     // The answer box: one line, English check.
-    auto field = std::make_unique<TVXObjTextfield>();
-    field->FName = ExercisesAnswerName;
+    TVXObjTextfield* field = AddTextBox(scene, ExercisesAnswerName, ExercisesAnswerX, ExercisesAnswerY,
+        ExercisesAnswerWidth, ExercisesAnswerHeight, 20, 0x00802010, 2, 0x00C08040);
     field->FTextID = ExercisesAnswer;
-    field->Fx = ExercisesAnswerX;
-    field->Fy = ExercisesAnswerY;
-    field->FWidth = ExercisesAnswerWidth;
-    field->FHeight = ExercisesAnswerHeight;
-    field->FFontName = QStringLiteral("DejaVu Sans");
-    field->FSize = 20;
-    field->FBold = false;
-    field->FColor = 0x00802010;
-    field->FBorderSize = 2;
-    field->FBorderColor = 0x00C08040;
     field->FRoundSize = 6;
     field->FAlign = 1;
-    field->FWrapText = false;
     field->FEnglish = true;
-    field->UpdateLocalRect();
-    scene.AddObject(std::move(field));
 
     // The Check button and its caption (the caption lets presses through).
     auto check = std::make_unique<TVXObjButton>();
@@ -177,13 +166,10 @@ void BuildExercisesPage(TVXScene& scene)
     caption->FAlign = 1;
     caption->FVAlign = 1;
 
-    // The notes and the mark.
-    TVXObjLabel* right = AddLabel(scene, ExercisesRightName, QString::fromUtf8("Đúng rồi!"), 320, 264, 200, 40, 22,
-        ExercisesRightColor);
-    right->FEnabled = false;
-    TVXObjLabel* wrong = AddLabel(scene, ExercisesWrongName, QString::fromUtf8("Chưa đúng, em thử lại nhé."), 320,
-        264, 320, 40, 20, ExercisesWrongColor);
-    wrong->FEnabled = false;
+    // The notes (room for the whole of the longer one up to the right half)
+    // and the mark.
+    AddCheckNotes(scene, QString(), QString::fromUtf8("Đúng rồi!"), QString::fromUtf8("Chưa đúng, em thử lại nhé."),
+        ExercisesNoteX, ExercisesNoteY, ExercisesNoteWidth, ExercisesNoteHeight, 18);
     AddLabel(scene, QStringLiteral("MarkCaption"), QString::fromUtf8("Điểm:"), 130, 330, 80, 36, 18, InkColor);
     TVXObjLabel* mark = AddLabel(scene, ExercisesMarkName, QString(), 215, 330, 60, 36, 18, InkColor);
     mark->FUseValue = true;
@@ -194,9 +180,8 @@ void BuildExercisesPage(TVXScene& scene)
     results->FFileName = ExercisesResultsTable;
     results->FReadOnly = false;
     scene.AddObject(std::move(results));
-    if (TScriptRunner* runner = scene.ScriptRunner())
-        scene.SetSceneMacro(SceneMacro::OnInit,
-            runner->ParseMacroText(ExercisesResultsName + QStringLiteral(".Active := 1"), false));
+    SetPageScript(scene, SceneMacro::OnInit, ExercisesStartScript());
+    PutKeyboardAwayOnTaps(scene);
 
     AddChoiceQuestion(scene, button->FID);
 }

@@ -7,14 +7,19 @@
 // the page is this question's; the right half (x from ExercisesRightHalf) is
 // kept for the multiple-choice question.
 //
-// Each check is also kept: the Check button appends a record (the lesson and
-// the mark) to the learners' results table "results.odf", found beside the
-// page or in the course's data folder (the course ships it empty, made by
-// WriteResultsTable), so marks outlive the program. Without the table the
-// page works the same and keeps nothing.
+// Each answer checked is also kept: the Check button appends a record (the
+// lesson and the mark) to the learners' results table "results.odf", found
+// beside the page or in the course's data folder (the course ships it empty,
+// made by WriteResultsTable), so marks outlive the program. A check of the
+// answer checked last keeps nothing more (a child who taps Check three times
+// leaves one record). Without the table the page works the same and keeps
+// nothing.
 //
-// Everything lies above y 380, so the on-screen keyboard (252 units high on a
-// page 640 high) leaves it in view.
+// Every check and a tap beside the boxes put the on-screen keyboard away, and
+// everything lies above KeyboardFreeBottom, which the keyboard leaves in view
+// (word_pages.h).
+
+#include "sample_scene/word_pages.h"
 
 #include <QString>
 
@@ -45,9 +50,16 @@ inline constexpr float ExercisesCheckY = 260;
 inline constexpr int32_t ExercisesCheckWidth = 160;
 inline constexpr int32_t ExercisesCheckHeight = 48;
 inline constexpr float ExercisesRightHalf = 660;
+// The page's background ($AARRGGBB, pale green).
+inline constexpr uint32_t ExercisesPageColor = 0xFFE8F6E8u;
 // The ink of the right and the wrong note ($00BBGGRR).
-inline constexpr uint32_t ExercisesRightColor = 0x00208020;
-inline constexpr uint32_t ExercisesWrongColor = 0x000020C0;
+inline constexpr uint32_t ExercisesRightColor = RightNoteColor;
+inline constexpr uint32_t ExercisesWrongColor = WrongNoteColor;
+// Where the notes show (scene units).
+inline constexpr float ExercisesNoteX = 305;
+inline constexpr float ExercisesNoteY = 264;
+inline constexpr int32_t ExercisesNoteWidth = 350;
+inline constexpr int32_t ExercisesNoteHeight = 40;
 inline const QString ExercisesResultsName = QStringLiteral("Results");
 // The results table: LESSON (text) and MARK (0 or 1), a record per check.
 inline const QString ExercisesResultsTable = QStringLiteral("results.odf");
@@ -55,8 +67,11 @@ inline const QString ExercisesLesson = QStringLiteral("exercises");
 // The expected answer of "I ___ a pupil."
 inline const QString ExercisesAnswer = QStringLiteral("am");
 
-// The Check button's script: the mark, and the right or the wrong note.
+// The Check button's script: the keyboard put away, the mark, the right or
+// the wrong note, and a record when the answer differs from the one checked
+// last (the page's start script declares that one, $Kept, empty).
 QString ExercisesCheckScript();
+QString ExercisesStartScript();
 
 // A label of the page: one line of bold text in the colour given ($00BBGGRR).
 TVXObjLabel* AddLabel(TVXScene& scene, const QString& name, const QString& text, float x, float y, int32_t w,

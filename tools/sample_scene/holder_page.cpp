@@ -141,6 +141,8 @@ QByteArray HolderStoryDocument()
     apple.diOutline = apple.diFill = 1;
     auto drawn = std::make_unique<TDrawingObj>(&info, 0, TRect {0, 0, 60, 56}, apple, nullptr);
     drawn->Info.oiWrapText = 1; // the line runs beside it
+    // Clear of the page's edge, outline and all.
+    drawn->Info.oiMargins.omLeft = 6;
     AppendFloating(info, std::move(drawn));
     TTextInfo box;
     box.tiFormat = Format(14, 1, 0x00204020);
@@ -153,7 +155,8 @@ QByteArray HolderStoryDocument()
     boxHeader.oiWidth = 160;
     boxHeader.oiHeight = 40;
     auto sum = std::make_unique<TTextObject>(&info, 0, &boxHeader, box, QStringLiteral("2 + 3 = 5"));
-    sum->Info.oiLayout = 1; // at the right margin
+    sum->Info.oiLayout = 1; // at the right margin, its frame clear of the page's edge
+    sum->Info.oiMargins.omRight = 6;
     AppendFloating(info, std::move(sum));
     AppendRun(info, QString::fromUtf8("Năm quả táo."), body);
     AppendParagraphEnd(info);
@@ -168,7 +171,7 @@ std::vector<QByteArray> HolderRecords()
         QStringLiteral("What colour is the hill?\\1\\green\r\nred\r\nblue\\"));
     TExerciseRecord arrange;
     arrange.Style = 4;
-    arrange.Data = ExerciseRecordTextData(QStringLiteral("The sun is up.\r\nLan has two apples.\r\nNam gives her three."));
+    arrange.Data = ExerciseRecordTextData(HolderArrangerText);
     TExerciseRecord match;
     match.Style = 10;
     match.Option = 1u << 30;
@@ -247,23 +250,38 @@ void BuildHolderPage(TVXScene& scene)
     holder->FODFName = HolderTableName;
     holder->FFieldname = QStringLiteral("EX");
     holder->FHelpname = QStringLiteral("HELP");
+    // The lines of the arranging exercise come in the order of their text,
+    // which is not theirs (a shuffle could give the right order at once);
+    // "Làm lại" shuffles them.
+    holder->FAutoShuffle = false;
     scene.AddObject(std::move(holder))->SetSize(HolderWidth, HolderHeight);
 
-    constexpr uint32_t kButtonColor = 0x009A6A2A;
-    const float row = HolderY + float(HolderHeight) + 30;
-    for (int32_t i = 0; i < HolderRecordCount; ++i) {
-        AddPageButton(scene, QStringLiteral("Show%1").arg(i + 1), QString::number(i + 1), HolderX + float(60 * i), row,
-            48, kButtonColor, QStringLiteral("%1.Index := %2\n%3.Info := %1.HelpText").arg(HolderName).arg(i).arg(HolderMarkName));
-    }
-    AddPageButton(scene, QStringLiteral("Check"), QString::fromUtf8("Kiểm tra"), HolderX + 180, row, 120, kButtonColor,
-        QStringLiteral("%1.Status := \"Done\"\n%2.Info := %1.ResultMark * 10").arg(HolderName, HolderMarkName));
-    AddPageButton(scene, HolderMarkName, QString(), HolderX + 320, row, HolderWidth - 320, kButtonColor, QString());
+    // The bar: the help text of the exercise shown, or the mark of its check.
+    const QString help = QStringLiteral("%1.Info := %2.HelpText\n%1.Color := %3")
+                             .arg(HolderMarkName, HolderName)
+                             .arg(HolderBarColor);
+    AddPageButton(scene, HolderMarkName, QString(), HolderX, HolderMarkY, HolderWidth, HolderBarColor, QString());
+    for (int32_t i = 0; i < HolderRecordCount; ++i)
+        AddPageButton(scene, QStringLiteral("Show%1").arg(i + 1), QString::number(i + 1),
+            HolderX + HolderShowStep * float(i), HolderButtonY, HolderShowWidth, HolderBarColor,
+            QStringLiteral("%1.Index := %2\n").arg(HolderName).arg(i) + help);
+    const QString check = QString::fromUtf8("%1.Status := \"Done\"\n"
+                                            "If %1.ResultMark = 1\n"
+                                            "%2.Info := \"Đúng rồi! Điểm: 10\"\n"
+                                            "%2.Color := %3\n"
+                                            "Else\n"
+                                            "%2.Info := \"Điểm: \" + STR(ROUND(%1.ResultMark * 10)) + \". Bấm Làm lại để thử lại.\"\n"
+                                            "%2.Color := %4\n"
+                                            "EndIf")
+                              .arg(HolderName, HolderMarkName)
+                              .arg(HolderRightColor)
+                              .arg(HolderWrongColor);
+    AddPageButton(scene, HolderCheckName, QString::fromUtf8("Kiểm tra"), HolderCheckX, HolderButtonY, HolderKeyWidth,
+        HolderBarColor, check);
+    AddPageButton(scene, HolderAgainName, QString::fromUtf8("Làm lại"), HolderAgainX, HolderButtonY, HolderKeyWidth,
+        HolderBarColor, QStringLiteral("%1.Status := \"Redo\"\n").arg(HolderName) + help);
 
-    TScriptRunner* runner = scene.ScriptRunner();
-    const QString start = QStringLiteral("%1.AddExercises := \"1, 2, 3\"\n%2.Info := %1.HelpText")
-                              .arg(HolderName, HolderMarkName);
-    scene.SetSceneMacro(SceneMacro::OnInit,
-        runner ? runner->ParseMacroText(start, false) : std::make_unique<TMacroList>(start));
+    SetPageScript(scene, SceneMacro::OnInit, QStringLiteral("%1.AddExercises := \"1, 2, 3\"\n").arg(HolderName) + help);
 }
 
 } // namespace mirelo::sample

@@ -9,10 +9,13 @@
 // three exercises from the packed records in the memo "EX" of records 1 to 3
 // - a multiple-choice question, an arranging exercise and the colour-word
 // picture matcher of the worksheet page - when the page starts, showing the
-// last; the buttons "1", "2", "3" switch between them, a label shows the
-// record's help text, and "Kiểm tra" checks the one shown.
+// last; the buttons "1", "2", "3" switch between them, a bar above them
+// shows the record's help text, "Kiểm tra" checks the one shown (the bar
+// then says the mark out of 10, on green when all is right, on red with a
+// word on trying again otherwise) and "Làm lại" starts it over.
 
 #include "sample_scene/sample_pages.h"
+#include "sample_scene/word_pages.h"
 
 #include <QByteArray>
 #include <QString>
@@ -43,8 +46,33 @@ inline constexpr int32_t HolderStoryHeight = 580;
 inline constexpr float HolderX = 600;
 inline constexpr float HolderY = 30;
 inline constexpr int32_t HolderWidth = 600;
-inline constexpr int32_t HolderHeight = 500;
+inline constexpr int32_t HolderHeight = 430;
 inline constexpr int32_t HolderRecordCount = 3;
+// The bar of help texts and marks (HolderMarkName), HolderWidth wide, and
+// the row of buttons under it: "1", "2", "3" (HolderShowWidth wide from
+// HolderX, HolderShowStep apart), then "Kiểm tra" (HolderCheckName) and "Làm
+// lại" (HolderAgainName), HolderKeyWidth wide.
+inline constexpr float HolderMarkY = 476;
+inline constexpr float HolderButtonY = 536;
+inline constexpr int32_t HolderButtonHeight = 44;
+inline constexpr int32_t HolderShowWidth = 48;
+inline constexpr float HolderShowStep = 60;
+inline constexpr float HolderCheckX = HolderX + 180;
+inline constexpr float HolderAgainX = HolderX + 330;
+inline constexpr int32_t HolderKeyWidth = 130;
+inline const QString HolderCheckName = QStringLiteral("Check");
+inline const QString HolderAgainName = QStringLiteral("Again");
+// The bar's colours ($00BBGGRR): with a help text, after a right check, after
+// a wrong one.
+inline constexpr uint32_t HolderBarColor = 0x009A6A2A;
+inline constexpr uint32_t HolderRightColor = RightNoteColor;
+inline constexpr uint32_t HolderWrongColor = WrongNoteColor;
+
+// The arranging exercise of record 2: three lines out of their order, each
+// with its place (the first belongs second, the second third, the third
+// first), shown in this order.
+inline const QString HolderArrangerText =
+    QStringLiteral("Lan has two apples.\r\nNam gives her three.\r\nThe sun is up.\\\r\n2,3,1");
 
 // The reading document (stored form): text and one object of each kind.
 QByteArray HolderStoryDocument();

@@ -28,6 +28,7 @@ namespace {
 
 constexpr uint32_t kInk = 0x00403020;
 constexpr uint32_t kButtonColor = 0x00307A4A;
+constexpr uint32_t kAnswerColor = 0x00A0602A;
 const QString kTableName = QStringLiteral("PictureData");
 
 struct TThing {
@@ -49,9 +50,6 @@ bool InDisc(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t r)
     return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
 }
 
-// The worksheet's gaps: a word under the house and the tree, one in the sky.
-const TRect kGaps[] = {{50, 268, 170, 292}, {200, 268, 300, 292}, {150, 30, 225, 54}};
-const char* const kGapWords[] = {"house", "tree", "sun"};
 
 // Sky, a hill, a red house with a roof and a door, a tree and the sun; with
 // gaps, a white box at each gap of the worksheet.
@@ -78,7 +76,7 @@ std::unique_ptr<TBitmap> DrawPicture(bool gaps = false)
             if (x >= 95 && x < 125 && y >= 200 && y < 258)
                 c = 0xFF5A3418u; // the door
             if (gaps)
-                for (const TRect& g : kGaps)
+                for (const TRect& g : PictureGaps)
                     if (x >= g.Left && x < g.Right && y >= g.Top && y < g.Bottom)
                         c = 0xFFFFFFFFu;
             row[x] = c;
@@ -96,7 +94,21 @@ std::unique_ptr<TLargeImage> LargePicture(bool gaps = false)
 
 void AddPictureLabel(TVXScene& scene, const QString& name, int32_t column, const QString& text)
 {
-    AddLabel(scene, name, text, PictureLeft(column), PictureTop + PictureHeight + 20, PictureWidth, 40, 18, kInk);
+    AddLabel(scene, name, text, PictureLeft(column), PictureRowY, PictureWidth, 36, 15, kInk);
+}
+
+// The check and again buttons of an exercise at (x, y), and its note below
+// them; the check first runs before (a line of script, or none).
+void AddCheckAndAgain(TVXScene& scene, const QString& exercise, const QString& note, int32_t parts, float x,
+    float y, const QString& before)
+{
+    const QString check = CheckScript(exercise, note, parts);
+    AddPageButton(scene, QStringLiteral("Check") + exercise, QString::fromUtf8("Kiểm tra"), x, y, PictureButtonWidth,
+        kButtonColor, before.isEmpty() ? check : before + u'\n' + check);
+    AddPageButton(scene, QStringLiteral("Again") + exercise, QString::fromUtf8("Làm lại"), x + PictureAgainStep, y,
+        PictureButtonWidth, kButtonColor, AgainScript(exercise, note));
+    TVXObjLabel* label = AddCheckNote(scene, note, x, y + 48, PictureWidth);
+    label->FAlign = 0;
 }
 
 } // namespace
@@ -116,8 +128,8 @@ QByteArray PictureSheetData()
 {
     TExerComplexModel m({0, 0, float(PictureWidth), float(PictureHeight)});
     m.SetPicture(LargePicture(true));
-    for (size_t i = 0; i < std::size(kGaps); ++i)
-        m.AddItem(kGaps[i], QString::fromLatin1(kGapWords[i]), TExerComplexItemType::diEdit, 0);
+    for (size_t i = 0; i < std::size(PictureGaps); ++i)
+        m.AddItem(PictureGaps[i], QString::fromLatin1(PictureGapWords[i]), TExerComplexItemType::diEdit, 0);
     return m.GetDataBuffer(100);
 }
 
@@ -130,16 +142,12 @@ QByteArray PictureQuestionsData()
     face->Clear(0xFF2060C0u);
     dib->AssignBitmap(std::move(face));
     m.SetQuestionDib(std::move(dib));
-    const char* questions[][2] = {
-        {"What is in the sky?", "the sun"},
-        {"What colour is the house?", "red"},
-        {"How many trees can you see?", "one"},
-    };
+    const char* questions[] = {"What is in the sky?", "What colour is the house?", "How many trees can you see?"};
     for (int32_t i = 0; i < 3; ++i) {
-        m.AddButton(10 + 50 * i, 10, QString::number(i + 1));
+        m.AddButton(int32_t(PictureQuestionX(i)), 10, QString::number(i + 1));
         auto q = std::make_unique<TExerQuestionItem>();
-        q->Question = QString::fromLatin1(questions[i][0]);
-        q->AddAnswer(QString::fromLatin1(questions[i][1]));
+        q->Question = QString::fromLatin1(questions[i]);
+        q->AddAnswer(QString::fromLatin1(PictureAnswers[i]));
         m.Questions().Add(std::move(q));
     }
     return m.GetDataBuffer(100);
@@ -171,7 +179,7 @@ void BuildPicturePage(TVXScene& scene)
     const QString titles[] = {QString::fromUtf8("Chạm vào tranh"), QString::fromUtf8("Viết tên đồ vật"),
         QString::fromUtf8("Trả lời câu hỏi")};
     for (int32_t i = 0; i < 3; ++i)
-        AddLabel(scene, QStringLiteral("Title%1").arg(i + 1), titles[i], PictureLeft(i), 24, PictureWidth, 36, 20, kInk);
+        AddLabel(scene, QStringLiteral("Title%1").arg(i + 1), titles[i], PictureLeft(i), 8, PictureWidth, 36, 20, kInk);
 
     // The image map: a tap names the thing.
     auto map = std::make_unique<TVXObjTracker>();
@@ -196,11 +204,9 @@ void BuildPicturePage(TVXScene& scene)
     sheet->FFontname = QStringLiteral("DejaVu Sans");
     sheet->FFontSize = 16;
     scene.AddObject(std::move(sheet))->SetSize(PictureWidth, PictureHeight);
-    const float row = PictureTop + PictureHeight + 20;
-    AddPageButton(scene, QStringLiteral("CheckSheet"), QString::fromUtf8("Kiểm tra"), PictureLeft(1), row, 150,
-        kButtonColor, QStringLiteral("%1.Status := \"Done\"").arg(PictureSheetName));
-    AddPageButton(scene, QStringLiteral("AgainSheet"), QString::fromUtf8("Làm lại"), PictureLeft(1) + 170, row, 150,
-        kButtonColor, QStringLiteral("%1.Status := \"Redo\"").arg(PictureSheetName));
+    // The check puts the on-screen keyboard away (user event 100).
+    AddCheckAndAgain(scene, PictureSheetName, PictureSheetNoteName, int32_t(std::size(PictureGaps)), PictureLeft(1),
+        PictureRowY, QStringLiteral("RaiseEvent NULL 100, 0"));
 
     // The questioner: a button's question below the picture.
     auto ask = std::make_unique<TVXObjQuestioner>();
@@ -211,8 +217,22 @@ void BuildPicturePage(TVXScene& scene)
     ask->FFontSize = 16;
     auto* questioner = static_cast<TVXObjQuestioner*>(scene.AddObject(std::move(ask)));
     questioner->SetSize(PictureWidth, PictureHeight);
-    questioner->SetCustomMacro(2, questioner->CompileMacroText(QStringLiteral("%1.Info := $Question").arg(PictureAskName)));
+    // A question asked puts the on-screen keyboard away: its answers lie
+    // where the keyboard would be.
+    questioner->SetCustomMacro(2,
+        questioner->CompileMacroText(
+            QStringLiteral("RaiseEvent NULL 100, 0\n%1.Info := $Question").arg(PictureAskName)));
     AddPictureLabel(scene, PictureAskName, 2, QString::fromUtf8("Chạm vào một số."));
+    for (int32_t i = 0; i < int32_t(std::size(PictureAnswers)); ++i) {
+        const QString answer = QString::fromLatin1(PictureAnswers[i]);
+        AddPageButton(scene, QStringLiteral("Answer%1").arg(i + 1), answer, PictureAnswerX(i), PictureAnswerY(i),
+            PictureAnswerWidth, kAnswerColor,
+            QStringLiteral("%1.Answer := \"%2\"\nIf %1.ItemIndex > 0\n%3.Info := %1.Question + \" - %2\"\nEndIf")
+                .arg(PictureQuestionsName, answer, PictureAskName),
+            PictureAnswerHeight);
+    }
+    AddCheckAndAgain(scene, PictureQuestionsName, PictureQuestionsNoteName, 3, PictureLeft(2),
+        PictureQuestionButtonY, QString());
 
     auto table = std::make_unique<TVXObjODF>();
     table->FName = kTableName;

@@ -39,7 +39,16 @@ void AddTitle(TVXScene& scene, const QString& name, const QString& text, const T
     AddLabel(scene, name, text, at.X, at.Y - 34, at.Width, 30, 17, kInk);
 }
 
+// The title above the exercise, and its note under it.
+void AddTitleAndNote(TVXScene& scene, const QString& exercise, const QString& text, const TPracticePlace& at)
+{
+    AddTitle(scene, exercise + QStringLiteral("Title"), text, at);
+    AddCheckNote(scene, PracticeNoteName(exercise), at.X, at.Y + float(at.Height) + 2, at.Width)->FAlign = 0;
+}
+
 } // namespace
+
+QString PracticeNoteName(const QString& exercise) { return exercise + QStringLiteral("Note"); }
 
 QString PracticeCheckerText()
 {
@@ -62,6 +71,12 @@ QString PracticeArrangerText()
     return QStringLiteral("I get up.\r\nI brush my teeth.\r\nI eat breakfast.\r\nI go to school.");
 }
 
+QStringList PracticeArrangerLines()
+{
+    return {QStringLiteral("I eat breakfast."), QStringLiteral("I get up."), QStringLiteral("I go to school."),
+        QStringLiteral("I brush my teeth.")};
+}
+
 QString PracticeDaysText()
 {
     return QStringLiteral("Monday\r\nTuesday\r\nWednesday\r\nThursday\r\nFriday\r\nSaturday\r\nSunday");
@@ -71,22 +86,23 @@ void BuildPracticePage(TVXScene& scene)
 {
     SetUpPage(scene, QStringLiteral("Desk"), PracticeBackColor);
 
-    AddTitle(scene, QStringLiteral("TrueFalseTitle"), QString::fromUtf8("Đúng hay sai? Chạm vào ô."), PracticeChecker);
+    AddTitleAndNote(scene, PracticeCheckerName, QString::fromUtf8("Đúng hay sai? Chạm 1 lần: sai, 2 lần: đúng."), PracticeChecker);
     AddExercise<TVXObjChecker>(scene, PracticeCheckerName, PracticeChecker)->SetDataText(PracticeCheckerText());
 
-    AddTitle(scene, QStringLiteral("AnimalsTitle"), QString::fromUtf8("Nối từ với nghĩa."), PracticeConnector);
+    AddTitleAndNote(scene, PracticeConnectorName, QString::fromUtf8("Nối từ với nghĩa."), PracticeConnector);
     AddExercise<TVXObjConnector>(scene, PracticeConnectorName, PracticeConnector)
         ->SetDataText(PracticeConnectorText());
 
-    AddTitle(scene, QStringLiteral("YesNoTitle"), QString::fromUtf8("Chọn Đúng hoặc Sai."), PracticeGrid);
+    // One answer a row: the option style.
+    AddTitleAndNote(scene, PracticeGridName, QString::fromUtf8("Chọn Đúng hoặc Sai."), PracticeGrid);
     auto* grid = AddExercise<TVXObjMultiChecker>(scene, PracticeGridName, PracticeGrid);
-    grid->SetCheckMode(0);
+    grid->SetCheckMode(1);
     grid->SetHeaderFontName(QStringLiteral("DejaVu Sans"));
     grid->SetHeaderFontSize(15);
     grid->SetHeaderFontBold(true);
     grid->SetDataText(PracticeGridText());
 
-    AddTitle(scene, QStringLiteral("MorningTitle"), QString::fromUtf8("Sắp xếp các câu."), PracticeArranger);
+    AddTitleAndNote(scene, PracticeArrangerName, QString::fromUtf8("Sắp xếp các câu."), PracticeArranger);
     auto* morning = AddExercise<TVXObjArranger>(scene, PracticeArrangerName, PracticeArranger);
     morning->SetDataText(PracticeArrangerText());
 
@@ -98,16 +114,22 @@ void BuildPracticePage(TVXScene& scene)
             PracticeDayName)));
     AddLabel(scene, PracticeDayName, QString(), PracticeDays.X, PracticeButtonY, PracticeDays.Width, 44, 18, kInk);
 
-    const QString all[] = {PracticeCheckerName, PracticeConnectorName, PracticeGridName, PracticeArrangerName};
-    QStringList check, redo;
-    for (const QString& name : all) {
-        check << QStringLiteral("%1.Status := \"Done\"").arg(name);
-        redo << QStringLiteral("%1.Status := \"Redo\"").arg(name);
+    // The checks: the name and the number of parts of each.
+    const std::pair<QString, int32_t> all[] = {{PracticeCheckerName, 3}, {PracticeConnectorName, 3},
+        {PracticeGridName, 3}, {PracticeArrangerName, 4}};
+    QStringList check, again;
+    for (const auto& [name, parts] : all) {
+        check << CheckScript(name, PracticeNoteName(name), parts);
+        again << AgainScript(name, PracticeNoteName(name));
     }
-    AddPageButton(scene, QStringLiteral("CheckAll"), QString::fromUtf8("Kiểm tra"), PracticeChecker.X, PracticeButtonY,
-        150, kButtonColor, check.join(u'\n'));
-    AddPageButton(scene, QStringLiteral("AgainAll"), QString::fromUtf8("Làm lại"), PracticeChecker.X + 170,
-        PracticeButtonY, 150, kButtonColor, redo.join(u'\n'));
+    // The morning comes back in its first order.
+    const QString arrange = ArrangeScript(PracticeArrangerName, PracticeArrangerLines(), PracticeArrangerTargets);
+    again << arrange;
+    SetPageScript(scene, SceneMacro::OnInit, arrange);
+    AddPageButton(scene, QStringLiteral("CheckAll"), QString::fromUtf8("Kiểm tra"), PracticeCheckX, PracticeButtonY,
+        PracticeButtonWidth, kButtonColor, check.join(u'\n'));
+    AddPageButton(scene, QStringLiteral("AgainAll"), QString::fromUtf8("Làm lại"), PracticeAgainX, PracticeButtonY,
+        PracticeButtonWidth, kButtonColor, again.join(u'\n'));
 }
 
 } // namespace mirelo::sample

@@ -2,12 +2,18 @@
 
 // The sample page "practice.gmf": the exercise kinds that take their
 // exercise as text, on one page of practice for a morning at school.
-//   - a status checker (kind 51): true or false for three sentences;
-//   - a connector (kind 53): English animal words joined to their Vietnamese;
-//   - a multi-check grid (kind 52): yes or no for three sentences;
-//   - an arranger (kind 49): four lines of a morning put back in order;
+//   - a status checker (kind 51): true or false for three sentences (a tap on
+//     a box crosses it, a second tap ticks it);
+//   - a connector (kind 53): English animal words joined to their Vietnamese
+//     by a line drawn from a word's button to its meaning's;
+//   - a multi-check grid (kind 52) in the option style: "Đúng" or "Sai" for
+//     three sentences, one column a row;
+//   - an arranger (kind 49): four lines of a morning put back in order (a tap
+//     picks a line, a second tap lifts it, a tap on another line puts it
+//     there), always given in the same mixed order (PracticeArrangerLines);
 //   - a list box (kind 39) of the days of the week; a tap on a day shows it.
-// "Kiểm tra" checks the four exercises at once, "Làm lại" starts them over.
+// "Kiểm tra" checks the four exercises at once and writes each one's result
+// in the note under it; "Làm lại" starts them over.
 
 #include <QString>
 
@@ -29,6 +35,8 @@ inline const QString PracticeGridName = QStringLiteral("YesNo");
 inline const QString PracticeArrangerName = QStringLiteral("Morning");
 inline const QString PracticeDaysName = QStringLiteral("Days");
 inline const QString PracticeDayName = QStringLiteral("Day");
+// The notes beside the titles: the exercise's name and "Note".
+QString PracticeNoteName(const QString& exercise);
 
 // Where the exercises are (scene units, left, top, width, height).
 struct TPracticePlace
@@ -36,18 +44,26 @@ struct TPracticePlace
     float X, Y;
     int32_t Width, Height;
 };
-inline constexpr TPracticePlace PracticeChecker {120, 60, 520, 200};
-inline constexpr TPracticePlace PracticeConnector {680, 60, 530, 200};
-inline constexpr TPracticePlace PracticeGrid {120, 330, 520, 190};
-inline constexpr TPracticePlace PracticeArranger {680, 330, 340, 190};
-inline constexpr TPracticePlace PracticeDays {1040, 330, 170, 190};
+// Each title stands in the 30 units above its exercise, its note in the 30
+// under it.
+inline constexpr TPracticePlace PracticeChecker {150, 76, 500, 130};
+inline constexpr TPracticePlace PracticeConnector {690, 76, 510, 130};
+inline constexpr TPracticePlace PracticeGrid {150, 310, 500, 140};
+inline constexpr TPracticePlace PracticeArranger {690, 310, 335, 190};
+inline constexpr TPracticePlace PracticeDays {1040, 310, 160, 190};
 inline constexpr float PracticeButtonY = 560;
+inline constexpr float PracticeCheckX = 150;
+inline constexpr float PracticeAgainX = 320;
+inline constexpr int32_t PracticeButtonWidth = 150;
 
 // The exercises' texts.
 QString PracticeCheckerText();
 QString PracticeConnectorText();
 QString PracticeGridText();
 QString PracticeArrangerText();
+// The arranger's lines as the page gives them, and their places (from 1).
+QStringList PracticeArrangerLines();
+inline const QString PracticeArrangerTargets = QStringLiteral("3,1,4,2");
 QString PracticeDaysText();
 
 // Fills an empty scene (with its script runner set) with the page.

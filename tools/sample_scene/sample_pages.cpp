@@ -29,9 +29,8 @@
 namespace mirelo::sample {
 
 TVXObjLabel* AddPageButton(TVXScene& scene, const QString& name, const QString& text, float x, float y, int32_t w,
-    uint32_t fillColor, const QString& script)
+    uint32_t fillColor, const QString& script, int32_t h)
 {
-    constexpr int32_t h = 44;
     auto label = std::make_unique<TVXObjLabel>();
     label->FName = name;
     label->FTextID = text;
@@ -44,6 +43,9 @@ TVXObjLabel* AddPageButton(TVXScene& scene, const QString& name, const QString& 
     label->FCurrentColor = 0x00FFFFFF;
     label->FFill = true;
     label->FFillColor = fillColor;
+    // The caption in the middle of the face, on one line.
+    label->FVAlign = 1;
+    label->FWrapText = false;
     label->FRegion = {x, y, x + float(w), y + float(h)};
     label->UpdateLocalRect();
     auto* added = static_cast<TVXObjLabel*>(scene.AddObject(std::move(label)));
@@ -53,6 +55,55 @@ TVXObjLabel* AddPageButton(TVXScene& scene, const QString& name, const QString& 
         added->SetEventMacro(EventSlotOfCode(ecClick), added->CompileMacroText(script));
     }
     return added;
+}
+
+QString NoteAllRight() { return QString::fromUtf8("Đúng hết rồi!"); }
+
+QString NoteSomeRight(int32_t right, int32_t parts)
+{
+    return QString::fromUtf8("Đúng %1/%2, thử lại nhé").arg(right).arg(parts);
+}
+
+TVXObjLabel* AddCheckNote(TVXScene& scene, const QString& name, float x, float y, int32_t w)
+{
+    TVXObjLabel* note = AddLabel(scene, name, QString(), x, y, w, 30, 15, NoteRightColor);
+    note->FAlign = 2;
+    note->FVAlign = 1;
+    return note;
+}
+
+QString CheckScript(const QString& exercise, const QString& note, int32_t parts)
+{
+    // NoteSomeRight's words around the count the script works out.
+    const QString some = NoteSomeRight(1000, parts);
+    const qsizetype at = some.indexOf(QStringLiteral("1000"));
+    return QStringLiteral("%1.Status := \"Done\"\n"
+                          "If %1.ResultMark = 1\n%2.FontColor := %3\n%2.Info := \"%4\"\n"
+                          "Else\n%2.FontColor := %5\n%2.Info := \"%6\" + STR(ROUND(%1.ResultMark * %7)) + \"%8\"\n"
+                          "EndIf")
+        .arg(exercise, note)
+        .arg(NoteRightColor)
+        .arg(NoteAllRight())
+        .arg(NoteWrongColor)
+        .arg(some.left(at))
+        .arg(parts)
+        .arg(some.mid(at + 4));
+}
+
+QString AgainScript(const QString& exercise, const QString& note)
+{
+    return QStringLiteral("%1.Status := \"Redo\"\n%2.Info := \"\"").arg(exercise, note);
+}
+
+QString ArrangeScript(const QString& arranger, const QStringList& lines, const QString& targets)
+{
+    // Line breaks and the backslash as characters: a script's text cannot
+    // hold them.
+    QStringList parts;
+    for (const QString& line : lines)
+        parts << QStringLiteral("\"%1\"").arg(line);
+    return QStringLiteral("%1.AutoShuffle := 0\nClear %1\n%1.DataText := %2 + CHR(92) + \"%3\"")
+        .arg(arranger, parts.join(QStringLiteral(" + CHR(10) + ")), targets);
 }
 
 void SetUpPage(TVXScene& scene, const QString& backgroundName, uint32_t color)

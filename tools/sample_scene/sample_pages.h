@@ -13,12 +13,18 @@
 // objects read, when they read any). A new page is best made at the course's
 // scene size, PageWidth x PageHeight (the stage's 1300 : 640), so it is shown
 // without stretching. The course's button back takes the top-left corner, x
-// 76 to 128 and y 8 to 60 (sample_course.h): nothing a child clicks may lie
-// there, and it is best left empty; objects that move start outside the
-// PageCorner square.
+// 84 to 128 and y 8 to 52 (sample_course.h): nothing may lie there (a title
+// under it loses its first letters), and objects that move start outside the
+// PageCorner square. A window narrower than the stage shows it from x 75 to
+// 1225 only (sample_course.h).
+//
+// A check answers: each button that checks an exercise shows the child the
+// result in a note beside it (CheckScript), and a button to try again clears
+// it (AgainScript).
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <utility>
@@ -49,10 +55,32 @@ struct TSamplePage
     std::vector<TSampleFile> (*Files)() = nullptr;
 };
 
-// A page's button: a filled label 44 units high with white 18-point text at
-// (x, y), w wide, that runs the script when clicked (none when empty).
+// A page's button: a filled label h units high with white 18-point text in
+// its middle at (x, y), w wide, that runs the script when clicked (none when
+// empty).
 TVXObjLabel* AddPageButton(TVXScene& scene, const QString& name, const QString& text, float x, float y, int32_t w,
-    uint32_t fillColor, const QString& script);
+    uint32_t fillColor, const QString& script, int32_t h = 44);
+
+// The note a check writes ($00BBGGRR): every part right, or not.
+inline constexpr uint32_t NoteRightColor = 0x00207A20;
+inline constexpr uint32_t NoteWrongColor = 0x002020C8;
+// What a note says: every part right, or how many of parts are.
+QString NoteAllRight();
+QString NoteSomeRight(int32_t right, int32_t parts);
+// An empty note, w x 30 at (x, y), its words at its right end.
+TVXObjLabel* AddCheckNote(TVXScene& scene, const QString& name, float x, float y, int32_t w);
+// The lines of a script that checks the exercise of that name, which has
+// parts parts, and writes the result into the note: NoteAllRight in
+// NoteRightColor when every part is right, else how many are in
+// NoteWrongColor.
+QString CheckScript(const QString& exercise, const QString& note, int32_t parts);
+// The lines of a script that starts the exercise over and empties its note.
+QString AgainScript(const QString& exercise, const QString& note);
+// The lines of a script that gives the arranger of that name its lines
+// afresh in the order given, unshuffled, with their targets (a comma list,
+// as the arranging text has them): a page starts with them, and Làm lại
+// brings them back in the same order.
+QString ArrangeScript(const QString& arranger, const QStringList& lines, const QString& targets);
 
 // Makes an empty scene a page: PageWidth x PageHeight with a background of
 // that colour ($00BBGGRR).

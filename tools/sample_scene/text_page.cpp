@@ -10,6 +10,7 @@
 #include "objects/vx_track_bar.h"
 #include "platform/bitmap.h"
 #include "sample_scene/sample_pages.h"
+#include "sample_scene/word_pages.h"
 
 namespace mirelo::sample {
 
@@ -70,18 +71,20 @@ void BuildTextPage(TVXScene& scene)
     title->FShadow = true;
     title->FShadColor = 0x00A0A0A0;
 
-    // A wrapped paragraph in a white, rounded frame.
+    // A wrapped paragraph in a white, rounded frame, kept clear of the frame's
+    // line (a label draws its text from its very edge).
+    TVXObjLabel* frame = AddLabel(scene, QStringLiteral("ParagraphFrame"), QString(), 130, 100, 520, 150, 16, 0);
+    frame->FFill = true;
+    frame->FFillColor = 0x00FFFFFF;
+    frame->FBorderSize = 2;
+    frame->FBorderColor = 0x00C08040;
+    frame->FRoundSize = 12;
     TVXObjLabel* paragraph = AddLabel(scene, TextParagraphName,
         QString::fromUtf8("Hôm nay chúng ta học tiếng Anh. Kéo thanh trượt bên dưới để đổi cỡ chữ của đoạn này, "
                           "và kéo thanh cuộn để đưa ngôi sao lên xuống."),
-        130, 100, 520, 150, 16, 0x00303030);
+        142, 106, 496, 138, 16, 0x00303030);
     paragraph->FAlign = 0;
     paragraph->FFontBold = false;
-    paragraph->FFill = true;
-    paragraph->FFillColor = 0x00FFFFFF;
-    paragraph->FBorderSize = 2;
-    paragraph->FBorderColor = 0x00C08040;
-    paragraph->FRoundSize = 12;
 
     // The track bar sets the paragraph's size; its value is shown beside it.
     auto slider = std::make_unique<TVXObjTrackBar>();
@@ -140,26 +143,22 @@ void BuildTextPage(TVXScene& scene)
     drifting->FDx = 2;
     drifting->FRegion = {850, 240, 1180 - 120, 240};
 
-    // Typing: whatever is typed while nothing has the focus lands in the box.
+    // Typing: a box that takes the on-screen keyboard when tapped; what is
+    // typed while nothing has the focus lands in it too.
     TVXObjLabel* prompt = AddLabel(scene, QStringLiteral("Prompt"), QString::fromUtf8("Gõ chữ:"), 130, TextTypedY,
         110, TextTypedHeight, 18, 0x00303030);
     prompt->FWrapText = false;
     prompt->FAlign = 0;
     prompt->FVAlign = 1;
-    TVXObjLabel* typed = AddLabel(scene, TextTypedName, QString(), TextTypedX, TextTypedY, TextTypedWidth,
-        TextTypedHeight, 18, 0x00000000);
-    typed->FWrapText = false;
-    typed->FAlign = 0;
-    typed->FVAlign = 1;
-    typed->FFill = true;
-    typed->FFillColor = 0x00FFFFFF;
-    typed->FBorderSize = 1;
-    typed->FBorderColor = 0x00808080;
+    AddTextBox(scene, TextTypedName, TextTypedX, TextTypedY, TextTypedWidth, TextTypedHeight, 16, 0x00000000, 1,
+        0x00808080);
     if (TScriptRunner* runner = scene.ScriptRunner()) {
         scene.SetSceneMacro(SceneMacro::OnKeyPressed, runner->ParseMacroText(TypingScript(), false));
         // Positions are not stored: the start script sets the slider's.
         scene.SetSceneMacro(SceneMacro::OnInit, runner->ParseMacroText(TextStartScript, false));
     }
+    // A tap beside the box and Escape put the keyboard away.
+    PutKeyboardAwayOnTaps(scene);
 
     // A label that lights up under the pointer and grows while pressed.
     TVXObjLabel* touch = AddLabel(scene, QStringLiteral("Touch"), QString::fromUtf8("Chạm vào tôi"), 900, 300, 200,

@@ -5,12 +5,14 @@
 // fractions, a label that rocks and one that drifts to and fro, one that
 // lights up and grows under the pointer), a scroll bar whose clicks move a
 // label up and down, and a track bar whose clicks set the paragraph's font
-// size. Characters typed while nothing has the focus (on a keyboard or the
-// on-screen one) are written into the typing box; Backspace takes the last
-// one back.
+// size. The typing box is a text field: a tap on it brings the on-screen
+// keyboard, and a tap beside it or Escape puts the keyboard away (word_pages.h).
+// Characters typed while nothing has the focus (on a keyboard or the
+// built-in on-screen one) are written into it as well; Backspace takes the
+// last one back.
 //
-// Everything that matters lies above y 380, so the on-screen keyboard (252
-// units high on a page 640 high) leaves it in view.
+// Everything that matters lies above KeyboardFreeBottom, which the on-screen
+// keyboard leaves in view.
 
 #include <QString>
 

@@ -160,8 +160,8 @@ void BuildToysPage(TVXScene& scene)
     colours->FName = QStringLiteral("Colours");
     colours->FSepChar = QStringLiteral(",");
     scene.AddObject(std::move(colours));
-    AddLabel(scene, QStringLiteral("WordOfDay"), QString(), 130, 100, 600, 40, 18, kInk);
-    AddLabel(scene, QStringLiteral("ColourWords"), QString(), 130, 150, 600, 40, 18, kInk);
+    AddLabel(scene, QStringLiteral("WordOfDay"), QString(), ToysGreetingX, 80, 600, 40, 18, kInk);
+    AddLabel(scene, QStringLiteral("ColourWords"), QString(), ToysGreetingX, 124, 600, 40, 18, kInk);
 
     // The ball, the flag with its marker, the key pad and the arrow keys' scripts.
     AddPictureObject(scene, QStringLiteral("Flag"), DiscPicture(60, 0xFF30A050u), QStringLiteral("flag"), 700, 480);
@@ -200,16 +200,18 @@ void BuildToysPage(TVXScene& scene)
 
     // The signpost: a pole and a board as one group.
     TVXObjDraw* pole = AddPictureObject(scene, QStringLiteral("Pole"),
-        PaintPicture(12, 160, [](int32_t, int32_t) { return 0xFF7A4A20u; }), QStringLiteral("pole"), 944, 120);
+        PaintPicture(12, 110, [](int32_t, int32_t) { return 0xFF7A4A20u; }), QStringLiteral("pole"), ToysBoardX + 64,
+        ToysBoardY + 20);
     TVXObjDraw* board = AddPictureObject(scene, QStringLiteral("Board"),
         PaintPicture(140, 60, [](int32_t x, int32_t y) { return x < 4 || y < 4 || x >= 136 || y >= 56 ? 0xFF7A4A20u : 0xFFF0E0B0u; }),
-        QStringLiteral("board"), 880, 100);
+        QStringLiteral("board"), ToysBoardX, ToysBoardY);
     auto signpost = std::make_unique<TVXObjGroup>();
     signpost->FName = QStringLiteral("Signpost");
     auto* group = static_cast<TVXObjGroup*>(scene.AddObject(std::move(signpost)));
     group->AddToGroup(pole);
     group->AddToGroup(board);
-    AddLabel(scene, QStringLiteral("SignText"), QStringLiteral("SCHOOL"), 890, 112, 120, 36, 16, kInk);
+    AddLabel(scene, QStringLiteral("SignText"), QStringLiteral("SCHOOL"), ToysBoardX + 10, ToysBoardY + 12, 120, 36, 16,
+        kInk);
 
     // The blinking lamp.
     AddPictureObject(scene, QStringLiteral("Lamp"), DiscPicture(ToysLampSize, ToysLampColor), QStringLiteral("lamp"),
@@ -236,12 +238,13 @@ void BuildToysPage(TVXScene& scene)
 
     auto zoom = std::make_unique<TVXObjZoomer>();
     zoom->FName = QStringLiteral("Lens");
-    // The scene grows about this point: the signpost and the button stay in view.
-    zoom->Fx = 880;
-    zoom->Fy = 200;
-    zoom->FZoom = 2;
+    // The scene grows about its top-left corner: the signpost, this button
+    // and the button back (in the corner) stay in view, in every window.
+    zoom->Fx = 0;
+    zoom->Fy = 0;
+    zoom->FZoom = ToysZoom;
     scene.AddObject(std::move(zoom));
-    AddButton(scene, QStringLiteral("ZoomIn"), QString::fromUtf8("Phóng to"), 700, 320,
+    AddButton(scene, QStringLiteral("ZoomIn"), QString::fromUtf8("Phóng to"), ToysZoomX, ToysZoomY,
         QStringLiteral("If Lens.Active = 1\nLens.Active := 0\nElse\nLens.Active := 1\nEndIf"));
 
     auto fetch = std::make_unique<TVXObjDownloader>();

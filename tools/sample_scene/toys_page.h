@@ -13,8 +13,9 @@
 //   - a signpost made of a pole and a board kept as one group (kind 36);
 //   - a timer (kind 37) blinks a lamp;
 //   - "Nghe nhạc" switches a sound player (kind 45) on, which plays the
-//     page's tune; "Phóng to" switches a zoom (kind 60) over the signpost on
-//     and off; "Tải bài" switches a downloader (kind 58) on, which fetches a
+//     page's tune; "Phóng to" switches a zoom (kind 60) on and off, which
+//     grows the page about its top-left corner, so that the signpost, the
+//     button itself and the button back stay in view; "Tải bài" switches a downloader (kind 58) on, which fetches a
 //     word list from the school's server named in its URL and says whether
 //     it came.
 
@@ -36,8 +37,8 @@ inline const QString ToysPageFile = QStringLiteral("toys.gmf");
 inline const QString ToysFontFile = QStringLiteral("chalk.dfu");
 inline constexpr uint32_t ToysPageColor = 0xFFD08A20u;
 inline const QString ToysGreeting = QStringLiteral("Hello, children!");
-inline constexpr float ToysGreetingX = 130;
-inline constexpr float ToysGreetingY = 20;
+inline constexpr float ToysGreetingX = 150;
+inline constexpr float ToysGreetingY = 12;
 // The greeting's colour ($00BBGGRR) and the lamp's ($AARRGGBB).
 inline constexpr uint32_t ToysGreetingColor = 0x00A04010;
 inline constexpr uint32_t ToysLampColor = 0xFFFFD020u;
@@ -48,9 +49,15 @@ inline constexpr uint32_t ToysBallColor = 0xFFE04080u;
 inline constexpr float ToysBallX = 400;
 inline constexpr float ToysBallY = 490;
 inline constexpr int32_t ToysBallSize = 40;
-inline constexpr float ToysPadX = 130;
+inline constexpr float ToysPadX = 150;
 inline constexpr float ToysPadY = 400;
 inline constexpr int32_t ToysPadSize = 180;
+// The zoom's button and its factor; the signpost's board.
+inline constexpr float ToysZoomX = 400;
+inline constexpr float ToysZoomY = 250;
+inline constexpr float ToysZoom = 2;
+inline constexpr float ToysBoardX = 180;
+inline constexpr float ToysBoardY = 175;
 
 // The bitmap font: the printable ASCII letters of DejaVu Sans Bold, 30
 // pixels, as a font file of our writer.

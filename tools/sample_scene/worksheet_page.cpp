@@ -17,21 +17,13 @@
 #include "odf/odf_format.h"
 #include "platform/bitmap.h"
 #include "sample_scene/sample_pages.h"
+#include "sample_scene/word_pages.h"
 
 namespace mirelo::sample {
 
 namespace {
 
-struct TSwatch {
-    const char* Word;
-    TColor Color; // $00BBGGRR
-};
-constexpr TSwatch kSwatches[] = {{"red", 0x002020D0}, {"green", 0x0030A030}, {"blue", 0x00C05020}};
-constexpr int32_t kRowTop = 30;
-constexpr int32_t kRowPitch = 110;
-constexpr int32_t kBoxLeft = 200;
-constexpr int32_t kBoxWidth = 120;
-constexpr int32_t kBoxHeight = 50;
+constexpr TColor kSwatchColors[3] = {0x002020D0, 0x0030A030, 0x00C05020}; // $00BBGGRR, as WorksheetSwatches
 
 // The matcher's picture: a swatch and an outlined empty box on each row.
 std::unique_ptr<TLargeImage> MatchPicture()
@@ -42,9 +34,10 @@ std::unique_ptr<TLargeImage> MatchPicture()
         canvas->SetScaleFactor(1);
         if (canvas->BeginScene()) {
             for (int32_t i = 0; i < 3; ++i) {
-                const float top = float(kRowTop + kRowPitch * i);
-                canvas->FillRect({40, top, 140, top + kBoxHeight}, kSwatches[i].Color, 1);
-                canvas->Rectangle({float(kBoxLeft), top, float(kBoxLeft + kBoxWidth), top + kBoxHeight},
+                const float top = float(WorksheetBoxTop(i));
+                canvas->FillRect({40, top, 140, top + WorksheetBoxHeight}, kSwatchColors[i], 1);
+                canvas->Rectangle({float(WorksheetBoxLeft), top, float(WorksheetBoxLeft + WorksheetBoxWidth),
+                                      top + WorksheetBoxHeight},
                     TColor(0x00808080), 2, 1);
             }
             canvas->EndScene();
@@ -73,14 +66,14 @@ QByteArray WorksheetMatchData()
     TExerPicMatchModel m({0, 0, float(WorksheetMatchWidth), float(WorksheetMatchHeight)});
     m.SetPicture(MatchPicture());
     for (int32_t i = 0; i < 3; ++i) {
-        const int32_t top = kRowTop + kRowPitch * i;
-        m.AddItem({kBoxLeft, top, kBoxLeft + kBoxWidth, top + kBoxHeight}, QString::fromLatin1(kSwatches[i].Word),
-            TExerComplexItemType::diSpace, 0);
+        const int32_t top = WorksheetBoxTop(i);
+        m.AddItem({WorksheetBoxLeft, top, WorksheetBoxLeft + WorksheetBoxWidth, top + WorksheetBoxHeight},
+            QString::fromLatin1(WorksheetSwatches[i]), TExerComplexItemType::diSpace, 0);
     }
     // The words wait in a row at the bottom, not in their colours' order.
-    const int32_t order[] = {2, 0, 1};
-    for (int32_t i = 0; i < 3; ++i)
-        m.AddButton(nullptr, 40 + 130 * i, 370, QString::fromLatin1(kSwatches[order[i]].Word));
+    for (int32_t j = 0; j < 3; ++j)
+        m.AddButton(nullptr, WorksheetWordLeft(j), WorksheetWordTop,
+            QString::fromLatin1(WorksheetSwatches[WorksheetWordOrder[j]]));
     return m.GetDataBuffer(100);
 }
 
@@ -112,7 +105,7 @@ void BuildWorksheetPage(TVXScene& scene)
     auto back = std::make_unique<TVXObjBackground>();
     back->FName = QStringLiteral("Desk");
     back->SetSize(PageWidth, PageHeight);
-    back->SetColor(RGBToColor(0xE6, 0xF2, 0xF0));
+    back->SetColor(RGBToColor(RedOf(WorksheetDeskColor), GreenOf(WorksheetDeskColor), BlueOf(WorksheetDeskColor)));
     scene.AddObject(std::move(back));
 
     auto fill = std::make_unique<TVXObjFilling>();
@@ -150,15 +143,36 @@ void BuildWorksheetPage(TVXScene& scene)
     scene.SetSceneMacro(SceneMacro::OnInit,
         runner ? runner->ParseMacroText(start, false) : std::make_unique<TMacroList>(start));
 
-    const float row = float(WorksheetFillY + WorksheetFillHeight + 30);
-    AddPageButton(scene, QStringLiteral("CheckFill"), QString::fromUtf8("Kiểm tra"), WorksheetFillX, row, 150, kButtonColor,
-        QStringLiteral("Fill.Status := \"Done\""));
-    AddPageButton(scene, QStringLiteral("AgainFill"), QString::fromUtf8("Làm lại"), WorksheetFillX + 170, row, 150, kButtonColor,
-        QStringLiteral("Fill.Status := \"Redo\""));
-    AddPageButton(scene, QStringLiteral("CheckMatch"), QString::fromUtf8("Kiểm tra"), WorksheetMatchX, row, 150, kButtonColor,
-        QStringLiteral("Match.Status := \"Done\""));
-    AddPageButton(scene, QStringLiteral("AgainMatch"), QString::fromUtf8("Làm lại"), WorksheetMatchX + 170, row, 150, kButtonColor,
-        QStringLiteral("Match.Status := \"Redo\""));
+    // A press on a word is one beside the gaps: the keyboard goes away.
+    matcher->SetCustomMacro(2, matcher->CompileMacroText(KeyboardAwayScript));
+    matcher->SetCustomMacro(3, matcher->CompileMacroText(KeyboardAwayScript));
+    PutKeyboardAwayOnTaps(scene);
+
+    // The notes and the buttons under each exercise. The wrong note says the
+    // mark, its text made at each check.
+    const struct {
+        QString Name;
+        float X;
+        int32_t Width;
+        QString WrongEnd;
+    } blocks[] = {
+        {WorksheetFillName, WorksheetFillX, WorksheetFillWidth, QString::fromUtf8(". Sửa chữ đỏ: bấm Làm lại.")},
+        {WorksheetMatchName, WorksheetMatchX, WorksheetMatchWidth, QString::fromUtf8(". Bấm Làm lại, kéo lại nhé.")},
+    };
+    for (const auto& b : blocks) {
+        const QString notes = b.Name + QStringLiteral("Note");
+        AddCheckNotes(scene, notes, QString::fromUtf8("Đúng hết rồi! Điểm: 10"), QString(), b.X, WorksheetNoteY,
+            b.Width, WorksheetNoteHeight, 16);
+        const QString check = QString::fromUtf8("%1\n%2.Status := \"Done\"\n"
+                                                "%3Wrong.Info := \"Điểm: \" + STR(ROUND(%2.ResultMark * 10)) + \"%4\"\n")
+                                  .arg(KeyboardAwayScript, b.Name, notes, b.WrongEnd)
+            + ShowCheckNotesScript(notes, b.Name + QStringLiteral(".ResultMark = 1"));
+        AddPageButton(scene, QStringLiteral("Check") + b.Name, QString::fromUtf8("Kiểm tra"), b.X, WorksheetButtonY,
+            WorksheetButtonWidth, kButtonColor, check);
+        AddPageButton(scene, QStringLiteral("Again") + b.Name, QString::fromUtf8("Làm lại"),
+            b.X + WorksheetButtonStep, WorksheetButtonY, WorksheetButtonWidth, kButtonColor,
+            KeyboardAwayScript + QStringLiteral("\n%1.Status := \"Redo\"\n").arg(b.Name) + HideCheckNotesScript(notes));
+    }
 }
 
 } // namespace mirelo::sample

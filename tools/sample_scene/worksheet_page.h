@@ -2,8 +2,15 @@
 
 // The sample's worksheet page ("worksheets.gmf"): a gap-filling exercise of
 // five sentences, and a picture matcher whose colour words the
-// learner drags into the boxes beside their colours. Under each a "Kiểm tra"
-// (check) and a "Làm lại" (again) button run the exercise's status commands.
+// learner drags into the boxes beside their colours. Under each a note and a
+// "Kiểm tra" (check) and a "Làm lại" (again) button: the check scores the
+// exercise (wrong words turn red, a word in a wrong box is crossed) and its
+// note says the mark out of 10, green when all is right, red with a word on
+// trying again otherwise; "Làm lại" starts it over.
+//
+// A tap beside the gaps, a check and a press on a word put the on-screen
+// keyboard away, and the gaps, the notes and the buttons lie above
+// KeyboardFreeBottom, which the keyboard leaves in view (word_pages.h).
 //
 // The gap-filling text travels in the scene file. A picture matcher's data
 // never does (it reaches the object through a script data handle or the
@@ -32,15 +39,38 @@ inline const QString WorksheetMatchTableName = QStringLiteral("MatchTable");
 inline const QString WorksheetFillName = QStringLiteral("Fill");
 inline const QString WorksheetMatchName = QStringLiteral("Match");
 inline constexpr uint32_t WorksheetPageColor = 0xFF4F7F2Au;
+// The page's background ($AARRGGBB).
+inline constexpr uint32_t WorksheetDeskColor = 0xFFE6F2F0u;
 // The places of the two exercises (scene units).
 inline constexpr float WorksheetFillX = 130;
 inline constexpr float WorksheetFillY = 40;
 inline constexpr int32_t WorksheetFillWidth = 560;
-inline constexpr int32_t WorksheetFillHeight = 440;
+inline constexpr int32_t WorksheetFillHeight = 230;
 inline constexpr float WorksheetMatchX = 740;
 inline constexpr float WorksheetMatchY = 40;
 inline constexpr int32_t WorksheetMatchWidth = 460;
-inline constexpr int32_t WorksheetMatchHeight = 440;
+inline constexpr int32_t WorksheetMatchHeight = 230;
+// The matcher's boxes (content units): row i's box at (WorksheetBoxLeft,
+// WorksheetBoxTop(i)), WorksheetBoxWidth x WorksheetBoxHeight, beside the
+// swatch of WorksheetSwatches[i]; the words wait in a row at
+// (WorksheetWordLeft(j), WorksheetWordTop), word j being
+// WorksheetSwatches[WorksheetWordOrder[j]].
+inline constexpr int32_t WorksheetBoxLeft = 200;
+inline constexpr int32_t WorksheetBoxWidth = 120;
+inline constexpr int32_t WorksheetBoxHeight = 44;
+constexpr int32_t WorksheetBoxTop(int32_t i) { return 12 + 62 * i; }
+inline constexpr const char* WorksheetSwatches[3] = {"red", "green", "blue"};
+inline constexpr int32_t WorksheetWordOrder[3] = {2, 0, 1};
+constexpr int32_t WorksheetWordLeft(int32_t j) { return 40 + 130 * j; }
+inline constexpr int32_t WorksheetWordTop = 196;
+// Under each exercise: its notes (name + "NoteRight" / "NoteWrong") at
+// WorksheetNoteY, and its buttons at WorksheetButtonY, "Kiểm tra" at the
+// exercise's left, "Làm lại" WorksheetButtonStep right of it.
+inline constexpr float WorksheetNoteY = 276;
+inline constexpr int32_t WorksheetNoteHeight = 40;
+inline constexpr float WorksheetButtonY = 324;
+inline constexpr int32_t WorksheetButtonWidth = 150;
+inline constexpr float WorksheetButtonStep = 170;
 
 // The gap-filling text of the page.
 QString WorksheetFillText();

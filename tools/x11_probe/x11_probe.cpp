@@ -26,6 +26,10 @@
 //                             pixel of that colour (row by row): a button
 //                             whose place is not known beforehand, by the
 //                             ink of its caption
+//   x11_probe drag TITLE X Y X2 Y2
+//                             presses the first button at X, Y, moves to
+//                             X2, Y2 in small steps and releases it there,
+//                             as a finger drawing a line
 //   x11_probe shot TITLE FILE saves what the window shows as a binary PPM
 //   x11_probe type TITLE TEXT gives the window the keyboard focus and types
 //                             TEXT key by key (through the XTEST extension and
@@ -238,6 +242,33 @@ bool Click(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, int x, i
     return !error;
 }
 
+bool Drag(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, int x, int y, int x2, int y2)
+{
+    xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, window, root, int16_t(x), int16_t(y)), nullptr);
+    if (!at)
+        return false;
+    const int rootX = at->dst_x - x, rootY = at->dst_y - y;
+    free(at);
+    auto move = [&](int px, int py) {
+        xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, int16_t(rootX + px), int16_t(rootY + py), 0);
+        xcb_flush(c);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    };
+    move(x, y);
+    xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(c);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    constexpr int steps = 12;
+    for (int i = 1; i <= steps; ++i)
+        move(x + (x2 - x) * i / steps, y + (y2 - y) * i / steps);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    xcb_generic_error_t* error = xcb_request_check(
+        c, xcb_test_fake_input_checked(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0));
+    free(error);
+    return !error;
+}
+
 bool Shot(xcb_connection_t* c, xcb_window_t window, const char* file)
 {
     int width = 0, height = 0;
@@ -366,6 +397,7 @@ int Usage()
                          "       x11_probe wait-drawn TITLE X Y W H [COUNT [SECONDS]]\n"
                          "       x11_probe click TITLE X Y\n"
                          "       x11_probe click-ink TITLE X Y W H RRGGBB [SECONDS]\n"
+                         "       x11_probe drag TITLE X Y X2 Y2\n"
                          "       x11_probe shot TITLE FILE\n"
                          "       x11_probe type TITLE TEXT\n");
     return 2;
@@ -388,7 +420,7 @@ int main(int argc, char** argv)
     if (argc < 3)
         return Usage();
     const std::string command = argv[1];
-    int x = 0, y = 0, w = 0, h = 0, colour = 0, seconds = 30, count = 200;
+    int x = 0, y = 0, w = 0, h = 0, colour = 0, seconds = 30, count = 200, x2 = 0, y2 = 0;
     if (command == "destroy" || command == "close") {
         if (argc != 3)
             return Usage();
@@ -406,6 +438,9 @@ int main(int argc, char** argv)
             return Usage();
     } else if (command == "click") {
         if (argc != 5 || !Number(argv[3], x) || !Number(argv[4], y))
+            return Usage();
+    } else if (command == "drag") {
+        if (argc != 7 || !Number(argv[3], x) || !Number(argv[4], y) || !Number(argv[5], x2) || !Number(argv[6], y2))
             return Usage();
     } else if (command == "shot" || command == "type") {
         if (argc != 4)
@@ -441,6 +476,8 @@ int main(int argc, char** argv)
         std::pair<int, int> at;
         ok = WaitInk(c, window, x, y, w, h, uint32_t(colour), seconds, &at)
             && Click(c, root, window, at.first, at.second);
+    } else if (ok && command == "drag") {
+        ok = Drag(c, root, window, x, y, x2, y2);
     } else if (ok && command == "shot") {
         ok = Shot(c, window, argv[3]);
     } else if (ok && command == "type") {

@@ -73,6 +73,15 @@ void PaintKnob(TCanvas& c, float x, int32_t frame)
     c.DrawEllipse({x + 8, 8, x + 32, 32}, 1);
 }
 
+void PaintWrong(TCanvas& c, float x, int32_t)
+{
+    Fill(c, kRed);
+    c.FillEllipse({x + 3, 3, x + kSide - 3, kSide - 3}, 1);
+    Pen(c, kWhite, 5);
+    c.DrawLine({x + 13, 13}, {x + kSide - 13, kSide - 13}, 1);
+    c.DrawLine({x + kSide - 13, 13}, {x + 13, kSide - 13}, 1);
+}
+
 // A strip of count frames, each kSide pixels square, shown at scale 2.
 TDEXImage* MakeMarks(int32_t count, void (*paint)(TCanvas&, float, int32_t))
 {
@@ -120,6 +129,14 @@ TDEXImage* SceneConnectMarks(const TVXScene* scene)
         return scene->BitmapConnect;
     static TDEXImage* const marks = MakeMarks(2, PaintKnob);
     return marks;
+}
+
+TDEXImage* SceneWrongMark(const TVXScene* scene)
+{
+    if (scene && scene->BitmapWrong)
+        return scene->BitmapWrong;
+    static TDEXImage* const mark = MakeMarks(1, PaintWrong);
+    return mark;
 }
 
 } // namespace mirelo

@@ -1,9 +1,10 @@
 #pragma once
 
 // The exercise mark pictures the exercise kinds hand to their models: the
-// scene's own (TVXScene::BitmapCheck, BitmapQA, BitmapConnect), or, when the
-// host handed the scene none, a set drawn by our code that every scene shares
-// (frames 20 x 20 units, two pixels a unit).
+// scene's own (TVXScene::BitmapCheck, BitmapQA, BitmapConnect, BitmapWrong),
+// or, when the host handed the scene none, a set drawn by our code that every
+// scene shares (frames 20 x 20 units, two pixels a unit), so that a check
+// always shows its marks.
 //
 // User-interface thread only.
 
@@ -18,5 +19,7 @@ TDEXImage* SceneCheckMarks(const TVXScene* scene);
 TDEXImage* SceneChoiceMarks(const TVXScene* scene);
 // Connection knobs: not joined, joined.
 TDEXImage* SceneConnectMarks(const TVXScene* scene);
+// The mark over a wrong answer (one frame: a red disc with a white cross).
+TDEXImage* SceneWrongMark(const TVXScene* scene);
 
 } // namespace mirelo

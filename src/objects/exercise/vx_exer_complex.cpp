@@ -6,6 +6,7 @@
 #include "engine/vx_scene.h"
 #include "exercise/exercise_fields.h"
 #include "graphics/vx_dib_obj.h"
+#include "objects/exercise/exercise_marks.h"
 #include "objects/exercise/vx_textfield.h"
 #include "objects/drawn_controls.h"
 #include "objects/vx_draw.h"
@@ -295,17 +296,19 @@ TDEXImage* TVXObjCustomComplex::ScenePicture(TVXScene* scene, TScenePicture whic
 {
     if (!scene)
         return nullptr;
+    // The scene's own pictures, or the drawn ones when the host handed none:
+    // a worksheet's boxes and wrong marks show whatever the host.
     switch (which) {
     case TScenePicture::Check:
-        return scene->BitmapCheck;
+        return SceneCheckMarks(scene);
     case TScenePicture::QA:
-        return scene->BitmapQA;
+        return SceneChoiceMarks(scene);
     case TScenePicture::Connect:
-        return scene->BitmapConnect;
+        return SceneConnectMarks(scene);
     case TScenePicture::Wrong:
         break;
     }
-    return scene->BitmapWrong;
+    return SceneWrongMark(scene);
 }
 
 void TVXObjCustomComplex::CopyFrom(const TVXObjBase& source)
@@ -395,10 +398,17 @@ void TVXObjCustomComplex::ClickAt(float x, float y)
 
 bool TVXObjCustomComplex::MouseDown(float x, float y)
 {
+    const bool typing = FEditField.Get() != nullptr;
     const bool result = TVXObjExercise::MouseDown(x, y);
     if (result) {
         const TPointF p = AbsolutePoint(x, y);
         ModelMouseDown(p.X, p.Y);
+        // A press that closed the gap being typed into and opened none leaves
+        // nothing to type into: the focus goes to nothing rather than stay on
+        // the worksheet, which takes no text, so that the host puts its
+        // on-screen keyboard away.
+        if (typing && !FEditField.Get() && FParent && FParent->FocusedObj() == this)
+            FParent->SetFocus(nullptr);
     }
     return result;
 }

@@ -172,8 +172,9 @@ protected:
     // "AutoShuffle:") over the worksheet's, none of them listed: each kind
     // lists its own order.
     const TVXPropertyTable& WorksheetDataTable() const;
-    // The scene's shared mark pictures (handed to it by the player; none
-    // without them).
+    // The scene's shared mark pictures (handed to it by the player), or the
+    // drawn ones every scene shares when it has none (exercise_marks.h);
+    // none without a scene.
     enum class TScenePicture : uint8_t { Check, QA, Connect, Wrong };
     static TDEXImage* ScenePicture(TVXScene* scene, TScenePicture which);
 

@@ -96,6 +96,10 @@ public:
     // Lays the text out again.
     void Changed() override;
     void SetFocus() override;
+    // The scene's caret came with the focus: shown at the field's own height
+    // (a line when wrapping, else the box), where FCharPos stands; a
+    // one-character box shows none.
+    void TakeCaret() override;
     bool PtInObject(float x, float y) override;
     bool IsSolidAt(float x, float y) override;
     bool MouseDown(float x, float y) override;

@@ -540,7 +540,18 @@ void TVXObjTextfield::PlaceCaret()
 
 void TVXObjTextfield::SetFocus()
 {
+    // A focus new to this field has the caret shown here already; the caret
+    // then goes to the end of the text.
     TVXObjBase::SetFocus();
+    if (!FActive || !GetObjectVisible())
+        return;
+    if (!FOneChar)
+        FCharPos = int32_t(FBuffer.size());
+    TakeCaret();
+}
+
+void TVXObjTextfield::TakeCaret()
+{
     if (!FActive || !GetObjectVisible())
         return;
     if (FOneChar) {
@@ -548,7 +559,6 @@ void TVXObjTextfield::SetFocus()
         return;
     }
     ApplyFont();
-    FCharPos = int32_t(FBuffer.size());
     ShowCaret(FWrapText ? Round(double(LineHeight())) : FHeight);
     UpdateCaret();
 }

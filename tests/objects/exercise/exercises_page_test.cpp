@@ -35,6 +35,9 @@
 #include <memory>
 
 namespace mirelo {
+namespace sample {
+void PrintTo(const TExerciseResult& r, std::ostream* out) { *out << r.Lesson.toStdString() << ' ' << r.Mark; }
+} // namespace sample
 namespace {
 
 QString WritePage(const platform::TTempFolder& folder)
@@ -185,6 +188,18 @@ TEST_F(ExercisesPagePlay, TheLearnerTypesTheAnswerAndTheCheckShowsTheMark)
     EXPECT_EQ(mark->FValue, 1);
     EXPECT_TRUE(right->Visible());
     EXPECT_FALSE(wrong->Visible());
+    // The check put the keyboard away: nothing has the focus.
+    EXPECT_EQ(Scene().FocusedObj(), nullptr);
+    // Checked twice more: nothing changed, nothing more kept.
+    ClickCheck();
+    ClickCheck();
+    EXPECT_EQ(mark->FValue, 1);
+
+    // A tap beside the box puts the keyboard away too.
+    ClickAnswer();
+    EXPECT_EQ(Scene().FocusedObj(), field);
+    Click(sample::ExercisesAnswerX, sample::ExercisesAnswerY + sample::ExercisesAnswerHeight + 20);
+    EXPECT_EQ(Scene().FocusedObj(), nullptr);
 
     // Backspace twice, then a wrong word through the input method.
     ClickAnswer();
@@ -194,11 +209,13 @@ TEST_F(ExercisesPagePlay, TheLearnerTypesTheAnswerAndTheCheckShowsTheMark)
     Viewer->Host().SendInputMethod(QStringLiteral("is"), QString());
     EXPECT_EQ(field->FBuffer, QStringLiteral("is"));
     ClickCheck();
+    ClickCheck();
     EXPECT_EQ(mark->FValue, 0);
     EXPECT_FALSE(right->Visible());
     EXPECT_TRUE(wrong->Visible());
 
-    // Each check is in the table already, while the page still plays.
+    // Each answer checked is in the table already, while the page still
+    // plays, once.
     using TResults = std::vector<sample::TExerciseResult>;
     EXPECT_EQ(sample::ReadResultsTable(Results),
         (TResults {{sample::ExercisesLesson, 1}, {sample::ExercisesLesson, 0}}));
@@ -252,12 +269,18 @@ TEST_F(ExercisesPagePlay, TapsPickAnswersAndTheChoiceCheckShowsTheMark)
     Click(at.X, at.Y);
     clickCheck();
     EXPECT_EQ(mark->FValue, 5);
+    TVXObjLabel* someWrong = Label(sample::ChoiceNotesName + QStringLiteral("Wrong"));
+    TVXObjLabel* allRight = Label(sample::ChoiceNotesName + QStringLiteral("Right"));
+    ASSERT_TRUE(someWrong && allRight);
+    EXPECT_TRUE(someWrong->Visible());
+    EXPECT_FALSE(allRight->Visible());
     // Checked picks stay until the question starts over.
     at = boxOf(1, 1);
     Click(at.X, at.Y);
     EXPECT_EQ(choice->QA().GetItem(1)->CurrentSelect, 0);
     Click(sample::ChoiceCheckX + 10, sample::ChoiceRedoY + 10);
     EXPECT_EQ(mark->FValue, 0);
+    EXPECT_FALSE(someWrong->Visible());
     EXPECT_EQ(testing::Text(*choice, pcStatus), QStringLiteral("Doing"));
     // Blue and four legs, and the mark is full.
     for (int32_t q : {0, 1}) {
@@ -266,6 +289,8 @@ TEST_F(ExercisesPagePlay, TapsPickAnswersAndTheChoiceCheckShowsTheMark)
     }
     clickCheck();
     EXPECT_EQ(mark->FValue, 10);
+    EXPECT_TRUE(allRight->Visible());
+    EXPECT_FALSE(someWrong->Visible());
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "objects/exercise/vx_pic_matcher.h"
 #include "objects/exercise/vx_questioner.h"
 #include "objects/exercise/vx_tracker.h"
+#include "objects/vx_label.h"
 #include "document/fe_main.h"
 #include "document/fe_types.h"
 #include "exercise/tracker_builders.h"
@@ -662,6 +663,22 @@ TEST_F(HolderTest, TheHolderPageBuildsThreeExercisesFromItsTableAndShowsTheStory
         ASSERT_NE(choice, nullptr);
         EXPECT_EQ(choice->QA().Count(), 1) << "the record's text is read as a question with its answers";
         EXPECT_EQ(page.GetObjectName(sample::HolderMarkName)->Info(), QString::fromUtf8("Chọn câu đúng."));
+        // Checked, the bar says the mark on green or red; "Làm lại" starts
+        // the exercise over and brings the help text back.
+        auto* bar = dynamic_cast<TVXObjLabel*>(page.GetObjectName(sample::HolderMarkName));
+        ASSERT_NE(bar, nullptr);
+        for (const int32_t pick : {1, 0}) {
+            choice->QA().GetItem(0)->CurrentSelect = pick;
+            page.GetObjectName(sample::HolderCheckName)->DoOnClick();
+            EXPECT_EQ(bar->FFillColor, pick == 0 ? sample::HolderRightColor : sample::HolderWrongColor) << pick;
+            EXPECT_TRUE(bar->Info().startsWith(QString::fromUtf8(pick == 0 ? "Đúng rồi! Điểm: 10" : "Điểm: 0. ")))
+                << bar->Info().toStdString();
+            EXPECT_EQ(choice->Model()->Status(), TExerciseState::esDone);
+            page.GetObjectName(sample::HolderAgainName)->DoOnClick();
+            EXPECT_EQ(choice->Model()->Status(), TExerciseState::esDoing);
+            EXPECT_EQ(bar->FFillColor, sample::HolderBarColor);
+            EXPECT_EQ(bar->Info(), QString::fromUtf8("Chọn câu đúng."));
+        }
 
         auto* story = dynamic_cast<TVXObjDocument*>(page.GetObjectName(sample::HolderStoryName));
         ASSERT_NE(story, nullptr);

@@ -392,6 +392,46 @@ TEST_F(TextfieldTest, ClicksPlaceTheCaret)
     EXPECT_EQ(field->CharPos(), 5);
 }
 
+// Whoever gives a field the focus (a press, a script, a worksheet opening a
+// gap through the scene), the scene's caret takes the field's own height and
+// place, not those of the field that had it before; typing moves it and
+// keeps that height. A one-character box shows none.
+TEST_F(TextfieldTest, TheFocusGivesTheCaretTheFieldsOwnHeightAndPlace)
+{
+    // One-line boxes: the caret is as high as the box.
+    TVXObjTextfield* tall = AddField(100, 32);
+    tall->FWrapText = false;
+    TVXObjTextfield* gap = AddField(80, 20);
+    gap->FWrapText = false;
+    gap->Fy = 60;
+    gap->SetText(QStringLiteral("go"));
+    TVXObjTextfield* box = AddField(20, 20);
+    box->Fy = 90;
+    box->FOneChar = true;
+    tall->SetFocus();
+    Type(*tall, QStringLiteral("abcd"));
+    ASSERT_EQ(Scene.CaretHeight(), 32);
+    ASSERT_EQ(Scene.CaretPos(), (TPoint {tall->FBorderSize + 24 + 2, 0}));
+
+    Scene.SetFocus(gap);
+    EXPECT_EQ(Scene.CaretOwner(), gap);
+    EXPECT_TRUE(Scene.CaretShown());
+    EXPECT_EQ(Scene.CaretHeight(), 20);
+    // Where the field's caret index stands: after the text it was given.
+    EXPECT_EQ(gap->CharPos(), 2);
+    EXPECT_EQ(Scene.CaretPos(), (TPoint {gap->FBorderSize + 12 + 2, 0}));
+    Type(*gap, QStringLiteral("es"));
+    EXPECT_EQ(Scene.CaretPos(), (TPoint {gap->FBorderSize + 24 + 2, 0}));
+    EXPECT_EQ(Scene.CaretHeight(), 20);
+
+    Scene.SetFocus(box);
+    EXPECT_FALSE(Scene.CaretShown());
+    Scene.SetFocus(tall);
+    EXPECT_TRUE(Scene.CaretShown());
+    EXPECT_EQ(Scene.CaretHeight(), 32);
+    EXPECT_EQ(Scene.CaretPos(), (TPoint {tall->FBorderSize + 24 + 2, 0}));
+}
+
 TEST_F(TextfieldTest, ACloneHasTheSettingsAndAnEmptyText)
 {
     TVXObjTextfield* field = AddField(100, 32);

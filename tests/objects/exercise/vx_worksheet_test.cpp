@@ -315,6 +315,28 @@ TEST_F(GapTest, ATappedGapGetsATextFieldThatGivesItTheTypedText)
     EXPECT_EQ(Scene.GetObjectName(fieldName), nullptr);
 }
 
+TEST_F(GapTest, APressThatLeavesTheGapBeingTypedIntoLeavesNothingFocused)
+{
+    auto* sheet = Add<TVXObjComplex>();
+    ASSERT_TRUE(sheet->SetDataBuffer(WorksheetData()));
+    // Without a gap open a press leaves the focus on the worksheet.
+    const TRect blank {120, 10, 180, 30};
+    Tap(*sheet, blank);
+    EXPECT_EQ(Scene.FocusedObj(), sheet);
+    // From one gap to the other: the new gap's field has it.
+    Tap(*sheet, sheet->ComplexModel()->GetItem(0)->frRegion);
+    Tap(*sheet, sheet->ComplexModel()->GetItem(2)->frRegion);
+    ASSERT_NE(sheet->EditField(), nullptr);
+    EXPECT_EQ(Scene.FocusedObj(), sheet->EditField());
+    sheet->EditField()->SetText(QStringLiteral("went"));
+    // Beside the gaps: the gap closes with what was typed, and nothing is
+    // left to type into (the host's on-screen keyboard goes with the focus).
+    Tap(*sheet, blank);
+    EXPECT_EQ(sheet->EditField(), nullptr);
+    EXPECT_EQ(Scene.FocusedObj(), nullptr);
+    EXPECT_EQ(Field(*sheet, 2)->Text(), QStringLiteral("went"));
+}
+
 TEST_F(GapTest, EnterMovesToTheNextGapWrappingToTheFirst)
 {
     auto* sheet = Add<TVXObjComplex>();
@@ -658,6 +680,32 @@ TEST_F(MatcherTest, ClickedTextAndTheScriptsOfClicksAndDrops)
     EXPECT_EQ(clicks, (QStringList {"dog", "cat", "cat"}));
     Write(*Matcher, pcStatus, 0, QStringLiteral("Done"));
     EXPECT_FLOAT_EQ(float(Number(*Matcher, pcResultMark)), 0.5f);
+}
+
+TEST_F(MatcherTest, AWordInAnotherWordsBoxIsMarkedWrongWithoutPicturesFromTheHost)
+{
+    ASSERT_EQ(Scene.BitmapWrong, nullptr);
+    // Loaded again now that play began, as a page's start script does.
+    ASSERT_TRUE(Matcher->SetDataBuffer(PicMatchData()));
+    // "cat" into the box of "dog", "dog" left where it is.
+    Drag(0, 95, 45);
+    Write(*Matcher, pcStatus, 0, QStringLiteral("Done"));
+    EXPECT_FLOAT_EQ(float(Number(*Matcher, pcResultMark)), 0.0f);
+    const TExerPicMatchButton* cat = Matcher->PicMatchModel()->GetButton(0);
+    ASSERT_TRUE(cat->Wrong());
+    // The wrong mark drawn over the word: red (not the word's orange) at its
+    // top-left corner.
+    Matcher->RefreshContent();
+    ASSERT_NE(Matcher->ContentDib(), nullptr);
+    const TBitmap& content = *Matcher->ContentDib()->Image();
+    const TRect r = cat->Region();
+    int32_t red = 0;
+    for (int32_t y = r.Top; y < r.Top + 10; ++y)
+        for (int32_t x = r.Left; x < r.Left + 10; ++x) {
+            const uint32_t p = content.Pixel(x, y);
+            red += (p >> 24) > 0x80 && (p >> 16 & 0xFF) > 0x96 && (p >> 8 & 0xFF) < 0x50 && (p & 0xFF) < 0x50 ? 1 : 0;
+        }
+    EXPECT_GT(red, 20);
 }
 
 TEST_F(MatcherTest, CodesCopiesAndDataHandles)
