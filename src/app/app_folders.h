@@ -88,6 +88,7 @@ enum class TInstallFault {
     Failed, // a copy failed otherwise: a disk error
     SourceUnreadable, // a file of the shipped course cannot be read (no permission, a damaged install)
     FolderInPlace, // a folder stands where a shipped file belongs
+    OtherInPlace, // something neither a file nor a folder (a named pipe, a device) stands where a file belongs
     FileInPlace, // a file stands where a folder of the course belongs
     NoSpace, // the file system has no free space left
     NoFileSlots, // the file system can hold no more files (its inodes are used up)
@@ -183,6 +184,14 @@ QString InstallFailureMessage(const TCoursePreparation& preparation);
 // step that follows the mend (strings::PressVolumeAgain), the start's (open
 // the program again) when empty.
 QString InstallFaultMessage(const TCourseInstallResult& install, const QString& what, const QString& again = {});
+
+// True when the regular files a and b hold the same bytes.
+bool SameFileBytes(const QString& a, const QString& b);
+
+// Keeps the file at path beside itself as "<name>.old" (else "<name>.old-2"
+// …), as the install keeps a damaged file of its own, never over anything;
+// 0, or the system's error number. why: what is wrong with it, for the log.
+int KeepFileAside(const QString& path, const char* why);
 
 // The cause told for a failed write into the existing folder where (err: the
 // system's error number): a full disk (NoSpace, NoFileSlots), Quota,

@@ -89,6 +89,13 @@ QString InstallFolderInPlace(const QString& what, const QString& file, const QSt
         .arg(what, file, Again(again, false));
 }
 
+QString InstallOtherInPlace(const QString& what, const QString& file, const QString& again)
+{
+    return QStringLiteral("%1 vì có một tệp đặc biệt (không phải tệp dữ liệu thường) nằm ở chỗ của tệp %2.\n"
+                          "Vui lòng xóa tệp đặc biệt đó hoặc chuyển nó đi nơi khác rồi %3.")
+        .arg(what, file, Again(again, false));
+}
+
 QString InstallFileInPlace(const QString& what, const QString& folder, const QString& again)
 {
     return QStringLiteral("%1 vì có một tệp nằm ở chỗ của thư mục %2.\n"
@@ -122,6 +129,13 @@ QString InstallLinkLeadsNowhere(const QString& link, const QString& leadsTo, con
                           "Vui lòng kết nối ổ đĩa hoặc thiết bị chứa %3 rồi %4.")
         .arg(what.isEmpty() ? QStringLiteral("Không mở được dữ liệu của chương trình") : what, link, leadsTo,
             Again(again, false));
+}
+
+QString VolumeDownloadAgain(int32_t n)
+{
+    return QStringLiteral("%1 vì dữ liệu của tập này trên máy bị hỏng hoặc thiếu.\n"
+                          "Tập %2 cần được tải lại: vui lòng kết nối Internet rồi %3.")
+        .arg(VolumeNotReady(n), QString::number(n), PressVolumeAgain(n));
 }
 
 QString DownloadingCaption() { return QStringLiteral("Đang tải, vui lòng chờ . . ."); }

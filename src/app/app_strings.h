@@ -41,6 +41,9 @@ QString InstallQuotaUsedUp(const QString& what, const QString& again = {}); // t
 QString InstallCannotWrite(const QString& what, const QString& folder, const QString& again = {});
 // a folder stands where a file belongs
 QString InstallFolderInPlace(const QString& what, const QString& file, const QString& again = {});
+// something that is neither a file nor a folder (a named pipe, a socket, a
+// device) stands where a file belongs
+QString InstallOtherInPlace(const QString& what, const QString& file, const QString& again = {});
 // a file stands where a folder belongs
 QString InstallFileInPlace(const QString& what, const QString& folder, const QString& again = {});
 // any other failure (error: the system's words)
@@ -54,6 +57,10 @@ QString InstallSourceUnreadable(
 // installed again. Without what, the program's data did not open.
 QString InstallLinkLeadsNowhere(
     const QString& link, const QString& leadsTo, const QString& what = {}, const QString& again = {});
+// Volume n, which was downloaded (no course ships it), cannot be opened from
+// what the device holds of it: it must be downloaded again, which its next
+// press does.
+QString VolumeDownloadAgain(int32_t n);
 // Captions of the download form.
 QString DownloadingCaption(); // "downloading, please wait"
 QString ConnectingCaption(); // "connecting, please wait"

@@ -3,6 +3,7 @@
 #include "app/app_log.h"
 #include "app/app_strings.h"
 #include "app/main_data.h"
+#include "platform/disk_space.h"
 #include "platform/file_handle.h"
 #include "platform/files.h"
 
@@ -10,8 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace mirelo {
 
@@ -23,22 +26,31 @@ TVolumeFiles GetVolumeFiles(const TMainDataObj& data, int32_t n)
     return { alias->Folder(), data.AppAlias().GetFullPath(QStringLiteral("English%1.zip").arg(n)) };
 }
 
-void DeleteVolumeFiles(const TMainDataObj& data, int32_t n)
+namespace {
+
+// DeleteVolumeFiles in the volume's folder.
+void DeleteVolumeFilesIn(const QString& folder, int32_t n)
 {
-    const TVolumeFiles files = GetVolumeFiles(data, n);
-    if (!files.Valid())
-        return;
     const QStringList own { TMainDataObj::VolumeSceneName(n).toLower(), QStringLiteral("globals.gmf"),
         QStringLiteral("music.mp3") };
     // Names are matched without regard to case, as the course's own names are.
-    for (const QString& name : platform::ListFolder(files.Folder)) {
+    for (const QString& name : platform::ListFolder(folder)) {
         const QString lower = name.toLower();
         if (!own.contains(lower) && !lower.endsWith(QStringLiteral(".ver")))
             continue;
-        const QString path = QDir(files.Folder).filePath(name);
+        const QString path = QDir(folder).filePath(name);
         if (!QFile::remove(path))
             qCWarning(lcApp) << "volume" << n << ": cannot delete" << path;
     }
+}
+
+} // namespace
+
+void DeleteVolumeFiles(const TMainDataObj& data, int32_t n)
+{
+    const TVolumeFiles files = GetVolumeFiles(data, n);
+    if (files.Valid())
+        DeleteVolumeFilesIn(files.Folder, n);
 }
 
 QString VolumeFaultMessage(int32_t n, const TCourseInstallResult& fault)
@@ -56,6 +68,8 @@ struct TVolumeTask {
     QString Folder; // the volume's folder
     std::optional<QString> Source;
     TCourseFileCopy Copy;
+    // The volume's start scene did not open from what was unpacked.
+    bool Repair = false;
 };
 
 QString ArchiveName(int32_t n) { return QStringLiteral("English%1.zip").arg(n); }
@@ -70,12 +84,28 @@ TVolumeArchiveJob::TEnd Fault(int32_t n, const TCourseInstallResult& fault)
     return { TVolumeOutcome::Failed, VolumeFaultMessage(n, fault), {} };
 }
 
-// The archive cannot be unpacked as it is: damaged, or not a zip archive.
+// A fault of kind at where.
+TCourseInstallResult FaultAt(TInstallFault kind, const QString& where, int err = 0)
+{
+    TCourseInstallResult fault;
+    fault.Ok = false;
+    fault.Fault = kind;
+    fault.Where = fault.File = where;
+    fault.Error = err;
+    return fault;
+}
+
+// The archive cannot give its volume as it is: damaged, not a zip archive,
+// or refused by the extraction's checks (a name leaving the folder, too many
+// entries, too large).
 bool Damaged(const platform::TZipResult& result)
 {
     switch (result.Error) {
     case platform::TZipError::Open:
     case platform::TZipError::Corrupt:
+    case platform::TZipError::UnsafeEntry:
+    case platform::TZipError::TooManyEntries:
+    case platform::TZipError::TooLarge:
         return true;
     default:
         return false;
@@ -85,44 +115,157 @@ bool Damaged(const platform::TZipResult& result)
 // A failed write into the volume's folder (err: the system's error number).
 TCourseInstallResult WriteFault(int err, const QString& folder)
 {
-    TCourseInstallResult fault;
-    fault.Ok = false;
-    fault.Fault = InstallFaultOf(err, folder);
-    fault.Where = fault.File = folder;
-    fault.Error = err;
-    return fault;
+    return FaultAt(InstallFaultOf(err, folder), folder, err);
 }
 
-// How an extraction into the volume's folder ended, for the window.
-TVolumeArchiveJob::TEnd Unpacked(const TVolumeTask& task, const platform::TZipResult& result)
+// True when the files of an archive give volume n once unpacked: its four
+// files at the top (in any letter case, as the data module finds them), its
+// start scene not empty.
+bool GivesVolume(const platform::TZipContents& contents, int32_t n)
+{
+    const QStringList names = TMainDataObj::VolumeFiles(n);
+    for (const QString& name : names) {
+        const auto file = std::find_if(contents.Files.begin(), contents.Files.end(),
+            [&](const platform::TZipFile& f) { return f.Path.compare(name, Qt::CaseInsensitive) == 0; });
+        if (file == contents.Files.end() || (name == names.first() && file->Size == 0))
+            return false;
+    }
+    return true;
+}
+
+// What stands at the archive's name (a link followed).
+enum class TArchiveAt {
+    Nothing,
+    File, // a regular file
+    LinkedFile, // a link the learner made to a regular file (never replaced)
+    Folder,
+    Other, // a named pipe, a socket, a device
+};
+
+TArchiveAt ArchiveAt(const QString& path)
+{
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(path);
+    if (::lstat(native.constData(), &st) != 0)
+        return TArchiveAt::Nothing;
+    if (S_ISREG(st.st_mode))
+        return TArchiveAt::File;
+    if (S_ISLNK(st.st_mode)) {
+        // One that leads nowhere was told before; one that cannot be followed
+        // otherwise is read as it is, and fails as a damaged archive would.
+        if (::stat(native.constData(), &st) != 0 || S_ISREG(st.st_mode))
+            return TArchiveAt::LinkedFile;
+    }
+    return S_ISDIR(st.st_mode) ? TArchiveAt::Folder : TArchiveAt::Other;
+}
+
+// The shipped archive of the task's volume, when the shipped course holds it
+// as a regular file (its name in any letter case).
+std::optional<QString> ShippedArchive(const TVolumeTask& task)
+{
+    if (!task.Source)
+        return std::nullopt;
+    const QString path
+        = CourseFile(*task.Source, QFileInfo(task.Data).fileName() + u'/' + ArchiveName(task.Volume));
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return path;
+}
+
+// What the press will write: the shipped archive copied into the application
+// folder (copy: its bytes; none when nothing is copied) and the files of
+// unpack put into the volume's folder, on the file systems they go to. The
+// end of the job when one of them has no room: too few files and folders can
+// be made, or bytes are missing (the shortfall of the whole told).
+std::optional<TVolumeArchiveJob::TEnd> NoRoom(
+    const TVolumeTask& task, std::optional<int64_t> copy, const platform::TZipContents* unpack)
+{
+    struct TDisk {
+        platform::TDiskRoom Room;
+        QString Folder;
+        int64_t Bytes = 0;
+        int64_t Names = 0;
+    };
+    std::vector<TDisk> disks;
+    auto on = [&disks](const QString& folder) -> TDisk& {
+        const platform::TDiskRoom room = platform::GetDiskRoom(folder);
+        for (TDisk& disk : disks)
+            if (room.Device != 0 && disk.Room.Device == room.Device)
+                return disk;
+        disks.push_back({ room, folder });
+        return disks.back();
+    };
+    if (copy) {
+        TDisk& disk = on(task.Data);
+        const int64_t block = std::max<int64_t>(1, disk.Room.BlockSize);
+        disk.Bytes += (*copy + block - 1) / block * block;
+        disk.Names += 1;
+    }
+    if (unpack) {
+        TDisk& disk = on(task.Folder);
+        disk.Bytes += unpack->BytesOnDisk(disk.Room.BlockSize) + platform::TZipLimits {}.SpareBytes;
+        disk.Names += unpack->NamesOnDisk();
+    }
+    int64_t missing = 0;
+    for (const TDisk& disk : disks) {
+        if (disk.Room.FreeNames >= 0 && disk.Room.FreeNames < disk.Names) {
+            qCWarning(lcApp) << "volume" << task.Volume << ":" << disk.Names << "files and folders to make,"
+                             << disk.Room.FreeNames << "can be made in" << disk.Folder;
+            return Fault(task.Volume, FaultAt(TInstallFault::NoFileSlots, disk.Folder));
+        }
+        // Unknown free space: the writes tell.
+        if (disk.Room.FreeBytes >= 0)
+            missing += std::max<int64_t>(0, disk.Bytes - disk.Room.FreeBytes);
+    }
+    if (missing <= 0)
+        return std::nullopt;
+    qCWarning(lcApp) << "volume" << task.Volume << ":" << missing << "bytes more are needed to"
+                     << (copy ? "put its archive back and unpack it" : "unpack it");
+    return TVolumeArchiveJob::TEnd { TVolumeOutcome::Failed,
+        strings::InstallNoSpace(strings::VolumeNotReady(task.Volume), missing, strings::PressVolumeAgain(task.Volume)),
+        {} };
+}
+
+// How an extraction into the volume's folder ended, for the window; unpack:
+// what it was to put there.
+TVolumeArchiveJob::TEnd Unpacked(
+    const TVolumeTask& task, const platform::TZipResult& result, const platform::TZipContents& unpack)
 {
     if (result.Ok())
         return { TVolumeOutcome::Ready, {}, result };
     if (result.Error == platform::TZipError::Cancelled)
         return { TVolumeOutcome::Cancelled, {}, result };
     qCWarning(lcApp) << "volume" << task.Volume << ": cannot unpack its archive:" << result.Message << result.Entry;
+    TVolumeArchiveJob::TEnd end { TVolumeOutcome::Failed, {}, result };
+    if (result.Error == platform::TZipError::NoFileSlots) {
+        end.Message = VolumeFaultMessage(task.Volume, FaultAt(TInstallFault::NoFileSlots, task.Folder));
+        return end;
+    }
     const TCourseInstallResult fault = result.Error == platform::TZipError::Write && result.SystemError
         ? WriteFault(result.SystemError, task.Folder)
         : TCourseInstallResult {};
-    // A full disk is told as the box for too little space does, whether the
-    // check before the unpack saw it or the disk filled during it (small
-    // files take whole blocks); the other causes as the install tells them;
-    // anything else as a data file that does not open.
-    QString message;
-    if (result.Error == platform::TZipError::NoSpace || fault.Fault == TInstallFault::NoSpace)
-        message = strings::ResourceString(strings::NoSpace);
-    else if (fault.Fault == TInstallFault::None || fault.Fault == TInstallFault::Failed)
-        message = strings::ResourceString(strings::DataFileError);
-    else
-        message = VolumeFaultMessage(task.Volume, fault);
-    return { TVolumeOutcome::Failed, message, result };
+    // A full disk tells what is missing, whether the check before the unpack
+    // saw it or the disk filled during it; without a figure (the disk has
+    // room again) as the box for too little space does. The other causes as
+    // the install tells them; anything else as a data file that does not
+    // open.
+    if (result.Error == platform::TZipError::NoSpace || fault.Fault == TInstallFault::NoSpace) {
+        const std::optional<TVolumeArchiveJob::TEnd> room = NoRoom(task, std::nullopt, &unpack);
+        end.Message = room ? room->Message : strings::ResourceString(strings::NoSpace);
+    } else if (fault.Fault == TInstallFault::None || fault.Fault == TInstallFault::Failed) {
+        end.Message = strings::ResourceString(strings::DataFileError);
+    } else {
+        end.Message = VolumeFaultMessage(task.Volume, fault);
+    }
+    return end;
 }
 
-// Puts the shipped archive in place (putBack: over a damaged one); put tells
-// whether it was copied. Nothing when the unpack may go on, else how the job
-// ends.
-std::optional<TVolumeArchiveJob::TEnd> PutBack(
-    const TVolumeTask& task, bool putBack, const TInstallHooks& hooks, bool held, bool& put)
+// Puts the shipped archive in place (putBack: over one that cannot give the
+// volume, kept beside); put tells whether it was copied. Nothing when the
+// unpack may go on, else how the job ends.
+std::optional<TVolumeArchiveJob::TEnd> PutBack(const TVolumeTask& task, bool putBack, const TInstallHooks& hooks,
+    bool held, bool& put, const QString& shipped, const platform::TZipContents* unpack)
 {
     const TCoursePreparation copy = PutShippedFile(*task.Source, task.Course,
         QFileInfo(task.Data).fileName() + u'/' + ArchiveName(task.Volume), putBack, hooks, held);
@@ -131,17 +274,117 @@ std::optional<TVolumeArchiveJob::TEnd> PutBack(
         qCInfo(lcApp) << "volume" << task.Volume << ": its archive was put back from the shipped course";
     if (copy.State == TCoursePreparation::TState::Stopped)
         return TVolumeArchiveJob::TEnd { TVolumeOutcome::Cancelled, {}, {} };
-    if (copy.State == TCoursePreparation::TState::Incomplete)
-        return Fault(task.Volume, copy.Install);
-    return std::nullopt;
+    if (copy.State != TCoursePreparation::TState::Incomplete)
+        return std::nullopt;
+    // The disk filled meanwhile: what is missing of the whole.
+    if (copy.Install.Fault == TInstallFault::NoSpace)
+        if (std::optional<TVolumeArchiveJob::TEnd> room = NoRoom(task, platform::FileSize(shipped), unpack))
+            return room;
+    return Fault(task.Volume, copy.Install);
 }
 
-// Unpacks the volume (see TVolumeArchiveJob).
-TVolumeArchiveJob::TEnd Extract(const TVolumeTask& task, const std::atomic<bool>* cancel)
+// An archive that cannot give its volume and cannot be put back: a
+// downloaded volume's (no course ships it) is kept beside, so that the volume
+// is downloaded again (and one whose start scene did not open counts as not
+// there until then); a link the learner made, or an archive as damaged as the
+// shipped one, is told as a data file that does not open.
+TVolumeArchiveJob::TEnd Unusable(const TVolumeTask& task, const QString& archive, TArchiveAt at, bool shipped)
 {
+    qCWarning(lcApp) << "volume" << task.Volume << ":" << archive << "cannot give the volume";
+    if (shipped || at != TArchiveAt::File)
+        return { TVolumeOutcome::Failed, strings::ResourceString(strings::DataFileError), {} };
+    if (const int err = KeepFileAside(archive, "cannot give its volume, which no course ships"); err)
+        qCWarning(lcApp) << "volume" << task.Volume << ": cannot keep" << archive
+                         << "beside:" << platform::SystemErrorText(err);
+    if (task.Repair)
+        DeleteVolumeFilesIn(task.Folder, task.Volume);
+    return { TVolumeOutcome::Failed, strings::VolumeDownloadAgain(task.Volume), {} };
+}
+
+// Makes the volume ready under the install's lock (held: the lock is held).
+TVolumeArchiveJob::TEnd MakeReady(
+    const TVolumeTask& task, const TInstallHooks& hooks, bool held, const std::atomic<bool>* cancel)
+{
+    if (held && QFileInfo(task.Folder).isDir())
+        platform::RemoveZipLeftovers(task.Folder);
     // In any letter case; one put back bears the shipped one's name.
     QString archive = CourseFile(task.Data, ArchiveName(task.Volume));
-    for (const QString& path : { task.Folder, archive })
+    // A folder or a pipe at the archive's name is the learner's to move:
+    // nothing is moved or made over it.
+    const TArchiveAt at = ArchiveAt(archive);
+    if (at == TArchiveAt::Folder || at == TArchiveAt::Other)
+        return Fault(task.Volume,
+            FaultAt(at == TArchiveAt::Folder ? TInstallFault::FolderInPlace : TInstallFault::OtherInPlace, archive));
+    const std::optional<QString> shipped = ShippedArchive(task);
+    // What the archive there holds, and whether it gives its volume.
+    platform::TZipContents contents;
+    bool gives = false;
+    if (at != TArchiveAt::Nothing) {
+        const platform::TZipResult listed = platform::ListZip(archive, contents);
+        gives = listed.Ok() && GivesVolume(contents, task.Volume);
+        if (!listed.Ok())
+            qCWarning(lcApp) << "volume" << task.Volume << ": its archive cannot be unpacked:" << listed.Message
+                             << listed.Entry;
+    }
+    // An archive lost is copied again; one that cannot give its volume, or
+    // whose volume did not open, is put back when the shipped one differs.
+    const bool copy = shipped
+        && (at == TArchiveAt::Nothing
+            || (at == TArchiveAt::File && (!gives || task.Repair) && !SameFileBytes(archive, *shipped)));
+    if (copy && at == TArchiveAt::File)
+        qCWarning(lcApp).noquote() << "volume" << task.Volume << ":" << archive
+                                   << (gives ? "differs from the shipped archive, and the volume did not open"
+                                             : "cannot give the volume")
+                                   << "; the shipped archive is put back";
+    if (at != TArchiveAt::Nothing && !gives && !copy)
+        return Unusable(task, archive, at, shipped.has_value());
+    if (const TCourseInstallResult made = MakeCourseFolder(task.Folder); !made.Ok)
+        return Fault(task.Volume, made);
+    if (at == TArchiveAt::Nothing && !copy) {
+        if (!task.Repair)
+            return { TVolumeOutcome::NoArchive, {}, {} };
+        // Nothing to unpack it from again: a downloaded volume is downloaded
+        // again, and counts as not there until then.
+        qCWarning(lcApp) << "volume" << task.Volume << ": its start scene does not open, and it has no archive";
+        DeleteVolumeFilesIn(task.Folder, task.Volume);
+        return { TVolumeOutcome::Failed, strings::VolumeDownloadAgain(task.Volume), {} };
+    }
+    // A folder that cannot be written (a read-only disk, another user's
+    // folder) is told as such, before its free space is counted.
+    if (::access(QFile::encodeName(task.Folder).constData(), W_OK) != 0)
+        return Fault(task.Volume, WriteFault(errno, task.Folder));
+    // Nothing is written before the room for all of it is counted: the copy
+    // put back (over: over the archive there) and the files it holds.
+    bool put = false;
+    auto putBack = [&](bool over) -> std::optional<TVolumeArchiveJob::TEnd> {
+        if (!platform::ListZip(*shipped, contents).Ok())
+            contents = {}; // the unpack tells what is wrong with it
+        if (std::optional<TVolumeArchiveJob::TEnd> room = NoRoom(task, platform::FileSize(*shipped), &contents))
+            return room;
+        return PutBack(task, over, hooks, held, put, *shipped, &contents);
+    };
+    if (copy) {
+        if (std::optional<TVolumeArchiveJob::TEnd> failed = putBack(at != TArchiveAt::Nothing))
+            return *failed;
+        archive = CourseFile(task.Data, ArchiveName(task.Volume));
+    } else if (std::optional<TVolumeArchiveJob::TEnd> room = NoRoom(task, std::nullopt, &contents)) {
+        return *room;
+    }
+    platform::TZipResult result = platform::ExtractZip(archive, task.Folder, {}, cancel);
+    // Damaged data is found only as it is read.
+    if (Damaged(result) && shipped && !put && at == TArchiveAt::File && !SameFileBytes(archive, *shipped)) {
+        if (std::optional<TVolumeArchiveJob::TEnd> failed = putBack(true))
+            return *failed;
+        if (put)
+            result = platform::ExtractZip(archive, task.Folder, {}, cancel);
+    }
+    return Unpacked(task, result, contents);
+}
+
+// Unpacks or repairs the volume (see TVolumeArchiveJob).
+TVolumeArchiveJob::TEnd Extract(const TVolumeTask& task, const std::atomic<bool>* cancel)
+{
+    for (const QString& path : { task.Folder, CourseFile(task.Data, ArchiveName(task.Volume)) })
         if (const TCourseInstallResult link = FindLinkLeadingNowhere(path); !link.Ok)
             return Fault(task.Volume, link);
     TInstallHooks hooks(task.Copy);
@@ -150,43 +393,7 @@ TVolumeArchiveJob::TEnd Extract(const TVolumeTask& task, const std::atomic<bool>
         qCInfo(lcApp) << "volume" << task.Volume << ": another start is installing the course; waiting for it";
     };
     TVolumeArchiveJob::TEnd end { TVolumeOutcome::Cancelled, {}, {} };
-    WithInstallLock(task.Course, hooks, [&](bool held) {
-        if (held && QFileInfo(task.Folder).isDir())
-            platform::RemoveZipLeftovers(task.Folder);
-        struct stat st {};
-        const bool there = ::lstat(QFile::encodeName(archive).constData(), &st) == 0;
-        bool put = false;
-        if (!there && task.Source)
-            if (std::optional<TVolumeArchiveJob::TEnd> failed = PutBack(task, false, hooks, held, put)) {
-                end = *failed;
-                return;
-            }
-        archive = CourseFile(task.Data, ArchiveName(task.Volume));
-        if (const TCourseInstallResult made = MakeCourseFolder(task.Folder); !made.Ok) {
-            end = Fault(task.Volume, made);
-            return;
-        }
-        if (!QFileInfo(archive).isFile()) {
-            end.Outcome = TVolumeOutcome::NoArchive;
-            return;
-        }
-        // A folder that cannot be written (a read-only disk, another user's
-        // folder) is told as such, before its free space is counted.
-        if (::access(QFile::encodeName(task.Folder).constData(), W_OK) != 0) {
-            end = Fault(task.Volume, WriteFault(errno, task.Folder));
-            return;
-        }
-        platform::TZipResult result = platform::ExtractZip(archive, task.Folder, {}, cancel);
-        if (Damaged(result) && task.Source) {
-            if (std::optional<TVolumeArchiveJob::TEnd> failed = PutBack(task, true, hooks, held, put)) {
-                end = *failed;
-                return;
-            }
-            if (put)
-                result = platform::ExtractZip(archive, task.Folder, {}, cancel);
-        }
-        end = Unpacked(task, result);
-    });
+    WithInstallLock(task.Course, hooks, [&](bool held) { end = MakeReady(task, hooks, held, cancel); });
     return end;
 }
 
@@ -229,9 +436,10 @@ bool TVolumeArchiveJob::Start(
         return false;
     FKind = kind;
     FWorkEnd = {};
-    TVolumeTask task { n, QDir::cleanPath(data.CourseFolder()), data.AppAlias().Folder(), files.Folder, source, Copy };
+    TVolumeTask task { n, QDir::cleanPath(data.CourseFolder()), data.AppAlias().Folder(), files.Folder, source, Copy,
+        kind == TKind::Repair };
     return FJob.Start([this, kind, task = std::move(task)](platform::TWorkerContext& context) {
-        FWorkEnd = kind == TKind::Extract ? Extract(task, context.Cancel().Flag()) : Verify(task);
+        FWorkEnd = kind == TKind::Verify ? Verify(task) : Extract(task, context.Cancel().Flag());
     });
 }
 
@@ -242,8 +450,8 @@ bool TVolumeArchiveJob::Start(TKind kind, const QString& archive, const QString&
     FKind = kind;
     FWorkEnd = {};
     return FJob.Start([this, kind, archive, folder](platform::TWorkerContext& context) {
-        FWorkEnd.Result = kind == TKind::Extract ? platform::ExtractZip(archive, folder, {}, context.Cancel().Flag())
-                                                 : platform::VerifyZip(archive, folder);
+        FWorkEnd.Result = kind == TKind::Verify ? platform::VerifyZip(archive, folder)
+                                                : platform::ExtractZip(archive, folder, {}, context.Cancel().Flag());
         if (!FWorkEnd.Result.Ok())
             FWorkEnd.Outcome = FWorkEnd.Result.Error == platform::TZipError::Cancelled ? TVolumeOutcome::Cancelled
                                                                                          : TVolumeOutcome::Failed;

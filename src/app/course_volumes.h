@@ -45,10 +45,10 @@ QString VolumeFaultMessage(int32_t n, const TCourseInstallResult& fault);
 
 // How a volume's archive job ended.
 enum class TVolumeOutcome {
-    Ready, // unpacked; checked: every file there (or no archive to check with)
+    Ready, // unpacked (again, for a repair); checked: every file there (or no archive to check with)
     NoArchive, // unpacking: no archive, and none shipped; the folder is there
     Mismatch, // checking: files missing or changed, or an unpack cut short
-    Failed, // unpacking: not ready (Message says why)
+    Failed, // unpacking or repairing: not ready (Message says why)
     Cancelled,
 };
 
@@ -58,23 +58,39 @@ enum class TVolumeOutcome {
 // Unpacking a volume that is not ready: a link on the way to its folder or
 // its archive that leads nowhere is told and nothing is made where it leads.
 // Under the install's lock (app_folders.h), the private folders of an unpack
-// cut short are removed; an archive the course folder lost is copied again
-// from the shipped course, and one that cannot be unpacked as damaged is put
-// back from it when the shipped one differs (the damaged one kept beside as
-// "<name>.old"; a link at its name is never replaced); then it is unpacked.
-// What keeps the volume from opening is told with the install's causes
-// (a folder that cannot be written, a full disk …).
+// cut short are removed. An archive the course folder lost is copied again
+// from the shipped course; one that cannot give its volume (it cannot be
+// opened or read, an extraction's check refuses it, or it lacks one of the
+// volume's four files or holds an empty start scene) is put back from it when
+// the shipped one differs (the one there kept beside as "<name>.old"; a link
+// at its name is never replaced); then it is unpacked. A folder, a pipe or
+// anything else that is no regular file at the archive's name stays, and is
+// told. Before anything is written, the room for all the press writes (the
+// copy and the files unpacked, in whole blocks, on the file systems they go
+// to) is counted: what is missing of the whole is told, or that too many files
+// would be made. What keeps the volume from opening is told with the
+// install's causes (a folder that cannot be written, a full disk …). A
+// volume that no course ships (a downloaded one) whose archive there cannot
+// give it is told to be downloaded again, its archive kept beside.
+//
+// Repairing a volume whose start scene did not open from its folder: the
+// same, but an archive that differs from the shipped one counts as one that
+// cannot give its volume, and an archive there is unpacked again whether the
+// volume counts as ready or not. A volume with no archive to unpack it from
+// again, nor one shipped, is told to be downloaded again, and its own files
+// are deleted (DeleteVolumeFiles) so that it counts as not there until then.
 class TVolumeArchiveJob {
 public:
-    enum class TKind { Extract, Verify };
+    enum class TKind { Extract, Verify, Repair };
 
     TVolumeArchiveJob();
     // Cancels a running job and waits for it.
     ~TVolumeArchiveJob();
 
-    // Starts unpacking volume n's archive into its folder or checking its
-    // folder against it; source: the shipped course, when there is one. False
-    // while a job runs, or for an n outside 1..VolumeCount.
+    // Starts unpacking volume n's archive into its folder, checking its
+    // folder against it, or repairing it; source: the shipped course, when
+    // there is one. False while a job runs, or for an n outside
+    // 1..VolumeCount.
     bool Start(TKind kind, int32_t n, const TMainDataObj& data, const std::optional<QString>& source);
     // Starts unpacking archive into folder (made when missing) as it is, or
     // checking folder against it (a downloaded archive). False while a job

@@ -210,7 +210,8 @@ public:
     // Volume archives: unpack one into its folder (application data 900
     // follows when it was unpacked), unpack it again when its folder misses
     // or differs from a file of it, delete its scene, globals, music and
-    // "*.ver" files.
+    // "*.ver" files. A volume whose start scene does not open is repaired
+    // (TVolumeArchiveJob) and opened again once.
     void ExtractVolume(int32_t n);
     void VerifyVolume(int32_t n);
     void DeleteVolumeFiles(int32_t n);
@@ -326,6 +327,8 @@ private:
     std::unique_ptr<TVolumeArchiveJob> FVolumeJob;
     std::deque<std::pair<int32_t, TVolumeArchiveJob::TKind>> FVolumeQueue;
     int32_t FVolumeJobVolume = 0;
+    // The volume opened again once repaired: a second failure is told.
+    int32_t FRepairedVolume = 0;
 
     // State.
     bool FPlayerStarted = false;

@@ -23,6 +23,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace mirelo {
 
 // ---- events and queries -------------------------------------------------------
@@ -166,6 +168,7 @@ void TMainFrm::SetPart(int32_t grade, const QString& folder, const QString& scen
 
 void TMainFrm::StartPart(int32_t part)
 {
+    const int32_t repaired = std::exchange(FRepairedVolume, 0);
     FPlayer->Close();
     if (part == 0)
         SetPart(0, FData.AppAlias().Folder(), QStringLiteral("Main.gmf"));
@@ -175,6 +178,10 @@ void TMainFrm::StartPart(int32_t part)
     if (!FPlayer->OpenFile()) {
         if (FCurrentGrade == 0)
             MenuDidNotOpen();
+        else if (FCurrentGrade != repaired)
+            // What it was unpacked from may not give it (a start scene cut
+            // short): repaired under the waiting panel, then opened again.
+            QueueVolumeJob(FCurrentGrade, TVolumeArchiveJob::TKind::Repair);
         else
             ShowOpenFailure(strings::ResourceString(strings::DataFileError));
         UpdateDisplaySleep();
@@ -251,6 +258,8 @@ void TMainFrm::NextVolumeJob()
 void TMainFrm::VolumeJobDone()
 {
     const int32_t n = FVolumeJobVolume;
+    // A repair runs with the volume's scene closed, under the waiting panel.
+    const bool repair = FVolumeJob->Kind() == TVolumeArchiveJob::TKind::Repair;
     switch (FVolumeJob->Outcome()) {
     case TVolumeOutcome::Mismatch:
         qCInfo(lcApp) << "volume" << n << ": files missing or changed, or an unpack cut short:"
@@ -263,20 +272,26 @@ void TMainFrm::VolumeJobDone()
         // Without an archive the scene hears of the request all the same.
         if (FVolumeJob->Kind() == TVolumeArchiveJob::TKind::Extract)
             FPlayer->SetAppData(AppDataVolumeReady, n);
+        if (repair) {
+            FRepairedVolume = n;
+            RequestPart(n);
+        }
         break;
     case TVolumeOutcome::Failed:
         // Nothing of a damaged archive is put in place; the learner is told
         // why instead of the scene being sent on to a volume that is not
-        // there.
-        FWaiting->SetVisible(false);
+        // there. Over the menu, the waiting panel goes.
+        if (!repair)
+            FWaiting->SetVisible(false);
         ShowOpenFailure(FVolumeJob->Message());
         break;
     case TVolumeOutcome::Cancelled:
         break;
     }
     NextVolumeJob();
-    // The panel stays only for a part the scene asked to open.
-    if (!VolumeJobsPending() && !timeNewPart->Enabled())
+    // The panel stays only for a part the scene asked to open, or over a
+    // stage without a scene (a volume that did not open, its box showing).
+    if (!VolumeJobsPending() && !timeNewPart->Enabled() && !repair)
         FWaiting->SetVisible(false);
 }
 

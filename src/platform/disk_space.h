@@ -1,6 +1,7 @@
 #pragma once
 
-// Free space on the file system of a folder.
+// Free space on the file system of a folder: its bytes, and the files and
+// folders it can still hold.
 
 #include <QString>
 
@@ -14,7 +15,23 @@ namespace mirelo::platform {
 // folder is empty or nothing of it can be asked.
 int64_t GetDiskFreeBytes(const QString& folder);
 
-// Tests answer for the file system; an empty function restores the real one.
+// What the file system holding folder (the nearest folder of the path that
+// exists) has room for.
+struct TDiskRoom {
+    // Bytes this user may still write (GetDiskFreeBytes); -1 when unknown.
+    int64_t FreeBytes = -1;
+    // Files and folders that may still be made (its free inodes); -1 when the
+    // file system keeps no such count.
+    int64_t FreeNames = -1;
+    // The unit a file's bytes take space in (a file of one byte takes one).
+    int64_t BlockSize = 4096;
+    // The file system's device: two folders with the same one share its room.
+    uint64_t Device = 0;
+};
+TDiskRoom GetDiskRoom(const QString& folder);
+
+// Tests answer for the file system's free bytes (GetDiskFreeBytes and
+// GetDiskRoom); an empty function restores the real ones.
 void SetDiskFreeBytesForTesting(std::function<int64_t(const QString& folder)> provider);
 
 } // namespace mirelo::platform

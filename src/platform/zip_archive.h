@@ -8,7 +8,9 @@
 // drive letters or ".." components; backslashes count as separators), it must
 // be a plain file or a folder (symbolic links, devices, pipes and sockets are
 // refused), the entries must be few enough and their total size within the
-// cap, and the folder's file system must have room for them. Any refusal fails
+// cap, and the folder's file system must have room for them: for their bytes,
+// each file taking whole blocks, and for as many new files and folders (its
+// free inodes) as the extraction makes. Any refusal fails
 // the whole archive and writes nothing. The files are then extracted into a
 // private folder made inside the target folder, each checked against its
 // stated size and CRC-32 and pushed to the disk, and only when all of them
@@ -50,6 +52,10 @@ enum class TZipError {
     TooManyEntries,
     TooLarge, // over MaxTotalBytes
     NoSpace, // the file system has no room for the files
+    // The file system can hold no more files and folders (its inodes are used
+    // up), seen before anything was written or when a file or folder could
+    // not be made for want of them.
+    NoFileSlots,
     Write, // a file or folder could not be made or put in place (SystemError says why)
     Mismatch, // verification: a file is missing or differs
     Cancelled,
@@ -70,6 +76,33 @@ struct TZipResult {
     QStringList Mismatched;
     bool Ok() const { return Error == TZipError::None; }
 };
+
+// The files an archive holds, read from its directory alone.
+struct TZipFile {
+    QString Path; // relative, safe ('/' between components)
+    int64_t Size = 0;
+};
+struct TZipContents {
+    std::vector<TZipFile> Files;
+    // The folders the files go in (folder entries among them), the target
+    // folder not counted.
+    int32_t Folders = 0;
+
+    // The bytes extracting them takes on a file system of blocks of
+    // blockSize bytes: every file and folder in whole blocks, the folders
+    // twice (made in the private folder and in place), and the private folder.
+    int64_t BytesOnDisk(int64_t blockSize) const;
+    // The files and folders (inodes) extracting them makes at most at once:
+    // every file, every folder twice, the private folder and the mark with its
+    // temporary file.
+    int64_t NamesOnDisk() const;
+};
+
+// Reads the archive's directory and checks every entry as an extraction does
+// before it writes anything (names, kinds, counts, total size: every refusal
+// but for room); Ok when they pass, with contents filled (Files and Bytes of
+// the answer count the files).
+TZipResult ListZip(const QString& archivePath, TZipContents& contents, const TZipLimits& limits = {});
 
 // Extracts an archive file, or archive bytes, into folder (which is made when
 // missing). The answer says what went wrong; Ok only when every file is in

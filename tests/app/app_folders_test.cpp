@@ -130,49 +130,6 @@ QStringList Leftovers(const QString& folder)
 
 bool Marked(const QString& course) { return QFileInfo::exists(course + u'/' + QString::fromUtf16(InstallMarkName)); }
 
-// A small file system of its own (tmpfs) mounted on a folder for the test, and
-// let go at the end; Mounted() is false where mounting is not allowed (the
-// test then skips).
-class TSmallDisk {
-public:
-    // Mounts on a new temporary folder, or on folder.
-    explicit TSmallDisk(const QString& options, const QString& folder = {})
-        : FWhere(QFile::encodeName(QDir::cleanPath(folder.isEmpty() ? FFolder.Path() : folder)))
-    {
-        if (::mount("tmpfs", FWhere.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                (options + QStringLiteral(",mode=0700")).toUtf8().constData())
-            == 0)
-            FMounted = true;
-        else
-            FError = std::strerror(errno);
-    }
-    ~TSmallDisk()
-    {
-        if (FMounted)
-            ::umount2(FWhere.constData(), MNT_DETACH);
-    }
-    bool Mounted() const { return FMounted; }
-    const char* Error() const { return FError; }
-    QString Path() const { return QFile::decodeName(FWhere); }
-    // Mounts it again with other options (flags: MS_RDONLY).
-    bool Remount(const QString& options, unsigned long flags = 0) const
-    {
-        return ::mount("tmpfs", FWhere.constData(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV | flags,
-                   options.toUtf8().constData())
-            == 0;
-    }
-
-private:
-    test::TempFolder FFolder;
-    QByteArray FWhere;
-    bool FMounted = false;
-    const char* FError = "";
-};
-
-#define SKIP_UNLESS_MOUNTED(disk)                                                                             \
-    if (!(disk).Mounted())                                                                                    \
-    GTEST_SKIP() << "cannot mount a small file system here: " << (disk).Error()
-
 // The first line of an install's message (what the message box shows in
 // large).
 QString FirstLine(const TCoursePreparation& preparation)
@@ -193,7 +150,7 @@ bool SaysReinstall(const TCoursePreparation& preparation)
 TEST(CourseInstall, AnInstallCutShortByAFullDiskIsReportedAndCompletedWhenThereIsSpace)
 {
     // 100 pages of 4 KiB: room for one of the two archives of 300 KB.
-    const TSmallDisk disk(QStringLiteral("size=400k"));
+    const test::TSmallDisk disk(QStringLiteral("size=400k"));
     SKIP_UNLESS_MOUNTED(disk);
 
     TShippedCourse shipped(300 * 1024);
@@ -379,7 +336,7 @@ TEST(CourseInstall, ADiskWithoutFreeInodesOrWritingIsToldAsSuch)
     TShippedCourse shipped(2000);
     {
         // Inodes for the course folder's root, the data folder and two files.
-        const TSmallDisk disk(QStringLiteral("size=4m,nr_inodes=4"));
+        const test::TSmallDisk disk(QStringLiteral("size=4m,nr_inodes=4"));
         SKIP_UNLESS_MOUNTED(disk);
         const TCoursePreparation first = PrepareCourse(disk.Path(), shipped.Path());
         EXPECT_EQ(first.State, TCoursePreparation::TState::Incomplete);
@@ -390,7 +347,7 @@ TEST(CourseInstall, ADiskWithoutFreeInodesOrWritingIsToldAsSuch)
         EXPECT_EQ(shipped.WholeIn(disk.Path()), 2);
     }
     {
-        const TSmallDisk disk(QStringLiteral("size=4m"));
+        const test::TSmallDisk disk(QStringLiteral("size=4m"));
         SKIP_UNLESS_MOUNTED(disk);
         ASSERT_TRUE(disk.Remount(QStringLiteral("size=4m"), MS_RDONLY)) << std::strerror(errno);
         const TCoursePreparation first = PrepareCourse(disk.Path(), shipped.Path());
@@ -509,7 +466,7 @@ TEST(CourseInstall, ADamagedStartFileIsPutBackAsShippedAndKeptBeside)
 // folder.
 TEST(CourseInstall, AStartFileThatCannotBePutBackIsNamedWithItsFolderAndTheCause)
 {
-    const TSmallDisk disk(QStringLiteral("size=4m"));
+    const test::TSmallDisk disk(QStringLiteral("size=4m"));
     SKIP_UNLESS_MOUNTED(disk);
     TShippedCourse shipped(2000);
     ASSERT_EQ(PrepareCourse(disk.Path(), shipped.Path()).State, TCoursePreparation::TState::Installed);
@@ -823,7 +780,7 @@ TEST(CourseInstall, AFolderThatCannotBeMadeIsToldWithTheRealCauseAndAFolderThatE
     TShippedCourse shipped(2000);
     {
         // Inodes for the root and one folder.
-        const TSmallDisk disk(QStringLiteral("size=4m,nr_inodes=2"));
+        const test::TSmallDisk disk(QStringLiteral("size=4m,nr_inodes=2"));
         SKIP_UNLESS_MOUNTED(disk);
         const TCoursePreparation first = PrepareCourse(disk.Path() + QStringLiteral("/local/share/mirelo"), shipped.Path());
         EXPECT_EQ(first.State, TCoursePreparation::TState::Incomplete);
@@ -831,7 +788,7 @@ TEST(CourseInstall, AFolderThatCannotBeMadeIsToldWithTheRealCauseAndAFolderThatE
         EXPECT_TRUE(FirstLine(first).contains(QStringLiteral("số tệp tối đa"))) << FirstLine(first).toStdString();
     }
     {
-        const TSmallDisk disk(QStringLiteral("size=4m"));
+        const test::TSmallDisk disk(QStringLiteral("size=4m"));
         SKIP_UNLESS_MOUNTED(disk);
         ASSERT_TRUE(disk.Remount(QStringLiteral("size=4m"), MS_RDONLY)) << std::strerror(errno);
         const TCoursePreparation first = PrepareCourse(disk.Path() + QStringLiteral("/new/mirelo"), shipped.Path());
@@ -1088,9 +1045,9 @@ protected:
         ASSERT_TRUE(course::WriteSampleCourse(Source.Path()));
     }
     // The course folder (Course) becomes a small disk of pages 4 KiB pages.
-    const TSmallDisk& Disk(int64_t pages)
+    const test::TSmallDisk& Disk(int64_t pages)
     {
-        FDisk = std::make_unique<TSmallDisk>(QStringLiteral("size=%1k").arg(pages * 4), Course.Path());
+        FDisk = std::make_unique<test::TSmallDisk>(QStringLiteral("size=%1k").arg(pages * 4), Course.Path());
         return *FDisk;
     }
     // Pages a file of the sample course takes.
@@ -1101,7 +1058,7 @@ protected:
     test::TempFolder Source;
 
 private:
-    std::unique_ptr<TSmallDisk> FDisk; // let go after the window
+    std::unique_ptr<test::TSmallDisk> FDisk; // let go after the window
 };
 
 TEST_F(CourseInstallWindow, OnAFullDiskTheMenuOpensAndTheMessageTellsOfTheSpace)
@@ -1114,7 +1071,7 @@ TEST_F(CourseInstallWindow, OnAFullDiskTheMenuOpensAndTheMessageTellsOfTheSpace)
         + Pages(QStringLiteral("Data/results.odf")) + Pages(QStringLiteral("Data/English2.zip"));
     ASSERT_LE(rest, archive + 2);
     ASSERT_GT(rest, Pages(QStringLiteral("Data/English2.zip")) + 2);
-    const TSmallDisk& disk = Disk(archive + 2);
+    const test::TSmallDisk& disk = Disk(archive + 2);
     SKIP_UNLESS_MOUNTED(disk);
     const TCoursePreparation first = PrepareCourse(CoursePath(), SourcePath());
     ASSERT_EQ(first.State, TCoursePreparation::TState::Incomplete);
@@ -1133,7 +1090,7 @@ TEST_F(CourseInstallWindow, OnAFullDiskTheMenuOpensAndTheMessageTellsOfTheSpace)
 
 TEST_F(CourseInstallWindow, OnADiskTooSmallForTheResourcePackageTheWindowTellsOfTheSpaceAndCloses)
 {
-    const TSmallDisk& disk = Disk(Pages(QStringLiteral("Data/GUI.rsf")) - 1);
+    const test::TSmallDisk& disk = Disk(Pages(QStringLiteral("Data/GUI.rsf")) - 1);
     SKIP_UNLESS_MOUNTED(disk);
     const TCoursePreparation first = PrepareCourse(CoursePath(), SourcePath());
     ASSERT_EQ(first.State, TCoursePreparation::TState::Incomplete);

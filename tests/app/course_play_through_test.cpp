@@ -327,9 +327,11 @@ INSTANTIATE_TEST_SUITE_P(FullScreen, CoursePlayThroughAt, ::testing::Values(test
 #endif
 
 // A volume whose archive the course folder lost (deleted before the volume
-// was ever opened) and one whose archive was cut to half its length (a bad
-// sector): a press on each opens it, the shipped archive put back and the
-// damaged one kept beside.
+// was ever opened), one whose archive was cut to half its length (a bad
+// sector), and one whose archive opens but lacks the volume's start scene:
+// a press on each opens it, the shipped archive put back and the damaged one
+// kept beside. Each is damaged just before its press, its volume's folder
+// gone, so that one volume can be pressed twice.
 TEST(CoursePlayThrough, AVolumeWhoseArchiveWasLostOrCutShortOpens)
 {
 #ifndef MIRELO_X11_PROBE
@@ -342,39 +344,69 @@ TEST(CoursePlayThrough, AVolumeWhoseArchiveWasLostOrCutShortOpens)
     const QString source = QFileInfo(QStringLiteral(MIRELO_PROGRAM)).absolutePath() + QStringLiteral("/course");
     const QString course = folder.File(QStringLiteral("course"));
     ASSERT_EQ(PrepareCourse(course, source).State, TCoursePreparation::TState::Installed);
+    auto shipped = [&](int32_t n) {
+        return platform::ReadFileBounded(source + QStringLiteral("/Data/English%1.zip").arg(n), 1 << 26).value_or("");
+    };
+    // The shipped archive of volume n without its start scene.
+    auto withoutStart = [&](int32_t n) {
+        test::TempFolder files;
+        EXPECT_TRUE(platform::ExtractZipData(shipped(n), files.Path()).Ok());
+        std::vector<platform::TZipEntry> entries;
+        for (const QString& line : test::Listing(files.Path())) {
+            const QString path = line.section(u' ', 0, -2);
+            const QString name = QDir(files.Path()).relativeFilePath(path);
+            if (QFileInfo(path).isFile() && name.compare(QStringLiteral("User.gmf"), Qt::CaseInsensitive) != 0)
+                entries.push_back({ name, platform::ReadFileBounded(path, 1 << 26).value_or("") });
+        }
+        return platform::BuildZip(entries);
+    };
     struct TCase {
         const char* What;
         int32_t Volume;
-        bool Deleted; // else cut to half its length
+        std::optional<QByteArray> Damaged; // the archive's bytes; nullopt: deleted
     };
     const TCase cases[] = {
-        { "an archive deleted before its volume was opened", 2, true },
-        { "an archive cut to half its length", 1, false },
+        { "an archive deleted before its volume was opened", 2, std::nullopt },
+        { "an archive cut to half its length", 1, shipped(1).left(shipped(1).size() / 2) },
+        { "an archive without the volume's start scene", 2, withoutStart(2) },
     };
     auto archive = [&](int32_t n) { return course + QStringLiteral("/Data/English%1.zip").arg(n); };
     TSteps steps;
     steps.Wait(650, 600, course::MenuColor, 2 * StepSeconds);
-    for (const TCase& c : cases) {
-        QFile file(archive(c.Volume));
-        ASSERT_TRUE(c.Deleted ? file.remove() : file.resize(file.size() / 2)) << c.What;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TCase& c = cases[i];
+        const QString damaged = QStringLiteral("damaged%1.zip").arg(i);
+        if (c.Damaged) {
+            ASSERT_FALSE(c.Damaged->isEmpty()) << c.What;
+            folder.Write(damaged, *c.Damaged);
+        }
+        // $2 the test folder.
+        steps.Shell(QStringLiteral("rm -rf \"$2/course/English%1\" \"$2/course/Data/English%1.zip\"%2")
+                        .arg(c.Volume)
+                        .arg(c.Damaged ? QStringLiteral(" && cp \"$2/%1\" \"$2/course/Data/English%2.zip\"")
+                                             .arg(damaged)
+                                             .arg(c.Volume)
+                                       : QString()));
         ClickVolume(steps, c.Volume);
         WaitVolume(steps, c.Volume);
-        steps.Shot(QStringLiteral("volume%1").arg(c.Volume));
+        steps.Shot(QStringLiteral("volume-case%1").arg(i));
         GoHome(steps);
     }
     ASSERT_NO_FATAL_FAILURE(PlaySteps(folder, steps));
     TMainDataObj data(course);
-    for (const TCase& c : cases) {
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TCase& c = cases[i];
         SCOPED_TRACE(c.What);
         EXPECT_TRUE(data.IsEnglishAvailable(c.Volume));
-        QFile shipped(source + QStringLiteral("/Data/English%1.zip").arg(c.Volume));
-        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-        const QByteArray bytes = shipped.readAll();
-        EXPECT_EQ(platform::ReadFileBounded(archive(c.Volume), 1 << 26), bytes) << "the shipped archive put back";
-        const std::optional<QByteArray> kept = platform::ReadFileBounded(archive(c.Volume) + QStringLiteral(".old"), 1 << 26);
-        EXPECT_EQ(kept, c.Deleted ? std::nullopt : std::optional<QByteArray>(bytes.left(bytes.size() / 2)))
-            << "the damaged one kept beside";
-        const QImage image(folder.File(QStringLiteral("volume%1.ppm").arg(c.Volume)));
+        EXPECT_EQ(platform::ReadFileBounded(archive(c.Volume), 1 << 26), shipped(c.Volume))
+            << "the shipped archive put back";
+        // The damaged one kept beside, by the last case of its volume.
+        const bool last = std::none_of(std::begin(cases) + i + 1, std::end(cases),
+            [&](const TCase& later) { return later.Volume == c.Volume; });
+        if (last)
+            EXPECT_EQ(platform::ReadFileBounded(archive(c.Volume) + QStringLiteral(".old"), 1 << 26), c.Damaged)
+                << "the damaged one kept beside";
+        const QImage image(folder.File(QStringLiteral("volume-case%1.ppm").arg(i)));
         EXPECT_EQ(Win.Ink(image, course::HomeX + 5, course::HomeY + 5), course::HomeColor);
     }
 #endif

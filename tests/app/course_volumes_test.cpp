@@ -14,42 +14,86 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
-#include <sys/mount.h>
 #include <functional>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 namespace mirelo {
 namespace {
 
-// Volume n's archive: its four files and a lesson in a subfolder.
-QByteArray VolumeZip(int32_t n, char fill = 'v')
+// Volume n's files: its four files and a lesson in a subfolder.
+std::vector<platform::TZipEntry> VolumeEntries(int32_t n, char fill = 'v')
 {
     std::vector<platform::TZipEntry> entries;
     for (const QString& name : TMainDataObj::VolumeFiles(n))
         entries.push_back({ name, QByteArray(3000, fill) + name.toUtf8() });
     entries.push_back({ QStringLiteral("lessons/one.gmf"), QByteArray(5000, fill) });
+    return entries;
+}
+
+// Volume n's archive.
+QByteArray VolumeZip(int32_t n, char fill = 'v') { return platform::BuildZip(VolumeEntries(n, fill)); }
+
+// Volume n's archive with its start scene ("User.gmf") changed: gone
+// (nullopt), or holding start.
+QByteArray VolumeZipStarting(int32_t n, const std::optional<QByteArray>& start)
+{
+    std::vector<platform::TZipEntry> entries = VolumeEntries(n);
+    if (start)
+        entries.front().Data = *start;
+    else
+        entries.erase(entries.begin());
     return platform::BuildZip(entries);
+}
+
+// Volume n's archive claiming files of more bytes than an unpack takes: the
+// stated sizes of two files raised (in their local and central headers)
+// past 4 GiB together.
+QByteArray TooLargeVolumeZip(int32_t n)
+{
+    QByteArray zip = VolumeZip(n);
+    int raised = 0;
+    for (const auto& [signature, at] : { std::pair { "PK\x03\x04", 22 }, std::pair { "PK\x01\x02", 24 } }) {
+        qsizetype from = 0;
+        for (int i = 0; i < 2; ++i) {
+            from = zip.indexOf(QByteArray(signature, 4), from);
+            if (from < 0)
+                return {};
+            qToLittleEndian<uint32_t>(0xC0000000u, zip.data() + from + at);
+            from += 4;
+            ++raised;
+        }
+    }
+    return raised == 4 ? zip : QByteArray();
 }
 
 // A course folder installed from a shipped course holding the archives of
 // volumes 1 and 2 (volume 3 is downloaded: not shipped), and a folder for
 // another disk.
 struct TVolumeCourse {
-    TVolumeCourse()
+    // course: the course folder (a new one when empty); ship changes the
+    // shipped course before it is installed.
+    explicit TVolumeCourse(const QString& course = {}, const std::function<void(TVolumeCourse&)>& ship = {})
+        : FCourse(course.isEmpty() ? Target.File(QStringLiteral("mirelo")) : course)
     {
         QDir().mkpath(Shipped.File(QStringLiteral("Data")));
         Shipped.Write(QStringLiteral("Data/Main.gmf"), "menu");
         Shipped.Write(QStringLiteral("Data/English1.zip"), VolumeZip(1));
         Shipped.Write(QStringLiteral("Data/English2.zip"), VolumeZip(2));
+        if (ship)
+            ship(*this);
         Installed = PrepareCourse(Course(), Source()).State == TCoursePreparation::TState::Installed;
         Data = std::make_unique<TMainDataObj>(Course());
     }
 
-    QString Course() const { return Target.File(QStringLiteral("mirelo")); }
+    QString Course() const { return FCourse; }
     QString Source() const { return QDir::cleanPath(Shipped.Path()); }
     QString In(const QString& name) const { return Course() + u'/' + name; }
     QString Archive(int32_t n) const { return In(QStringLiteral("Data/English%1.zip").arg(n)); }
@@ -67,7 +111,10 @@ struct TVolumeCourse {
         ASSERT_TRUE(test::PumpEventsUntil([&] { return done; }));
     }
 
+    QByteArray Read(const QString& name) const { return platform::ReadFileBounded(In(name), 1 << 26).value_or("none"); }
+
     test::TempFolder Shipped, Target, Away;
+    QString FCourse;
     bool Installed = false;
     std::unique_ptr<TMainDataObj> Data;
 };
@@ -102,6 +149,9 @@ TEST(CourseVolumes, AVolumeIsMadeReadyOrItsCauseIsTold)
         TStep Then = {};
         bool WithSource = true;
         TCourseFileCopy Copy = {};
+        // Extract: a press on a volume not unpacked; Repair: its start scene
+        // did not open from its folder.
+        TVolumeArchiveJob::TKind Kind = TVolumeArchiveJob::TKind::Extract;
     };
     const auto none = [](const TVolumeCourse&) { return QString(); };
     const auto removeArchive = [](int32_t n) {
@@ -121,9 +171,147 @@ TEST(CourseVolumes, AVolumeIsMadeReadyOrItsCauseIsTold)
                 v.In(link), v.Away.File(leadsTo), strings::VolumeNotReady(n), strings::PressVolumeAgain(n));
         };
     };
+    // An archive that cannot give its volume is put back when the shipped one
+    // differs; the one there is kept beside, once, and the volume is as
+    // shipped.
+    const auto archiveIs = [](int32_t n, const QByteArray& bytes) -> TStep {
+        return [n, bytes](TVolumeCourse& v) { ASSERT_TRUE(platform::SaveFileAtomic(v.Archive(n), bytes)); };
+    };
+    const auto putBackOver = [archiveAsShipped](int32_t n, const QByteArray& bad) -> TStep {
+        return [n, bad, archiveAsShipped](TVolumeCourse& v) {
+            archiveAsShipped(n)(v);
+            EXPECT_EQ(v.Read(QStringLiteral("Data/English%1.zip.old").arg(n)), bad) << "kept beside";
+            EXPECT_FALSE(QFileInfo::exists(v.Archive(n) + QStringLiteral(".old-2"))) << "kept once";
+            EXPECT_EQ(v.Read(QStringLiteral("English%1/User.gmf").arg(n)), VolumeEntries(n).front().Data);
+        };
+    };
+    const QByteArray noStart = VolumeZipStarting(1, std::nullopt);
+    const QByteArray emptyStart = VolumeZipStarting(1, QByteArray());
+    const QByteArray cutStart = VolumeZipStarting(1, VolumeEntries(1).front().Data.left(1000));
+    const QByteArray escaping = [] {
+        std::vector<platform::TZipEntry> entries = VolumeEntries(1);
+        entries.push_back({ QStringLiteral("../escaped.gmf"), "x" });
+        return platform::BuildZip(entries);
+    }();
+    const QByteArray many = [] {
+        std::vector<platform::TZipEntry> entries = VolumeEntries(2);
+        for (int i = 0; i < platform::TZipLimits {}.MaxEntries; ++i)
+            entries.push_back({ QStringLiteral("lessons/%1.gmf").arg(i), {} });
+        return platform::BuildZip(entries);
+    }();
+    const QByteArray tooLarge = TooLargeVolumeZip(1);
+    // Built once: an archive's bytes hold the time it was made.
+    const QByteArray othersOwn = VolumeZip(1, 'w');
+    const QByteArray downloadedNoStart = VolumeZipStarting(3, std::nullopt);
+    {
+        // The archives are what they are said to be.
+        test::TempFolder check;
+        platform::TZipContents contents;
+        for (const auto& [bytes, error] : { std::pair { escaping, platform::TZipError::UnsafeEntry },
+                 std::pair { many, platform::TZipError::TooManyEntries },
+                 std::pair { tooLarge, platform::TZipError::TooLarge }, std::pair { noStart, platform::TZipError::None },
+                 std::pair { cutStart, platform::TZipError::None } }) {
+            check.Write(QStringLiteral("a.zip"), bytes);
+            ASSERT_EQ(platform::ListZip(check.File(QStringLiteral("a.zip")), contents).Error, error);
+        }
+    }
+    const auto inPlace = [](TInstallFault kind, int32_t n) {
+        return [kind, n](const TVolumeCourse& v) {
+            TCourseInstallResult fault;
+            fault.Fault = kind;
+            fault.Where = v.Archive(n);
+            return VolumeFaultMessage(n, fault);
+        };
+    };
+    const auto downloadAgain = [](int32_t n) {
+        return [n](const TVolumeCourse&) { return strings::VolumeDownloadAgain(n); };
+    };
+    // Unpacked from archive (as it is) before the volume's start scene did not
+    // open.
+    const auto unpackedFrom = [](int32_t n, const QByteArray& archive) -> TStep {
+        return [n, archive](TVolumeCourse& v) {
+            ASSERT_TRUE(platform::ExtractZipData(archive, v.In(QStringLiteral("English%1").arg(n))).Ok());
+        };
+    };
     const TCase cases[] = {
         { "an archive deleted before the volume was opened", 2, removeArchive(2), TVolumeOutcome::Ready, true, none,
             archiveAsShipped(2) },
+        { "a zip without the volume's start scene", 1, archiveIs(1, noStart), TVolumeOutcome::Ready, true, none,
+            putBackOver(1, noStart) },
+        { "a zip whose start scene is empty", 1, archiveIs(1, emptyStart), TVolumeOutcome::Ready, true, none,
+            putBackOver(1, emptyStart) },
+        { "a zip of more entries than an unpack takes", 2, archiveIs(2, many), TVolumeOutcome::Ready, true, none,
+            putBackOver(2, many) },
+        { "a zip of more bytes than an unpack takes", 1, archiveIs(1, tooLarge), TVolumeOutcome::Ready, true, none,
+            putBackOver(1, tooLarge) },
+        { "a zip with an entry that would land outside its folder", 1, archiveIs(1, escaping), TVolumeOutcome::Ready,
+            true, none,
+            [&](TVolumeCourse& v) {
+                putBackOver(1, escaping)(v);
+                EXPECT_FALSE(QFileInfo::exists(v.In(QStringLiteral("escaped.gmf"))));
+            } },
+        { "a zip that gives its volume, other than the shipped one", 1, archiveIs(1, othersOwn),
+            TVolumeOutcome::Ready, true, none,
+            [&](TVolumeCourse& v) {
+                EXPECT_EQ(v.Read(QStringLiteral("Data/English1.zip")), othersOwn) << "the learner's own";
+                EXPECT_FALSE(QFileInfo::exists(v.Archive(1) + QStringLiteral(".old")));
+            } },
+        { "a folder where the archive belongs", 1,
+            [](TVolumeCourse& v) {
+                ASSERT_TRUE(QFile::remove(v.Archive(1)));
+                ASSERT_TRUE(QDir().mkpath(v.Archive(1)));
+                ASSERT_TRUE(platform::SaveFileAtomic(v.Archive(1) + QStringLiteral("/notes.txt"), "notes"));
+            },
+            TVolumeOutcome::Failed, false, inPlace(TInstallFault::FolderInPlace, 1),
+            [](TVolumeCourse& v) {
+                EXPECT_EQ(v.Read(QStringLiteral("Data/English1.zip/notes.txt")), "notes") << "not moved";
+                EXPECT_FALSE(QFileInfo::exists(v.Archive(1) + QStringLiteral(".old")));
+            } },
+        { "a named pipe where the archive belongs", 2,
+            [](TVolumeCourse& v) {
+                ASSERT_TRUE(QFile::remove(v.Archive(2)));
+                ASSERT_EQ(::mkfifo(QFile::encodeName(v.Archive(2)).constData(), 0600), 0);
+            },
+            TVolumeOutcome::Failed, false, inPlace(TInstallFault::OtherInPlace, 2),
+            [](TVolumeCourse& v) {
+                struct stat st {};
+                EXPECT_TRUE(::lstat(QFile::encodeName(v.Archive(2)).constData(), &st) == 0 && S_ISFIFO(st.st_mode))
+                    << "not moved";
+                EXPECT_FALSE(QFileInfo::exists(v.Archive(2) + QStringLiteral(".old")));
+            } },
+        { "a downloaded volume's archive without its start scene", 3, archiveIs(3, downloadedNoStart),
+            TVolumeOutcome::Failed, false, downloadAgain(3),
+            [&](TVolumeCourse& v) {
+                EXPECT_FALSE(QFileInfo::exists(v.Archive(3))) << "kept beside, so that the volume downloads";
+                EXPECT_EQ(v.Read(QStringLiteral("Data/English3.zip.old")), downloadedNoStart);
+            } },
+        { "repaired: a start scene cut short in the archive it was unpacked from", 1,
+            [&](TVolumeCourse& v) {
+                archiveIs(1, cutStart)(v);
+                unpackedFrom(1, cutStart)(v);
+            },
+            TVolumeOutcome::Ready, true, none, putBackOver(1, cutStart), true, {}, TVolumeArchiveJob::TKind::Repair },
+        { "repaired: a start scene damaged after the shipped archive was unpacked", 2,
+            [&](TVolumeCourse& v) {
+                unpackedFrom(2, VolumeZip(2))(v);
+                ASSERT_TRUE(platform::SaveFileAtomic(v.In(QStringLiteral("English2/User.gmf")), "cut"));
+            },
+            TVolumeOutcome::Ready, true, none,
+            [archiveAsShipped](TVolumeCourse& v) {
+                archiveAsShipped(2)(v);
+                EXPECT_FALSE(QFileInfo::exists(v.Archive(2) + QStringLiteral(".old")));
+                EXPECT_EQ(v.Read(QStringLiteral("English2/User.gmf")), VolumeEntries(2).front().Data);
+            },
+            true, {}, TVolumeArchiveJob::TKind::Repair },
+        { "repaired: a downloaded volume whose start scene does not open", 3,
+            unpackedFrom(3, VolumeZipStarting(3, QByteArray("cut"))), TVolumeOutcome::Failed, false,
+            downloadAgain(3),
+            [](TVolumeCourse& v) {
+                EXPECT_EQ(v.Read(QStringLiteral("English3/User.gmf")), "cut") << "kept, as the check keeps it";
+                EXPECT_FALSE(QFileInfo::exists(v.In(QStringLiteral("English3/English3.gmf"))))
+                    << "counts as not there until downloaded again";
+            },
+            true, {}, TVolumeArchiveJob::TKind::Repair },
         { "an archive deleted, shipped in another letter case", 1,
             [](TVolumeCourse& v) {
                 ASSERT_TRUE(QFile::remove(v.Archive(1)));
@@ -215,7 +403,7 @@ TEST(CourseVolumes, AVolumeIsMadeReadyOrItsCauseIsTold)
         c.Do(v);
         TVolumeArchiveJob job;
         job.Copy = c.Copy;
-        v.Run(job, TVolumeArchiveJob::TKind::Extract, c.Volume, c.WithSource);
+        v.Run(job, c.Kind, c.Volume, c.WithSource);
         EXPECT_EQ(job.Outcome(), c.Outcome);
         EXPECT_EQ(job.Message(), c.Message(v)) << job.Message().toStdString();
         EXPECT_EQ(v.Data->IsEnglishAvailable(c.Volume), c.Available);
@@ -230,7 +418,7 @@ TEST(CourseVolumes, AVolumeIsMadeReadyOrItsCauseIsTold)
 TEST(CourseVolumes, AVolumesMessageAsksForAnotherPressOnIt)
 {
     const TInstallFault faults[] = { TInstallFault::Failed, TInstallFault::SourceUnreadable,
-        TInstallFault::FolderInPlace, TInstallFault::FileInPlace, TInstallFault::NoSpace, TInstallFault::NoFileSlots,
+        TInstallFault::FolderInPlace, TInstallFault::OtherInPlace, TInstallFault::FileInPlace, TInstallFault::NoSpace, TInstallFault::NoFileSlots,
         TInstallFault::Quota, TInstallFault::CannotWrite, TInstallFault::LinkLeadsNowhere };
     for (const TInstallFault kind : faults) {
         SCOPED_TRACE(InstallFaultText(kind));
@@ -248,6 +436,11 @@ TEST(CourseVolumes, AVolumesMessageAsksForAnotherPressOnIt)
         // The start's words stay its own.
         EXPECT_TRUE(InstallFaultMessage(fault, strings::InstallIncomplete()).contains(QStringLiteral("mở lại ứng dụng")));
     }
+    // So does the box of a volume to be downloaded again.
+    const QStringList lines = strings::VolumeDownloadAgain(3).split(u'\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(strings::VolumeNotReady(3)));
+    EXPECT_TRUE(lines[1].endsWith(strings::PressVolumeAgain(3) + u'.'));
 }
 
 // The disk fills, the quota is used up, or the folder turns out unwritable
@@ -285,12 +478,113 @@ TEST_F(CourseVolumesTest, AFailedWriteDuringTheUnpackIsToldWithItsCause)
         EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
         EXPECT_FALSE(V.Data->IsEnglishAvailable(1));
     }
-    // Too little space seen before the unpack: the same box.
+    // Too little space seen before the unpack: what is missing is told (the
+    // files in whole blocks, and the space kept free).
     platform::SetZipWriteFaultForTesting({});
     platform::SetDiskFreeBytesForTesting([](const QString&) { return int64_t(1000); });
     TVolumeArchiveJob job;
     V.Run(job, TVolumeArchiveJob::TKind::Extract, 1);
-    EXPECT_EQ(job.Message(), strings::ResourceString(strings::NoSpace));
+    platform::TZipContents contents;
+    ASSERT_TRUE(platform::ListZip(V.Archive(1), contents).Ok());
+    const int64_t missing = contents.BytesOnDisk(platform::GetDiskRoom(folder).BlockSize)
+        + platform::TZipLimits {}.SpareBytes - 1000;
+    EXPECT_EQ(job.Message(),
+        strings::InstallNoSpace(strings::VolumeNotReady(1), missing, strings::PressVolumeAgain(1)))
+        << job.Message().toStdString();
+}
+
+// The megabytes a no-space message says are missing.
+int64_t MissingMegabytes(const QString& message)
+{
+    static const QRegularExpression figure(QStringLiteral("cần thêm khoảng ([0-9]+) MB"));
+    const QRegularExpressionMatch m = figure.match(message);
+    return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+}
+
+// A press on a volume whose archive the course folder lost, on a disk with
+// room for the archive but not for it and its files too: the room for all of
+// it is counted before anything is written, and the whole shortfall is told;
+// with that much more room, the next press opens the volume.
+TEST(CourseVolumes, TheRoomAPressNeedsIsCountedWholeBeforeAnythingIsWritten)
+{
+    const test::TSmallDisk disk(QStringLiteral("size=4m"));
+    SKIP_UNLESS_MOUNTED(disk);
+    // A volume of 2.5 MB that does not shrink in its archive.
+    std::vector<platform::TZipEntry> entries = VolumeEntries(1);
+    entries.push_back({ QStringLiteral("lessons/song.mp3"), test::PatternBytes(5 << 19, 7) });
+    const QByteArray archive = platform::BuildZip(entries);
+    TVolumeCourse v(disk.Path() + QStringLiteral("/mirelo"),
+        [&](TVolumeCourse& c) { c.Shipped.Write(QStringLiteral("Data/English1.zip"), archive); });
+    ASSERT_TRUE(v.Installed);
+    ASSERT_TRUE(QFile::remove(v.Archive(1)));
+    const QStringList before = test::Listing(v.Course());
+
+    TVolumeArchiveJob job;
+    v.Run(job, TVolumeArchiveJob::TKind::Extract, 1);
+    EXPECT_EQ(job.Outcome(), TVolumeOutcome::Failed);
+    const int64_t missing = MissingMegabytes(job.Message());
+    EXPECT_TRUE(job.Message().startsWith(strings::VolumeNotReady(1))) << job.Message().toStdString();
+    // The copy (2.5 MB), its files (2.5 MB) and the 1 MB kept free, on a disk
+    // of 4 MB: more than the copy alone misses, no more than the whole.
+    EXPECT_GE(missing, 2) << job.Message().toStdString();
+    EXPECT_LE(missing, 4) << job.Message().toStdString();
+    // Nothing written but the volume's empty folder (made first: one that
+    // cannot be made is told before the room is counted).
+    QStringList after = test::Listing(v.Course());
+    after.removeIf([&](const QString& line) { return line.startsWith(v.In(QStringLiteral("English1 "))); });
+    EXPECT_EQ(after.join(u'\n').toStdString(), before.join(u'\n').toStdString());
+    EXPECT_TRUE(QDir(v.In(QStringLiteral("English1"))).isEmpty());
+
+    ASSERT_TRUE(disk.Remount(QStringLiteral("size=%1k").arg(4096 + 1024 * missing))) << std::strerror(errno);
+    v.Run(job, TVolumeArchiveJob::TKind::Extract, 1);
+    EXPECT_EQ(job.Outcome(), TVolumeOutcome::Ready) << job.Message().toStdString();
+    EXPECT_TRUE(v.Data->IsEnglishAvailable(1));
+}
+
+// A volume of more files than the disk can still hold (its inodes), on a disk
+// with room for their bytes: told as too many files, whether seen before
+// anything is written or when another program takes the last inodes while
+// the files are written.
+TEST(CourseVolumes, AVolumeOfMoreFilesThanTheDiskCanHoldIsToldAsSuch)
+{
+    const test::TSmallDisk disk(QStringLiteral("size=8m,nr_inodes=300"));
+    SKIP_UNLESS_MOUNTED(disk);
+    std::vector<platform::TZipEntry> entries = VolumeEntries(1);
+    for (int i = 0; i < 400; ++i)
+        entries.push_back({ QStringLiteral("lessons/%1.gmf").arg(i), "x" });
+    const QByteArray many = platform::BuildZip(entries);
+    TVolumeCourse v(disk.Path() + QStringLiteral("/mirelo"),
+        [&](TVolumeCourse& c) { c.Shipped.Write(QStringLiteral("Data/English1.zip"), many); });
+    ASSERT_TRUE(v.Installed);
+    TCourseInstallResult tooMany;
+    tooMany.Fault = TInstallFault::NoFileSlots;
+    const QString told = VolumeFaultMessage(1, tooMany);
+
+    TVolumeArchiveJob job;
+    v.Run(job, TVolumeArchiveJob::TKind::Extract, 1);
+    EXPECT_EQ(job.Outcome(), TVolumeOutcome::Failed);
+    EXPECT_EQ(job.Message(), told) << job.Message().toStdString();
+    EXPECT_EQ(QDir(v.In(QStringLiteral("English1"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList());
+
+    // Room for the files at the press; another program makes files until
+    // none more can be made while the tenth lesson is written.
+    ASSERT_TRUE(disk.Remount(QStringLiteral("size=8m,nr_inodes=1000"))) << std::strerror(errno);
+    const QString other = disk.Path() + QStringLiteral("/other");
+    ASSERT_TRUE(QDir().mkpath(other));
+    platform::SetZipWriteFaultForTesting([&](const QString& entry) {
+        if (entry == QStringLiteral("lessons/10.gmf"))
+            for (int i = 0; QFile(other + QStringLiteral("/%1").arg(i)).open(QIODevice::WriteOnly); ++i) {
+            }
+        return 0;
+    });
+    v.Run(job, TVolumeArchiveJob::TKind::Extract, 1);
+    platform::SetZipWriteFaultForTesting({});
+    EXPECT_EQ(job.Message(), told) << job.Message().toStdString();
+    EXPECT_FALSE(v.Data->IsEnglishAvailable(1));
+    ASSERT_TRUE(QDir(other).removeRecursively());
+    v.Run(job, TVolumeArchiveJob::TKind::Extract, 1);
+    EXPECT_EQ(job.Outcome(), TVolumeOutcome::Ready) << job.Message().toStdString();
 }
 
 // A volume folder on a read-only disk is told as a folder that cannot be

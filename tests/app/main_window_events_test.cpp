@@ -6,6 +6,7 @@
 #include "app/course_volumes.h"
 #include "app/message_box.h"
 #include "app/shell_controls.h"
+#include "platform/files.h"
 #include "platform/zip_archive.h"
 
 #include "app_test_support.h"
@@ -42,11 +43,34 @@ protected:
         Event(2000, n);
         ASSERT_TRUE(test::PumpEventsUntil([&] { return !Window->VolumeJobsPending(); }));
     }
+    // A request to open a volume, the repair of one that does not open, and
+    // the 100 ms until it opens again.
+    void OpenVolume(int32_t n)
+    {
+        OpenPart(101, n);
+        ASSERT_TRUE(test::PumpEventsUntil([&] { return !Window->VolumeJobsPending(); }));
+        Advance(110);
+    }
     QString VolumeFile(int32_t n, const QString& name)
     {
         return Course.File(QStringLiteral("English%1/").arg(n) + name);
     }
 };
+
+// The files below folder as a zip archive, with the file relative changed to
+// hold bytes.
+QByteArray ZipOf(const QString& folder, const QString& relative, const QByteArray& bytes)
+{
+    std::vector<platform::TZipEntry> entries;
+    for (const QString& line : test::Listing(folder)) {
+        const QString path = line.section(u' ', 0, -2);
+        if (!QFileInfo(path).isFile())
+            continue;
+        const QString name = QDir(folder).relativeFilePath(path);
+        entries.push_back({ name, name == relative ? bytes : platform::ReadFileBounded(path, 1 << 26).value_or("") });
+    }
+    return platform::BuildZip(entries);
+}
 
 TEST_F(MainWindowEventsTest, PartsOpenThroughTheWaitingPanelWithTheirViews)
 {
@@ -95,17 +119,20 @@ TEST_F(MainWindowEventsTest, PartsOpenThroughTheWaitingPanelWithTheirViews)
     EXPECT_EQ(Window->CurrentGrade(), 1);
 }
 
-// A volume that does not open (its archive gone before it was ever unpacked)
-// is reported over the waiting panel; OK opens the menu again, where another
-// volume opens. When the menu does not open then either, the run is one whose
-// course did not start.
+// A volume that does not open (its archive gone before it was ever unpacked,
+// and none shipped) is reported over the waiting panel, once nothing could
+// repair it; OK opens the menu again, where another volume opens. When the
+// menu does not open then either, the run is one whose course did not start.
 TEST_F(MainWindowEventsTest, AVolumeThatDoesNotOpenIsReportedAndOKReturnsToTheMenu)
 {
-    OpenPart(101, 2);
+    ASSERT_TRUE(QFile::remove(Course.File(QStringLiteral("Data/English2.zip"))));
+    OpenVolume(2);
     EXPECT_EQ(Window->CurrentGrade(), 2) << "set before the scene is opened";
     ASSERT_NE(Window->MessageBox(), nullptr);
     EXPECT_TRUE(Window->MessageBox()->Visible());
-    EXPECT_EQ(Window->MessageBox()->MessageLabel().Text(), strings::ResourceString(strings::DataFileError));
+    const QStringList told = strings::VolumeDownloadAgain(2).split(u'\n');
+    EXPECT_EQ(Window->MessageBox()->MessageLabel().Text(), told[0]);
+    EXPECT_EQ(Window->MessageBox()->SubMessageLabel().Text(), told[1]);
     EXPECT_TRUE(Window->OpenFailed());
     EXPECT_FALSE(Window->Player().Playing());
     EXPECT_TRUE(Window->panWaiting().Visible());
@@ -128,7 +155,7 @@ TEST_F(MainWindowEventsTest, AVolumeThatDoesNotOpenIsReportedAndOKReturnsToTheMe
     EXPECT_FALSE(Window->MessageBox()->Visible());
 
     // The volume again, and then the menu gone too.
-    OpenPart(101, 2);
+    OpenVolume(2);
     ASSERT_TRUE(Window->OpenFailed());
     ASSERT_TRUE(QFile::remove(Course.File(QStringLiteral("Data/Main.gmf"))));
     PressOK();
@@ -140,6 +167,59 @@ TEST_F(MainWindowEventsTest, AVolumeThatDoesNotOpenIsReportedAndOKReturnsToTheMe
     PressOK();
     EXPECT_FALSE(Window->Closed());
     EXPECT_TRUE(Window->panWaiting().Visible());
+}
+
+// A volume whose start scene does not open, unpacked from an archive whose
+// start scene was cut short: the waiting panel stays while the shipped archive
+// is put back (the one there kept beside) and unpacked, and the volume opens.
+// When the shipped archive is damaged alike, the volume is unpacked again
+// once, and the box tells that it does not open: no round of repairs.
+TEST_F(MainWindowEventsTest, AVolumeWhoseStartSceneDoesNotOpenIsRepairedAndOpens)
+{
+    test::TempFolder shipped;
+    ASSERT_TRUE(course::WriteSampleCourse(shipped.Path()));
+    TMainFrmOptions options;
+    options.CourseSource = QDir::cleanPath(shipped.Path());
+    Window.reset();
+    Timers.reset();
+    StartUp(options);
+    TakeCalls();
+    Unpack(1);
+    TakeCalls();
+    const QString archive = Course.File(QStringLiteral("Data/English1.zip"));
+    const QByteArray start = platform::ReadFileBounded(VolumeFile(1, QStringLiteral("User.gmf")), 1 << 26).value();
+    const QByteArray cut = ZipOf(VolumeFile(1, QString()), QStringLiteral("User.gmf"), start.left(start.size() / 2));
+    ASSERT_TRUE(platform::SaveFileAtomic(archive, cut));
+    ASSERT_TRUE(platform::SaveFileAtomic(VolumeFile(1, QStringLiteral("User.gmf")), start.left(start.size() / 2)));
+
+    OpenPart(101, 1);
+    EXPECT_TRUE(Window->VolumeJobsPending()) << "repairing";
+    EXPECT_TRUE(Window->panWaiting().Visible());
+    EXPECT_TRUE(Window->MessageBox() == nullptr || !Window->MessageBox()->Visible());
+    ASSERT_TRUE(test::PumpEventsUntil([&] { return !Window->VolumeJobsPending(); }));
+    Advance(110);
+    EXPECT_EQ(SceneName(), QStringLiteral("User.gmf"));
+    EXPECT_TRUE(Window->Player().Playing());
+    EXPECT_FALSE(Window->OpenFailed());
+    EXPECT_EQ(platform::ReadFileBounded(VolumeFile(1, QStringLiteral("User.gmf")), 1 << 26), start);
+    EXPECT_EQ(platform::ReadFileBounded(archive + QStringLiteral(".old"), 1 << 26), cut);
+    EXPECT_EQ(TakeCalls(), TLog {}) << "the volume opened by the window, not by the menu";
+
+    OpenPart(102, 0);
+    ASSERT_TRUE(platform::SaveFileAtomic(shipped.File(QStringLiteral("Data/English1.zip")), cut));
+    ASSERT_TRUE(platform::SaveFileAtomic(archive, cut));
+    ASSERT_TRUE(platform::SaveFileAtomic(VolumeFile(1, QStringLiteral("User.gmf")), start.left(start.size() / 2)));
+    OpenVolume(1);
+    ASSERT_NE(Window->MessageBox(), nullptr);
+    EXPECT_TRUE(Window->MessageBox()->Visible());
+    EXPECT_EQ(Window->MessageBox()->MessageLabel().Text(), strings::ResourceString(strings::DataFileError));
+    EXPECT_FALSE(Window->VolumeJobsPending());
+    EXPECT_TRUE(Window->panWaiting().Visible());
+    Advance(1000);
+    EXPECT_FALSE(Window->VolumeJobsPending()) << "no round of repairs";
+    PressOK();
+    Advance(1200);
+    EXPECT_EQ(SceneName(), QStringLiteral("Main.gmf"));
 }
 
 // A volume that fails before the menu was closed (its archive could not be

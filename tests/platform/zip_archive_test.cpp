@@ -12,6 +12,7 @@
 
 #include <zip.h>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <vector>
 
@@ -305,20 +306,97 @@ TEST_F(ZipArchive, CapsAndFreeSpaceAreCheckedBeforeWriting)
     small.MaxTotalBytes = 1 << 20;
     EXPECT_EQ(ExtractZipData(bomb, Target(), small).Error, TZipError::TooLarge);
 
+    // Each file takes whole blocks, and so does the private folder; 1 MiB is
+    // kept free.
+    const int64_t block = GetDiskRoom(Target()).BlockSize;
+    const int64_t needed = 3 * ((4000 + block - 1) / block * block) + block + (1 << 20);
     QString asked;
     SetDiskFreeBytesForTesting([&](const QString& folder) {
         asked = folder;
-        return int64_t(12000 + (1 << 20) - 1);
+        return needed - 1;
     });
     EXPECT_EQ(ExtractZipData(archive, Target()).Error, TZipError::NoSpace);
     EXPECT_EQ(asked, QDir::cleanPath(Target()));
-    SetDiskFreeBytesForTesting([](const QString&) { return int64_t(12000 + (1 << 20)); });
+    SetDiskFreeBytesForTesting([&](const QString&) { return needed; });
     EXPECT_TRUE(ExtractZipData(archive, Target()).Ok());
     SetDiskFreeBytesForTesting([](const QString&) { return int64_t(-1); });
     EXPECT_EQ(ExtractZipData(archive, Target()).Error, TZipError::NoSpace);
     SetDiskFreeBytesForTesting({});
     EXPECT_GT(GetDiskFreeBytes(Folder.File(QStringLiteral("not/made/yet"))), 0);
     EXPECT_EQ(GetDiskFreeBytes(QString()), -1);
+}
+
+// What an archive holds is read from its directory with the extraction's
+// checks, and tells what extracting it takes of a file system.
+TEST_F(ZipArchive, AListingChecksTheEntriesAndCountsWhatTheyTake)
+{
+    const QString path = Folder.File(QStringLiteral("a.zip"));
+    ASSERT_TRUE(WriteZip(path,
+        { { QStringLiteral("User.gmf"), QByteArray(5000, 'u') }, { QStringLiteral("lessons/"), {} },
+            { QStringLiteral("lessons/one/a.gmf"), "a" }, { QStringLiteral("music.mp3"), {} } }));
+    TZipContents contents;
+    const TZipResult listed = ListZip(path, contents);
+    ASSERT_TRUE(listed.Ok()) << listed.Message.toStdString();
+    EXPECT_EQ(listed.Files, 3);
+    EXPECT_EQ(listed.Bytes, 5001);
+    ASSERT_EQ(contents.Files.size(), 3u);
+    EXPECT_EQ(contents.Files[0].Path, QStringLiteral("User.gmf"));
+    EXPECT_EQ(contents.Files[0].Size, 5000);
+    EXPECT_EQ(contents.Folders, 2) << "lessons and lessons/one";
+    // Files in whole blocks (an empty one takes none), the folders twice and
+    // the private folder.
+    EXPECT_EQ(contents.BytesOnDisk(4096), 2 * 4096 + 4096 + 5 * 4096);
+    EXPECT_EQ(contents.NamesOnDisk(), 3 + 2 * 2 + 3);
+    EXPECT_EQ(Tree(Target()), QStringList {}) << "nothing extracted";
+
+    TZipLimits few;
+    few.MaxEntries = 3;
+    EXPECT_EQ(ListZip(path, contents, few).Error, TZipError::TooManyEntries);
+    EXPECT_TRUE(contents.Files.empty());
+    Folder.Write(QStringLiteral("bad.zip"), RawZip({ { "../out.txt", "x" } }));
+    EXPECT_EQ(ListZip(Folder.File(QStringLiteral("bad.zip")), contents).Error, TZipError::UnsafeEntry);
+    Folder.Write(QStringLiteral("empty.zip"), {});
+    EXPECT_EQ(ListZip(Folder.File(QStringLiteral("empty.zip")), contents).Error, TZipError::Open);
+}
+
+// A file system with room for the bytes but not for as many files: told as
+// such (not as one without space), before anything is written or when
+// another program takes the last inodes while the files are written; the
+// folder is left as it was.
+TEST_F(ZipArchive, AFileSystemWithoutFreeInodesIsToldAsSuch)
+{
+    std::vector<TZipEntry> entries;
+    for (int i = 0; i < 60; ++i)
+        entries.push_back({ QStringLiteral("lessons/%1.gmf").arg(i), QByteArray(10, 'x') });
+    const QByteArray archive = BuildZip(entries);
+    {
+        const test::TSmallDisk disk(QStringLiteral("size=4m,nr_inodes=40"));
+        SKIP_UNLESS_MOUNTED(disk);
+        const TZipResult result = ExtractZipData(archive, disk.Path() + QStringLiteral("/volume"));
+        EXPECT_EQ(result.Error, TZipError::NoFileSlots) << result.Message.toStdString();
+        EXPECT_EQ(Tree(disk.Path()), QStringList { "volume" });
+    }
+    const test::TSmallDisk disk(QStringLiteral("size=4m,nr_inodes=200"));
+    SKIP_UNLESS_MOUNTED(disk);
+    const QString target = disk.Path() + QStringLiteral("/volume");
+    // Another program makes files until none more can be made, while the
+    // tenth file is written.
+    const QString other = disk.Path() + QStringLiteral("/other");
+    ASSERT_TRUE(QDir().mkpath(other));
+    SetZipWriteFaultForTesting([&](const QString& entry) {
+        if (entry == QStringLiteral("lessons/10.gmf"))
+            for (int i = 0; QFile(other + QStringLiteral("/%1").arg(i)).open(QIODevice::WriteOnly); ++i) {
+            }
+        return 0;
+    });
+    const TZipResult result = ExtractZipData(archive, target);
+    SetZipWriteFaultForTesting({});
+    EXPECT_EQ(result.Error, TZipError::NoFileSlots) << result.Message.toStdString();
+    EXPECT_EQ(result.SystemError, ENOSPC);
+    EXPECT_EQ(Tree(target), QStringList {});
+    // Once the other program's files are gone, the archive extracts.
+    ASSERT_TRUE(QDir(other).removeRecursively());
+    EXPECT_TRUE(ExtractZipData(archive, target).Ok());
 }
 
 TEST_F(ZipArchive, CancellingStopsBeforeAnythingIsPutInPlace)

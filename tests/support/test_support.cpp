@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 #include <time.h>
 
 namespace mirelo::test {
@@ -37,6 +40,32 @@ QByteArray TempFolder::Read(const QString& name) const
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+TSmallDisk::TSmallDisk(const QString& options, const QString& folder)
+    : FWhere(QFile::encodeName(QDir::cleanPath(folder.isEmpty() ? FFolder.Path() : folder)))
+{
+    if (::mount("tmpfs", FWhere.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+            (options + QStringLiteral(",mode=0700")).toUtf8().constData())
+        == 0)
+        FMounted = true;
+    else
+        FError = std::strerror(errno);
+}
+
+TSmallDisk::~TSmallDisk()
+{
+    if (FMounted)
+        ::umount2(FWhere.constData(), MNT_DETACH);
+}
+
+QString TSmallDisk::Path() const { return QFile::decodeName(FWhere); }
+
+bool TSmallDisk::Remount(const QString& options, unsigned long flags) const
+{
+    return ::mount("tmpfs", FWhere.constData(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV | flags,
+               options.toUtf8().constData())
+        == 0;
 }
 
 QByteArray Bytes(std::initializer_list<int> values)

@@ -35,6 +35,35 @@ private:
     QTemporaryDir FDir;
 };
 
+// A small file system of its own (tmpfs) mounted on a folder for the test, and
+// let go at the end; Mounted() is false where mounting is not allowed (the
+// test then skips: SKIP_UNLESS_MOUNTED).
+class TSmallDisk {
+public:
+    // Mounts on a new temporary folder, or on folder; options as mount(8)
+    // gives them for tmpfs ("size=4m,nr_inodes=100").
+    explicit TSmallDisk(const QString& options, const QString& folder = {});
+    ~TSmallDisk();
+    TSmallDisk(const TSmallDisk&) = delete;
+    TSmallDisk& operator=(const TSmallDisk&) = delete;
+
+    bool Mounted() const { return FMounted; }
+    const char* Error() const { return FError; }
+    QString Path() const;
+    // Mounts it again with other options (flags: MS_RDONLY).
+    bool Remount(const QString& options, unsigned long flags = 0) const;
+
+private:
+    TempFolder FFolder;
+    QByteArray FWhere;
+    bool FMounted = false;
+    const char* FError = "";
+};
+
+#define SKIP_UNLESS_MOUNTED(disk)                                                                             \
+    if (!(disk).Mounted())                                                                                    \
+    GTEST_SKIP() << "cannot mount a small file system here: " << (disk).Error()
+
 // Bytes from a list of small numbers: Bytes({0x01, 0xFF}).
 QByteArray Bytes(std::initializer_list<int> values);
 

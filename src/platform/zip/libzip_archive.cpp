@@ -16,6 +16,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <memory>
@@ -74,6 +75,23 @@ int TestWriteFault(const QString& entry)
 {
     std::lock_guard lock(gWriteFaultLock);
     return WriteFault() ? WriteFault()(entry) : 0;
+}
+
+// True when err tells that the file system holding folder can make no more
+// files or folders: out of space, with no free inodes left (seen before the
+// extraction's own files and folders are removed, which frees some again).
+bool OutOfNames(int err, const QString& folder)
+{
+    return err == ENOSPC && GetDiskRoom(folder).FreeNames == 0;
+}
+
+// A file or folder that could not be made for want of inodes.
+TZipResult NoNamesFailure(const QString& folder, const QString& entry = {})
+{
+    TZipResult result = Failure(TZipError::NoFileSlots,
+        QStringLiteral("no more files or folders can be made on the file system of %1").arg(folder), entry);
+    result.SystemError = ENOSPC;
+    return result;
 }
 
 // The archive from a file or from bytes (which must outlive it).
@@ -175,6 +193,31 @@ std::optional<TZipResult> PlanEntries(zip_t* archive, const TZipLimits& limits, 
     return std::nullopt;
 }
 
+// What the planned entries hold: their files, and the folders they go in.
+TZipContents ContentsOf(const TPlan& plan)
+{
+    TZipContents contents;
+    std::set<QString> folders;
+    auto addFolders = [&folders](QString path) {
+        for (qsizetype slash; (slash = path.lastIndexOf(u'/')) > 0;) {
+            path.truncate(slash);
+            if (!folders.insert(path).second)
+                break;
+        }
+    };
+    for (const TEntryPlan& entry : plan.Entries) {
+        if (entry.Folder) {
+            if (folders.insert(entry.Path).second)
+                addFolders(entry.Path);
+            continue;
+        }
+        contents.Files.push_back({ entry.Path, entry.Size });
+        addFolders(entry.Path);
+    }
+    contents.Folders = int32_t(folders.size());
+    return contents;
+}
+
 // Reads an entry whole, handing each block to sink; checks size and CRC-32.
 template<typename Sink>
 std::optional<TZipResult> ReadEntry(zip_t* archive, const TEntryPlan& entry, std::vector<char>& buffer,
@@ -261,14 +304,26 @@ TZipResult Extract(zip_t* archive, const QString& folderIn, const TZipLimits& li
     errno = 0;
     if (!QDir().mkpath(folder))
         return WriteFailure(errno, QStringLiteral("cannot make the folder %1").arg(folder));
-    const int64_t free = GetDiskFreeBytes(folder);
-    if (free < 0 || free - limits.SpareBytes < plan.TotalBytes)
+    const TZipContents contents = ContentsOf(plan);
+    const TDiskRoom room = GetDiskRoom(folder);
+    const int64_t needed = contents.BytesOnDisk(room.BlockSize);
+    if (room.FreeBytes < 0 || room.FreeBytes - limits.SpareBytes < needed)
         return Failure(TZipError::NoSpace,
-            QStringLiteral("%1 bytes needed, %2 free in %3").arg(plan.TotalBytes).arg(free).arg(folder));
+            QStringLiteral("%1 bytes needed, %2 free in %3").arg(needed).arg(room.FreeBytes).arg(folder));
+    if (room.FreeNames >= 0 && room.FreeNames < contents.NamesOnDisk())
+        return Failure(TZipError::NoFileSlots,
+            QStringLiteral("%1 files and folders to make, room for %2 in %3")
+                .arg(contents.NamesOnDisk())
+                .arg(room.FreeNames)
+                .arg(folder));
+    // A failure to make a file or folder (its private folder there or not).
+    auto writeFailure = [&folder](int err, const QString& message, const QString& entry = {}) {
+        return OutOfNames(err, folder) ? NoNamesFailure(folder, entry) : WriteFailure(err, message, entry);
+    };
 
     TStaging staging(folder);
     if (staging.Path().isEmpty())
-        return WriteFailure(errno, QStringLiteral("cannot make a private folder in %1").arg(folder));
+        return writeFailure(errno, QStringLiteral("cannot make a private folder in %1").arg(folder));
 
     std::vector<char> buffer(static_cast<size_t>(kBlock));
     for (const TEntryPlan& entry : plan.Entries) {
@@ -276,12 +331,12 @@ TZipResult Extract(zip_t* archive, const QString& folderIn, const TZipLimits& li
             return Failure(TZipError::Cancelled, QStringLiteral("cancelled"));
         errno = 0;
         if (!MakeFolders(staging.Path(), entry.Folder ? entry.Path : ParentOf(entry.Path)))
-            return WriteFailure(errno, QStringLiteral("cannot make the entry's folder"), entry.Name);
+            return writeFailure(errno, QStringLiteral("cannot make the entry's folder"), entry.Name);
         if (entry.Folder)
             continue;
         TFileHandle file;
         if (!file.Open(staging.Path() + u'/' + entry.Path, { TOpenAccess::Create, true }))
-            return WriteFailure(errno, QStringLiteral("cannot make the file"), entry.Name);
+            return writeFailure(errno, QStringLiteral("cannot make the file"), entry.Name);
         const int fault = TestWriteFault(entry.Path);
         std::optional<TZipResult> failed
             = ReadEntry(archive, entry, buffer, cancel, [&file, fault](const char* data, int64_t size) {
@@ -306,11 +361,11 @@ TZipResult Extract(zip_t* archive, const QString& folderIn, const TZipLimits& li
     // cut short leaves it.
     const QString mark = folder + u'/' + QString::fromUtf16(ZipUnfinishedMarkName);
     if (!SaveFileAtomic(mark, {}))
-        return WriteFailure(errno, QStringLiteral("cannot write the mark of an unfinished extraction"));
+        return writeFailure(errno, QStringLiteral("cannot write the mark of an unfinished extraction"));
     TZipResult result;
     // A failure before the first file moved leaves the folder as it was.
     auto failed = [&](const QString& message, const QString& entry) {
-        const TZipResult failure = WriteFailure(errno, message, entry);
+        const TZipResult failure = writeFailure(errno, message, entry);
         if (result.Files == 0 && QFile::remove(mark))
             SyncToDisk(folder, true);
         return failure;
@@ -395,6 +450,32 @@ TZipResult WithArchive(const QString* path, const QByteArray* data, Work work)
 }
 
 } // namespace
+
+int64_t TZipContents::BytesOnDisk(int64_t blockSize) const
+{
+    const int64_t block = std::max<int64_t>(1, blockSize);
+    int64_t bytes = (2 * int64_t(Folders) + 1) * block;
+    for (const TZipFile& file : Files)
+        bytes += (file.Size + block - 1) / block * block;
+    return bytes;
+}
+
+int64_t TZipContents::NamesOnDisk() const { return int64_t(Files.size()) + 2 * int64_t(Folders) + 3; }
+
+TZipResult ListZip(const QString& archivePath, TZipContents& contents, const TZipLimits& limits)
+{
+    contents = {};
+    return WithArchive(&archivePath, nullptr, [&](zip_t* archive) {
+        TPlan plan;
+        if (auto refused = PlanEntries(archive, limits, plan))
+            return *refused;
+        contents = ContentsOf(plan);
+        TZipResult result;
+        result.Files = plan.Files;
+        result.Bytes = plan.TotalBytes;
+        return result;
+    });
+}
 
 bool ZipExtractionUnfinished(const QString& folder)
 {
