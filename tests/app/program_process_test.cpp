@@ -423,6 +423,19 @@ protected:
         }, 30));
         return pid;
     }
+    // The program catches the signal: its handler is in place (a job started
+    // in the background of a shell begins with Ctrl+C ignored, so one sent
+    // earlier would be lost).
+    static bool Catches(qint64 pid, int number)
+    {
+        for (const QString& line : ReadText(QStringLiteral("/proc/%1/status").arg(pid)).split(u'\n'))
+            if (line.startsWith(QStringLiteral("SigCgt:"))) {
+                bool ok = false;
+                const qulonglong mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+                return ok && (mask >> (number - 1) & 1) != 0;
+            }
+        return false;
+    }
     // The program's exit status, -1 when it did not end.
     int Ended()
     {
@@ -448,6 +461,7 @@ TEST_F(ProgramStopped, BySigtermOrCtrlCItEndsAsOnAClose)
         Start(QString());
         const qint64 pid = RunningProgram();
         ASSERT_GT(pid, 0);
+        ASSERT_TRUE(WaitFor([&] { return Catches(pid, number); }, 60)) << "the program never caught the signal";
         std::this_thread::sleep_for(std::chrono::milliseconds(500)); // into the start-up chain
         ASSERT_EQ(::kill(pid_t(pid), number), 0);
         EXPECT_EQ(Ended(), 0) << Program.readAllStandardError().toStdString();
