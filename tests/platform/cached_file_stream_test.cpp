@@ -169,7 +169,8 @@ TEST(CachedFileStream, RefreshAndReadThroughSeeChangesMadeOutsideTheCache)
         other.SetPosition(0);
         other.WriteBytes("ZZ");
     }
-    EXPECT_EQ(s.Size(), 100);
+    // Within the tick of its last look the stream may still answer 100
+    // (how long the writes above took decides); Refresh looks at once.
     s.Refresh();
     ASSERT_EQ(s.Size(), 150);
     s.SetPosition(100);
