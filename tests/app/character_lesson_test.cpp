@@ -11,20 +11,11 @@
 namespace mirelo {
 namespace {
 
-class CharacterLesson : public test::MainWindowFixture {
-protected:
-    void ClickStage(float x, float y) { Click(StagePoint(x, y)); }
-};
+using CharacterLesson = test::MainWindowFixture;
 
 TEST_F(CharacterLesson, TheGuideLandsOnThePlankAndWavesWhenClicked)
 {
-    StartUp();
-    Advance(1100);
-    ClickStage(course::ButtonLeft(1) + course::ButtonWidth / 2.0f, course::ButtonTop + 10);
-    ASSERT_TRUE(test::PumpEventsUntil([&] { return !Window->VolumeJobsPending(); }));
-    Advance(110);
-    ASSERT_EQ(SceneName(), QStringLiteral("User.gmf"));
-    Advance(1100);
+    ASSERT_NO_FATAL_FAILURE(OpenVolumeOne());
     const auto& pages = sample::SamplePages();
     const auto page = std::find_if(pages.begin(), pages.end(),
         [](const sample::TSamplePage& p) { return p.FileName == sample::CharacterPageFile; });

@@ -26,23 +26,10 @@ protected:
         const TPointF p = StagePoint(x, y);
         return PixelAt(p.X, p.Y);
     }
-    void ClickStage(float x, float y) { Click(StagePoint(x, y)); }
     // The middle of volume n's button, where it is clicked.
     static float VolumeX(int32_t n) { return course::ButtonLeft(n) + course::ButtonWidth / 2.0f; }
     static constexpr float VolumeY = course::ButtonTop + 10;
     void ClickVolume(int32_t n) { ClickStage(VolumeX(n), VolumeY); }
-    // From the start to volume 1's entry scene, unpacked and opened by its
-    // button, the waiting panel slid away.
-    void OpenVolumeOne()
-    {
-        StartUp();
-        Advance(1100);
-        ClickVolume(1);
-        ASSERT_TRUE(test::PumpEventsUntil([&] { return !Window->VolumeJobsPending(); }));
-        Advance(110);
-        ASSERT_EQ(SceneName(), QStringLiteral("User.gmf"));
-        Advance(1100);
-    }
 };
 
 // Volume 3, once downloaded, is on the disk: its button opens it as volumes 1

@@ -278,7 +278,7 @@ void PlayExercisesPage(TSteps& steps)
     ShiftAndBack(steps);
     TapKey(steps, course::TKeyboardKind::Lower, QStringLiteral("#13"));
     TapCheck(steps);
-    WaitNote(steps, ExercisesNoteX, ExercisesNoteY, ExercisesNoteWidth, ExercisesNoteHeight, WrongNoteColor);
+    WaitNote(steps, ExercisesNoteX, ExercisesNoteY, ExercisesNoteWidth, ExercisesNoteHeight, NoteWrongColor);
     WaitKeyboardGone(steps, ExercisesPageColor);
     steps.Shot(QStringLiteral("words-exercise-wrong"));
     steps.Pause();
@@ -295,7 +295,7 @@ void PlayExercisesPage(TSteps& steps)
     steps.Click(ExercisesAnswerX + 20, ExercisesAnswerY + ExercisesAnswerHeight + 20);
     WaitKeyboardGone(steps, ExercisesPageColor);
     TapCheck(steps);
-    WaitNote(steps, ExercisesNoteX, ExercisesNoteY, ExercisesNoteWidth, ExercisesNoteHeight, RightNoteColor);
+    WaitNote(steps, ExercisesNoteX, ExercisesNoteY, ExercisesNoteWidth, ExercisesNoteHeight, NoteRightColor);
     steps.Shot(QStringLiteral("words-exercise-right"));
 
     // The choice question, by taps on the answers' words: red (wrong) and
@@ -305,9 +305,9 @@ void PlayExercisesPage(TSteps& steps)
         uint32_t Note;
         const char* Shot;
     };
-    for (const TRound& round : {TRound {1, 1, WrongNoteColor, "words-choice-wrong"},
-             TRound {0, 1, RightNoteColor, "words-choice-right"}}) {
-        if (round.Note == RightNoteColor)
+    for (const TRound& round : {TRound {1, 1, NoteWrongColor, "words-choice-wrong"},
+             TRound {0, 1, NoteRightColor, "words-choice-right"}}) {
+        if (round.Note == NoteRightColor)
             steps.Click(ChoiceCheckX + ExercisesCheckWidth / 2.0f, ChoiceRedoY + ExercisesCheckHeight / 2.0f);
         steps.Click(at.Choice[0][size_t(round.First)]);
         steps.Click(at.Choice[1][size_t(round.Second)]);
@@ -355,14 +355,14 @@ void PlayWorksheetPage(TSteps& steps)
     steps.Click(WorksheetFillX + WorksheetFillWidth - 40, WorksheetFillY + WorksheetFillHeight - 20);
     WaitKeyboardGone(steps, WorksheetDeskColor);
     button(WorksheetFillName, false);
-    note(WorksheetFillName, WrongNoteColor);
+    note(WorksheetFillName, NoteWrongColor);
     steps.Shot(QStringLiteral("words-gaps-wrong"));
     // Over again, every gap right, checked with the keyboard still up.
     button(WorksheetFillName, true);
     TapGapsAndType(steps, {QStringLiteral("go"), QStringLiteral("went"), QStringLiteral("are"), QStringLiteral("is"),
                               QStringLiteral("play")});
     button(WorksheetFillName, false);
-    note(WorksheetFillName, RightNoteColor);
+    note(WorksheetFillName, NoteRightColor);
     WaitKeyboardGone(steps, WorksheetDeskColor);
     steps.Shot(QStringLiteral("words-gaps-right"));
 
@@ -370,13 +370,13 @@ void PlayWorksheetPage(TSteps& steps)
     // over again, every word into its box: the note green.
     DragWord(steps, WorksheetMatchX, WorksheetMatchY, 0, 0);
     button(WorksheetMatchName, false);
-    note(WorksheetMatchName, WrongNoteColor);
+    note(WorksheetMatchName, NoteWrongColor);
     steps.Shot(QStringLiteral("words-match-wrong"));
     button(WorksheetMatchName, true);
     for (int32_t j = 0; j < 3; ++j)
         DragWord(steps, WorksheetMatchX, WorksheetMatchY, j, WorksheetWordOrder[j]);
     button(WorksheetMatchName, false);
-    note(WorksheetMatchName, RightNoteColor);
+    note(WorksheetMatchName, NoteRightColor);
     steps.Shot(QStringLiteral("words-match-right"));
 }
 
@@ -475,17 +475,17 @@ void CheckWordLessonShots(const TempFolder& folder, const TPlayWindow& window)
     };
     const TShot shots[] = {
         {"words-exercise-wrong", ExercisesNoteX, ExercisesNoteY, ExercisesNoteWidth, ExercisesNoteHeight,
-            WrongNoteColor, RightNoteColor},
+            NoteWrongColor, NoteRightColor},
         {"words-exercise-right", ExercisesNoteX, ExercisesNoteY, ExercisesNoteWidth, ExercisesNoteHeight,
-            RightNoteColor, WrongNoteColor},
-        {"words-choice-wrong", ChoiceCheckX, ChoiceNoteY, ChoiceNoteWidth, ChoiceNoteHeight, WrongNoteColor,
-            RightNoteColor},
-        {"words-choice-right", ChoiceCheckX, ChoiceNoteY, ChoiceNoteWidth, ChoiceNoteHeight, RightNoteColor,
-            WrongNoteColor},
-        {"words-gaps-right", WorksheetFillX, WorksheetNoteY, WorksheetFillWidth, WorksheetNoteHeight, RightNoteColor,
-            WrongNoteColor},
+            NoteRightColor, NoteWrongColor},
+        {"words-choice-wrong", ChoiceCheckX, ChoiceNoteY, ChoiceNoteWidth, ChoiceNoteHeight, NoteWrongColor,
+            NoteRightColor},
+        {"words-choice-right", ChoiceCheckX, ChoiceNoteY, ChoiceNoteWidth, ChoiceNoteHeight, NoteRightColor,
+            NoteWrongColor},
+        {"words-gaps-right", WorksheetFillX, WorksheetNoteY, WorksheetFillWidth, WorksheetNoteHeight, NoteRightColor,
+            NoteWrongColor},
         {"words-match-right", WorksheetMatchX, WorksheetNoteY, WorksheetMatchWidth, WorksheetNoteHeight,
-            RightNoteColor, WrongNoteColor},
+            NoteRightColor, NoteWrongColor},
     };
     for (const TShot& s : shots) {
         SCOPED_TRACE(s.Name);

@@ -53,8 +53,8 @@ inline constexpr float ExercisesRightHalf = 660;
 // The page's background ($AARRGGBB, pale green).
 inline constexpr uint32_t ExercisesPageColor = 0xFFE8F6E8u;
 // The ink of the right and the wrong note ($00BBGGRR).
-inline constexpr uint32_t ExercisesRightColor = RightNoteColor;
-inline constexpr uint32_t ExercisesWrongColor = WrongNoteColor;
+inline constexpr uint32_t ExercisesRightColor = NoteRightColor;
+inline constexpr uint32_t ExercisesWrongColor = NoteWrongColor;
 // Where the notes show (scene units).
 inline constexpr float ExercisesNoteX = 305;
 inline constexpr float ExercisesNoteY = 264;

@@ -65,8 +65,8 @@ inline const QString HolderAgainName = QStringLiteral("Again");
 // The bar's colours ($00BBGGRR): with a help text, after a right check, after
 // a wrong one.
 inline constexpr uint32_t HolderBarColor = 0x009A6A2A;
-inline constexpr uint32_t HolderRightColor = RightNoteColor;
-inline constexpr uint32_t HolderWrongColor = WrongNoteColor;
+inline constexpr uint32_t HolderRightColor = NoteRightColor;
+inline constexpr uint32_t HolderWrongColor = NoteWrongColor;
 
 // The arranging exercise of record 2: three lines out of their order, each
 // with its place (the first belongs second, the second third, the third

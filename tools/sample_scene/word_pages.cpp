@@ -42,8 +42,8 @@ TVXObjTextfield* AddTextBox(TVXScene& scene, const QString& name, float x, float
 void AddCheckNotes(TVXScene& scene, const QString& name, const QString& right, const QString& wrong, float x,
     float y, int32_t w, int32_t h, int16_t size)
 {
-    for (const auto& [suffix, text, color] : {std::tuple {QStringLiteral("Right"), right, RightNoteColor},
-             std::tuple {QStringLiteral("Wrong"), wrong, WrongNoteColor}}) {
+    for (const auto& [suffix, text, color] : {std::tuple {QStringLiteral("Right"), right, NoteRightColor},
+             std::tuple {QStringLiteral("Wrong"), wrong, NoteWrongColor}}) {
         TVXObjLabel* note = AddLabel(scene, name + suffix, text, x, y, w, h, size, color);
         note->FVAlign = 1;
         note->FEnabled = false;

@@ -10,6 +10,8 @@
 // (the answer boxes, their check buttons and notes) lies above
 // KeyboardFreeBottom, which the keyboard leaves in view in every window.
 
+#include "sample_scene/sample_pages.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -40,13 +42,8 @@ void PutKeyboardAwayOnTaps(TVXScene& scene);
 TVXObjTextfield* AddTextBox(TVXScene& scene, const QString& name, float x, float y, int32_t w, int32_t h,
     int16_t size, uint32_t color, int16_t border, uint32_t borderColor);
 
-// The ink of a check's notes ($00BBGGRR): green when all is right, red when
-// not.
-inline constexpr uint32_t RightNoteColor = 0x00208020;
-inline constexpr uint32_t WrongNoteColor = 0x000020C0;
-
 // A check's two notes at the same place, both hidden until the check: name +
-// "Right" in RightNoteColor and name + "Wrong" in WrongNoteColor, bold text of
+// "Right" in NoteRightColor and name + "Wrong" in NoteWrongColor, bold text of
 // that size on one line.
 void AddCheckNotes(TVXScene& scene, const QString& name, const QString& right, const QString& wrong, float x,
     float y, int32_t w, int32_t h, int16_t size);
