@@ -368,6 +368,7 @@ void TMainFrm::FormResize()
     if (FDownloader)
         FDownloader->SetBounds(0, 0, FForm->Width(), FForm->Height());
     UpdateLayout();
+    PlaceWaitingPanel();
     PlaceKeyboard();
 }
 
@@ -533,6 +534,21 @@ void TMainFrm::UncoverStage()
         FCaption->BringToFront();
     aniHide->StopValue = -WorkHeight();
     aniHide->Start();
+}
+
+void TMainFrm::PlaceWaitingPanel()
+{
+    if (!FWaiting->Visible())
+        return;
+    const float top = TopPos(), wh = WorkHeight();
+    const bool covering = !aniHide->Running() && FWaiting->Position().Y >= top;
+    // Its height is how far it slides away: a panel that kept the height of
+    // a taller window would hang into this one, over the stage.
+    FWaiting->SetSize(FForm->Width(), wh);
+    if (aniHide->Running())
+        aniHide->Retarget(top, -wh);
+    else
+        FWaiting->SetPosition({ 0, covering ? top : -wh });
 }
 
 void TMainFrm::PlayerLoading(bool finished)
@@ -739,11 +755,13 @@ void TMainFrm::PlayerKeyboardShow(bool isNumber)
 
 float TMainFrm::FitLetterKeyboards()
 {
-    // A window narrower than the keyboard has it shrunk to its width, the
-    // picture as high as it is drawn then.
-    const float cw = FForm->Width();
-    const float w = std::min(LetterKeyboardWidth, cw);
-    const float h = KeyboardHeight * w / LetterKeyboardWidth;
+    // A window narrower than the keyboard has it shrunk to its width, and one
+    // lower than three keyboards to a third of its height, so that a short
+    // window keeps the stage's upper part in view above it; the picture as
+    // high as it is drawn then.
+    const float cw = FForm->Width(), ch = FForm->Height();
+    const float s = std::min({ 1.0f, cw / LetterKeyboardWidth, ch / (3 * KeyboardHeight) });
+    const float w = LetterKeyboardWidth * s, h = KeyboardHeight * s;
     for (TTrackerControl* kb : { FKbUpper, FKbLower })
         kb->SetBounds((cw - w) / 2, 0, w, h);
     return h;

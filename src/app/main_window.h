@@ -249,8 +249,9 @@ private:
     void PlayerKeyboardShow(bool isNumber);
     void ShowLetterKeyboard();
     void ShowNumberKeyboard();
-    // Size the letter keyboards / the number keyboard to the window's width;
-    // the height of the keyboard then.
+    // Size the letter keyboards to the window (no wider than it, no higher
+    // than a third of it) / the number keyboard to the window's width; the
+    // height of the keyboard then.
     float FitLetterKeyboards();
     float FitNumberKeyboard();
     // On a resize while a keyboard shows or slides: fitted to the new width
@@ -272,6 +273,9 @@ private:
     void ShowMessageBox(const QString& message, TMsgDlgType type);
     void MenuDidNotOpen();
     void UncoverStage();
+    // On a resize while the waiting panel shows: as large as the new work
+    // area, covering it or slid away above the window as it was.
+    void PlaceWaitingPanel();
     void DownloaderClosed();
     void DownloaderFinished();
 

@@ -381,6 +381,10 @@ TEST_F(MainWindowTest, TheLetterKeyboardSlidesInAndOutAndItsKeysReachTheScene)
     EXPECT_EQ(panel.Position().Y, Height - 75 - 2);
 }
 
+// The letter keyboards' scale in a window: shrunk whole to a narrower
+// window, or to a third of a lower one.
+float LetterScale(int32_t w, int32_t h) { return std::min({ 1.0f, float(w) / 810, float(h) / (3 * 233) }); }
+
 // Resized while a keyboard shows, the window has it at its bottom again,
 // fitted to the new width as it would be had it slid in now: shrinking and
 // growing, the letters and the numbers; and the scene hears where it stands.
@@ -400,6 +404,7 @@ TEST_F(MainWindowTest, AKeyboardThatShowsFollowsTheWindowsSize)
         { false, 700, 600, 1920, 1080, "letters, from shrunk to full size" },
         { true, 1280, 720, 800, 500, "numbers, narrower" },
         { true, 800, 500, 1400, 900, "numbers, larger" },
+        { false, 1280, 720, 912, 600, "letters, lower than three keyboards" },
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
@@ -410,7 +415,7 @@ TEST_F(MainWindowTest, AKeyboardThatShowsFollowsTheWindowsSize)
         Window->Host().SetSize(c.ToW, c.ToH);
         // As it would stand had it slid in at this size.
         TTrackerControl& kb = c.Number ? *Window->kbNumber() : *Window->kbLower();
-        const float w = c.Number ? std::min(906.0f, float(c.ToW)) : std::min(810.0f, float(c.ToW));
+        const float w = c.Number ? std::min(906.0f, float(c.ToW)) : 810 * LetterScale(c.ToW, c.ToH);
         const float h = c.Number ? 50 * w / 604 : 233 * w / 810;
         EXPECT_NEAR(panel.Position().X, 0, 0.01);
         EXPECT_NEAR(panel.Width(), c.ToW, 0.01);
@@ -449,7 +454,7 @@ TEST_F(MainWindowTest, AKeyboardResizedWhileItSlidesEndsAtTheNewBottom)
         viewer.OnCustomKeyboardShow(&viewer, false);
         Advance(100);
         Window->Host().SetSize(w, h);
-        const float kh = 233 * std::min(810.0f, float(w)) / 810;
+        const float kh = 233 * LetterScale(w, h);
         EXPECT_NEAR(panel.Height(), kh, 0.01);
         EXPECT_GE(panel.Position().Y, h - kh - 0.01) << "on its way between the new places";
         EXPECT_LE(panel.Position().Y, h + 0.01);

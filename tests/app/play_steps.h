@@ -80,8 +80,13 @@ struct TPlayWindow {
     QString Name() const { return QStringLiteral("%1x%2").arg(Width).arg(Height); }
 
     // The letter keyboards: at the bottom, in the middle, drawn at their
-    // pictures' size (shrunk whole to a narrower window).
-    float KeyboardScale() const { return std::min(1.0f, float(Width) / TMainFrm::LetterKeyboardWidth); }
+    // pictures' size (shrunk whole to a narrower window, or to a third of a
+    // lower one).
+    float KeyboardScale() const
+    {
+        return std::min({ 1.0f, float(Width) / TMainFrm::LetterKeyboardWidth,
+            float(Height) / (3 * TMainFrm::KeyboardHeight) });
+    }
     int KeyboardLeft() const { return int((float(Width) - TMainFrm::LetterKeyboardWidth * KeyboardScale()) / 2); }
     int KeyboardTop() const { return int(float(Height) - TMainFrm::KeyboardHeight * KeyboardScale()); }
 

@@ -24,9 +24,11 @@ class TVXScene;
 
 namespace sample {
 
-// The keyboard (233 pixels high, as wide as a window narrower than 810)
-// covers a page from y 377 down in a window of 1024 x 600, from 399 at 800 x
-// 600, 423 at 1280 x 720 and 497 at 1920 x 1080.
+// The keyboard (810 x 233 pixels, shrunk whole in a window narrower than that
+// or lower than three times its height) covers a page from y 415 down in a
+// window of 1024 x 600, from 443 at 800 x 600, 388 at 912 x 600 (where a band
+// lies above the stage), 423 at 1280 x 720 and 497 at 1920 x 1080; in no
+// window from 640 x 480 up does it reach above 376.
 inline constexpr float KeyboardFreeBottom = 375;
 
 // The script line that puts the on-screen keyboard away.
