@@ -472,6 +472,27 @@ TEST_F(MainWindowTest, AKeyboardResizedWhileItSlidesEndsAtTheNewBottom)
     }
 }
 
+// However low or narrow the window, from 640 x 480 up, the letter keyboard
+// leaves the page free above the line under which the sample's pages put
+// nothing a child needs while typing.
+TEST_F(MainWindowTest, TheLetterKeyboardLeavesThePagesUpperPartInViewInEveryWindow)
+{
+    StartUp();
+    TVXViewer& viewer = Window->Player();
+    for (auto [w, h] : { std::pair { 640, 480 }, { 696, 480 }, { 800, 600 }, { 868, 576 }, { 912, 600 },
+             { 1024, 600 }, { 1024, 768 }, { 1280, 720 }, { 1366, 768 }, { 1920, 1080 } }) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        Window->Host().SetSize(w, h);
+        Scene().FEventValue1 = -1;
+        viewer.OnCustomKeyboardShow(&viewer, false);
+        Advance(250);
+        // The keyboard's top in scene units, as the scene hears it.
+        EXPECT_GE(Scene().FEventValue1, sample::KeyboardFreeBottom);
+        viewer.OnCustomKeyboardHide(&viewer);
+        Advance(250);
+    }
+}
+
 TEST_F(MainWindowTest, OnAPhoneTheNumberKeyboardFitsTheWidth)
 {
     TMainFrmOptions options;
@@ -580,6 +601,25 @@ protected:
         EXPECT_GE(box.Height(), float(field.Height()) / 2) << "as high as a line of the field";
     }
 };
+
+// The waiting panel, slid away above the window, stays out of it after the
+// window shrinks: its height follows the window, so that it does not hang
+// over the page and its button back when the next scene opens.
+TEST_F(LessonCaretTest, TheWaitingPanelStaysAwayAfterTheWindowShrinks)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenVolumeOne()); // at 1280 x 720
+    for (auto [w, h] : { std::pair { 912, 600 }, { 1400, 900 }, { 800, 480 } }) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        Window->Host().SetSize(w, h);
+        ASSERT_NO_FATAL_FAILURE(OpenLesson(QStringLiteral("exercises.gmf")));
+        const TControl& panel = Window->panWaiting();
+        if (panel.Visible())
+            EXPECT_LE(panel.Position().Y + panel.Height(), 0.01) << "above the window";
+        const TPointF back = StagePoint(course::BackX + course::BackSize / 2.0f, course::BackY + 6);
+        EXPECT_EQ(PixelAt(back.X, back.Y), course::HomeColor) << "the button back in view";
+        ASSERT_NO_FATAL_FAILURE(LeaveLesson());
+    }
+}
 
 // Lesson 8's answer box, then lesson 9's first gap, and the other way round,
 // at two sizes of the window: each caret is its field's own, also after
