@@ -585,7 +585,8 @@ void TVXObjTextfield::CaretToPoint(int32_t x, int32_t y)
         return;
     ApplyFont();
     const float lh = LineHeight();
-    const int32_t i = lh > 0 && y > 0 ? int32_t(std::min(double(y) / double(lh), 1.0e6)) : 0;
+    // A box without wrapping has its one line wherever it is tapped.
+    const int32_t i = FWrapText && lh > 0 && y > 0 ? int32_t(std::min(double(y) / double(lh), 1.0e6)) : 0;
     const int32_t length = int32_t(FBuffer.size());
     if (i >= FLines.Count()) {
         FCharPos = length;

@@ -390,6 +390,17 @@ TEST_F(TextfieldTest, ClicksPlaceTheCaret)
     EXPECT_EQ(Scene.FocusedObj(), field);
     EXPECT_EQ(Scene.CaretOwner(), field);
     EXPECT_EQ(field->CharPos(), 5);
+
+    // A box without wrapping has one line, centred in its height: a tap
+    // under the first line's height still lands between its letters.
+    TVXObjTextfield* single = AddField(100, 40);
+    single->FWrapText = false;
+    single->SetText(QStringLiteral("abcdef"));
+    for (const int32_t y : {2, 20, 38}) {
+        single->SetCharPos(0);
+        single->CaretToPoint(11, y);
+        EXPECT_EQ(single->CharPos(), 2) << y;
+    }
 }
 
 // Whoever gives a field the focus (a press, a script, a worksheet opening a
