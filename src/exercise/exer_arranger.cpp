@@ -82,17 +82,44 @@ void TExerciseArrangerModel::SetDataBuffer(const QString& AText)
     SetEnableUpdated(true);
 }
 
+void TExerciseArrangerModel::MixOnce()
+{
+    const int32_t n = Count();
+    platform::TRandom& random = Random();
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t a = random.Random(n);
+        while (a == i)
+            a = random.Random(n);
+        ShiftItem(i, a);
+    }
+}
+
+bool TExerciseArrangerModel::InAnswerOrder() const
+{
+    bool targeted = false;
+    for (int32_t i = 0; i < Count(); ++i) {
+        const int32_t target = FList[size_t(i)]->Data;
+        if (target < 1 || target > Count())
+            continue;
+        if (target != i + 1)
+            return false;
+        targeted = true;
+    }
+    return targeted;
+}
+
 void TExerciseArrangerModel::Shuffle()
 {
     const int32_t n = Count();
     if (n >= 2) {
-        platform::TRandom& random = Random();
-        for (int32_t i = 0; i < n; ++i) {
-            int32_t a = random.Random(n);
-            while (a == i)
-                a = random.Random(n);
-            ShiftItem(i, a);
-        }
+        // A mix can come back in the right order (two lines always do): the
+        // learner would be shown the answer. A few more mixes, and then one
+        // turn of the whole list, which takes every line off its place.
+        MixOnce();
+        for (int32_t tries = 0; tries < kMaxRemixes && InAnswerOrder(); ++tries)
+            MixOnce();
+        if (InAnswerOrder())
+            ShiftItem(0, n - 1);
     }
     if (FEnableUpdated)
         UpdateControl();
@@ -269,7 +296,9 @@ float TExerciseArrangerModel::Done()
         if (FList[size_t(i)]->Data == i + 1)
             ++c;
     FState = TExerciseState::esDone;
-    // The lines are drawn again in their marks.
+    // The lines are drawn again in their marks, none of them under the
+    // highlight of the line last touched.
+    SetItemIndex(-1);
     DropPictures();
     DoRefreshEvent();
     return float(c - FHintCount) / float(Count());
@@ -298,6 +327,7 @@ void TExerciseArrangerModel::Answer()
             slot = std::move(rest[next++]);
     FList = std::move(placed);
     FState = TExerciseState::esAnswered;
+    SetItemIndex(-1);
     UpdateControl();
 }
 

@@ -11,6 +11,8 @@
 // Done scores the order and marks it (each line's text in the normal colour
 // where it stands in its place, in the wrong colour where it does not),
 // Answer shows the right order (in the answer colour), ReDo shuffles again.
+// Done and Answer leave no line selected, so that no mark is hidden under
+// the highlight.
 //
 // Exercise text (SetDataBuffer): the lines, one per line of the text (empty
 // lines dropped), optionally followed by "\" and a comma list of targets:
@@ -54,7 +56,8 @@ public:
     // sets the targets of the whole list; shuffles when AutoShuffle. A text that
     // is empty once blanks, CR and LF at its end are removed changes nothing.
     void SetDataBuffer(const QString& AText);
-    // Mixes the lines (not a derangement: a line may keep its place).
+    // Mixes the lines (not a derangement: a line may keep its place), never
+    // into the right order when there is another: two lines change places.
     void Shuffle();
     // The drag picture of a line; null when the index is out of range.
     std::unique_ptr<TBitmap> CreateItemBitmap(int32_t itemIndex);
@@ -89,7 +92,14 @@ public:
     TColor MarkColor(const TKRVListItem& p) const;
 
 private:
+    // Mixes found in the right order before the list is turned instead.
+    static constexpr int32_t kMaxRemixes = 4;
+
     platform::TRandom& Random() const;
+    // One pass of the mix: each place in turn gives its line to another place.
+    void MixOnce();
+    // Every line with a target stands at it (and one line at least has one).
+    bool InAnswerOrder() const;
     void HideDragger();
 
     TColor FNormalColor = 0x02945000;

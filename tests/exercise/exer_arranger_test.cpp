@@ -39,6 +39,20 @@ protected:
             out.push_back(m.GetItemData(i));
         return out;
     }
+    // Every line with a target stands at it (one line at least has one).
+    static bool Solved(const TKRVListModel& m)
+    {
+        bool targeted = false;
+        for (int32_t i = 0; i < m.Count(); ++i) {
+            const int32_t target = m.GetItemData(i);
+            if (target >= 1 && target <= m.Count()) {
+                if (target != i + 1)
+                    return false;
+                targeted = true;
+            }
+        }
+        return targeted;
+    }
     // A tap in the middle of row i (rows are 44 units high here).
     static void TapRow(TExerciseArrangerModel& m, int32_t i) { m.DoTapped(0, 100, float(i) * 44 + 22); }
 
@@ -87,12 +101,14 @@ TEST_F(Arranger, ASecondTextAppendsItsLinesAndTargetsTheWholeList)
     EXPECT_EQ(Targets(*m), (std::vector<int32_t> { 1, 2, 3, 4, 5 })) << "no list: the text's order";
 }
 
-TEST_F(Arranger, ShuffleMixesTheLinesButTwoLinesComeBackInOrder)
+TEST_F(Arranger, ShuffleMixesTheLinesAndNeverShowsTheAnswer)
 {
+    // The mix of two lines gives back the order it starts from: they change
+    // places instead, and a check at once scores nothing.
     auto two = Make(true);
     two->SetDataBuffer(QStringLiteral("first\r\nsecond"));
-    EXPECT_EQ(Texts(*two), (QStringList { "first", "second" }));
-    EXPECT_EQ(two->Done(), 1.0f);
+    EXPECT_EQ(Texts(*two), (QStringList { "second", "first" }));
+    EXPECT_EQ(two->Done(), 0.0f);
 
     auto m = Make(true);
     QStringList lines;
@@ -310,6 +326,80 @@ TEST_F(Arranger, DoneMarksEachLineInItsPlaceOrNot)
     m->ReDo();
     EXPECT_FALSE(shows(1, m->WrongColor()));
     EXPECT_FALSE(shows(1, m->AnswerColor()));
+}
+
+// A shuffle (on reading, by ReDo after the answer was shown, or asked for)
+// never leaves the lines in the right order while another order exists,
+// whatever the random source draws.
+TEST_F(Arranger, AShuffleNeverPresentsTheAnswer)
+{
+    struct TCase {
+        const char* Name;
+        QString Text;
+    };
+    const std::vector<TCase> cases {
+        { "two lines", QStringLiteral("a\nb") },
+        { "three lines", QStringLiteral("a\nb\nc") },
+        { "four lines with a target list", QStringLiteral("a\nb\nc\nd\\4,3,2,1") },
+        { "a line without a target", QStringLiteral("a\nb\nc\\1,2") },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (uint32_t seed = 1; seed <= 200; ++seed) {
+            FRandom.SetSeed(seed);
+            auto m = Make(true);
+            m->SetDataBuffer(c.Text);
+            EXPECT_FALSE(Solved(*m)) << "read, seed " << seed;
+            EXPECT_LT(m->Done(), 1.0f);
+            m->Answer();
+            ASSERT_TRUE(Solved(*m));
+            m->ReDo();
+            EXPECT_FALSE(Solved(*m)) << "redone, seed " << seed;
+            m->Answer();
+            m->Shuffle();
+            EXPECT_FALSE(Solved(*m)) << "shuffled, seed " << seed;
+        }
+    }
+    // No other order: one line, or lines without targets, stay as they are.
+    auto one = Make(true);
+    one->SetDataBuffer(QStringLiteral("only"));
+    EXPECT_TRUE(Solved(*one));
+    EXPECT_EQ(one->Done(), 1.0f);
+    auto none = Make(true);
+    none->SetDataBuffer(QStringLiteral("a\nb\\0,0"));
+    EXPECT_FALSE(Solved(*none));
+}
+
+// A check marks every line; the line last touched is not left under the
+// highlight, where its mark would not show.
+TEST_F(Arranger, ACheckLeavesNoLineHighlighted)
+{
+    for (const bool answer : { false, true }) {
+        SCOPED_TRACE(answer ? "Answer" : "Done");
+        auto m = Make();
+        m->SetDataBuffer(QStringLiteral("alpha\nbeta\ngamma\\1,3,2"));
+        TapRow(*m, 1);
+        ASSERT_EQ(m->ItemIndex(), 1);
+        if (answer)
+            m->Answer();
+        else
+            m->Done();
+        EXPECT_EQ(m->ItemIndex(), -1);
+        EXPECT_EQ(m->SelCount(), 0);
+        TBitmap bm(600, 600);
+        {
+            TBitmapCanvas c(bm);
+            ASSERT_TRUE(c.BeginScene());
+            m->PaintContent(c, { 0, 0 }, 1, 2);
+            c.EndScene();
+        }
+        const TColor mark = answer ? m->AnswerColor() : m->WrongColor();
+        bool shown = false;
+        for (int32_t y = 88; y < 176 && !shown; ++y)
+            for (int32_t x = 40; x < 600 && !shown; ++x)
+                shown = bm.Pixel(x, y) == ColorToAlphaColor(mark);
+        EXPECT_TRUE(shown) << "the second line shows its mark";
+    }
 }
 
 TEST_F(Arranger, ReDoShufflesAgainAndKeepsTheHints)

@@ -12,6 +12,7 @@
 #include "graphics/vx_context.h"
 #include "graphics/vx_dib_obj.h"
 #include "objects/object_kinds.h"
+#include "objects/vx_label.h"
 #include "picture_helpers.h"
 #include "platform/bitmap.h"
 #include "platform/stream.h"
@@ -213,6 +214,35 @@ TEST_F(TrackBarTest, APressOnTheWayMovesEightTowardItsSideOnRelease)
     // Hovering: the box and the way count, the rest of the scene does not.
     EXPECT_TRUE(bar->MouseMove(50, 15));
     EXPECT_FALSE(bar->MouseMove(50, 35));
+}
+
+// A dragged position is kept in single precision; what a script reads of it,
+// and a label shows, is the single's own short decimal, not the digits the
+// widening to double adds (0.300000011920929 for 0.3).
+TEST_F(TrackBarTest, APositionReadByAScriptHasNoDigitsTheSingleNeverHad)
+{
+    auto owned = std::make_unique<TVXObjLabel>();
+    owned->FName = QStringLiteral("Shown");
+    owned->FUseValue = true;
+    auto* shown = static_cast<TVXObjLabel*>(Scene.AddObject(std::move(owned)));
+    TVXObjTrackBar* bar = AddBar();
+    bar->SetEventMacro(EventSlotOfCode(ecClick), bar->CompileMacroText(QStringLiteral("Shown.Value := Slider.Position")));
+    bar->AnalyzeMacros();
+    const struct {
+        int32_t Max;
+        float Dx;
+        const char* Shown;
+    } cases[] = {{1, 30, "0.3"}, {10, 7, "0.7"}, {100, 30, "30"}, {3, 10, "0.3"}, {1000, 1, "10"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Max);
+        bar->SetPosition(0);
+        bar->SetMax(c.Max);
+        ASSERT_TRUE(Scene.MouseDown(10, 20)); // the middle of the box at 0
+        Scene.MouseMove(10 + c.Dx, 20);
+        Release(10 + c.Dx, 20);
+        EXPECT_EQ(shown->ShownText(), FloatToStrSep(QString::fromLatin1(c.Shown).toDouble(), shown->FDecimalSepChar));
+        EXPECT_EQ(float(shown->FValue), bar->FPosition) << "the same single";
+    }
 }
 
 TEST_F(TrackBarTest, ABarWithoutWidthKeepsItsPositionWhenDragged)

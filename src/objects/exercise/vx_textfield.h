@@ -190,6 +190,11 @@ public:
     void DeleteForward();
     // The line height in pixels.
     float LineHeight() const;
+    // The caret's height: one line of text (no taller than the box).
+    int32_t CaretLineHeight() const;
+    // The top of the one line of a box without wrapping (the text is
+    // centred in the box's height).
+    float SingleLineTop() const;
     // The width of a text in the box's current font.
     float TextWidthOf(const QString& s) const;
     // The bitmap font in use (borrowed), or none.

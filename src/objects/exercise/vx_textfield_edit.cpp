@@ -98,6 +98,18 @@ float TVXObjTextfield::LineHeight() const
     return FByPixel ? float(FLineHeight) : float(FLineHeight) * 96.0f / 72.0f;
 }
 
+int32_t TVXObjTextfield::CaretLineHeight() const
+{
+    // The glyphs' height: a line height set above it would stretch the caret
+    // into the room between the lines, and a box without wrapping has one
+    // line, not its whole height.
+    const float text = FDibCanvas->TextHeight();
+    const float line = FWrapText ? std::min(LineHeight(), text) : text;
+    return std::clamp(Round(double(line)), 1, std::max(FHeight, 1));
+}
+
+float TVXObjTextfield::SingleLineTop() const { return (float(FHeight) - FDibCanvas->TextHeight()) / 2; }
+
 float TVXObjTextfield::TextWidthOf(const QString& s) const
 {
     return s.isEmpty() ? 0.0f : FDibCanvas->TextWidth(s);
@@ -287,7 +299,7 @@ void TVXObjTextfield::DrawContent()
         DrawDotRules();
     const bool sample = !FParent || FParent->Designing;
     const float top = FUseDibFont && CurrentFont() ? float(FAscent) : 0.0f;
-    const float middle = (float(FHeight) - FDibCanvas->TextHeight()) / 2;
+    const float middle = SingleLineTop();
     if (sample) {
         if (FOneChar)
             DrawOneChar(FNumberInput ? QStringLiteral("1") : QStringLiteral("a"));
@@ -526,7 +538,8 @@ void TVXObjTextfield::UpdateCaret()
         if (const TDibFont* font = CurrentFont())
             offset -= float(font->Kerning);
     FCaretPos.X = Round(double(offset) + double(TextWidthOf(t.left(std::max(0, FCharPos - s)))));
-    FCaretPos.Y = FWrapText ? Round(double(i) * double(LineHeight())) : 0;
+    // The top of the caret's line as it is drawn.
+    FCaretPos.Y = FWrapText ? Round(double(i) * double(LineHeight())) : Round(double(SingleLineTop()));
     PlaceCaret();
 }
 
@@ -535,7 +548,10 @@ void TVXObjTextfield::PlaceCaret()
     // Only the caret's owner moves the scene's caret.
     if (!FParent || FParent->CaretOwner() != this)
         return;
-    FParent->SetCaretPos(FBorderSize + FCaretPos.X + 2, FWrapText ? FCaretPos.Y + FAscent : FCaretPos.Y);
+    // Inside the box: a line that overhangs it gets no caret hanging out.
+    const int32_t y = FWrapText ? FCaretPos.Y + FAscent : FCaretPos.Y;
+    const int32_t room = std::max(FHeight - FParent->CaretHeight(), 0);
+    FParent->SetCaretPos(FBorderSize + FCaretPos.X + 2, std::clamp(y, 0, room));
 }
 
 void TVXObjTextfield::SetFocus()
@@ -559,7 +575,7 @@ void TVXObjTextfield::TakeCaret()
         return;
     }
     ApplyFont();
-    ShowCaret(FWrapText ? Round(double(LineHeight())) : FHeight);
+    ShowCaret(CaretLineHeight());
     UpdateCaret();
 }
 
@@ -569,7 +585,8 @@ void TVXObjTextfield::CaretToPoint(int32_t x, int32_t y)
         return;
     ApplyFont();
     const float lh = LineHeight();
-    const int32_t i = lh > 0 && y > 0 ? int32_t(std::min(double(y) / double(lh), 1.0e6)) : 0;
+    // A box without wrapping has its one line wherever it is tapped.
+    const int32_t i = FWrapText && lh > 0 && y > 0 ? int32_t(std::min(double(y) / double(lh), 1.0e6)) : 0;
     const int32_t length = int32_t(FBuffer.size());
     if (i >= FLines.Count()) {
         FCharPos = length;

@@ -390,6 +390,17 @@ TEST_F(TextfieldTest, ClicksPlaceTheCaret)
     EXPECT_EQ(Scene.FocusedObj(), field);
     EXPECT_EQ(Scene.CaretOwner(), field);
     EXPECT_EQ(field->CharPos(), 5);
+
+    // A box without wrapping has one line, centred in its height: a tap
+    // under the first line's height still lands between its letters.
+    TVXObjTextfield* single = AddField(100, 40);
+    single->FWrapText = false;
+    single->SetText(QStringLiteral("abcdef"));
+    for (const int32_t y : {2, 20, 38}) {
+        single->SetCharPos(0);
+        single->CaretToPoint(11, y);
+        EXPECT_EQ(single->CharPos(), 2) << y;
+    }
 }
 
 // Whoever gives a field the focus (a press, a script, a worksheet opening a
@@ -398,7 +409,7 @@ TEST_F(TextfieldTest, ClicksPlaceTheCaret)
 // keeps that height. A one-character box shows none.
 TEST_F(TextfieldTest, TheFocusGivesTheCaretTheFieldsOwnHeightAndPlace)
 {
-    // One-line boxes: the caret is as high as the box.
+    // One-line boxes: the caret is one line high, beside the line's text.
     TVXObjTextfield* tall = AddField(100, 32);
     tall->FWrapText = false;
     TVXObjTextfield* gap = AddField(80, 20);
@@ -410,26 +421,84 @@ TEST_F(TextfieldTest, TheFocusGivesTheCaretTheFieldsOwnHeightAndPlace)
     box->FOneChar = true;
     tall->SetFocus();
     Type(*tall, QStringLiteral("abcd"));
-    ASSERT_EQ(Scene.CaretHeight(), 32);
-    ASSERT_EQ(Scene.CaretPos(), (TPoint {tall->FBorderSize + 24 + 2, 0}));
+    ASSERT_EQ(Scene.CaretHeight(), 10);
+    ASSERT_EQ(Scene.CaretPos(), (TPoint {tall->FBorderSize + 24 + 2, 11}));
 
     Scene.SetFocus(gap);
     EXPECT_EQ(Scene.CaretOwner(), gap);
     EXPECT_TRUE(Scene.CaretShown());
-    EXPECT_EQ(Scene.CaretHeight(), 20);
+    EXPECT_EQ(Scene.CaretHeight(), 10);
     // Where the field's caret index stands: after the text it was given.
     EXPECT_EQ(gap->CharPos(), 2);
-    EXPECT_EQ(Scene.CaretPos(), (TPoint {gap->FBorderSize + 12 + 2, 0}));
+    EXPECT_EQ(Scene.CaretPos(), (TPoint {gap->FBorderSize + 12 + 2, 5}));
     Type(*gap, QStringLiteral("es"));
-    EXPECT_EQ(Scene.CaretPos(), (TPoint {gap->FBorderSize + 24 + 2, 0}));
-    EXPECT_EQ(Scene.CaretHeight(), 20);
+    EXPECT_EQ(Scene.CaretPos(), (TPoint {gap->FBorderSize + 24 + 2, 5}));
+    EXPECT_EQ(Scene.CaretHeight(), 10);
 
     Scene.SetFocus(box);
     EXPECT_FALSE(Scene.CaretShown());
     Scene.SetFocus(tall);
     EXPECT_TRUE(Scene.CaretShown());
-    EXPECT_EQ(Scene.CaretHeight(), 32);
-    EXPECT_EQ(Scene.CaretPos(), (TPoint {tall->FBorderSize + 24 + 2, 0}));
+    EXPECT_EQ(Scene.CaretHeight(), 10);
+    EXPECT_EQ(Scene.CaretPos(), (TPoint {tall->FBorderSize + 24 + 2, 11}));
+}
+
+// The caret is one line of text high and stands beside the text of its line
+// (not the whole height of a one-line box, not the room a tall line height
+// leaves under the glyphs), and never reaches out of the box, also when the
+// box is lower than a line (a gap of a worksheet in a large font).
+TEST_F(TextfieldTest, TheCaretIsOneLineHighBesideItsTextAndInsideTheBox)
+{
+    struct TCase {
+        const char* Name;
+        int32_t H;
+        bool Wrap;
+        int32_t LinePixels; // 0: the font's
+        bool SecondLine;
+        int32_t CaretY;
+        int32_t CaretH;
+    };
+    const TCase cases[] = {
+        {"one line in a tall box", 40, false, 0, false, 15, 10},
+        {"one line in a box lower than a line", 8, false, 0, false, 0, 8},
+        {"wrapped, the font's lines", 40, true, 0, true, 10, 10},
+        {"wrapped, lines taller than the glyphs", 60, true, 24, true, 24, 10},
+        {"wrapped in a box lower than a line", 7, true, 0, false, 0, 7},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TVXObjTextfield* field = AddField(120, c.H);
+        field->FWrapText = c.Wrap;
+        field->FEnableEnterKey = true;
+        field->FLineHeight = c.LinePixels;
+        field->FByPixel = c.LinePixels != 0;
+        field->SetBorderSize(0);
+        field->SetFill(false);
+        field->SetFocus();
+        Type(*field, c.SecondLine ? QStringLiteral("ab\rcd") : QStringLiteral("ab"));
+        const int32_t top = Scene.CaretPos().Y;
+        const int32_t height = Scene.CaretHeight();
+        EXPECT_EQ(top, c.CaretY);
+        EXPECT_EQ(height, c.CaretH);
+        EXPECT_GE(top, 0);
+        EXPECT_LE(top + height, c.H) << "inside the box";
+        // The rows the caret's line of text is drawn on lie beside the caret.
+        const TBitmap& bm = *field->Picture()->Image();
+        int32_t first = -1;
+        int32_t last = -1;
+        const int32_t from = c.SecondLine ? top : 0;
+        for (int32_t y = from; y < bm.Height(); ++y)
+            for (int32_t x = 0; x < bm.Width(); ++x)
+                if (AlphaOf(bm.Pixel(x, y)) != 0) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                    break;
+                }
+        ASSERT_GE(first, 0) << "the text is drawn";
+        EXPECT_GE(first, top);
+        if (c.CaretH == 10)
+            EXPECT_LE(last, top + height - 1);
+    }
 }
 
 TEST_F(TextfieldTest, ACloneHasTheSettingsAndAnEmptyText)
