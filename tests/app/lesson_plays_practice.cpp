@@ -300,23 +300,32 @@ void PlayPictures(TSteps& steps)
 
 // --- the toys page -----------------------------------------------------------
 
+// The presses of the pad's right arrow that take the ball onto the flag.
+int ToysPressesToFlag()
+{
+    using namespace sample;
+    return int(std::ceil((ToysFlagX - ToysBallX) / ToysBallStep));
+}
+
 void PlayToys(TSteps& steps)
 {
     using namespace sample;
     TStartedPage page(&BuildToysPage);
     steps.Shot(QStringLiteral("toys"));
     // A handful of presses of the pad's right arrow roll the ball onto the
-    // flag, and the note says well done in green. Each press is held a moment
-    // (a finger sliding within the arrow), as a press shorter than a frame
-    // does not reach the pad.
-    const int presses = int(std::ceil((ToysFlagX - ToysBallX) / ToysBallStep));
-    EXPECT_LE(presses, 6) << "taps to the flag";
+    // flag, a step each however long it is held, and the note says well done
+    // in green. Each press is held a moment (a finger sliding within the
+    // arrow): a press shorter than two frames does not reach the scene's key
+    // scripts.
+    const int presses = ToysPressesToFlag();
+    EXPECT_LE(presses, 6) << "presses to the flag";
     const float arrowX = ToysPadX + ToysPadSize * 5 / 6.0f, arrowY = ToysPadY + ToysPadSize / 2.0f;
     for (int i = 0; i < presses; ++i)
         steps.Drag(arrowX - 12, arrowY, arrowX + 12, arrowY);
     steps.Wait(ToysFlagX + ToysFlagSize / 2.0f, ToysFlagY + ToysFlagSize / 2.0f, ToysBallColor);
     const TRectF goal = page.At(QStringLiteral("GoalNote"));
     steps.WaitInk(goal.Left, goal.Top, goal.Width(), goal.Height(), FromTColor(NoteRightColor));
+    steps.Shot(QStringLiteral("toys-goal"));
 
     const TPointF zoom = Middle(page.At(ToysZoomName));
     // Zoomed, the button back (white, the only white of the page) stays in
@@ -449,6 +458,15 @@ void CheckPracticeLessonShots(const TempFolder& folder, const TPlayWindow& windo
     ASSERT_FALSE(ink.isEmpty()) << "the word on the board";
     EXPECT_LE(std::abs((ink.left() - left) - (right - 1 - ink.right())), 4) << "left and right of the word";
     EXPECT_LE(std::abs((ink.top() - top) - (bottom - 1 - ink.bottom())), 4) << "above and below the word";
+
+    // The ball where those presses put it, a step each: its left edge at the
+    // flag's.
+    const QImage goal(folder.File(QStringLiteral("toys-goal.ppm")));
+    ASSERT_EQ(goal.size(), QSize(window.Width, window.Height));
+    const float ballLeft = ToysBallX + float(ToysPressesToFlag()) * ToysBallStep;
+    const float ballMiddle = ToysBallY + ToysBallSize / 2.0f;
+    EXPECT_EQ(window.Ink(goal, ballLeft + 3, ballMiddle), ToysBallColor);
+    EXPECT_NE(window.Ink(goal, ballLeft - 3, ballMiddle), ToysBallColor);
 }
 
 void PlayVolume2(TSteps& steps)
