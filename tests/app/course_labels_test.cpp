@@ -139,6 +139,10 @@ TEST_F(CourseLabels, EachVolumeNamesEveryLessonAndEveryPageHasTheStageSizeAndABu
             auto* lesson = dynamic_cast<TVXObjLabel*>(user->GetObjectName(name));
             ASSERT_TRUE(Clickable(lesson));
             EXPECT_FALSE(pages[i].Title.isEmpty());
+            // Not named as a volume is, which would leave a child wondering
+            // where it is.
+            for (int32_t m = 1; m <= course::DownloadedVolume; ++m)
+                EXPECT_NE(pages[i].Title.toStdString(), course::VolumeName(m).toStdString()) << m;
             EXPECT_EQ(TextOf(*user, name), QStringLiteral("%1. %2").arg(i + 1).arg(pages[i].Title));
             EXPECT_EQ(course::LessonCaption(n, i), TextOf(*user, name));
             EXPECT_LE(lesson->LabelTextWidth() + 2 * 12, course::LessonWidth) << "the caption touches the edges";

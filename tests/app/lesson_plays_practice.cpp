@@ -459,6 +459,20 @@ void CheckPracticeLessonShots(const TempFolder& folder, const TPlayWindow& windo
     EXPECT_LE(std::abs((ink.left() - left) - (right - 1 - ink.right())), 4) << "left and right of the word";
     EXPECT_LE(std::abs((ink.top() - top) - (bottom - 1 - ink.bottom())), 4) << "above and below the word";
 
+    // The pad's arrows point away from its middle: the white of the left
+    // arrow narrow by the pad's edge and wide by its middle, the right one's
+    // the other way round.
+    const auto white = [&](float x) {
+        int count = 0;
+        for (int py = window.Y(ToysPadY + ToysPadSize / 3.0f); py < window.Y(ToysPadY + ToysPadSize * 2 / 3.0f); ++py)
+            count += qGreen(toys.pixel(window.X(x), py)) > 0xC0 ? 1 : 0;
+        return count;
+    };
+    const float third = ToysPadSize / 3.0f;
+    EXPECT_LT(white(ToysPadX + third * 0.3f), white(ToysPadX + third * 0.7f)) << "the left arrow";
+    EXPECT_GT(white(ToysPadX + ToysPadSize - third * 0.7f), white(ToysPadX + ToysPadSize - third * 0.3f))
+        << "the right arrow";
+
     // The ball where those presses put it, a step each: its left edge at the
     // flag's.
     const QImage goal(folder.File(QStringLiteral("toys-goal.ppm")));

@@ -151,10 +151,12 @@ QStringList SkyRainbowLines()
         QStringLiteral("We see a rainbow."), QStringLiteral("It rains.")};
 }
 
+// The lessons' titles differ from the volumes' names ("Bầu trời" is volume
+// 3's).
 const std::vector<sample::TSamplePage>& VolumeTwoPages()
 {
     static const std::vector<sample::TSamplePage> pages = {
-        { QStringLiteral("sky.gmf"), QString::fromUtf8("Bầu trời"), &BuildSkyPage, 0xFF3A6EA5u },
+        { QStringLiteral("sky.gmf"), QString::fromUtf8("Trời đêm"), &BuildSkyPage, 0xFF3A6EA5u },
         { QStringLiteral("stars.gmf"), QString::fromUtf8("Đúng sai"), &BuildStarsPage, 0xFF8A5AB0u },
         { QStringLiteral("evening.gmf"), QString::fromUtf8("Buổi tối"), &BuildEveningPage, 0xFFB0703Au },
     };

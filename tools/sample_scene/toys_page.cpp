@@ -57,11 +57,12 @@ std::unique_ptr<TDibObject> PadPicture()
         const bool arrow = (cx == 1) != (cy == 1);
         if (!arrow)
             return cx == 1 && cy == 1 ? 0xFF505868u : 0xFF303848u;
-        // a triangle pointing away from the middle
-        const int32_t u = x % third, v = y % third;
-        const int32_t along = cx == 0 ? third - u : cx == 2 ? u : cy == 0 ? third - v : v;
+        // a triangle pointing away from the middle: its tip by the pad's
+        // edge, its base by the middle, a margin around it
+        const int32_t u = x % third, v = y % third, margin = third / 6;
+        const int32_t along = (cx == 0 ? u : cx == 2 ? third - 1 - u : cy == 0 ? v : third - 1 - v) - margin;
         const int32_t across = cx == 1 ? std::abs(u - third / 2) : std::abs(v - third / 2);
-        return across * 2 <= along ? 0xFFF0F0F0u : 0xFF303848u;
+        return along >= 0 && along < third - 2 * margin && across * 2 <= along ? 0xFFF0F0F0u : 0xFF303848u;
     });
 }
 
