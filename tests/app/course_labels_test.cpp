@@ -1,11 +1,12 @@
 // The sample course as a child finds the way through it, read from the files
 // the course writes: every button says what it opens (the menu's volume
-// buttons their number and name, the lesson buttons of volumes 1 and 2 the
+// buttons their number and name, the lesson buttons of every volume the
 // number and title of their page, with room on both sides of it), every page
 // has the stage's size so nothing is stretched, and every button lies wholly
 // inside the part of the stage that every window shows, the button back of
 // each page a step from the window's edge and clear of the page's own buttons
-// and words, and every button's caption in the middle of its face.
+// and words (with room to the words), and every button's caption in the
+// middle of its face, saying what a press on it does next.
 
 #include "app_test_support.h"
 
@@ -13,9 +14,12 @@
 #include "objects/vx_label.h"
 #include "platform/files.h"
 #include "sample_scene/sample_pages.h"
+#include "sample_scene/toys_page.h"
 #include "script/macro_runner.h"
 
 #include <QDir>
+
+#include <algorithm>
 
 namespace mirelo {
 namespace {
@@ -26,7 +30,7 @@ protected:
     {
         RegisterObjectKinds();
         ASSERT_TRUE(course::WriteSampleCourse(Folder.File(QStringLiteral("course"))));
-        for (int32_t n : {1, 2}) {
+        for (int32_t n = 1; n <= course::DownloadedVolume; ++n) {
             const QString volume = Folder.File(QStringLiteral("English%1").arg(n));
             ASSERT_TRUE(QDir().mkpath(volume));
             for (const auto& [name, bytes] : course::VolumeEntries(n))
@@ -74,6 +78,21 @@ bool Overlap(const TRectF& a, const TRectF& b)
     return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
 }
 
+TRectF Grown(const TRectF& r, float by) { return {r.Left - by, r.Top - by, r.Right + by, r.Bottom + by}; }
+
+// The room words keep from a page's button back (scene units).
+constexpr float BackRoom = 12;
+
+// Where a label's words stand across it (as wide as its text, by its
+// alignment), over its whole height.
+TRectF WordsAt(TVXObjLabel& label)
+{
+    const TRectF r = label.ObjRect();
+    const float w = std::min(float(label.LabelTextWidth()), r.Width());
+    const float left = label.FAlign == 1 ? r.Left + (r.Width() - w) / 2 : label.FAlign == 2 ? r.Right - w : r.Left;
+    return {left, r.Top, left + w, r.Bottom};
+}
+
 TEST_F(CourseLabels, TheMenuSaysWhichVolumeEachButtonOpens)
 {
     auto menu = Load(QStringLiteral("course/Data/Main.gmf"));
@@ -101,7 +120,7 @@ TEST_F(CourseLabels, EachVolumeNamesEveryLessonAndEveryPageHasTheStageSizeAndABu
 {
     // The button back stands a step inside what a narrow window shows.
     EXPECT_GE(course::BackX, course::SafeLeft + 6);
-    for (int32_t n : {1, 2}) {
+    for (int32_t n = 1; n <= course::DownloadedVolume; ++n) {
         SCOPED_TRACE(n);
         const std::vector<sample::TSamplePage>& pages = course::VolumePages(n);
         ASSERT_FALSE(pages.empty());
@@ -120,6 +139,10 @@ TEST_F(CourseLabels, EachVolumeNamesEveryLessonAndEveryPageHasTheStageSizeAndABu
             auto* lesson = dynamic_cast<TVXObjLabel*>(user->GetObjectName(name));
             ASSERT_TRUE(Clickable(lesson));
             EXPECT_FALSE(pages[i].Title.isEmpty());
+            // Not named as a volume is, which would leave a child wondering
+            // where it is.
+            for (int32_t m = 1; m <= course::DownloadedVolume; ++m)
+                EXPECT_NE(pages[i].Title.toStdString(), course::VolumeName(m).toStdString()) << m;
             EXPECT_EQ(TextOf(*user, name), QStringLiteral("%1. %2").arg(i + 1).arg(pages[i].Title));
             EXPECT_EQ(course::LessonCaption(n, i), TextOf(*user, name));
             EXPECT_LE(lesson->LabelTextWidth() + 2 * 12, course::LessonWidth) << "the caption touches the edges";
@@ -152,11 +175,44 @@ TEST_F(CourseLabels, EachVolumeNamesEveryLessonAndEveryPageHasTheStageSizeAndABu
                 auto* label = dynamic_cast<TVXObjLabel*>(obj);
                 if (Clickable(obj) || (label && !label->ShownText().isEmpty()))
                     EXPECT_FALSE(Overlap(backAt, obj->ObjRect())) << obj->FName.toStdString();
+                // Words stand apart from it, not against its edge.
+                if (label && !label->ShownText().isEmpty()) {
+                    const TRectF words = WordsAt(*label);
+                    EXPECT_FALSE(Overlap(Grown(backAt, BackRoom), words))
+                        << obj->FName.toStdString() << ": words from x " << words.Left;
+                }
                 if (label && label->FFill && Clickable(obj))
                     EXPECT_EQ(label->FVAlign, 1) << obj->FName.toStdString() << ": the caption in the middle";
             });
         }
     }
+}
+
+// A button that switches something on and off says what its next press
+// does: the toys page's zoom "Phóng to" while the page is plain, "Thu nhỏ"
+// while it is grown.
+TEST_F(CourseLabels, TheZoomButtonSaysWhatItsNextPressDoes)
+{
+    const std::vector<sample::TSamplePage>& pages = course::VolumePages(1);
+    ASSERT_TRUE(std::any_of(pages.begin(), pages.end(),
+        [](const sample::TSamplePage& p) { return p.FileName == sample::ToysPageFile; }));
+    auto page = Load(QStringLiteral("English1/") + sample::ToysPageFile);
+    page->EnableExecuteCode = true;
+    page->DataPath = Folder.File(QStringLiteral("English1"));
+    page->BeforePlay();
+    auto* zoom = dynamic_cast<TVXObjLabel*>(page->GetObjectName(sample::ToysZoomName));
+    TVXObjBase* lens = page->GetObjectName(QStringLiteral("Lens"));
+    ASSERT_TRUE(Clickable(zoom));
+    ASSERT_NE(lens, nullptr);
+    EXPECT_EQ(zoom->ShownText().toStdString(), sample::ToysZoomInCaption().toStdString());
+    for (const bool grown : {true, false, true}) {
+        SCOPED_TRACE(grown);
+        zoom->DoOnClick();
+        EXPECT_EQ(lens->Active(), grown);
+        EXPECT_EQ(zoom->ShownText().toStdString(),
+            (grown ? sample::ToysZoomOutCaption() : sample::ToysZoomInCaption()).toStdString());
+    }
+    page->EndPlay();
 }
 
 } // namespace

@@ -2,12 +2,12 @@
 // real program under a virtual X server, driven only by another X client
 // (tools/x11_probe) through the mouse and the keyboard. On an empty data
 // folder it installs the course; volume 3 is downloaded from a server in this
-// process and unpacked, and a press opens it again without a download;
-// volume 2's lessons are played; volume 1 is unpacked and every one of its
-// lessons is opened, played as a child would where it asks something
-// (lesson_plays.h: each check answered wrong and then right, words on the
-// on-screen keyboard alone, each key tapped in the middle of where it is
-// drawn) and left through its button back; the window is closed. A second
+// process and unpacked, and a press opens it again without a download, where
+// its lessons are played; so are volume 2's; volume 1 is unpacked and every
+// one of its lessons is opened, played as a child would where it asks
+// something (lesson_plays.h: each check answered wrong and then right, words
+// on the on-screen keyboard alone, each key tapped in the middle of where it
+// is drawn) and left through its button back; the window is closed. A second
 // start finds the marks in the results table and adds to them. The window is
 // saved at each step and the pictures are checked for the ink each step
 // should show: on every page, where each exercise kind, document and
@@ -183,7 +183,8 @@ TEST_P(CoursePlayThroughAt, ADownloadEveryLessonAndTheMarksKeptOverARestart)
     WaitVolume(first, 3);
     first.Shot(QStringLiteral("volume3"));
     GoHome(first);
-    // Volume 3 is there now: a press opens it; and volume 2's lessons.
+    // Volume 3 is there now: a press opens it, and its lessons are played;
+    // then volume 2's.
     PlayVolume3Again(first);
     PlayVolume2(first);
     // Volume 1 and each of its lessons, with what a child does there.
@@ -304,6 +305,7 @@ TEST_P(CoursePlayThroughAt, ADownloadEveryLessonAndTheMarksKeptOverARestart)
                 EXPECT_GE(win.InkPixels(image, place.X, place.Y, place.W, place.H, background), DrawnPixels) << place.What;
     }
     CheckWordLessonShots(folder, win);
+    CheckPracticeLessonShots(folder, win);
     EXPECT_TRUE(win.HasInk(shot(QStringLiteral("again")), sample::ExercisesNoteX, sample::ExercisesNoteY,
         sample::ExercisesNoteWidth, sample::ExercisesNoteHeight, FromTColor(sample::ExercisesRightColor)));
 

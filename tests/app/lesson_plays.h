@@ -37,12 +37,18 @@ void CheckWordLessonShots(const TempFolder& folder, const TPlayWindow& window);
 // The practice page, the picture page and the toys page
 // (lesson_plays_practice.cpp).
 std::vector<TLessonPlay> PracticeLessonPlays();
+// Checks the windows those plays and the plays of volumes 2 and 3 saved in
+// folder (played in window): after each last answer of volumes 2 and 3 the
+// right note alone; the word on the toys page's signpost in the middle of its
+// board, and its ball on the flag a step a press.
+void CheckPracticeLessonShots(const TempFolder& folder, const TPlayWindow& window);
 
 // On the menu: volume 2 opened and its lessons played, back on the menu at
 // the end (lesson_plays_practice.cpp).
 void PlayVolume2(TSteps& steps);
 // On the menu, volume 3 already downloaded: a press opens it with no offer
-// to download it again, back on the menu at the end (lesson_plays_practice.cpp).
+// to download it again, its lessons are played, back on the menu at the end
+// (lesson_plays_practice.cpp).
 void PlayVolume3Again(TSteps& steps);
 
 #endif

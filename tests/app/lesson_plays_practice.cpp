@@ -1,5 +1,5 @@
 // What a child does on the practice page, the picture page and the toys page
-// of volume 1, on the lessons of volume 2 and on volume 3 once downloaded,
+// of volume 1, and on the lessons of volume 2 and of volume 3 once downloaded,
 // pressed through the real window (lesson_plays.h). Each check is answered
 // wrong, then Làm lại, then right, and each step waits for the note the check
 // writes in its colour (sample_pages.h). Where the exercises' rows lie comes
@@ -10,6 +10,7 @@
 
 #include "exercise/exer_arranger.h"
 #include "exercise/exer_checker.h"
+#include "exercise/exer_list.h"
 #include "exercise/exer_matcher.h"
 #include "exercise/exer_multi_checks.h"
 #include "objects/exercise/vx_arranger.h"
@@ -19,13 +20,17 @@
 #include "objects/exercise/vx_multi_checker.h"
 #include "objects/object_kinds.h"
 #include "objects/vx_label.h"
-#include "sample_course/volume_two.h"
+#include "sample_course/volume_lessons.h"
 #include "sample_scene/exercises_page.h"
 #include "sample_scene/picture_page.h"
 #include "sample_scene/practice_page.h"
 #include "sample_scene/toys_page.h"
 #include "script/macro_runner.h"
 
+#include <QImage>
+#include <QRect>
+
+#include <cmath>
 #include <initializer_list>
 #include <stdexcept>
 
@@ -160,6 +165,17 @@ void MarkRows(TSteps& steps, const TVXObjChecker& checker, std::initializer_list
 TPointF LeftButton(const TVXObjConnector& c, int32_t i) { return InScene(c, c.Matcher().LeftItem(i)->FButtonRgn); }
 TPointF RightButton(const TVXObjConnector& c, int32_t i) { return InScene(c, c.Matcher().RightItem(i)->FButtonRgn); }
 
+// The middle of a multi-check grid's cell (column 0 the first option).
+TPointF GridCell(const TVXObjMultiChecker& grid, int32_t row, int32_t column)
+{
+    const TExerMultiCheckModel& m = grid.Grid();
+    const TExerMultiCheckItem* p = m.GetItem(row);
+    if (!p)
+        throw std::runtime_error("no grid row " + std::to_string(row));
+    return TPointF { grid.Fx + m.SentenceWidth() + float(m.ColumnWidth()) * (float(column) + 0.5f),
+        grid.Fy + Middle(p->Region).Y };
+}
+
 // Leaves a page by its button back.
 void LeavePage(TSteps& steps, const std::vector<sample::TSamplePage>& pages, size_t i)
 {
@@ -177,14 +193,7 @@ void PlayPractice(TSteps& steps)
     auto& connector = page.Get<TVXObjConnector>(PracticeConnectorName);
     auto& grid = page.Get<TVXObjMultiChecker>(PracticeGridName);
     const TArrangerRows morning { page.Get<TVXObjArranger>(PracticeArrangerName) };
-    const auto cell = [&](int32_t row, int32_t column) {
-        const TExerMultiCheckModel& m = grid.Grid();
-        const TExerMultiCheckItem* p = m.GetItem(row);
-        if (!p)
-            throw std::runtime_error("no grid row");
-        return TPointF { grid.Fx + m.SentenceWidth() + float(m.ColumnWidth()) * (float(column) + 0.5f),
-            grid.Fy + Middle(p->Region).Y };
-    };
+    const auto cell = [&](int32_t row, int32_t column) { return GridCell(grid, row, column); };
     const TPointF check = Middle(page.At(QStringLiteral("CheckAll")));
     const TPointF again = Middle(page.At(QStringLiteral("AgainAll")));
     const QString exercises[] = { PracticeCheckerName, PracticeConnectorName, PracticeGridName, PracticeArrangerName };
@@ -192,9 +201,14 @@ void PlayPractice(TSteps& steps)
         for (const QString& name : exercises)
             WaitNote(steps, page.At(PracticeNoteName(name)), right);
     };
-    // The days: a tap shows the day.
+    // The days: all seven in the list's view, nothing hidden below; a tap on
+    // the last shows it.
     const auto& days = page.Get<TVXObjListBox>(PracticeDaysName);
-    steps.Click({ days.Fx + 60, days.Fy + 10 });
+    const TKRVListItem* sunday = days.List().GetListItem(6);
+    if (!sunday || sunday->y + sunday->Height > days.FHeight)
+        ADD_FAILURE() << "Sunday lies below the list's view";
+    else
+        steps.Click({ days.Fx + 60, days.Fy + float(sunday->y) + float(sunday->Height) / 2 });
     const TRectF day = page.At(PracticeDayName);
     steps.WaitInk(day.Left, day.Top, day.Width(), day.Height(), 0xFF203040u);
 
@@ -286,11 +300,34 @@ void PlayPictures(TSteps& steps)
 
 // --- the toys page -----------------------------------------------------------
 
+// The presses of the pad's right arrow that take the ball onto the flag.
+int ToysPressesToFlag()
+{
+    using namespace sample;
+    return int(std::ceil((ToysFlagX - ToysBallX) / ToysBallStep));
+}
+
 void PlayToys(TSteps& steps)
 {
     using namespace sample;
     TStartedPage page(&BuildToysPage);
-    const TPointF zoom = Middle(page.At(QStringLiteral("ZoomIn")));
+    steps.Shot(QStringLiteral("toys"));
+    // A handful of presses of the pad's right arrow roll the ball onto the
+    // flag, a step each however long it is held, and the note says well done
+    // in green. Each press is held a moment (a finger sliding within the
+    // arrow): a press shorter than two frames does not reach the scene's key
+    // scripts.
+    const int presses = ToysPressesToFlag();
+    EXPECT_LE(presses, 6) << "presses to the flag";
+    const float arrowX = ToysPadX + ToysPadSize * 5 / 6.0f, arrowY = ToysPadY + ToysPadSize / 2.0f;
+    for (int i = 0; i < presses; ++i)
+        steps.Drag(arrowX - 12, arrowY, arrowX + 12, arrowY);
+    steps.Wait(ToysFlagX + ToysFlagSize / 2.0f, ToysFlagY + ToysFlagSize / 2.0f, ToysBallColor);
+    const TRectF goal = page.At(QStringLiteral("GoalNote"));
+    steps.WaitInk(goal.Left, goal.Top, goal.Width(), goal.Height(), FromTColor(NoteRightColor));
+    steps.Shot(QStringLiteral("toys-goal"));
+
+    const TPointF zoom = Middle(page.At(ToysZoomName));
     // Zoomed, the button back (white, the only white of the page) stays in
     // the corner it grows from, twice as large (right of where it stood),
     // with the button that zooms out.
@@ -302,44 +339,80 @@ void PlayToys(TSteps& steps)
     steps.Wait(BackX, BackY, course::HomeColor);
 }
 
-// --- volume 2 ----------------------------------------------------------------
+// --- volumes 2 and 3 -----------------------------------------------------------
 
-void PlayStarPage(TSteps& steps, size_t i)
+// A lesson of volume 2 or 3 (volume_lessons.h): its one exercise answered
+// wrong, Làm lại, then right (the sentences of the true-or-false pages are
+// true, false, true).
+void PlayOwnPage(TSteps& steps, const sample::TSamplePage& lesson, const QString& shot)
 {
     using namespace course;
-    TStartedPage page(VolumeTwoPages()[i].Build);
+    TStartedPage page(lesson.Build);
     const TPointF check = Middle(page.At(QStringLiteral("Check")));
     const TPointF again = Middle(page.At(QStringLiteral("Again")));
-    const TRectF note = page.At(StarNoteName);
+    const TRectF note = page.At(OwnNoteName);
     const auto answer = [&](bool right) {
         steps.Click(check);
         WaitNote(steps, note, right);
     };
-    if (auto* sky = dynamic_cast<TVXObjConnector*>(&page.Get<TVXObjBase>(StarExerciseName))) {
-        // star - ngôi sao, moon - mặt trăng, cloud - đám mây.
-        Drag(steps, LeftButton(*sky, 0), RightButton(*sky, 2));
+    TVXObjBase& exercise = page.Get<TVXObjBase>(OwnExerciseName);
+    if (auto* join = dynamic_cast<TVXObjConnector*>(&exercise)) {
+        // Each word to its meaning: the texts' fourth line names the
+        // meanings of the three words (from 1).
+        const QString text = lesson.FileName == QStringLiteral("sky.gmf") ? StarSkyText() : SkyWeatherText();
+        const QStringList targets = text.split(QStringLiteral("\r\n")).value(3).split(u',');
+        if (targets.size() != 3)
+            throw std::runtime_error("no targets in " + lesson.FileName.toStdString());
+        const auto meaning = [&](int32_t l) { return targets[l].toInt() - 1; };
+        Drag(steps, LeftButton(*join, 0), RightButton(*join, (meaning(0) + 1) % 3));
         answer(false);
         steps.Click(again);
-        for (const auto& [l, r] : { std::pair { 0, 1 }, { 1, 2 }, { 2, 0 } })
-            Drag(steps, LeftButton(*sky, l), RightButton(*sky, r));
+        for (int32_t l = 0; l < 3; ++l)
+            Drag(steps, LeftButton(*join, l), RightButton(*join, meaning(l)));
         answer(true);
-    } else if (auto* stars = dynamic_cast<TVXObjChecker*>(&page.Get<TVXObjBase>(StarExerciseName))) {
-        // True, false, true: a tick, a cross, a tick.
+    } else if (auto* stars = dynamic_cast<TVXObjChecker*>(&exercise)) {
         steps.Click(CheckerBox(*stars, 1));
         TapAgain(steps, CheckerBox(*stars, 1));
         answer(false);
         steps.Click(again);
         MarkRows(steps, *stars, { true, false, true });
         answer(true);
-    } else {
-        const TArrangerRows evening { page.Get<TVXObjArranger>(StarExerciseName) };
-        ArrangeWrong(steps, evening);
+    } else if (auto* grid = dynamic_cast<TVXObjMultiChecker*>(&exercise)) {
+        // Column 0 "Đúng", 1 "Sai".
+        for (int32_t row = 0; row < 3; ++row)
+            steps.Click(GridCell(*grid, row, 1));
         answer(false);
         steps.Click(again);
-        ArrangeRight(steps, evening);
+        for (const auto& [row, column] : { std::pair { 0, 0 }, { 1, 1 }, { 2, 0 } })
+            steps.Click(GridCell(*grid, row, column));
+        answer(true);
+    } else {
+        const TArrangerRows lines { page.Get<TVXObjArranger>(OwnExerciseName) };
+        ArrangeWrong(steps, lines);
+        answer(false);
+        steps.Click(again);
+        ArrangeRight(steps, lines);
         answer(true);
     }
-    steps.Shot(QStringLiteral("volume2-lesson%1").arg(i + 1));
+    steps.Shot(shot);
+}
+
+// On volume n's entry scene: every lesson named there, each opened, played
+// and left by its button back.
+void PlayOwnLessons(TSteps& steps, int32_t n)
+{
+    const std::vector<sample::TSamplePage>& pages = course::VolumePages(n);
+    if (pages.empty())
+        ADD_FAILURE() << "volume " << n << " has no lessons";
+    for (size_t i = 0; i < pages.size(); ++i)
+        steps.WaitInk(course::LessonLeft(i), course::LessonTop(i), course::LessonWidth, course::LessonHeight,
+            course::InkOn(pages[i].Color));
+    steps.Shot(QStringLiteral("volume%1-lessons").arg(n));
+    for (size_t i = 0; i < pages.size(); ++i) {
+        OpenLesson(steps, i);
+        PlayOwnPage(steps, pages[i], QStringLiteral("volume%1-lesson%2").arg(n).arg(i + 1));
+        LeavePage(steps, pages, i);
+    }
 }
 
 } // namespace
@@ -353,30 +426,78 @@ std::vector<TLessonPlay> PracticeLessonPlays()
     };
 }
 
+void CheckPracticeLessonShots(const TempFolder& folder, const TPlayWindow& window)
+{
+    // Each lesson of volumes 2 and 3 answered right at last: its note says
+    // so, with nothing left of the wrong one.
+    for (int32_t n : { 2, 3 }) {
+        const std::vector<sample::TSamplePage>& pages = course::VolumePages(n);
+        for (size_t i = 0; i < pages.size(); ++i) {
+            SCOPED_TRACE(pages[i].FileName.toStdString());
+            const QImage image(folder.File(QStringLiteral("volume%1-lesson%2.ppm").arg(n).arg(i + 1)));
+            ASSERT_EQ(image.size(), QSize(window.Width, window.Height));
+            const float x = course::OwnNoteX, y = course::OwnButtonY + 7, w = course::OwnNoteWidth, h = 30;
+            EXPECT_TRUE(window.HasInk(image, x, y, w, h, FromTColor(sample::NoteRightColor)));
+            EXPECT_FALSE(window.HasInk(image, x, y, w, h, FromTColor(sample::NoteWrongColor)));
+        }
+    }
+    // The signpost's word in the middle of its board: as much of the board's
+    // face left of it as right of it, and above it as below.
+    using namespace sample;
+    const QImage toys(folder.File(QStringLiteral("toys.ppm")));
+    ASSERT_EQ(toys.size(), QSize(window.Width, window.Height));
+    const int left = window.X(ToysBoardX + 6), right = window.X(ToysBoardX + ToysBoardWidth - 6);
+    const int top = window.Y(ToysBoardY + 6), bottom = window.Y(ToysBoardY + ToysBoardHeight - 6);
+    QRect ink;
+    for (int py = top; py < bottom; ++py)
+        for (int px = left; px < right; ++px) {
+            const QRgb p = toys.pixel(px, py), face = ToysBoardColor;
+            if (std::abs(qRed(p) - qRed(face)) + std::abs(qGreen(p) - qGreen(face)) + std::abs(qBlue(p) - qBlue(face)) > 90)
+                ink |= QRect(px, py, 1, 1);
+        }
+    ASSERT_FALSE(ink.isEmpty()) << "the word on the board";
+    EXPECT_LE(std::abs((ink.left() - left) - (right - 1 - ink.right())), 4) << "left and right of the word";
+    EXPECT_LE(std::abs((ink.top() - top) - (bottom - 1 - ink.bottom())), 4) << "above and below the word";
+
+    // The pad's arrows point away from its middle: the white of the left
+    // arrow narrow by the pad's edge and wide by its middle, the right one's
+    // the other way round.
+    const auto white = [&](float x) {
+        int count = 0;
+        for (int py = window.Y(ToysPadY + ToysPadSize / 3.0f); py < window.Y(ToysPadY + ToysPadSize * 2 / 3.0f); ++py)
+            count += qGreen(toys.pixel(window.X(x), py)) > 0xC0 ? 1 : 0;
+        return count;
+    };
+    const float third = ToysPadSize / 3.0f;
+    EXPECT_LT(white(ToysPadX + third * 0.3f), white(ToysPadX + third * 0.7f)) << "the left arrow";
+    EXPECT_GT(white(ToysPadX + ToysPadSize - third * 0.7f), white(ToysPadX + ToysPadSize - third * 0.3f))
+        << "the right arrow";
+
+    // The ball where those presses put it, a step each: its left edge at the
+    // flag's.
+    const QImage goal(folder.File(QStringLiteral("toys-goal.ppm")));
+    ASSERT_EQ(goal.size(), QSize(window.Width, window.Height));
+    const float ballLeft = ToysBallX + float(ToysPressesToFlag()) * ToysBallStep;
+    const float ballMiddle = ToysBallY + ToysBallSize / 2.0f;
+    EXPECT_EQ(window.Ink(goal, ballLeft + 3, ballMiddle), ToysBallColor);
+    EXPECT_NE(window.Ink(goal, ballLeft - 3, ballMiddle), ToysBallColor);
+}
+
 void PlayVolume2(TSteps& steps)
 {
-    const std::vector<sample::TSamplePage>& pages = course::VolumeTwoPages();
     ClickVolume(steps, 2);
     WaitVolume(steps, 2);
-    // Every lesson named on the volume's page.
-    for (size_t i = 0; i < pages.size(); ++i)
-        steps.WaitInk(course::LessonLeft(i), course::LessonTop(i), course::LessonWidth, course::LessonHeight,
-            course::InkOn(pages[i].Color));
-    steps.Shot(QStringLiteral("volume2"));
-    for (size_t i = 0; i < pages.size(); ++i) {
-        OpenLesson(steps, i);
-        PlayStarPage(steps, i);
-        LeavePage(steps, pages, i);
-    }
+    PlayOwnLessons(steps, 2);
     GoHome(steps);
 }
 
 void PlayVolume3Again(TSteps& steps)
 {
-    // The volume's own page, not the offer to download it.
+    // The volume's own page, not the offer to download it; its lessons.
     ClickVolume(steps, course::DownloadedVolume);
     WaitVolume(steps, course::DownloadedVolume);
     steps.Shot(QStringLiteral("volume3-again"));
+    PlayOwnLessons(steps, course::DownloadedVolume);
     GoHome(steps);
 }
 

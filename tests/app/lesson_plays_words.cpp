@@ -246,6 +246,11 @@ void PlayTextPage(TSteps& steps)
     steps.Click(TextTypedX + 60, TextTypedY + TextTypedHeight + 30);
     WaitKeyboardGone(steps, TextPageColor);
     steps.Shot(QStringLiteral("words-typed"));
+    // So does a tap on the label that lights up, which takes the tap itself.
+    steps.Click(TextTypedX + 60, TextTypedY + TextTypedHeight / 2.0f);
+    WaitKeyboardShown(steps);
+    steps.Click(TextTouchX + TextTouchWidth / 2.0f, TextTouchY + TextTouchHeight / 2.0f);
+    WaitKeyboardGone(steps, TextPageColor);
 }
 
 // ---- The exercise page (8) ----

@@ -10,7 +10,7 @@
 #include "platform/files.h"
 #include "platform/zip_archive.h"
 #include "sample_course/keyboards.h"
-#include "sample_course/volume_two.h"
+#include "sample_course/volume_lessons.h"
 #include "sample_scene/exercises_page.h"
 #include "sample_scene/sample_pages.h"
 #include "sample_scene/sample_scene.h"
@@ -207,7 +207,16 @@ QString VolumeName(int32_t n)
 const std::vector<sample::TSamplePage>& VolumePages(int32_t n)
 {
     static const std::vector<sample::TSamplePage> none;
-    return n == 1 ? sample::SamplePages() : n == 2 ? VolumeTwoPages() : none;
+    switch (n) {
+    case 1:
+        return sample::SamplePages();
+    case 2:
+        return VolumeTwoPages();
+    case 3:
+        return VolumeThreePages();
+    default:
+        return none;
+    }
 }
 
 QString LessonCaption(int32_t n, size_t i)

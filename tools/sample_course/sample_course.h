@@ -25,11 +25,12 @@
 // it is ready (application data 900), and the third asks for volume 3 to be
 // downloaded (string event 10003), opening it once it came (application text
 // 10000). A volume's entry scene "User.gmf" has a button back to the menu
-// (user event 102) and plays a tone when its picture is clicked. Volumes 1
-// and 2 also hold lesson pages, reached from their entry scene by a grid of
-// lesson buttons: volume 1 the pages of the sample (one scene per group of
-// object kinds, with the files their objects read), volume 2 a few exercises
-// of its own (volume_two.h); each page gets a button back to the entry scene.
+// (user event 102) and plays a tone when its picture is clicked. Every volume
+// also holds lesson pages, reached from its entry scene by a grid of lesson
+// buttons: volume 1 the pages of the sample (one scene per group of object
+// kinds, with the files their objects read), volumes 2 and 3 a few exercises
+// of their own (volume_lessons.h); each page gets a button back to the entry
+// scene.
 //
 // To add a volume scene: build it in a function like BuildUserScene and add
 // its file to VolumeEntries.
@@ -89,10 +90,11 @@ inline constexpr int32_t StarSize = 120;
 inline constexpr float VolumeTitleY = 50;
 inline constexpr int32_t VolumeTitleHeight = 60;
 // A volume's lessons (volume 1's the pages of the sample, sample_scene/
-// sample_pages.h; volume 2's its own, volume_two.h): a button per page,
-// LessonColumns to a row, each LessonWidth x LessonHeight at (LessonLeft(i),
-// LessonTop(i)) for the page of index i, saying the page's number and title
-// ("1. Ngoài trời") in LessonFontSize points with room on both sides.
+// sample_pages.h; volume 2's and 3's their own, volume_lessons.h): a button
+// per page, LessonColumns to a row, each LessonWidth x LessonHeight at
+// (LessonLeft(i), LessonTop(i)) for the page of index i, saying the page's
+// number and title ("1. Ngoài trời") in LessonFontSize points with room on
+// both sides.
 inline constexpr int32_t LessonColumns = 4;
 inline constexpr int32_t LessonWidth = 250;
 inline constexpr int32_t LessonHeight = 60;

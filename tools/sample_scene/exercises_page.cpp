@@ -132,9 +132,11 @@ void BuildExercisesPage(TVXScene& scene)
     back->SetColor(RGBToColor(RedOf(ExercisesPageColor), GreenOf(ExercisesPageColor), BlueOf(ExercisesPageColor)));
     scene.AddObject(std::move(back));
 
-    AddLabel(scene, QStringLiteral("Title"), QString::fromUtf8("Điền từ còn thiếu"), 130, 30, 500, 50, 26, InkColor);
+    // The title clear of the course's button back, beside it in the corner.
+    AddLabel(scene, QStringLiteral("Title"), QString::fromUtf8("Điền từ còn thiếu"), ExercisesTitleX, 30, 500, 50, 26,
+        InkColor);
     AddLabel(scene, QStringLiteral("Hint"), QString::fromUtf8("Gõ từ đúng vào ô rồi bấm Kiểm tra (am, is, are)."),
-        130, 100, 520, 40, 16, InkColor)
+        ExercisesTitleX, 100, 500, 40, 16, InkColor)
         ->FFontBold = false;
     AddLabel(scene, ExercisesQuestionName, QStringLiteral("I"), 300, ExercisesAnswerY, 30, ExercisesAnswerHeight, 24,
         InkColor);

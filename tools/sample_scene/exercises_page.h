@@ -41,6 +41,9 @@ inline const QString ExercisesCheckName = QStringLiteral("Check");
 inline const QString ExercisesRightName = QStringLiteral("Right");
 inline const QString ExercisesWrongName = QStringLiteral("Wrong");
 inline const QString ExercisesMarkName = QStringLiteral("Mark");
+// The title and the hint under it start here, a finger's width right of
+// the corner the course's button back takes (x up to 128, sample_pages.h).
+inline constexpr float ExercisesTitleX = 150;
 inline constexpr float ExercisesAnswerX = 330;
 inline constexpr float ExercisesAnswerY = 180;
 inline constexpr int32_t ExercisesAnswerWidth = 200;

@@ -2,6 +2,7 @@
 
 #include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
+#include "exercise/exer_list.h"
 #include "objects/exercise/vx_arranger.h"
 #include "objects/exercise/vx_checker.h"
 #include "objects/exercise/vx_connector.h"
@@ -108,6 +109,7 @@ void BuildPracticePage(TVXScene& scene)
 
     AddTitle(scene, QStringLiteral("DaysTitle"), QString::fromUtf8("Các ngày"), PracticeDays);
     auto* days = AddExercise<TVXObjListBox>(scene, PracticeDaysName, PracticeDays);
+    days->List().SetMinimumHeight(PracticeDayRow);
     days->SetText(PracticeDaysText());
     days->SetEventMacro(EventSlotOfCode(ecClick),
         days->CompileMacroText(QStringLiteral("%1.Index := %1.ItemIndex\n%2.Info := %1.Text").arg(PracticeDaysName,

@@ -11,7 +11,8 @@
 //   - an arranger (kind 49): four lines of a morning put back in order (a tap
 //     picks a line, a second tap lifts it, a tap on another line puts it
 //     there), always given in the same mixed order (PracticeArrangerLines);
-//   - a list box (kind 39) of the days of the week; a tap on a day shows it.
+//   - a list box (kind 39) of the seven days of the week, all in view; a tap
+//     on a day shows it.
 // "Kiểm tra" checks the four exercises at once and writes each one's result
 // in the note under it; "Làm lại" starts them over.
 
@@ -50,7 +51,10 @@ inline constexpr TPracticePlace PracticeChecker {150, 76, 500, 130};
 inline constexpr TPracticePlace PracticeConnector {690, 76, 510, 130};
 inline constexpr TPracticePlace PracticeGrid {150, 310, 500, 140};
 inline constexpr TPracticePlace PracticeArranger {690, 310, 335, 190};
-inline constexpr TPracticePlace PracticeDays {1040, 310, 160, 190};
+// The days' list shows all seven, each row PracticeDayRow high (a finger's
+// width), with nothing to scroll.
+inline constexpr int32_t PracticeDayRow = 34;
+inline constexpr TPracticePlace PracticeDays {1040, 310, 160, 7 * PracticeDayRow};
 inline constexpr float PracticeButtonY = 560;
 inline constexpr float PracticeCheckX = 150;
 inline constexpr float PracticeAgainX = 320;

@@ -96,8 +96,8 @@ void BuildTextPage(TVXScene& scene)
     slider->FPassColor = 0x00C08040;
     slider->FBorderColor = 0x00C08040;
     auto* sliderObj = scene.AddObject(std::move(slider));
-    SetClickScript(sliderObj, QStringLiteral("Paragraph.Size := 12 + Slider.Position / 10\n"
-                                             "SliderValue.Value := Slider.Position"));
+    SetClickScript(sliderObj, KeyboardAwayScript + QStringLiteral("\nParagraph.Size := 12 + Slider.Position / 10\n"
+                                                                  "SliderValue.Value := Slider.Position"));
     TVXObjLabel* sliderValue = AddLabel(scene, QStringLiteral("SliderValue"), QString(), 450, 262, 80, 30, 16, 0x00C08040);
     sliderValue->FUseValue = true;
     sliderValue->FValue = 40;
@@ -113,8 +113,8 @@ void BuildTextPage(TVXScene& scene)
     bar->FColor = 0x00E0C8B0;
     bar->FThumbColor = 0x00C08040;
     auto* barObj = scene.AddObject(std::move(bar));
-    SetClickScript(barObj, QStringLiteral("Scrolled.YPos := 100 + Bar.Position * 1.6\n"
-                                          "BarValue.Value := Bar.Position"));
+    SetClickScript(barObj, KeyboardAwayScript + QStringLiteral("\nScrolled.YPos := 100 + Bar.Position * 1.6\n"
+                                                               "BarValue.Value := Bar.Position"));
     TVXObjLabel* scrolled = AddLabel(scene, TextScrolledName, QString::fromUtf8("★ Ngôi sao"), 705, 100, 150, 40,
         16, 0x0000A0E0);
     scrolled->FWrapText = false;
@@ -157,16 +157,18 @@ void BuildTextPage(TVXScene& scene)
         // Positions are not stored: the start script sets the slider's.
         scene.SetSceneMacro(SceneMacro::OnInit, runner->ParseMacroText(TextStartScript, false));
     }
-    // A tap beside the box and Escape put the keyboard away.
+    // A tap beside the box and Escape put the keyboard away; so do the
+    // objects that take a tap themselves (the bars, the label below).
     PutKeyboardAwayOnTaps(scene);
 
     // A label that lights up under the pointer and grows while pressed.
-    TVXObjLabel* touch = AddLabel(scene, QStringLiteral("Touch"), QString::fromUtf8("Chạm vào tôi"), 900, 300, 200,
-        40, 18, 0x00803000);
+    TVXObjLabel* touch = AddLabel(scene, QStringLiteral("Touch"), QString::fromUtf8("Chạm vào tôi"), TextTouchX,
+        TextTouchY, TextTouchWidth, TextTouchHeight, 18, 0x00803000);
     touch->FWrapText = false;
     touch->FSelColor = 0x000000E0;
     touch->FAutoScale = 1.2f;
     touch->SetSensitive(true);
+    SetClickScript(touch, KeyboardAwayScript);
 }
 
 } // namespace mirelo::sample

@@ -6,7 +6,8 @@
 // lights up and grows under the pointer), a scroll bar whose clicks move a
 // label up and down, and a track bar whose clicks set the paragraph's font
 // size. The typing box is a text field: a tap on it brings the on-screen
-// keyboard, and a tap beside it or Escape puts the keyboard away (word_pages.h).
+// keyboard, and a tap anywhere else (beside it, on a bar or on the label that
+// lights up) or Escape puts the keyboard away (word_pages.h).
 // Characters typed while nothing has the focus (on a keyboard or the
 // built-in on-screen one) are written into it as well; Backspace takes the
 // last one back.
@@ -40,6 +41,11 @@ inline constexpr float TextTypedX = 250;
 inline constexpr float TextTypedY = 305;
 inline constexpr int32_t TextTypedWidth = 600;
 inline constexpr int32_t TextTypedHeight = 40;
+// The label that lights up under the pointer.
+inline constexpr float TextTouchX = 900;
+inline constexpr float TextTouchY = 300;
+inline constexpr int32_t TextTouchWidth = 200;
+inline constexpr int32_t TextTouchHeight = 40;
 // The colour of the page's background ($AARRGGBB) and of the title's ink
 // ($00BBGGRR, dark blue).
 inline constexpr uint32_t TextPageColor = 0xFFFFF4DCu;

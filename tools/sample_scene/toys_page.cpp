@@ -57,11 +57,12 @@ std::unique_ptr<TDibObject> PadPicture()
         const bool arrow = (cx == 1) != (cy == 1);
         if (!arrow)
             return cx == 1 && cy == 1 ? 0xFF505868u : 0xFF303848u;
-        // a triangle pointing away from the middle
-        const int32_t u = x % third, v = y % third;
-        const int32_t along = cx == 0 ? third - u : cx == 2 ? u : cy == 0 ? third - v : v;
+        // a triangle pointing away from the middle: its tip by the pad's
+        // edge, its base by the middle, a margin around it
+        const int32_t u = x % third, v = y % third, margin = third / 6;
+        const int32_t along = (cx == 0 ? u : cx == 2 ? third - 1 - u : cy == 0 ? v : third - 1 - v) - margin;
         const int32_t across = cx == 1 ? std::abs(u - third / 2) : std::abs(v - third / 2);
-        return across * 2 <= along ? 0xFFF0F0F0u : 0xFF303848u;
+        return along >= 0 && along < third - 2 * margin && across * 2 <= along ? 0xFFF0F0F0u : 0xFF303848u;
     });
 }
 
@@ -72,6 +73,17 @@ TVXObjLabel* AddButton(TVXScene& scene, const QString& name, const QString& text
 }
 
 } // namespace
+
+QString ToysZoomInCaption() { return QString::fromUtf8("Phóng to"); }
+QString ToysZoomOutCaption() { return QString::fromUtf8("Thu nhỏ"); }
+
+QString ToysZoomScript()
+{
+    // The caption says what the next press does.
+    return QStringLiteral("If Lens.Active = 1\nLens.Active := 0\n%1.Info := \"%2\"\n"
+                          "Else\nLens.Active := 1\n%1.Info := \"%3\"\nEndIf")
+        .arg(ToysZoomName, ToysZoomInCaption(), ToysZoomOutCaption());
+}
 
 QByteArray ChalkFontBytes()
 {
@@ -164,19 +176,21 @@ void BuildToysPage(TVXScene& scene)
     AddLabel(scene, QStringLiteral("ColourWords"), QString(), ToysGreetingX, 124, 600, 40, 18, kInk);
 
     // The ball, the flag with its marker, the key pad and the arrow keys' scripts.
-    AddPictureObject(scene, QStringLiteral("Flag"), DiscPicture(60, 0xFF30A050u), QStringLiteral("flag"), 700, 480);
+    AddPictureObject(scene, QStringLiteral("Flag"), DiscPicture(ToysFlagSize, 0xFF30A050u), QStringLiteral("flag"),
+        ToysFlagX, ToysFlagY);
     AddPictureObject(scene, QStringLiteral("Ball"), DiscPicture(ToysBallSize, ToysBallColor), QStringLiteral("ball"),
         ToysBallX, ToysBallY);
     auto marker = std::make_unique<TVXObjMarker>();
     marker->FName = QStringLiteral("Goal");
-    marker->Fx = 700;
-    marker->Fy = 480;
+    marker->Fx = ToysFlagX;
+    marker->Fy = ToysFlagY;
     marker->FCollide = true;
     marker->FWillCollideObjName = QStringLiteral("Ball");
     auto* goal = scene.AddObject(std::move(marker));
-    goal->SetSize(60, 60);
+    goal->SetSize(ToysFlagSize, ToysFlagSize);
     goal->SetEventMacro(EventSlotOfCode(ecCollide),
-        goal->CompileMacroText(QString::fromUtf8("GoalNote.Info := \"Giỏi lắm!\"")));
+        goal->CompileMacroText(QString::fromUtf8("GoalNote.FontColor := %1\nGoalNote.Info := \"Giỏi lắm!\"")
+                                   .arg(NoteRightColor)));
     AddLabel(scene, QStringLiteral("GoalNote"), QString::fromUtf8("Lăn bóng tới lá cờ."), 400, 420, 400, 40, 18, kInk);
     const int32_t id = scene.AddDib(PadPicture(), QStringLiteral("pad"));
     auto pad = std::make_unique<TVXObjKeyControl>();
@@ -193,25 +207,46 @@ void BuildToysPage(TVXScene& scene)
     for (const QString& r : regions)
         pad->AddRegion(r);
     scene.AddObject(std::move(pad))->UpdateLocalRect();
-    SetPageScript(scene, 1, QStringLiteral("Ball.XPos := Ball.XPos - 4"));
-    SetPageScript(scene, 2, QStringLiteral("Ball.XPos := Ball.XPos + 4"));
-    SetPageScript(scene, 3, QStringLiteral("Ball.YPos := Ball.YPos - 4"));
-    SetPageScript(scene, 4, QStringLiteral("Ball.YPos := Ball.YPos + 4"));
+    // Each press of an arrow (its key let go, scene scripts 11 to 14) rolls
+    // the ball a step, within the playground right of the pad.
+    const struct {
+        uint8_t Code;
+        const char* Coordinate;
+        char Sign;
+        float Bound;
+    } rolls[] = {{11, "XPos", '-', ToysBallLeft}, {12, "XPos", '+', ToysBallRight}, {13, "YPos", '-', ToysBallTop},
+        {14, "YPos", '+', ToysBallBottom}};
+    for (const auto& r : rolls) {
+        const QString at = QStringLiteral("Ball.") + QLatin1String(r.Coordinate);
+        SetPageScript(scene, r.Code,
+            QStringLiteral("If %1 %2 %3\n%1 := %1 %4 %5\nEndIf")
+                .arg(at, r.Sign == '-' ? QStringLiteral(">=") : QStringLiteral("<="))
+                .arg(r.Sign == '-' ? r.Bound + ToysBallStep : r.Bound - ToysBallStep)
+                .arg(QChar::fromLatin1(r.Sign))
+                .arg(ToysBallStep));
+    }
 
     // The signpost: a pole and a board as one group.
     TVXObjDraw* pole = AddPictureObject(scene, QStringLiteral("Pole"),
         PaintPicture(12, 110, [](int32_t, int32_t) { return 0xFF7A4A20u; }), QStringLiteral("pole"), ToysBoardX + 64,
         ToysBoardY + 20);
     TVXObjDraw* board = AddPictureObject(scene, QStringLiteral("Board"),
-        PaintPicture(140, 60, [](int32_t x, int32_t y) { return x < 4 || y < 4 || x >= 136 || y >= 56 ? 0xFF7A4A20u : 0xFFF0E0B0u; }),
+        PaintPicture(ToysBoardWidth, ToysBoardHeight,
+            [](int32_t x, int32_t y) {
+                return x < 4 || y < 4 || x >= ToysBoardWidth - 4 || y >= ToysBoardHeight - 4 ? 0xFF7A4A20u
+                                                                                                : ToysBoardColor;
+            }),
         QStringLiteral("board"), ToysBoardX, ToysBoardY);
     auto signpost = std::make_unique<TVXObjGroup>();
     signpost->FName = QStringLiteral("Signpost");
     auto* group = static_cast<TVXObjGroup*>(scene.AddObject(std::move(signpost)));
     group->AddToGroup(pole);
     group->AddToGroup(board);
-    AddLabel(scene, QStringLiteral("SignText"), QStringLiteral("SCHOOL"), ToysBoardX + 10, ToysBoardY + 12, 120, 36, 16,
-        kInk);
+    // The word in the middle of the board.
+    TVXObjLabel* sign = AddLabel(scene, QStringLiteral("SignText"), QStringLiteral("SCHOOL"), ToysBoardX, ToysBoardY,
+        ToysBoardWidth, ToysBoardHeight, 16, kInk);
+    sign->FAlign = 1;
+    sign->FVAlign = 1;
 
     // The blinking lamp.
     AddPictureObject(scene, QStringLiteral("Lamp"), DiscPicture(ToysLampSize, ToysLampColor), QStringLiteral("lamp"),
@@ -244,8 +279,8 @@ void BuildToysPage(TVXScene& scene)
     zoom->Fy = 0;
     zoom->FZoom = ToysZoom;
     scene.AddObject(std::move(zoom));
-    AddButton(scene, QStringLiteral("ZoomIn"), QString::fromUtf8("Phóng to"), ToysZoomX, ToysZoomY,
-        QStringLiteral("If Lens.Active = 1\nLens.Active := 0\nElse\nLens.Active := 1\nEndIf"));
+    AddButton(scene, ToysZoomName, ToysZoomInCaption(), ToysZoomX, ToysZoomY,
+        ToysZoomScript());
 
     auto fetch = std::make_unique<TVXObjDownloader>();
     fetch->FName = QStringLiteral("Fetch");

@@ -8,14 +8,15 @@
 //   - a data table (kind 43) of words gives the word of the day, and a string
 //     list (kind 63) the colours, both read by the start script into labels;
 //   - a key pad (kind 61) holds the scene's arrow keys, whose scene scripts
-//     roll the ball; a marker (kind 28) at the flag says well done once when
-//     the ball reaches it;
+//     roll the ball a step a press; a marker (kind 28) at the flag says well
+//     done, in green, once the ball reaches it;
 //   - a signpost made of a pole and a board kept as one group (kind 36);
 //   - a timer (kind 37) blinks a lamp;
 //   - "Nghe nhạc" switches a sound player (kind 45) on, which plays the
-//     page's tune; "Phóng to" switches a zoom (kind 60) on and off, which
-//     grows the page about its top-left corner, so that the signpost, the
-//     button itself and the button back stay in view; "Tải bài" switches a downloader (kind 58) on, which fetches a
+//     page's tune; "Phóng to" switches a zoom (kind 60) on, which grows the
+//     page about its top-left corner, so that the signpost, the button itself
+//     and the button back stay in view, and then says "Thu nhỏ" and switches
+//     it off; "Tải bài" switches a downloader (kind 58) on, which fetches a
 //     word list from the school's server named in its URL and says whether
 //     it came.
 
@@ -49,15 +50,37 @@ inline constexpr uint32_t ToysBallColor = 0xFFE04080u;
 inline constexpr float ToysBallX = 400;
 inline constexpr float ToysBallY = 490;
 inline constexpr int32_t ToysBallSize = 40;
+// Each press of an arrow of the pad rolls the ball ToysBallStep, its corner
+// kept between ToysBallLeft and ToysBallRight, ToysBallTop and
+// ToysBallBottom: five presses of the right arrow take it onto the flag.
+inline constexpr float ToysBallStep = 60;
+inline constexpr float ToysBallLeft = 340;
+inline constexpr float ToysBallRight = 1160;
+inline constexpr float ToysBallTop = 190;
+inline constexpr float ToysBallBottom = 560;
+inline constexpr float ToysFlagX = 700;
+inline constexpr float ToysFlagY = 480;
+inline constexpr int32_t ToysFlagSize = 60;
 inline constexpr float ToysPadX = 150;
 inline constexpr float ToysPadY = 400;
 inline constexpr int32_t ToysPadSize = 180;
 // The zoom's button and its factor; the signpost's board.
+inline const QString ToysZoomName = QStringLiteral("ZoomIn");
 inline constexpr float ToysZoomX = 400;
 inline constexpr float ToysZoomY = 250;
 inline constexpr float ToysZoom = 2;
 inline constexpr float ToysBoardX = 180;
 inline constexpr float ToysBoardY = 175;
+inline constexpr int32_t ToysBoardWidth = 140;
+inline constexpr int32_t ToysBoardHeight = 60;
+// The board's face inside its frame of 4 ($AARRGGBB).
+inline constexpr uint32_t ToysBoardColor = 0xFFF0E0B0u;
+
+// What the zoom's button says: what its next press does.
+QString ToysZoomInCaption();  // "Phóng to"
+QString ToysZoomOutCaption(); // "Thu nhỏ"
+// Its script: the zoom switched, the caption the other one.
+QString ToysZoomScript();
 
 // The bitmap font: the printable ASCII letters of DejaVu Sans Bold, 30
 // pixels, as a font file of our writer.

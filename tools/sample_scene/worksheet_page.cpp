@@ -149,14 +149,15 @@ void BuildWorksheetPage(TVXScene& scene)
     PutKeyboardAwayOnTaps(scene);
 
     // The notes and the buttons under each exercise. The wrong note says the
-    // mark, its text made at each check.
+    // mark, its text made at each check, and what to do then: "Làm lại"
+    // empties every gap and takes every word out of its box.
     const struct {
         QString Name;
         float X;
         int32_t Width;
         QString WrongEnd;
     } blocks[] = {
-        {WorksheetFillName, WorksheetFillX, WorksheetFillWidth, QString::fromUtf8(". Sửa chữ đỏ: bấm Làm lại.")},
+        {WorksheetFillName, WorksheetFillX, WorksheetFillWidth, QString::fromUtf8(". Bấm Làm lại, điền lại nhé.")},
         {WorksheetMatchName, WorksheetMatchX, WorksheetMatchWidth, QString::fromUtf8(". Bấm Làm lại, kéo lại nhé.")},
     };
     for (const auto& b : blocks) {

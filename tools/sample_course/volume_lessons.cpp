@@ -1,0 +1,176 @@
+#include "sample_course/volume_lessons.h"
+
+#include "engine/vx_scene.h"
+#include "objects/exercise/vx_arranger.h"
+#include "objects/exercise/vx_checker.h"
+#include "objects/exercise/vx_connector.h"
+#include "objects/exercise/vx_multi_checker.h"
+#include "objects/vx_label.h"
+#include "sample_scene/exercises_page.h"
+
+#include <type_traits>
+
+namespace mirelo::course {
+
+namespace {
+
+constexpr uint32_t kInk = 0x00402818;
+constexpr uint32_t kTextColor = 0x00602010;
+constexpr uint32_t kButtonColor = 0x00806020;
+// The pages' backgrounds ($00BBGGRR): the night's light one, and a pale sky.
+constexpr uint32_t kNightColor = 0x00F8EEE6;
+constexpr uint32_t kSkyColor = 0x00FAF0DC;
+
+// A page: its light background, its heading, the exercise of kind T given
+// its text (of parts parts to get right), the check and again buttons and the
+// note; again runs more after the exercise's own again.
+template<typename T>
+T* BuildPage(TVXScene& scene, uint32_t background, const QString& heading, const QString& text, int32_t parts,
+    const QString& again = {})
+{
+    sample::SetUpPage(scene, QStringLiteral("Paper"), background);
+    sample::AddLabel(scene, QStringLiteral("Heading"), heading, OwnExerciseX, 24, OwnExerciseWidth, 44, 24, kInk);
+    auto owned = std::make_unique<T>();
+    owned->FName = OwnExerciseName;
+    owned->Fx = OwnExerciseX;
+    owned->Fy = OwnExerciseY;
+    owned->SetFontName(QStringLiteral("DejaVu Sans"));
+    // The arranger's numbers stand in its fixed number column.
+    owned->SetFontSize(17);
+    owned->SetFontColor(kTextColor);
+    auto* exercise = static_cast<T*>(scene.AddObject(std::move(owned)));
+    exercise->SetSize(OwnExerciseWidth, OwnExerciseHeight);
+    if constexpr (std::is_same_v<T, TVXObjMultiChecker>) {
+        // One answer a row, the header's words bold.
+        exercise->SetCheckMode(1);
+        exercise->SetHeaderFontName(QStringLiteral("DejaVu Sans"));
+        exercise->SetHeaderFontSize(16);
+        exercise->SetHeaderFontBold(true);
+    }
+    exercise->SetDataText(text);
+    sample::AddPageButton(scene, QStringLiteral("Check"), QString::fromUtf8("Kiểm tra"), OwnCheckX, OwnButtonY,
+        OwnButtonWidth, kButtonColor, sample::CheckScript(OwnExerciseName, OwnNoteName, parts));
+    sample::AddPageButton(scene, QStringLiteral("Again"), QString::fromUtf8("Làm lại"), OwnAgainX, OwnButtonY,
+        OwnButtonWidth, kButtonColor,
+        sample::AgainScript(OwnExerciseName, OwnNoteName) + (again.isEmpty() ? QString() : u'\n' + again));
+    TVXObjLabel* note = sample::AddCheckNote(scene, OwnNoteName, OwnNoteX, OwnButtonY + 7, OwnNoteWidth);
+    note->FAlign = 0;
+    return exercise;
+}
+
+// An arranging page: its lines given in the same mixed order at the start and
+// at every Làm lại.
+void BuildArrangePage(TVXScene& scene, uint32_t background, const QString& heading, const QString& text,
+    const QStringList& lines)
+{
+    const QString arrange = sample::ArrangeScript(OwnExerciseName, lines, OwnArrangeTargets);
+    BuildPage<TVXObjArranger>(scene, background, heading, text, int32_t(lines.size()), arrange);
+    sample::SetPageScript(scene, SceneMacro::OnInit, arrange);
+}
+
+const QString kJoinHeading = QString::fromUtf8("Nối mỗi từ với nghĩa của nó.");
+
+void BuildSkyPage(TVXScene& scene)
+{
+    BuildPage<TVXObjConnector>(scene, kNightColor, kJoinHeading, StarSkyText(), 3);
+}
+
+void BuildStarsPage(TVXScene& scene)
+{
+    BuildPage<TVXObjChecker>(scene, kNightColor, QString::fromUtf8("Đúng hay sai? Chạm 1 lần: sai, 2 lần: đúng."),
+        StarTrueFalseText(), 3);
+}
+
+void BuildEveningPage(TVXScene& scene)
+{
+    BuildArrangePage(scene, kNightColor, QString::fromUtf8("Sắp xếp buổi tối của em."), StarEveningText(),
+        StarEveningLines());
+}
+
+void BuildWeatherPage(TVXScene& scene)
+{
+    BuildPage<TVXObjConnector>(scene, kSkyColor, kJoinHeading, SkyWeatherText(), 3);
+}
+
+void BuildBirdsPage(TVXScene& scene)
+{
+    BuildPage<TVXObjMultiChecker>(scene, kSkyColor, QString::fromUtf8("Chọn Đúng hoặc Sai cho mỗi câu."),
+        SkyBirdsText(), 3);
+}
+
+void BuildRainbowPage(TVXScene& scene)
+{
+    BuildArrangePage(scene, kSkyColor, QString::fromUtf8("Sắp xếp một ngày mưa."), SkyRainbowText(),
+        SkyRainbowLines());
+}
+
+} // namespace
+
+QString StarSkyText()
+{
+    return QString::fromUtf8("star\r\nmoon\r\ncloud\\\r\n2,3,1\r\nđám mây\r\nngôi sao\r\nmặt trăng");
+}
+
+QString StarTrueFalseText()
+{
+    // 2 a tick (true), 1 a cross (false).
+    return QStringLiteral("2\\We see stars at night.\r\n1\\The moon is a fish.\r\n2\\The sky is dark at night.");
+}
+
+QString StarEveningText()
+{
+    return QStringLiteral("I eat dinner.\r\nI take a bath.\r\nI read a story.\r\nI go to bed.");
+}
+
+QStringList StarEveningLines()
+{
+    return {QStringLiteral("I read a story."), QStringLiteral("I eat dinner."), QStringLiteral("I go to bed."),
+        QStringLiteral("I take a bath.")};
+}
+
+QString SkyWeatherText()
+{
+    return QString::fromUtf8("sun\r\nrain\r\nwind\\\r\n3,1,2\r\nmưa\r\ngió\r\nmặt trời");
+}
+
+QString SkyBirdsText()
+{
+    // 10 "Đúng", 01 "Sai".
+    return QString::fromUtf8("Câu\tĐúng\tSai\r\n10\\Birds have wings.\r\n01\\A kite is a bird.\r\n"
+                             "10\\Planes fly in the sky.");
+}
+
+QString SkyRainbowText()
+{
+    return QStringLiteral("Dark clouds come.\r\nIt rains.\r\nThe sun comes out.\r\nWe see a rainbow.");
+}
+
+QStringList SkyRainbowLines()
+{
+    return {QStringLiteral("The sun comes out."), QStringLiteral("Dark clouds come."),
+        QStringLiteral("We see a rainbow."), QStringLiteral("It rains.")};
+}
+
+// The lessons' titles differ from the volumes' names ("Bầu trời" is volume
+// 3's).
+const std::vector<sample::TSamplePage>& VolumeTwoPages()
+{
+    static const std::vector<sample::TSamplePage> pages = {
+        { QStringLiteral("sky.gmf"), QString::fromUtf8("Trời đêm"), &BuildSkyPage, 0xFF3A6EA5u },
+        { QStringLiteral("stars.gmf"), QString::fromUtf8("Đúng sai"), &BuildStarsPage, 0xFF8A5AB0u },
+        { QStringLiteral("evening.gmf"), QString::fromUtf8("Buổi tối"), &BuildEveningPage, 0xFFB0703Au },
+    };
+    return pages;
+}
+
+const std::vector<sample::TSamplePage>& VolumeThreePages()
+{
+    static const std::vector<sample::TSamplePage> pages = {
+        { QStringLiteral("weather.gmf"), QString::fromUtf8("Thời tiết"), &BuildWeatherPage, 0xFF2F7FA8u },
+        { QStringLiteral("birds.gmf"), QString::fromUtf8("Chim bay"), &BuildBirdsPage, 0xFF4E8A3Eu },
+        { QStringLiteral("rainbow.gmf"), QString::fromUtf8("Cầu vồng"), &BuildRainbowPage, 0xFFA8503Au },
+    };
+    return pages;
+}
+
+} // namespace mirelo::course
