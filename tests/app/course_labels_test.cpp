@@ -277,7 +277,10 @@ TEST_F(CourseLabels, WrongMarksAndDroppedWordsLeaveTheWordsReadable)
         EXPECT_EQ(word.Height(), box.Bottom - box.Top);
         // The word's picture (its first frame) is one colour under the mark,
         // within its outline.
-        ASSERT_TRUE(word.DibObj() && word.DibObj()->Image());
+        if (!word.DibObj() || !word.DibObj()->Image()) {
+            ADD_FAILURE() << word.Text().toStdString() << " has no picture with a blank corner";
+            continue;
+        }
         const TBitmap& picture = *word.DibObj()->Image();
         const uint32_t blank = picture.ScanLine(4)[4];
         int32_t inked = 0;

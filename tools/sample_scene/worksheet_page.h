@@ -70,7 +70,7 @@ inline constexpr int32_t WorksheetWordTop = 190;
 // units square, at the word's top-left) lands there, not on the letters. A
 // box's target is the word's size in the middle of its outline, so a dropped
 // word sits centred in the box.
-inline constexpr int32_t WorksheetWordWidth = 104;
+inline constexpr int32_t WorksheetWordWidth = 112;
 inline constexpr int32_t WorksheetWordHeight = 36;
 inline constexpr int32_t WorksheetWordBlank = 26;
 constexpr TRect WorksheetBoxTarget(int32_t i)
