@@ -387,6 +387,13 @@ TEST_F(CourseLabels, TheExercisesNoteGoesWhenTheAnswerChanges)
     field->SetText(QStringLiteral("i"));
     EXPECT_FALSE(wrong->Visible());
     EXPECT_FALSE(right->Visible());
+    // Each note on one line of its place, right of the check button.
+    for (TVXObjBase* note : {wrong, right}) {
+        auto* label = dynamic_cast<TVXObjLabel*>(note);
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(float(label->LabelTextWidth()), label->ObjRect().Width()) << label->FName.toStdString();
+        EXPECT_GE(label->ObjRect().Left, sample::ExercisesCheckX + sample::ExercisesCheckWidth);
+    }
 }
 
 } // namespace
