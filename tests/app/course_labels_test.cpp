@@ -71,7 +71,8 @@ protected:
     {
         for (int32_t n = 1; n <= course::DownloadedVolume; ++n) {
             const std::vector<sample::TSamplePage>& pages = course::VolumePages(n);
-            if (std::none_of(pages.begin(), pages.end(), [&](const sample::TSamplePage& p) { return p.FileName == file; }))
+            const auto here = [&](const sample::TSamplePage& p) { return p.FileName == file; };
+            if (std::none_of(pages.begin(), pages.end(), here))
                 continue;
             const QString volume = QStringLiteral("English%1").arg(n);
             auto page = Load(volume + u'/' + file);
