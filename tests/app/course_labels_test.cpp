@@ -11,10 +11,28 @@
 #include "app_test_support.h"
 
 #include "engine/vx_obj_events.h"
+#include "exercise/exer_multi_checks.h"
+#include "exercise/exer_pic_matcher.h"
+#include "exercise/exer_questions.h"
+#include "graphics/dib_canvas.h"
+#include "graphics/vx_context.h"
+#include "objects/exercise/vx_exer_complex.h"
+#include "objects/exercise/vx_multi_checker.h"
+#include "objects/exercise/vx_pic_matcher.h"
+#include "objects/exercise/vx_questioner.h"
+#include "objects/exercise/vx_textfield.h"
 #include "objects/vx_label.h"
+#include "objects/vx_track_bar.h"
+#include "platform/bitmap.h"
 #include "platform/files.h"
+#include "sample_course/volume_lessons.h"
+#include "sample_scene/exercises_page.h"
+#include "sample_scene/picture_page.h"
+#include "sample_scene/practice_page.h"
 #include "sample_scene/sample_pages.h"
+#include "sample_scene/text_page.h"
 #include "sample_scene/toys_page.h"
+#include "sample_scene/worksheet_page.h"
 #include "script/macro_runner.h"
 
 #include <QDir>
@@ -45,6 +63,26 @@ protected:
         scene->SetScriptRunner(&DefaultMacroRunner());
         EXPECT_TRUE(scene->LoadFromFile(Folder.File(file))) << file.toStdString();
         return scene;
+    }
+
+    // A lesson page of the course, loaded and started as the program starts
+    // it (its start script run, its tables open).
+    std::unique_ptr<TVXScene> Start(const QString& file)
+    {
+        for (int32_t n = 1; n <= course::DownloadedVolume; ++n) {
+            const std::vector<sample::TSamplePage>& pages = course::VolumePages(n);
+            const auto here = [&](const sample::TSamplePage& p) { return p.FileName == file; };
+            if (std::none_of(pages.begin(), pages.end(), here))
+                continue;
+            const QString volume = QStringLiteral("English%1").arg(n);
+            auto page = Load(volume + u'/' + file);
+            page->EnableExecuteCode = true;
+            page->DataPath = Folder.File(volume);
+            page->BeforePlay();
+            return page;
+        }
+        ADD_FAILURE() << file.toStdString() << " is in no volume";
+        return nullptr;
     }
 
     static QString TextOf(TVXScene& scene, const QString& name)
@@ -213,6 +251,150 @@ TEST_F(CourseLabels, TheZoomButtonSaysWhatItsNextPressDoes)
             (grown ? sample::ToysZoomOutCaption() : sample::ToysZoomInCaption()).toStdString());
     }
     page->EndPlay();
+}
+
+// The engine marks a wrong word with a disc 20 units square at the word's
+// top-left and drops a word at its box's top-left: each word leaves that
+// corner blank, each box takes a word of its own size in the middle of its
+// outline. The questions' numbers likewise stand clear of the corner, and the
+// picture worksheet's gaps are as high as a line of their font.
+TEST_F(CourseLabels, WrongMarksAndDroppedWordsLeaveTheWordsReadable)
+{
+    constexpr float kMark = 20;
+    auto worksheet = Start(sample::WorksheetPageFile);
+    ASSERT_TRUE(worksheet);
+    auto* matcher = dynamic_cast<TVXObjPicMatcher*>(worksheet->GetObjectName(sample::WorksheetMatchName));
+    ASSERT_TRUE(matcher && matcher->PicMatchModel());
+    const TExerPicMatchModel& words = *matcher->PicMatchModel();
+    ASSERT_EQ(words.ButtonCount(), 3);
+    ASSERT_EQ(words.ItemCount(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const TRect box = words.GetItem(i)->frRegion;
+        EXPECT_EQ(box.Left + box.Right, 2 * sample::WorksheetBoxLeft + sample::WorksheetBoxWidth) << "centred";
+        EXPECT_EQ(box.Top + box.Bottom, 2 * sample::WorksheetBoxTop(i) + sample::WorksheetBoxHeight) << "centred";
+        const TExerPicMatchButton& word = *words.GetButton(i);
+        EXPECT_EQ(word.Width(), box.Right - box.Left);
+        EXPECT_EQ(word.Height(), box.Bottom - box.Top);
+        // The word's picture (its first frame) is one colour under the mark,
+        // within its outline.
+        if (!word.DibObj() || !word.DibObj()->Image()) {
+            ADD_FAILURE() << word.Text().toStdString() << " has no picture with a blank corner";
+            continue;
+        }
+        const TBitmap& picture = *word.DibObj()->Image();
+        const uint32_t blank = picture.ScanLine(4)[4];
+        int32_t inked = 0;
+        for (int32_t y = 4; y < int32_t(kMark) + 4; ++y)
+            for (int32_t x = 4; x < int32_t(kMark) + 4; ++x)
+                inked += picture.ScanLine(y)[x] != blank ? 1 : 0;
+        EXPECT_EQ(inked, 0) << word.Text().toStdString();
+    }
+
+    auto pictures = Start(sample::PicturePageFile);
+    ASSERT_TRUE(pictures);
+    auto* ask = dynamic_cast<TVXObjQuestioner*>(pictures->GetObjectName(sample::PictureQuestionsName));
+    ASSERT_TRUE(ask && ask->QuestionerModel());
+    TExerQuestionerModel& questions = *ask->QuestionerModel();
+    ASSERT_EQ(questions.ButtonCount(), 3);
+    TDibCanvas& canvas = questions.DibCanvas();
+    canvas.SetFont(questions.Font());
+    for (int32_t i = 0; i < 3; ++i) {
+        const TExerPicMatchButton& b = *questions.GetButton(i);
+        const float textLeft = (float(b.Width()) - canvas.TextWidth(b.Text())) / 2;
+        EXPECT_GE(textLeft, kMark + 2) << b.Text().toStdString();
+        EXPECT_GE(b.Height(), 30) << b.Text().toStdString();
+    }
+
+    auto* sheet = dynamic_cast<TVXObjComplex*>(pictures->GetObjectName(sample::PictureSheetName));
+    ASSERT_TRUE(sheet && sheet->ComplexModel());
+    TExerComplexModel& gaps = *sheet->ComplexModel();
+    ASSERT_EQ(gaps.ItemCount(), 3);
+    gaps.DibCanvas().SetFont(gaps.Font());
+    const float line = gaps.DibCanvas().TextHeight();
+    for (int32_t i = 0; i < 3; ++i) {
+        const TRect r = gaps.GetItem(i)->frRegion;
+        EXPECT_GE(float(r.Bottom - r.Top), line + 4) << "gap " << i << ": the line is " << line << " high";
+        EXPECT_GE(r.Bottom - r.Top, 30) << i;
+    }
+    EXPECT_GE(sample::PictureGapBorder, 3) << "the white box reaches past each gap";
+}
+
+// The true/false grids: a row's Đúng and Sai cells take the tap (not only
+// their small circles) and are a finger's size, every row in view without
+// scrolling.
+TEST_F(CourseLabels, TheTrueFalseGridsCellsAreAFingerWide)
+{
+    const std::pair<QString, QString> grids[] = {{sample::PracticePageFile, sample::PracticeGridName},
+        {QStringLiteral("birds.gmf"), course::OwnExerciseName}};
+    for (const auto& [file, name] : grids) {
+        SCOPED_TRACE(file.toStdString());
+        auto page = Start(file);
+        ASSERT_TRUE(page);
+        auto* grid = dynamic_cast<TVXObjMultiChecker*>(page->GetObjectName(name));
+        ASSERT_NE(grid, nullptr);
+        const TExerMultiCheckModel& m = grid->Grid();
+        ASSERT_GT(m.Count(), 0);
+        EXPECT_GE(m.ColumnWidth(), 40);
+        for (int32_t i = 0; i < m.Count(); ++i)
+            EXPECT_GE(m.GetItem(i)->Region.Height(), 40) << i;
+        EXPECT_LE(float(m.ExerciseHeight()), m.Region().Height()) << "rows out of view";
+    }
+}
+
+// The text page's slider: its number beside it is whole, and follows a tap
+// on the track, which moves the knob without the slider's click script.
+TEST_F(CourseLabels, TheSlidersNumberIsWholeAndFollowsATapOnTheTrack)
+{
+    auto page = Start(QStringLiteral("text.gmf"));
+    ASSERT_TRUE(page);
+    auto* slider = dynamic_cast<TVXObjTrackBar*>(page->GetObjectName(sample::TextSliderName));
+    auto* number = dynamic_cast<TVXObjLabel*>(page->GetObjectName(sample::TextSliderValueName));
+    ASSERT_TRUE(slider && number);
+    TVXDibContext context(8, 8);
+    auto frames = [&] {
+        for (int32_t i = 0; i < 12; ++i)
+            page->DoAction(&context);
+    };
+    frames();
+    EXPECT_EQ(number->FValue, 40);
+    // A tap on the track right of the knob.
+    const TRectF bar = slider->ObjRect();
+    const float x = bar.Right - 4;
+    const float y = (bar.Top + bar.Bottom) / 2;
+    ASSERT_TRUE(slider->MouseDown(x, y));
+    TMouseGestureInfo gesture;
+    slider->MouseUp(x, y, gesture);
+    frames();
+    EXPECT_EQ(number->FValue, 48);
+    // A position between two whole numbers shows the nearer.
+    slider->SetPosition(41.6f);
+    frames();
+    EXPECT_EQ(number->FValue, 42);
+}
+
+// Lesson 8's answer box: the last check's note goes once the answer changes.
+TEST_F(CourseLabels, TheExercisesNoteGoesWhenTheAnswerChanges)
+{
+    auto page = Start(QStringLiteral("exercises.gmf"));
+    ASSERT_TRUE(page);
+    auto* field = dynamic_cast<TVXObjTextfield*>(page->GetObjectName(sample::ExercisesAnswerName));
+    TVXObjBase* wrong = page->GetObjectName(sample::ExercisesWrongName);
+    TVXObjBase* right = page->GetObjectName(sample::ExercisesRightName);
+    ASSERT_TRUE(field && wrong && right);
+    field->SetText(QStringLiteral("is"));
+    page->GetObjectName(sample::ExercisesCheckName)->DoOnClick();
+    EXPECT_TRUE(wrong->Visible());
+    field->SetText(QStringLiteral("i"));
+    EXPECT_FALSE(wrong->Visible());
+    EXPECT_FALSE(right->Visible());
+    // Each note on one line of its place, right of the check button.
+    for (TVXObjBase* note : {wrong, right}) {
+        auto* label = dynamic_cast<TVXObjLabel*>(note);
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(float(label->LabelTextWidth()), label->ObjRect().Width()) << label->FName.toStdString();
+        EXPECT_GE(label->ObjRect().Left, sample::ExercisesCheckX + sample::ExercisesCheckWidth);
+    }
 }
 
 } // namespace

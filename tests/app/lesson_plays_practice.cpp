@@ -275,7 +275,10 @@ void PlayPictures(TSteps& steps)
 
     // The questioner: each question asked by its number and answered by a
     // tap, "red" for the sun first, then the answers.
-    const auto question = [](int32_t i) { return TPointF { PictureLeft(2) + PictureQuestionX(i) + 20, PictureTop + 25 }; };
+    const auto question = [](int32_t i) {
+        return TPointF { PictureLeft(2) + PictureQuestionX(i) + PictureQuestionWidth / 2.0f,
+            PictureTop + PictureQuestionY + PictureQuestionHeight / 2.0f };
+    };
     const auto answer = [](int32_t i) {
         return TPointF { PictureAnswerX(i) + PictureAnswerWidth / 2.0f, PictureAnswerY(i) + PictureAnswerHeight / 2.0f };
     };

@@ -291,10 +291,12 @@ void PlayExercisesPage(TSteps& steps)
     steps.Pause();
     TapCheck(steps);
     // "am", the keyboard put away by a tap beside the box, then the check:
-    // right, the note green.
+    // right, the note green. The red note goes with the first change.
     TapAnswerBox(steps);
     WaitKeyboardShown(steps);
     TapKey(steps, course::TKeyboardKind::Lower, QStringLiteral("#8"));
+    steps.Pause();
+    steps.Shot(QStringLiteral("words-exercise-changed"));
     TapKey(steps, course::TKeyboardKind::Lower, QStringLiteral("#8"));
     TapKeys(steps, QStringLiteral("am"));
     steps.Click(ExercisesAnswerX + 20, ExercisesAnswerY + ExercisesAnswerHeight + 20);
@@ -499,6 +501,12 @@ void CheckWordLessonShots(const TempFolder& folder, const TPlayWindow& window)
         EXPECT_TRUE(window.HasInk(image, s.X, s.Y, float(s.W), float(s.H), FromTColor(s.Shows)));
         EXPECT_FALSE(window.HasInk(image, s.X, s.Y, float(s.W), float(s.H), FromTColor(s.NotAlso)));
     }
+    // Neither note while the answer is being changed.
+    const QImage changed(folder.File(QStringLiteral("words-exercise-changed.ppm")));
+    for (const uint32_t note : {NoteWrongColor, NoteRightColor})
+        EXPECT_FALSE(window.HasInk(changed, ExercisesNoteX, ExercisesNoteY, float(ExercisesNoteWidth),
+            float(ExercisesNoteHeight), FromTColor(note)))
+            << "the note of the answer before";
     // Each keyboard whole, at its picture's size, where its keys were tapped
     // (in a window as wide as it at least).
     if (const TKeyboardPictures& k = Keyboards(); k.Lower && k.Upper && window.KeyboardScale() == 1) {

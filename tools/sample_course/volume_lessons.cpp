@@ -6,7 +6,9 @@
 #include "objects/exercise/vx_connector.h"
 #include "objects/exercise/vx_multi_checker.h"
 #include "objects/vx_label.h"
+#include "exercise/exer_multi_checks.h"
 #include "sample_scene/exercises_page.h"
+#include "sample_scene/practice_page.h"
 
 #include <type_traits>
 
@@ -46,6 +48,8 @@ T* BuildPage(TVXScene& scene, uint32_t background, const QString& heading, const
         exercise->SetHeaderFontName(QStringLiteral("DejaVu Sans"));
         exercise->SetHeaderFontSize(16);
         exercise->SetHeaderFontBold(true);
+        // Rows a finger high: a row's whole Đúng and Sai cells take the tap.
+        exercise->Grid().SetItemDistance(sample::PracticeGridSpacing);
     }
     exercise->SetDataText(text);
     sample::AddPageButton(scene, QStringLiteral("Check"), QString::fromUtf8("Kiểm tra"), OwnCheckX, OwnButtonY,

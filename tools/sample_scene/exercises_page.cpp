@@ -17,6 +17,7 @@
 #include "sample_scene/choice_question.h"
 #include "sample_scene/sample_pages.h"
 #include "sample_scene/sample_scene.h"
+#include "sample_scene/word_pages.h"
 
 #include <QFileInfo>
 
@@ -150,6 +151,9 @@ void BuildExercisesPage(TVXScene& scene)
     field->FRoundSize = 6;
     field->FAlign = 1;
     field->FEnglish = true;
+    // The last check's note goes as soon as the answer changes: it spoke of
+    // the answer that was there.
+    field->SetCustomMacro(1, field->CompileMacroText(HideCheckNotesScript(QString())));
 
     // The Check button and its caption (the caption lets presses through).
     auto check = std::make_unique<TVXObjButton>();
@@ -172,8 +176,9 @@ void BuildExercisesPage(TVXScene& scene)
     // and the mark.
     AddCheckNotes(scene, QString(), QString::fromUtf8("Đúng rồi!"), QString::fromUtf8("Chưa đúng, em thử lại nhé."),
         ExercisesNoteX, ExercisesNoteY, ExercisesNoteWidth, ExercisesNoteHeight, 18);
-    AddLabel(scene, QStringLiteral("MarkCaption"), QString::fromUtf8("Điểm:"), 130, 330, 80, 36, 18, InkColor);
-    TVXObjLabel* mark = AddLabel(scene, ExercisesMarkName, QString(), 215, 330, 60, 36, 18, InkColor);
+    AddLabel(scene, QStringLiteral("MarkCaption"), QString::fromUtf8("Điểm:"), ExercisesTitleX, 330, 80, 36, 18,
+        InkColor);
+    TVXObjLabel* mark = AddLabel(scene, ExercisesMarkName, QString(), ExercisesTitleX + 85, 330, 60, 36, 18, InkColor);
     mark->FUseValue = true;
 
     // The results table, opened for writing when the page starts.

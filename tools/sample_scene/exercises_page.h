@@ -48,7 +48,7 @@ inline constexpr float ExercisesAnswerX = 330;
 inline constexpr float ExercisesAnswerY = 180;
 inline constexpr int32_t ExercisesAnswerWidth = 200;
 inline constexpr int32_t ExercisesAnswerHeight = 44;
-inline constexpr float ExercisesCheckX = 130;
+inline constexpr float ExercisesCheckX = ExercisesTitleX;
 inline constexpr float ExercisesCheckY = 260;
 inline constexpr int32_t ExercisesCheckWidth = 160;
 inline constexpr int32_t ExercisesCheckHeight = 48;
@@ -59,9 +59,9 @@ inline constexpr uint32_t ExercisesPageColor = 0xFFE8F6E8u;
 inline constexpr uint32_t ExercisesRightColor = NoteRightColor;
 inline constexpr uint32_t ExercisesWrongColor = NoteWrongColor;
 // Where the notes show (scene units).
-inline constexpr float ExercisesNoteX = 305;
+inline constexpr float ExercisesNoteX = 325;
 inline constexpr float ExercisesNoteY = 264;
-inline constexpr int32_t ExercisesNoteWidth = 350;
+inline constexpr int32_t ExercisesNoteWidth = 330;
 inline constexpr int32_t ExercisesNoteHeight = 40;
 inline const QString ExercisesResultsName = QStringLiteral("Results");
 // The results table: LESSON (text) and MARK (0 or 1), a record per check.

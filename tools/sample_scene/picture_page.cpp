@@ -77,7 +77,8 @@ std::unique_ptr<TBitmap> DrawPicture(bool gaps = false)
                 c = 0xFF5A3418u; // the door
             if (gaps)
                 for (const TRect& g : PictureGaps)
-                    if (x >= g.Left && x < g.Right && y >= g.Top && y < g.Bottom)
+                    if (x >= g.Left - PictureGapBorder && x < g.Right + PictureGapBorder
+                        && y >= g.Top - PictureGapBorder && y < g.Bottom + PictureGapBorder)
                         c = 0xFFFFFFFFu;
             row[x] = c;
         }
@@ -137,14 +138,19 @@ QByteArray PictureQuestionsData()
 {
     TExerQuestionerModel m({0, 0, float(PictureWidth), float(PictureHeight)});
     m.SetPicture(LargePicture());
+    // The buttons' face: two frames side by side, as it waits and pressed.
     auto dib = std::make_unique<TDibObject>(true);
-    auto face = std::make_unique<TBitmap>(40, 30);
-    face->Clear(0xFF2060C0u);
+    auto face = std::make_unique<TBitmap>(2 * PictureQuestionWidth, PictureQuestionHeight);
+    for (int32_t y = 0; y < PictureQuestionHeight; ++y) {
+        uint32_t* row = face->ScanLine(y);
+        for (int32_t x = 0; x < 2 * PictureQuestionWidth; ++x)
+            row[x] = x < PictureQuestionWidth ? 0xFF2060C0u : 0xFF184890u;
+    }
     dib->AssignBitmap(std::move(face));
     m.SetQuestionDib(std::move(dib));
     const char* questions[] = {"What is in the sky?", "What colour is the house?", "How many trees can you see?"};
     for (int32_t i = 0; i < 3; ++i) {
-        m.AddButton(int32_t(PictureQuestionX(i)), 10, QString::number(i + 1));
+        m.AddButton(int32_t(PictureQuestionX(i)), PictureQuestionY, QString::number(i + 1));
         auto q = std::make_unique<TExerQuestionItem>();
         q->Question = QString::fromLatin1(questions[i]);
         q->AddAnswer(QString::fromLatin1(PictureAnswers[i]));

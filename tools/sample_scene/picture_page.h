@@ -56,7 +56,10 @@ inline constexpr int32_t PictureButtonWidth = 150;
 inline constexpr float PictureAgainStep = 170;
 // The worksheet's gaps (picture units): under the house, under the tree and
 // in the sky, with the words they take.
-inline constexpr TRect PictureGaps[3] = {{50, 268, 170, 292}, {200, 268, 300, 292}, {150, 30, 225, 54}};
+// Each is PictureGapBorder inside a white box: a closed gap's text and the
+// caret sit within the white.
+inline constexpr TRect PictureGaps[3] = {{50, 262, 170, 294}, {200, 262, 300, 294}, {150, 24, 225, 56}};
+inline constexpr int32_t PictureGapBorder = 4;
 inline const char* const PictureGapWords[3] = {"house", "tree", "sun"};
 // The answers to tap (two rows of two under the question, each
 // PictureAnswerWidth x PictureAnswerHeight); the questions' answers are
@@ -67,8 +70,14 @@ inline constexpr int32_t PictureAnswerHeight = 40;
 constexpr float PictureAnswerX(int32_t i) { return PictureLeft(2) + float(i % 2) * 175.0f; }
 constexpr float PictureAnswerY(int32_t i) { return PictureRowY + 40 + float(i / 2) * 46.0f; }
 inline constexpr float PictureQuestionButtonY = PictureRowY + 40 + 2 * 46.0f;
-// The questioner's numbered buttons (picture units): 40 x 30 at (10 + 50 i, 10).
-constexpr float PictureQuestionX(int32_t i) { return 10.0f + 50.0f * float(i); }
+// The questioner's numbered buttons (picture units): PictureQuestionWidth x
+// PictureQuestionHeight at (PictureQuestionX(i), PictureQuestionY), the number
+// centred, the left clear for the wrong mark (20 units square at the
+// top-left).
+inline constexpr int32_t PictureQuestionWidth = 64;
+inline constexpr int32_t PictureQuestionHeight = 34;
+inline constexpr int32_t PictureQuestionY = 10;
+constexpr float PictureQuestionX(int32_t i) { return 10.0f + 74.0f * float(i); }
 // The sky's colour in the picture ($AARRGGBB).
 inline constexpr uint32_t PictureSkyColor = 0xFFB8DCF4u;
 

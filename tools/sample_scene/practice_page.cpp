@@ -3,6 +3,7 @@
 #include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
 #include "exercise/exer_list.h"
+#include "exercise/exer_multi_checks.h"
 #include "objects/exercise/vx_arranger.h"
 #include "objects/exercise/vx_checker.h"
 #include "objects/exercise/vx_connector.h"
@@ -101,6 +102,7 @@ void BuildPracticePage(TVXScene& scene)
     grid->SetHeaderFontName(QStringLiteral("DejaVu Sans"));
     grid->SetHeaderFontSize(15);
     grid->SetHeaderFontBold(true);
+    grid->Grid().SetItemDistance(PracticeGridSpacing);
     grid->SetDataText(PracticeGridText());
 
     AddTitleAndNote(scene, PracticeArrangerName, QString::fromUtf8("Sắp xếp các câu."), PracticeArranger);

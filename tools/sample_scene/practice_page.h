@@ -49,7 +49,11 @@ struct TPracticePlace
 // under it.
 inline constexpr TPracticePlace PracticeChecker {150, 76, 500, 130};
 inline constexpr TPracticePlace PracticeConnector {690, 76, 510, 130};
-inline constexpr TPracticePlace PracticeGrid {150, 310, 500, 140};
+inline constexpr TPracticePlace PracticeGrid {150, 310, 500, 190};
+// The grid's rows: PracticeGridSpacing apart, so that a row's Đúng and Sai
+// cells (the whole cell takes the tap, not only its small circle) are a
+// finger high.
+inline constexpr int32_t PracticeGridSpacing = 20;
 inline constexpr TPracticePlace PracticeArranger {690, 310, 335, 190};
 // The days' list shows all seven, each row PracticeDayRow high (a finger's
 // width), with nothing to scroll.

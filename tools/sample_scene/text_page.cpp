@@ -7,6 +7,7 @@
 #include "objects/vx_background.h"
 #include "objects/vx_label.h"
 #include "objects/vx_scrollbar.h"
+#include "objects/vx_timer.h"
 #include "objects/vx_track_bar.h"
 #include "platform/bitmap.h"
 #include "sample_scene/sample_pages.h"
@@ -96,9 +97,14 @@ void BuildTextPage(TVXScene& scene)
     slider->FPassColor = 0x00C08040;
     slider->FBorderColor = 0x00C08040;
     auto* sliderObj = scene.AddObject(std::move(slider));
-    SetClickScript(sliderObj, KeyboardAwayScript + QStringLiteral("\nParagraph.Size := 12 + Slider.Position / 10\n"
-                                                                  "SliderValue.Value := Slider.Position"));
-    TVXObjLabel* sliderValue = AddLabel(scene, QStringLiteral("SliderValue"), QString(), 450, 262, 80, 30, 16, 0x00C08040);
+    SetClickScript(sliderObj, KeyboardAwayScript + u'\n' + TextSliderScript);
+    auto timer = std::make_unique<TVXObjTimer>();
+    timer->FName = TextSliderFollowName;
+    timer->FInterval = 5;
+    timer->FAutoDie = false;
+    auto* follow = scene.AddObject(std::move(timer));
+    follow->SetEventMacro(EventSlotOfCode(ecUser), follow->CompileMacroText(TextSliderScript));
+    TVXObjLabel* sliderValue = AddLabel(scene, TextSliderValueName, QString(), 450, 262, 80, 30, 16, 0x00C08040);
     sliderValue->FUseValue = true;
     sliderValue->FValue = 40;
     sliderValue->FWrapText = false;

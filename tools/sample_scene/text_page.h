@@ -52,8 +52,17 @@ inline constexpr uint32_t TextPageColor = 0xFFFFF4DCu;
 inline constexpr uint32_t TextTitleColor = 0x00802010u;
 inline const QString TextTitle = QString::fromUtf8("Chữ, thanh cuộn và thanh trượt");
 
-// The start script: the slider at 40 (bars do not store their positions).
-inline const QString TextStartScript = QStringLiteral("Slider.Position := 40");
+inline const QString TextSliderValueName = QStringLiteral("SliderValue");
+inline const QString TextSliderFollowName = QStringLiteral("SliderFollow");
+// What the slider's position sets: the paragraph's size and the whole number
+// beside the slider. Run by a drag of the knob and, every few frames, by the
+// timer TextSliderFollowName, since a tap on the track moves the knob without
+// the slider's click script.
+inline const QString TextSliderScript = QStringLiteral("Paragraph.Size := 12 + ROUND(Slider.Position / 10)\n"
+                                                       "SliderValue.Value := ROUND(Slider.Position)");
+// The start script: the slider at 40 (bars do not store their positions),
+// and the timer that keeps its number up to date started.
+inline const QString TextStartScript = QStringLiteral("Slider.Position := 40\nSliderFollow.Active := 1");
 // The scene's key script: a typed character goes into the typing box,
 // Backspace (8) takes the last one back, other control characters are left out.
 QString TypingScript();

@@ -282,15 +282,14 @@ void BuildToysPage(TVXScene& scene)
     AddButton(scene, ToysZoomName, ToysZoomInCaption(), ToysZoomX, ToysZoomY,
         ToysZoomScript());
 
+    // A downloader for a word list, which no button switches on: the course
+    // is played without a server to fetch it from, and a button that could
+    // only ever say the list did not come would be a check that never
+    // answers right.
     auto fetch = std::make_unique<TVXObjDownloader>();
     fetch->FName = QStringLiteral("Fetch");
     fetch->FURL = QStringLiteral("http://127.0.0.1:8765/words.txt");
-    auto* downloader = scene.AddObject(std::move(fetch));
-    downloader->SetEventMacro(EventSlotOfCode(ecEnd),
-        downloader->CompileMacroText(QString::fromUtf8(
-            "If Fetch.Success = 1\nFetchNote.Info := \"Đã tải xong.\"\nElse\nFetchNote.Info := \"Chưa tải được.\"\nEndIf")));
-    AddButton(scene, QStringLiteral("FetchWords"), QString::fromUtf8("Tải bài"), 880, 380, QStringLiteral("Fetch.Active := 1"));
-    AddLabel(scene, QStringLiteral("FetchNote"), QString(), 1050, 384, 170, 36, 16, kInk);
+    scene.AddObject(std::move(fetch));
 
     SetPageScript(scene, SceneMacro::OnInit,
         QString::fromUtf8("Words.Row := 1\nWords.Column := 1\n$en := Words.Data\nWords.Column := 2\n"

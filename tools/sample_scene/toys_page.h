@@ -16,9 +16,8 @@
 //     page's tune; "Phóng to" switches a zoom (kind 60) on, which grows the
 //     page about its top-left corner, so that the signpost, the button itself
 //     and the button back stay in view, and then says "Thu nhỏ" and switches
-//     it off; "Tải bài" switches a downloader (kind 58) on, which fetches a
-//     word list from the school's server named in its URL and says whether
-//     it came.
+//     it off; a downloader (kind 58) names a word list on the school's
+//     server, but no button switches it on: the course has no server.
 
 #include "sample_scene/sample_pages.h"
 

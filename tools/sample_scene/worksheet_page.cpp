@@ -5,6 +5,7 @@
 #include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
 #include "exercise/exer_pic_matcher.h"
+#include "exercise/exercise_model.h"
 #include "graphics/dib_canvas.h"
 #include "graphics/large_image.h"
 #include "objects/exercise/vx_exer_filling.h"
@@ -16,6 +17,7 @@
 #include "odf/odf_file.h"
 #include "odf/odf_format.h"
 #include "platform/bitmap.h"
+#include "platform/font.h"
 #include "sample_scene/sample_pages.h"
 #include "sample_scene/word_pages.h"
 
@@ -48,6 +50,37 @@ std::unique_ptr<TLargeImage> MatchPicture()
     return picture;
 }
 
+// A word button's picture: two frames side by side (as it waits, and pressed),
+// the word right of a blank for the wrong mark.
+std::unique_ptr<TDibObject> WordPicture(const QString& word)
+{
+    constexpr int32_t w = WorksheetWordWidth;
+    constexpr int32_t h = WorksheetWordHeight;
+    auto bm = std::make_unique<TBitmap>(2 * w, h);
+    bm->Clear(0);
+    if (auto canvas = TDibCanvas::CreateFromBitmap(bm.get(), TCanvasQuality::HighQuality)) {
+        canvas->SetScaleFactor(1);
+        TFont font;
+        font.SetFamily(QStringLiteral("DejaVu Sans"));
+        font.SetSize(16);
+        canvas->SetFont(font);
+        if (canvas->BeginScene()) {
+            for (int32_t f = 0; f < 2; ++f) {
+                const float x = float(f * w);
+                canvas->FillRect({x, 0, x + w, float(h)}, f == 0 ? TColor(0x00C07030) : TColor(0x00905020), 1);
+                canvas->Rectangle({x + 1, 1, x + w - 1, float(h - 1)}, TColor(0x00FFFFFF), 2, 1);
+                TRectF t {x + WorksheetWordBlank, 0, x + w - 4, float(h)};
+                t.Top += (t.Height() - canvas->TextHeight()) / 2;
+                TExerciseModel::DrawText(
+                    *canvas, t, word, font.Style(), 0xFFFFFFFFu, TTextAlign::Center, false, false);
+            }
+            canvas->EndScene();
+        }
+    }
+    auto dib = std::make_unique<TDibObject>(true);
+    dib->AssignBitmap(std::move(bm));
+    return dib;
+}
 
 } // namespace
 
@@ -66,14 +99,14 @@ QByteArray WorksheetMatchData()
     TExerPicMatchModel m({0, 0, float(WorksheetMatchWidth), float(WorksheetMatchHeight)});
     m.SetPicture(MatchPicture());
     for (int32_t i = 0; i < 3; ++i) {
-        const int32_t top = WorksheetBoxTop(i);
-        m.AddItem({WorksheetBoxLeft, top, WorksheetBoxLeft + WorksheetBoxWidth, top + WorksheetBoxHeight},
-            QString::fromLatin1(WorksheetSwatches[i]), TExerComplexItemType::diSpace, 0);
+        m.AddItem(WorksheetBoxTarget(i), QString::fromLatin1(WorksheetSwatches[i]), TExerComplexItemType::diSpace, 0);
     }
-    // The words wait in a row at the bottom, not in their colours' order.
-    for (int32_t j = 0; j < 3; ++j)
-        m.AddButton(nullptr, WorksheetWordLeft(j), WorksheetWordTop,
-            QString::fromLatin1(WorksheetSwatches[WorksheetWordOrder[j]]));
+    // The words wait in a row at the bottom, not in their colours' order;
+    // each picture shows its word (the holder shows no button text).
+    for (int32_t j = 0; j < 3; ++j) {
+        const QString word = QString::fromLatin1(WorksheetSwatches[WorksheetWordOrder[j]]);
+        m.AddButton(WordPicture(word), WorksheetWordLeft(j), WorksheetWordTop, word);
+    }
     return m.GetDataBuffer(100);
 }
 
@@ -128,8 +161,8 @@ void BuildWorksheetPage(TVXScene& scene)
     match->FFontSize = 16;
     auto* matcher = static_cast<TVXObjPicMatcher*>(scene.AddObject(std::move(match)));
     matcher->SetSize(WorksheetMatchWidth, WorksheetMatchHeight);
-    matcher->SetShowText(true);
-    matcher->SetButtonColor(0x00C07030);
+    // The words' pictures show their text.
+    matcher->SetShowText(false);
     matcher->SetDataBuffer(WorksheetMatchData());
 
     // The matcher's data from the table beside the page, when the page starts.

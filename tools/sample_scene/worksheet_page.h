@@ -19,6 +19,8 @@
 // writer makes beside the page (WorksheetPageFiles). The same data is written
 // beside the page as "worksheets_match.dat" for scripts that hand it over.
 
+#include "platform/types.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -62,7 +64,22 @@ constexpr int32_t WorksheetBoxTop(int32_t i) { return 12 + 62 * i; }
 inline constexpr const char* WorksheetSwatches[3] = {"red", "green", "blue"};
 inline constexpr int32_t WorksheetWordOrder[3] = {2, 0, 1};
 constexpr int32_t WorksheetWordLeft(int32_t j) { return 40 + 130 * j; }
-inline constexpr int32_t WorksheetWordTop = 196;
+inline constexpr int32_t WorksheetWordTop = 190;
+// Each word is a picture WorksheetWordWidth x WorksheetWordHeight with its
+// text right of a blank WorksheetWordBlank wide: the check's wrong mark (20
+// units square, at the word's top-left) lands there, not on the letters. A
+// box's target is the word's size in the middle of its outline, so a dropped
+// word sits centred in the box.
+inline constexpr int32_t WorksheetWordWidth = 112;
+inline constexpr int32_t WorksheetWordHeight = 36;
+inline constexpr int32_t WorksheetWordBlank = 26;
+constexpr TRect WorksheetBoxTarget(int32_t i)
+{
+    return {WorksheetBoxLeft + (WorksheetBoxWidth - WorksheetWordWidth) / 2,
+        WorksheetBoxTop(i) + (WorksheetBoxHeight - WorksheetWordHeight) / 2,
+        WorksheetBoxLeft + (WorksheetBoxWidth + WorksheetWordWidth) / 2,
+        WorksheetBoxTop(i) + (WorksheetBoxHeight + WorksheetWordHeight) / 2};
+}
 // Under each exercise: its notes (name + "NoteRight" / "NoteWrong") at
 // WorksheetNoteY, and its buttons at WorksheetButtonY, "Kiểm tra" at the
 // exercise's left, "Làm lại" WorksheetButtonStep right of it.
