@@ -118,6 +118,7 @@ void TVXScene::Reset()
     HasDeletedObjects = false;
     NeedDrawNow = true;
     KeyBuffer.fill(false);
+    KeyTaps.fill(false);
     FZoom = 1;
     FZoomCenter = {};
     FZoomOrg = {};

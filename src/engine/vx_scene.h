@@ -513,6 +513,9 @@ public:
     // Virtual keys 1..10 (1 Left, 2 Right, 3 Up, 4 Down, 5 Space, 6 Enter,
     // 7 Escape, 8 Ctrl, 9 Shift, 10 Alt); other ids are ignored.
     void SetKeyState(int32_t keyId, bool down);
+    // The next key pass sees the key down, even when it is let go (or never
+    // held) before that pass: a quick tap on a key pad lands once.
+    void TapKey(int32_t keyId);
     // Runs the key's down or up macro at once.
     void PerformKeyEvent(int32_t keyId, bool down);
     // The key pass of the action pass: up macros of released keys, down
@@ -717,6 +720,8 @@ public:
     int16_t GraphOpacity = 100;
     std::array<bool, 10> KeyStates {};
     std::array<bool, 10> KeyBuffer {};
+    // Keys tapped since the last key pass; that pass takes them as down.
+    std::array<bool, 10> KeyTaps {};
     int16_t FFadeDelta = 0;
     int16_t FCurrentFade = 0;
     float FZoom = 1;

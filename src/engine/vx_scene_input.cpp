@@ -266,6 +266,14 @@ void TVXScene::SetKeyState(int32_t keyId, bool down)
     KeyBuffer[size_t(keyId - 1)] = down;
 }
 
+void TVXScene::TapKey(int32_t keyId)
+{
+    TSceneLock lock(Monitor());
+    if (keyId < 1 || keyId > 10)
+        return;
+    KeyTaps[size_t(keyId - 1)] = true;
+}
+
 void TVXScene::PerformKeyEvent(int32_t keyId, bool down)
 {
     TSceneLock lock(Monitor());
@@ -281,6 +289,9 @@ void TVXScene::PerformKeyEvent(int32_t keyId, bool down)
 
 void TVXScene::KeyPass()
 {
+    // A tap counts in this pass only; keys the pass skips drop theirs.
+    const std::array<bool, 10> taps = KeyTaps;
+    KeyTaps.fill(false);
     if (NoKeyboardProcess)
         return;
     const TVXObjBase* focused = FocusedObj();
@@ -290,12 +301,13 @@ void TVXScene::KeyPass()
         if (restricted && k != 6 && k != 7)
             continue;
         const size_t at = size_t(k - 1);
-        if (!KeyBuffer[at] && KeyStates[at] && SceneMacro(uint8_t(k + 10))) {
+        const bool down = KeyBuffer[at] || taps[at];
+        if (!down && KeyStates[at] && SceneMacro(uint8_t(k + 10))) {
             FEventValue1 = 0;
             FEventValue2 = 0;
             RunSceneMacro(uint8_t(k + 10));
         }
-        KeyStates[at] = KeyBuffer[at];
+        KeyStates[at] = down;
         if (KeyStates[at] && SceneMacro(uint8_t(k))) {
             FEventValue1 = 0;
             FEventValue2 = 0;

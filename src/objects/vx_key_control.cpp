@@ -58,6 +58,7 @@ void TVXObjKeyControl::CopyFrom(const TVXObjBase& source)
     FStyle = kind::KeyControl;
     FCurrentKey = 0;
     FNextKey = 0;
+    FQueuedTaps = 0;
     if (const auto* other = dynamic_cast<const TVXObjKeyControl*>(&source))
         FRegions = other->FRegions;
 }
@@ -70,19 +71,32 @@ void TVXObjKeyControl::BeforePlay()
 
 // ---- Keys ----
 
+TVXScene* TVXObjKeyControl::KeyScene() const
+{
+    if (!FParent)
+        return nullptr;
+    // The sub scene takes no arrow keys: a pad there drives the main scene.
+    return FParent->ThisIsSubScene && FParent->MainScene ? FParent->MainScene : FParent;
+}
+
 void TVXObjKeyControl::SetKey(int32_t key, bool down)
 {
-    if (key < 1 || key > 5 || !FParent)
+    TVXScene* scene = KeyScene();
+    if (key < 1 || key > 5 || !scene)
         return;
-    // The sub scene takes no arrow keys: a pad there drives the main scene.
-    TVXScene* scene = FParent->ThisIsSubScene && FParent->MainScene ? FParent->MainScene : FParent;
     scene->SetKeyState(key, down);
+    // Let go before the key pass, a landed press still counts there once.
+    if (down)
+        scene->TapKey(key);
 }
 
 void TVXObjKeyControl::SetCurrentKey(int32_t k)
 {
     if (k == FCurrentKey)
         return;
+    // Let go before it landed: it lands with the next frame all the same.
+    if (FNextKey >= 1 && FNextKey <= 5)
+        FQueuedTaps |= 1u << (FNextKey - 1);
     SetKey(FCurrentKey, false);
     FCurrentKey = k;
     FNextKey = k;
@@ -110,6 +124,13 @@ void TVXObjKeyControl::PressAt(float x, float y)
 void TVXObjKeyControl::Action(TVXDibContext& context)
 {
     TVXObjBase::Action(context);
+    if (FQueuedTaps != 0) {
+        if (TVXScene* scene = KeyScene())
+            for (int32_t key = 1; key <= 5; ++key)
+                if (FQueuedTaps & (1u << (key - 1)))
+                    scene->TapKey(key);
+        FQueuedTaps = 0;
+    }
     if (FNextKey != 0) {
         SetKey(FNextKey, true);
         FNextKey = 0;
@@ -166,8 +187,11 @@ void TVXObjKeyControl::Draw(TVXDibContext& context)
 
 void TVXObjKeyControl::SetVisible(bool value)
 {
-    if (!value && FEnabled)
+    if (!value && FEnabled) {
         SetCurrentKey(0);
+        // A hidden pad has no frames: what had not landed is dropped.
+        FQueuedTaps = 0;
+    }
     TVXObjBase::SetVisible(value);
 }
 

@@ -6,7 +6,10 @@
 // region holds that key down in the scene exactly as the keyboard would
 // (the press lands at the next frame); sliding onto another region releases
 // the first key at once and holds the other from the next frame; releasing
-// lets the key go. A key pad in the sub scene drives the main scene's keys.
+// lets the key go. Every press lands once, however short: the scene's next
+// key pass sees a landed key down even when it was let go before that pass,
+// and a key let go before its frame still lands then as a tap. A key pad in
+// the sub scene drives the main scene's keys.
 //
 // Property text: one "Region:" line per region, "left,top,right,bottom" TAB
 // key. No script properties of its own; no bytes beyond the base record.
@@ -52,21 +55,27 @@ public:
     int32_t RegionAt(float x, float y) const;
     // Holds the key of the region at the scene point; nothing off the regions.
     void PressAt(float x, float y);
-    // Releases the current key at once and queues k for the next frame.
+    // Releases the current key at once and queues k for the next frame; a
+    // queued key that had not landed yet stays queued as a tap.
     void SetCurrentKey(int32_t k);
     void AddRegion(const QString& value);
 
     const std::vector<TKeyRegionInfo>& Regions() const { return FRegions; }
     int32_t CurrentKey() const { return FCurrentKey; }
     int32_t NextKey() const { return FNextKey; }
+    // Keys let go before their frame, waiting to land as taps (bit k - 1).
+    uint32_t QueuedTaps() const { return FQueuedTaps; }
 
 private:
+    // The scene whose keys the pad drives, none when it has no scene.
+    TVXScene* KeyScene() const;
     void SetKey(int32_t key, bool down);
     static void WriteRegionLines(const TVXObjKeyControl& obj, QString& text);
 
     std::vector<TKeyRegionInfo> FRegions;
     int32_t FCurrentKey = 0;
     int32_t FNextKey = 0;
+    uint32_t FQueuedTaps = 0;
 };
 
 } // namespace mirelo

@@ -296,6 +296,31 @@ TEST_F(Input, KeyPassRunsDownWhileHeldAndUpOnce)
     EXPECT_EQ(ready.runner.Runs[0].Style, 0);
 }
 
+TEST_F(Input, KeyPassSeesATapOnce)
+{
+    for (int k = 1; k <= 3; ++k) {
+        ready.SetMacro(uint8_t(k), QStringLiteral("down%1").arg(k));
+        ready.SetMacro(uint8_t(k + 10), QStringLiteral("up%1").arg(k));
+    }
+    // Key 1 tapped and let go, key 2 tapped while held, key 3 tapped while
+    // the scene takes no keys: its tap does not wait for a later pass.
+    scene.TapKey(1);
+    scene.SetKeyState(2, true);
+    scene.TapKey(2);
+    scene.TapKey(0);
+    scene.TapKey(11);
+    scene.DoAction(&context);
+    scene.NoKeyboardProcess = true;
+    scene.TapKey(3);
+    scene.DoAction(&context);
+    scene.NoKeyboardProcess = false;
+    scene.SetKeyState(2, false);
+    scene.DoAction(&context);
+    scene.DoAction(&context);
+    EXPECT_EQ(ready.runner.Texts(), (QStringList {"down1", "down2", "up1", "up2"}));
+    EXPECT_EQ(scene.KeyBuffer, (std::array<bool, 10> {}));
+}
+
 TEST_F(Input, KeyPassRestrictions)
 {
     struct TCase {

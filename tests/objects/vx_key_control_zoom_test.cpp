@@ -66,6 +66,57 @@ TEST_F(KeyControl, PressesLandAtTheNextFrameAndReleasesAtOnce)
     EXPECT_EQ(Held(world.scene), "-----");
 }
 
+// Quick taps: the scene's key scripts see every press once, however short,
+// and a held key is as before. Steps: L or R presses Left or Right (sliding
+// there while pressed), U releases, H hides the pad, F runs a frame. The
+// scripts write "d1" (Left down), "u1" (Left up) and so on, "|" ends a frame.
+TEST_F(KeyControl, EveryPressReachesTheKeyScriptsOnce)
+{
+    const struct {
+        const char* Name;
+        const char* Steps;
+        const char* Runs;
+    } cases[] = {
+        {"tap within one frame", "LUFFFF", "|d1|u1||"},
+        {"tap within two frames", "LFUFFF", "|d1|u1||"},
+        {"held for one key pass", "LFFUFF", "|d1|u1||"},
+        {"held", "LFFFFUFF", "|d1|d1|d1|u1||"},
+        {"slide before the press landed", "LRFFFUFF", "|d1 d2|u1 d2|u2||"},
+        {"slide before the key pass", "LFRFFUFF", "|d1|u1 d2|u2||"},
+        {"tap, then the same key held", "LULFFUFF", "|d1|u1||"},
+        {"tap dropped by hiding", "LUHFFF", "|||"},
+    };
+    TScriptRunner* runner = world.scene.ScriptRunner();
+    ASSERT_NE(runner, nullptr);
+    for (int k = 1; k <= 2; ++k) {
+        const std::pair<int, QString> scripts[]
+            = {{k, QStringLiteral("Log \"d%1\"")}, {k + 10, QStringLiteral("Log \"u%1\"")}};
+        for (const auto& [code, text] : scripts) {
+            auto script = runner->ParseMacroText(text.arg(k), false);
+            runner->AnalyzeMacroList(&world.scene, nullptr, *script);
+            world.scene.SetSceneMacro(uint8_t(code), std::move(script));
+        }
+    }
+    for (const auto& c : cases) {
+        std::string runs;
+        for (const char* step = c.Steps; *step; ++step) {
+            switch (*step) {
+            case 'L': pad->MouseDown(105, 55); break;
+            case 'R': pad->MouseMove(135, 55); break;
+            case 'U': pad->MouseUp(135, 55, gesture); break;
+            case 'H': pad->SetVisible(false); break;
+            case 'F':
+                world.Frame();
+                runs += world.TakeSaid().join(u' ').toStdString() + '|';
+                break;
+            }
+        }
+        EXPECT_EQ(runs, c.Runs) << c.Name;
+        EXPECT_EQ(Held(world.scene), "-----") << c.Name;
+        pad->SetVisible(true);
+    }
+}
+
 TEST_F(KeyControl, RegionsChooseTheKeyThatCanBeHeld)
 {
     const struct {
@@ -138,12 +189,15 @@ TEST_F(KeyControl, PropertyTextRecordAndClone)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->Regions().size(), 5u);
     EXPECT_EQ(testing::RecordOf(*back), record);
-    pad->MouseDown(105, 55);
+    pad->MouseDown(125, 55);
+    pad->MouseMove(105, 55);
     auto* copy = dynamic_cast<TVXObjKeyControl*>(world.scene.NewFrom(pad));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->Regions().size(), 5u);
     EXPECT_EQ(copy->CurrentKey(), 0);
     EXPECT_EQ(copy->NextKey(), 0);
+    EXPECT_EQ(pad->QueuedTaps(), 2u); // Right, let go before it landed
+    EXPECT_EQ(copy->QueuedTaps(), 0u);
 }
 
 class Zoomer : public ::testing::Test {
