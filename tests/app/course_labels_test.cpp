@@ -21,6 +21,7 @@
 #include "objects/exercise/vx_pic_matcher.h"
 #include "objects/exercise/vx_questioner.h"
 #include "objects/exercise/vx_textfield.h"
+#include "objects/vx_key_control.h"
 #include "objects/vx_label.h"
 #include "objects/vx_track_bar.h"
 #include "platform/bitmap.h"
@@ -250,6 +251,29 @@ TEST_F(CourseLabels, TheZoomButtonSaysWhatItsNextPressDoes)
         EXPECT_EQ(zoom->ShownText().toStdString(),
             (grown ? sample::ToysZoomOutCaption() : sample::ToysZoomInCaption()).toStdString());
     }
+    page->EndPlay();
+}
+
+// The toys page's key pad: each arrow takes a press in its third of the pad
+// (left, right, up, down: keys 1 to 4), and the middle none.
+TEST_F(CourseLabels, EachArrowOfTheKeyPadTakesAPress)
+{
+    auto page = Start(sample::ToysPageFile);
+    ASSERT_NE(page, nullptr);
+    TVXObjKeyControl* pad = nullptr;
+    for (int32_t i = 0; i < page->ObjectCount() && !pad; ++i)
+        pad = dynamic_cast<TVXObjKeyControl*>(page->GetObject(i));
+    ASSERT_NE(pad, nullptr);
+    const float third = sample::ToysPadSize / 3.0f;
+    const auto keyAt = [&](float col, float row) {
+        const int32_t region = pad->RegionAt(sample::ToysPadX + third * col, sample::ToysPadY + third * row);
+        return region < 0 ? 0 : pad->Regions()[size_t(region)].kriKey;
+    };
+    EXPECT_EQ(keyAt(0.5f, 1.5f), 1) << "left";
+    EXPECT_EQ(keyAt(2.5f, 1.5f), 2) << "right";
+    EXPECT_EQ(keyAt(1.5f, 0.5f), 3) << "up";
+    EXPECT_EQ(keyAt(1.5f, 2.5f), 4) << "down";
+    EXPECT_EQ(keyAt(1.5f, 1.5f), 0) << "the middle";
     page->EndPlay();
 }
 

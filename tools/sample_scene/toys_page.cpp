@@ -203,7 +203,7 @@ void BuildToysPage(TVXScene& scene)
     // Left 1, Right 2, Up 3, Down 4.
     const QString regions[] = {QStringLiteral("0,%1,%1,%2\t1").arg(t).arg(2 * t),
         QStringLiteral("%2,%1,%3,%2\t2").arg(t).arg(2 * t).arg(3 * t), QStringLiteral("%1,0,%2,%1\t3").arg(t).arg(2 * t),
-        QStringLiteral("%1,%2,%1,%3\t4").arg(t).arg(2 * t).arg(3 * t)};
+        QStringLiteral("%1,%2,%2,%3\t4").arg(t).arg(2 * t).arg(3 * t)};
     for (const QString& r : regions)
         pad->AddRegion(r);
     scene.AddObject(std::move(pad))->UpdateLocalRect();
