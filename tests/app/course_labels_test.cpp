@@ -17,6 +17,7 @@
 #include "graphics/dib_canvas.h"
 #include "graphics/vx_context.h"
 #include "objects/exercise/vx_exer_complex.h"
+#include "objects/exercise/vx_exer_holder.h"
 #include "objects/exercise/vx_multi_checker.h"
 #include "objects/exercise/vx_pic_matcher.h"
 #include "objects/exercise/vx_questioner.h"
@@ -28,6 +29,7 @@
 #include "platform/files.h"
 #include "sample_course/volume_lessons.h"
 #include "sample_scene/exercises_page.h"
+#include "sample_scene/holder_page.h"
 #include "sample_scene/picture_page.h"
 #include "sample_scene/practice_page.h"
 #include "sample_scene/sample_pages.h"
@@ -251,6 +253,17 @@ TEST_F(CourseLabels, TheZoomButtonSaysWhatItsNextPressDoes)
         EXPECT_EQ(zoom->ShownText().toStdString(),
             (grown ? sample::ToysZoomOutCaption() : sample::ToysZoomInCaption()).toStdString());
     }
+    page->EndPlay();
+}
+
+// The holder page opens on its first exercise, the one its button "1" shows.
+TEST_F(CourseLabels, TheHolderPageOpensOnItsFirstExercise)
+{
+    auto page = Start(sample::HolderPageFile);
+    ASSERT_NE(page, nullptr);
+    auto* holder = dynamic_cast<TVXObjExerHolder*>(page->GetObjectName(sample::HolderName));
+    ASSERT_TRUE(holder && holder->Count() == sample::HolderRecordCount);
+    EXPECT_EQ(holder->Current(), holder->Item(0));
     page->EndPlay();
 }
 

@@ -400,7 +400,9 @@ void PlayHolderPage(TSteps& steps)
     auto again = [&] { HolderButton(steps, HolderAgainX, HolderKeyWidth); };
     auto show = [&](int32_t i) { HolderButton(steps, HolderX + HolderShowStep * float(i), HolderShowWidth); };
     WaitBar(steps, HolderBarColor);
-    // The matcher it shows first: a word in a wrong box, then all in theirs.
+    // The matcher, its third: a word in a wrong box, then all in theirs.
+    show(2);
+    WaitBar(steps, HolderBarColor);
     DragWord(steps, HolderX, HolderY, 0, 0);
     check();
     WaitBar(steps, HolderWrongColor);

@@ -281,7 +281,10 @@ void BuildHolderPage(TVXScene& scene)
     AddPageButton(scene, HolderAgainName, QString::fromUtf8("Làm lại"), HolderAgainX, HolderButtonY, HolderKeyWidth,
         HolderBarColor, QStringLiteral("%1.Status := \"Redo\"\n").arg(HolderName) + help);
 
-    SetPageScript(scene, SceneMacro::OnInit, QStringLiteral("%1.AddExercises := \"1, 2, 3\"\n").arg(HolderName) + help);
+    // The page opens on the first exercise, the one its button "1" shows
+    // (adding them leaves the last one shown).
+    SetPageScript(scene, SceneMacro::OnInit,
+        QStringLiteral("%1.AddExercises := \"1, 2, 3\"\n%1.Index := 0\n").arg(HolderName) + help);
 }
 
 } // namespace mirelo::sample
