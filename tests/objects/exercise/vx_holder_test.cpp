@@ -647,10 +647,12 @@ TEST_F(HolderTest, TheHolderPageBuildsThreeExercisesFromItsTableAndShowsTheStory
         ASSERT_NE(holder, nullptr);
         page.DoAction(nullptr);
         ASSERT_EQ(holder->Count(), sample::HolderRecordCount);
-        EXPECT_EQ(holder->FCurrentExerIndex, 2) << "the last record of the list is shown";
+        EXPECT_EQ(holder->FCurrentExerIndex, 0) << "the page opens on the first record";
         EXPECT_EQ(holder->Item(0)->Style, 2);
         EXPECT_EQ(holder->Item(1)->Style, 4);
         EXPECT_EQ(holder->Item(2)->Style, 10);
+        page.GetObjectName(QStringLiteral("Show3"))->DoOnClick();
+        EXPECT_EQ(holder->FCurrentExerIndex, 2);
         auto* matcher = dynamic_cast<TVXObjPicMatcher*>(holder->Item(2)->Object());
         ASSERT_NE(matcher, nullptr);
         EXPECT_EQ(matcher->PicMatchModel()->ButtonCount(), 3) << "the worksheet page's matcher, filled by a record";
