@@ -181,7 +181,7 @@ void NameSoundLibraries()
 }
 
 // --scene: the scene in a window of its own, at the scene's size.
-int PlayScene(const mirelo::TProgramOptions& options)
+int PlayScene(const mirelo::TProgramOptions& options, const mirelo::TQuitOnSignals& quitOnSignals)
 {
     // Sound as in the course, but the sound libraries load with the first
     // sound rather than before the first frame (there is no intro to hide
@@ -205,7 +205,7 @@ int PlayScene(const mirelo::TProgramOptions& options)
     // No box stops a scene played alone: it plays from its first frame.
     WatchFrames(watch, options, [&window] { return &window.Player(); }, nullptr, window.Host(),
                 [] { QApplication::quit(); }, exitCode);
-    const int result = QApplication::exec();
+    const int result = quitOnSignals.Exec();
     return exitCode ? exitCode : result;
 }
 
@@ -242,7 +242,7 @@ int main(int argc, char** argv)
     mirelo::InstallEquationFormatHook();
     NameSoundLibraries();
     if (!options.Scene.isEmpty())
-        return PlayScene(options);
+        return PlayScene(options, quitOnSignals);
 
     // The course folder, and the course put there (or completed there) from
     // the one shipped; an install that stays incomplete is told in the window
@@ -319,7 +319,7 @@ int main(int argc, char** argv)
                 },
                 frm.Host(), [&frm] { frm.CloseWindow(); },
                 exitCode);
-    const int result = app.exec();
+    const int result = quitOnSignals.Exec();
     if (exitCode == 0 && frm.StartFailed())
         exitCode = kCourseDidNotStart;
     return exitCode ? exitCode : result;

@@ -63,4 +63,13 @@ int TQuitOnSignals::Received() const
     return gReceived.load();
 }
 
+int TQuitOnSignals::Exec() const
+{
+    // A signal after this check is read by the loop itself, where a quit
+    // ends it.
+    if (Received() != 0)
+        return 0;
+    return QCoreApplication::exec();
+}
+
 } // namespace mirelo

@@ -21,6 +21,11 @@ public:
 
     // The signal that asked to quit, 0 when none did.
     int Received() const;
+    // Runs the application's event loop and answers what it ended with; 0 at
+    // once when a signal asked to quit before the loop ran. A quit asked
+    // while events were handled before it (a blocking call's own loop reads
+    // the pipe too) does nothing in Qt, and the program would play on.
+    int Exec() const;
 
 private:
     std::unique_ptr<QSocketNotifier> FNotifier;
