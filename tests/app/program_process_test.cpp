@@ -440,6 +440,9 @@ protected:
     int Ended()
     {
         if (!Program.waitForFinished(60000)) {
+            // The program itself too: killing xvfb-run leaves it playing.
+            if (const qint64 pid = ReadText(Temp.FilePath(QStringLiteral("pid"))).toLongLong(); pid > 0)
+                ::kill(pid_t(pid), SIGKILL);
             Program.kill();
             Program.waitForFinished(5000);
             return -1;
