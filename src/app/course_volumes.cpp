@@ -198,8 +198,7 @@ std::optional<TVolumeArchiveJob::TEnd> NoRoom(
     };
     if (copy) {
         TDisk& disk = on(task.Data);
-        const int64_t block = std::max<int64_t>(1, disk.Room.BlockSize);
-        disk.Bytes += (*copy + block - 1) / block * block;
+        disk.Bytes += platform::WholeBlocks(*copy, disk.Room.BlockSize);
         disk.Names += 1;
     }
     if (unpack) {

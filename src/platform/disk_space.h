@@ -30,6 +30,14 @@ struct TDiskRoom {
 };
 TDiskRoom GetDiskRoom(const QString& folder);
 
+// What a file of bytes takes on a file system of blockSize blocks: whole
+// blocks (a block size of 0 or less counts as 1).
+inline int64_t WholeBlocks(int64_t bytes, int64_t blockSize)
+{
+    const int64_t block = blockSize > 0 ? blockSize : 1;
+    return (bytes + block - 1) / block * block;
+}
+
 // Tests answer for the file system's free bytes (GetDiskFreeBytes and
 // GetDiskRoom); an empty function restores the real ones.
 void SetDiskFreeBytesForTesting(std::function<int64_t(const QString& folder)> provider);

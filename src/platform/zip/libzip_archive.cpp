@@ -456,7 +456,7 @@ int64_t TZipContents::BytesOnDisk(int64_t blockSize) const
     const int64_t block = std::max<int64_t>(1, blockSize);
     int64_t bytes = (2 * int64_t(Folders) + 1) * block;
     for (const TZipFile& file : Files)
-        bytes += (file.Size + block - 1) / block * block;
+        bytes += WholeBlocks(file.Size, block);
     return bytes;
 }
 
