@@ -242,33 +242,6 @@ void TExerciseArrangerModel::DrawNumber(TDibCanvas& ACanvas, TKRVListItem& p)
     arrow->DrawInRect(*canvas, { left * s, top * s, (left + w) * s, (top + h) * s }, 100, 0);
 }
 
-TColor TExerciseArrangerModel::MarkColor(const TKRVListItem& p) const
-{
-    switch (FState) {
-    case TExerciseState::esDone:
-        return p.Data == p.Index + 1 ? FNormalColor : FWrongColor;
-    case TExerciseState::esAnswered:
-        return FAnswerColor;
-    default:
-        return kNoColor;
-    }
-}
-
-void TExerciseArrangerModel::DrawItem(TDibCanvas& ACanvas, int32_t Index, TKRVListItem& p, bool ASelected)
-{
-    const TColor mark = MarkColor(p);
-    if (mark == kNoColor) {
-        TKRVListModel::DrawItem(ACanvas, Index, p, ASelected);
-        return;
-    }
-    // The list draws an item in its own text colour: the mark stands in for
-    // it while the line is drawn.
-    const TColor own = p.TextColor;
-    p.TextColor = mark;
-    TKRVListModel::DrawItem(ACanvas, Index, p, ASelected);
-    p.TextColor = own;
-}
-
 void TExerciseArrangerModel::Hint()
 {
     if (FHintCount >= FMaxHint)
@@ -296,10 +269,6 @@ float TExerciseArrangerModel::Done()
         if (FList[size_t(i)]->Data == i + 1)
             ++c;
     FState = TExerciseState::esDone;
-    // The lines are drawn again in their marks, none of them under the
-    // highlight of the line last touched.
-    SetItemIndex(-1);
-    DropPictures();
     DoRefreshEvent();
     return float(c - FHintCount) / float(Count());
 }
@@ -327,7 +296,6 @@ void TExerciseArrangerModel::Answer()
             slot = std::move(rest[next++]);
     FList = std::move(placed);
     FState = TExerciseState::esAnswered;
-    SetItemIndex(-1);
     UpdateControl();
 }
 

@@ -8,11 +8,9 @@
 // The learner taps a line to select it, taps it again to pick it up (the host
 // shows a drag picture, and the other lines show the red arrow), and taps the
 // line whose place it should take. Hint moves the selected line to its place,
-// Done scores the order and marks it (each line's text in the normal colour
-// where it stands in its place, in the wrong colour where it does not),
-// Answer shows the right order (in the answer colour), ReDo shuffles again.
-// Done and Answer leave no line selected, so that no mark is hidden under
-// the highlight.
+// Done scores the order, Answer shows the right order, ReDo shuffles again.
+// Neither Done nor Answer changes how the lines are drawn: a host shows the
+// score itself.
 //
 // Exercise text (SetDataBuffer): the lines, one per line of the text (empty
 // lines dropped), optionally followed by "\" and a comma list of targets:
@@ -46,8 +44,8 @@ public:
     // Lines beyond this many are not read (one log line).
     static constexpr int32_t kMaxLines = 1000;
 
-    // The text colours of the lines once checked (Normal in place, Wrong out
-    // of place) and of a revealed order (Answer).
+    // The colours a host may give lines in place, revealed and out of place;
+    // stored only, the list draws every line in its own text colour.
     void SetTextColors(TColor Normal, TColor Answer, TColor Wrong);
     TColor NormalColor() const { return FNormalColor; }
     TColor AnswerColor() const { return FAnswerColor; }
@@ -84,12 +82,6 @@ public:
     // Item i gets Number i + StartNumber.
     void Renumbering() override;
     void DrawNumber(TDibCanvas& ACanvas, TKRVListItem& p) override;
-    // A line in its mark colour once checked or answered (MarkColor).
-    void DrawItem(TDibCanvas& ACanvas, int32_t Index, TKRVListItem& p, bool ASelected) override;
-    // The colour a line's text takes in the state the exercise is in: the
-    // normal or the wrong colour after Done (in its place or not), the
-    // answer colour after Answer; kNoColor while the learner arranges.
-    TColor MarkColor(const TKRVListItem& p) const;
 
 private:
     // Mixes found in the right order before the list is turned instead.

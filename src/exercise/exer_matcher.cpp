@@ -386,14 +386,12 @@ void TExerciseMatcherModel::DrawItem(TDibCanvas& ACanvas, const TExerMatchItem& 
         TRectF t = r;
         t.Left += 4;
         t.Top += (r.Height() - p.FTextHeight) / 2;
-        // Checked, a left item not joined rightly shows its text red.
-        const bool wrong = ALeft && FState == TExerciseState::esDone && p.FCurrentConnect != Expected(p);
         if (OnDrawItem) {
             float h = p.FTextHeight;
             OnDrawItem(this, ACanvas, t, p.Sentence, h);
         } else {
-            DrawText(ACanvas, t, p.Sentence, FFont.Style(), ColorToAlphaColor(wrong ? kRed : FTextColor),
-                TTextAlign::Leading, true, true);
+            DrawText(ACanvas, t, p.Sentence, FFont.Style(), ColorToAlphaColor(FTextColor), TTextAlign::Leading, true,
+                true);
         }
     }
     const TSizeF b = ButtonSize();

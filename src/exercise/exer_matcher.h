@@ -4,9 +4,8 @@
 // a left column to an item of a right column by dragging a line from the
 // button beside the left item to the button beside a right item. Each left
 // item knows the right item it belongs to; the score is the share of left
-// items joined rightly. Once checked, a wrong join is drawn red, and so is
-// the text of every left item that is not joined rightly (a wrong join or
-// none where one is expected), so that a check always shows what is wrong.
+// items joined rightly. Once checked, a wrong join is drawn red; the items'
+// texts keep the text colour.
 //
 // Exercise text (SetDataText): the left lines, a backslash, a line of right
 // item numbers (from 1, joined by commas) for the left items in order, then

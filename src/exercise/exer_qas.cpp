@@ -235,12 +235,8 @@ void TQAQuestionItem::Draw(TDibCanvas& ACanvas, int32_t AIndent)
 
 bool TQAQuestionItem::MouseDown(float x, float y, TRectF& Rt)
 {
-    // The answer's words take a tap as its check picture does: a child taps
-    // what it reads, and the picture alone is a small target for a finger.
-    // Both exist once the question was drawn.
     for (int32_t i = 0; i < AnswerCount(); ++i)
-        if (const TQAAnswerItem& a = *Answers[size_t(i)];
-            Holds(a.CheckRegion, x, y) || (!a.CheckRegion.IsEmpty() && Holds(a.Region, x, y))) {
+        if (Holds(Answers[size_t(i)]->CheckRegion, x, y)) {
             CurrentSelect = i;
             Rt = Answers[size_t(i)]->CheckRegion;
             return true;

@@ -12,9 +12,7 @@
 #include "platform/canvas.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <system_error>
 
 namespace mirelo {
 
@@ -23,21 +21,6 @@ namespace {
 void SetPositionRounded(TVXObjTrackBar& bar, const TVXSetArgs& a)
 {
     bar.SetPosition(float(Round(a.Number)));
-}
-
-// The position is kept in single precision; a script reads the number its
-// shortest decimal form names (0.3, not 0.300000011920929), so that a label
-// shows no digits the single never had.
-TValueKind GetPositionNumber(TVXObjTrackBar& bar, TVXGetArgs& out)
-{
-    char text[32];
-    const float position = bar.FPosition;
-    const auto written = std::to_chars(text, text + sizeof text, position);
-    double number = double(position);
-    if (written.ec == std::errc {})
-        std::from_chars(text, written.ptr, number);
-    out.Number = number;
-    return TValueKind::Number;
 }
 
 } // namespace
@@ -79,7 +62,7 @@ const TVXPropertyTable& TVXObjTrackBar::PropertyTable() const
         Prop<&K::FFillPass>(pcFillPassed, u"FillPass").Set<&K::SetFillPass>().NoCopy(),
         Prop<&K::FPassColor>(pcPassedColor, u"PassColor").Color().Set<&K::SetPassColor>().NoCopy(),
         // For scripts only.
-        Prop<&K::FPosition>(pcPosition).OnSet<SetPositionRounded>().OnGet<GetPositionNumber>(),
+        Prop<&K::FPosition>(pcPosition).OnSet<SetPositionRounded>(),
     }, {
         pcPosition, pcMax, pcTracking, pcBoxButtonID, pcColor, pcSize, pcBorderColor, pcBorderSize, pcFillPassed,
         pcPassedColor,

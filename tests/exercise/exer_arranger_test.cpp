@@ -288,16 +288,19 @@ TEST_F(Arranger, TheDragPictureAndTheRedArrowsWhileALineIsPicked)
     EXPECT_FALSE(redAt(2));
 }
 
-// Done marks the order it scores: a line in its place is drawn in the normal
-// colour, one out of place in the wrong colour (not only once the cached
-// pictures of the lines are gone); Answer draws the order in the answer
-// colour and ReDo takes the marks away.
-TEST_F(Arranger, DoneMarksEachLineInItsPlaceOrNot)
+// The three colours are stored, and no drawing reads them: a check and a
+// revealed order draw every line in the list's text colour, as while the
+// learner arranges (a host shows the score itself).
+TEST_F(Arranger, ChecksDrawEveryLineInTheTextColour)
 {
     auto m = Make();
     m->SetTextColor(0x00602010);
+    m->SetTextColors(0x00108040, 0x00A00080, 0x000000D0);
     m->SetDataBuffer(QStringLiteral("alpha\nbeta\ngamma\\1,3,2"));
     ASSERT_EQ(Targets(*m), (std::vector<int32_t> { 1, 3, 2 }));
+    EXPECT_EQ(m->NormalColor(), TColor(0x00108040));
+    EXPECT_EQ(m->AnswerColor(), TColor(0x00A00080));
+    EXPECT_EQ(m->WrongColor(), TColor(0x000000D0));
     TBitmap bm(600, 600);
     // Whether row i's text shows the colour (rows are 88 pixels high here).
     const auto shows = [&](int32_t row, TColor colour) {
@@ -314,18 +317,20 @@ TEST_F(Arranger, DoneMarksEachLineInItsPlaceOrNot)
                     return true;
         return false;
     };
-    EXPECT_TRUE(shows(0, m->TextColor())) << "arranging: the text colour";
-    EXPECT_FALSE(shows(1, m->WrongColor()));
+    const auto plain = [&](const char* when) {
+        for (int32_t row = 0; row < 3; ++row) {
+            SCOPED_TRACE(testing::Message() << when << ", row " << row);
+            EXPECT_TRUE(shows(row, m->TextColor()));
+            EXPECT_FALSE(shows(row, m->NormalColor()));
+            EXPECT_FALSE(shows(row, m->WrongColor()));
+            EXPECT_FALSE(shows(row, m->AnswerColor()));
+        }
+    };
+    plain("arranging");
     m->Done();
-    EXPECT_TRUE(shows(0, m->NormalColor())) << "alpha in its place";
-    EXPECT_TRUE(shows(1, m->WrongColor())) << "beta out of place";
-    EXPECT_TRUE(shows(2, m->WrongColor())) << "gamma out of place";
-    EXPECT_FALSE(shows(0, m->WrongColor()));
+    plain("checked");
     m->Answer();
-    EXPECT_TRUE(shows(1, m->AnswerColor()));
-    m->ReDo();
-    EXPECT_FALSE(shows(1, m->WrongColor()));
-    EXPECT_FALSE(shows(1, m->AnswerColor()));
+    plain("answered");
 }
 
 // A shuffle (on reading, by ReDo after the answer was shown, or asked for)
@@ -370,9 +375,9 @@ TEST_F(Arranger, AShuffleNeverPresentsTheAnswer)
     EXPECT_FALSE(Solved(*none));
 }
 
-// A check marks every line; the line last touched is not left under the
-// highlight, where its mark would not show.
-TEST_F(Arranger, ACheckLeavesNoLineHighlighted)
+// Done and Answer leave the selection where it was: the selected place
+// stays selected (after Answer it holds the line that belongs there).
+TEST_F(Arranger, ACheckLeavesTheSelectedLineSelected)
 {
     for (const bool answer : { false, true }) {
         SCOPED_TRACE(answer ? "Answer" : "Done");
@@ -384,21 +389,8 @@ TEST_F(Arranger, ACheckLeavesNoLineHighlighted)
             m->Answer();
         else
             m->Done();
-        EXPECT_EQ(m->ItemIndex(), -1);
-        EXPECT_EQ(m->SelCount(), 0);
-        TBitmap bm(600, 600);
-        {
-            TBitmapCanvas c(bm);
-            ASSERT_TRUE(c.BeginScene());
-            m->PaintContent(c, { 0, 0 }, 1, 2);
-            c.EndScene();
-        }
-        const TColor mark = answer ? m->AnswerColor() : m->WrongColor();
-        bool shown = false;
-        for (int32_t y = 88; y < 176 && !shown; ++y)
-            for (int32_t x = 40; x < 600 && !shown; ++x)
-                shown = bm.Pixel(x, y) == ColorToAlphaColor(mark);
-        EXPECT_TRUE(shown) << "the second line shows its mark";
+        EXPECT_EQ(m->ItemIndex(), 1);
+        EXPECT_EQ(m->SelCount(), 1);
     }
 }
 

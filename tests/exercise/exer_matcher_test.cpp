@@ -198,34 +198,40 @@ TEST_F(Matching, ScoresHintsShuffleAndMissingItems)
 // A check shows every left item that is not joined rightly: the wrong join
 // red and its text red, and the text of an item left unjoined red too; a
 // right join and its text keep their colours.
-TEST_F(Matching, ACheckMarksEveryItemNotJoinedRightly)
+// A check draws a wrong join red and leaves every item's text in the text
+// colour: a left item joined wrongly or not at all is not marked itself.
+TEST_F(Matching, ACheckDrawsAWrongJoinRedAndEveryTextInTheTextColour)
 {
     auto m = Make(kAnimals);
     m->SetTextColor(0x00602010);
     Join(*m, 0, 0); // cat - con chó: wrong
     Join(*m, 1, 2); // dog - con mèo: right
     // bird left unjoined
-    const auto redText = [&](int32_t i) {
-        const TRectF r = m->LeftItem(i)->FRegion;
-        bool red = false;
-        for (float y = r.Top + 1; y < r.Bottom - 1 && !red; y += 0.5f)
-            for (float x = r.Left + 2; x < r.Right - 2 && !red; x += 0.5f) {
-                const uint32_t p = test::PixelAt(*m, x, y);
-                red = AlphaOf(p) == 255 && RedOf(p) > 200 && GreenOf(p) < 60 && BlueOf(p) < 60;
-            }
-        return red;
+    const auto isRed = [](uint32_t p) {
+        return AlphaOf(p) == 255 && RedOf(p) > 200 && GreenOf(p) < 60 && BlueOf(p) < 60;
     };
+    const auto redIn = [&](const TRectF& r) {
+        for (float y = r.Top + 1; y < r.Bottom - 1; y += 0.5f)
+            for (float x = r.Left + 2; x < r.Right - 2; x += 0.5f)
+                if (isRed(test::PixelAt(*m, x, y)))
+                    return true;
+        return false;
+    };
+    // The strip between the buttons, where the joins run.
+    const TRectF between { m->LeftItem(0)->FButtonRgn.Right + 2, 0, m->RightItem(0)->FButtonRgn.Left - 2,
+        m->LeftItem(2)->FRegion.Bottom };
     test::RenderModel(*m);
-    for (int32_t i = 0; i < 3; ++i)
-        EXPECT_FALSE(redText(i)) << "before the check, item " << i;
+    EXPECT_FALSE(redIn(between)) << "before the check";
     EXPECT_FLOAT_EQ(m->Done(), 1.0f / 3);
     test::RenderModel(*m);
-    EXPECT_TRUE(redText(0)) << "joined wrongly";
-    EXPECT_FALSE(redText(1)) << "joined rightly";
-    EXPECT_TRUE(redText(2)) << "not joined";
+    EXPECT_TRUE(redIn(between)) << "the wrong join";
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_FALSE(redIn(m->LeftItem(i)->FRegion)) << "left item " << i;
+        EXPECT_FALSE(redIn(m->RightItem(i)->FRegion)) << "right item " << i;
+    }
     m->ReDo();
     test::RenderModel(*m);
-    EXPECT_FALSE(redText(2)) << "again: the marks go";
+    EXPECT_FALSE(redIn(between)) << "again: the joins go";
 }
 
 } // namespace

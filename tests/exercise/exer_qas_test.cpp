@@ -159,7 +159,9 @@ TEST_F(MultipleChoice, PickingAndScoring)
     EXPECT_EQ(test::PixelAt(*m, (other.Left + other.Right) / 2, (other.Top + other.Bottom) / 2), kGrey);
 }
 
-TEST_F(MultipleChoice, AnAnswersWordsTakeATapAsItsCheckPictureDoes)
+// With a check picture only the picture's area picks an answer: a tap on
+// the words beside it picks nothing.
+TEST_F(MultipleChoice, OnlyAnAnswersCheckPictureTakesATap)
 {
     auto m = Make(kFish);
     m->SetAutoColumns(false);
@@ -172,17 +174,19 @@ TEST_F(MultipleChoice, AnAnswersWordsTakeATapAsItsCheckPictureDoes)
     const float word = float(m->Indent()) + 10;
     ASSERT_GE(word, water.CheckRegion.Right);
     ASSERT_LT(word, water.Region.Right);
-    EXPECT_TRUE(m->MouseDown(word, middle, 0));
+    EXPECT_FALSE(m->MouseDown(word, middle, 0));
+    EXPECT_EQ(m->GetItem(0)->CurrentSelect, -1);
+    EXPECT_FALSE(m->Choosen());
+    // On its picture: that answer.
+    const TPointF check { (water.CheckRegion.Left + water.CheckRegion.Right) / 2,
+        (water.CheckRegion.Top + water.CheckRegion.Bottom) / 2 };
+    EXPECT_TRUE(m->MouseDown(check.X, check.Y, 0));
     EXPECT_EQ(m->GetItem(0)->CurrentSelect, 1);
-    // On the next answer's words: that one.
+    // On the next answer's words: the pick stays.
     const TQAAnswerItem& sky = *m->GetItem(0)->Answer(2);
-    EXPECT_TRUE(m->MouseDown(word, (sky.Region.Top + sky.Region.Bottom) / 2, 0));
-    EXPECT_EQ(m->GetItem(0)->CurrentSelect, 2);
-    // Beyond the end of the words, and on the question: nothing.
-    EXPECT_FALSE(m->MouseDown(water.Region.Right + 4, middle, 0));
-    EXPECT_FALSE(m->MouseDown(word, m->GetItem(0)->Region.Top + 4, 0));
-    EXPECT_EQ(m->GetItem(0)->CurrentSelect, 2);
-    EXPECT_EQ(m->Done(), 0.0f);
+    EXPECT_FALSE(m->MouseDown(word, (sky.Region.Top + sky.Region.Bottom) / 2, 0));
+    EXPECT_EQ(m->GetItem(0)->CurrentSelect, 1);
+    EXPECT_EQ(m->Done(), 1.0f);
 }
 
 TEST_F(MultipleChoice, HintsAnswersAndRedoKeepTheHintCount)

@@ -13,7 +13,14 @@ namespace mirelo {
 
 namespace {
 
+// The paint functions draw one frame in a square of kSide.
 constexpr float kSide = 40;
+// Frame sides in units. Boxes and options take taps: as large as a fingertip
+// (the exercises fit their rows to them). Knobs and the wrong mark are smaller.
+constexpr int32_t kTapUnits = 40;
+constexpr int32_t kMarkUnits = 20;
+// Pixels a unit, so that the marks stay sharp on a large stage.
+constexpr int32_t kPixelsPerUnit = 2;
 constexpr TAlphaColor kWhite = 0xFFFFFFFFu;
 constexpr TAlphaColor kGreen = 0xFF2E7D5Bu;
 constexpr TAlphaColor kRed = 0xFFC62828u;
@@ -82,14 +89,17 @@ void PaintWrong(TCanvas& c, float x, int32_t)
     c.DrawLine({x + kSide - 13, 13}, {x + 13, kSide - 13}, 1);
 }
 
-// A strip of count frames, each kSide pixels square, shown at scale 2.
-TDEXImage* MakeMarks(int32_t count, void (*paint)(TCanvas&, float, int32_t))
+// A strip of count frames, each units square.
+TDEXImage* MakeMarks(int32_t count, void (*paint)(TCanvas&, float, int32_t), int32_t units)
 {
-    auto strip = std::make_unique<TBitmap>(int32_t(kSide) * count, int32_t(kSide));
+    const int32_t side = units * kPixelsPerUnit;
+    auto strip = std::make_unique<TBitmap>(side * count, side);
     strip->Clear(0);
     {
         TBitmapCanvas c(*strip, TCanvasQuality::HighQuality);
         if (c.BeginScene()) {
+            const float zoom = float(side) / kSide;
+            c.SetMatrix(TMatrix::CreateScaling(zoom, zoom));
             for (int32_t i = 0; i < count; ++i)
                 paint(c, float(i) * kSide, i);
             c.EndScene();
@@ -101,7 +111,7 @@ TDEXImage* MakeMarks(int32_t count, void (*paint)(TCanvas&, float, int32_t))
     auto* marks = new TDEXImage();
     marks->AssignDib(&dib);
     marks->SetCount(count);
-    marks->SetScale(2);
+    marks->SetScale(kPixelsPerUnit);
     return marks;
 }
 
@@ -111,7 +121,7 @@ TDEXImage* SceneCheckMarks(const TVXScene* scene)
 {
     if (scene && scene->BitmapCheck)
         return scene->BitmapCheck;
-    static TDEXImage* const marks = MakeMarks(4, PaintBox);
+    static TDEXImage* const marks = MakeMarks(4, PaintBox, kTapUnits);
     return marks;
 }
 
@@ -119,7 +129,7 @@ TDEXImage* SceneChoiceMarks(const TVXScene* scene)
 {
     if (scene && scene->BitmapQA)
         return scene->BitmapQA;
-    static TDEXImage* const marks = MakeMarks(3, PaintOption);
+    static TDEXImage* const marks = MakeMarks(3, PaintOption, kTapUnits);
     return marks;
 }
 
@@ -127,7 +137,7 @@ TDEXImage* SceneConnectMarks(const TVXScene* scene)
 {
     if (scene && scene->BitmapConnect)
         return scene->BitmapConnect;
-    static TDEXImage* const marks = MakeMarks(2, PaintKnob);
+    static TDEXImage* const marks = MakeMarks(2, PaintKnob, kMarkUnits);
     return marks;
 }
 
@@ -135,7 +145,7 @@ TDEXImage* SceneWrongMark(const TVXScene* scene)
 {
     if (scene && scene->BitmapWrong)
         return scene->BitmapWrong;
-    static TDEXImage* const mark = MakeMarks(1, PaintWrong);
+    static TDEXImage* const mark = MakeMarks(1, PaintWrong, kMarkUnits);
     return mark;
 }
 

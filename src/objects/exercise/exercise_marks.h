@@ -3,8 +3,9 @@
 // The exercise mark pictures the exercise kinds hand to their models: the
 // scene's own (TVXScene::BitmapCheck, BitmapQA, BitmapConnect, BitmapWrong),
 // or, when the host handed the scene none, a set drawn by our code that every
-// scene shares (frames 20 x 20 units, two pixels a unit), so that a check
-// always shows its marks.
+// scene shares, so that a check always shows its marks: boxes and options
+// 40 x 40 units (a fingertip), knobs and the wrong mark 20 x 20, all drawn at
+// two pixels a unit.
 //
 // User-interface thread only.
 

@@ -223,6 +223,39 @@ TEST_F(ExerciseKindsDrawing, ChoiceBoxesFillWhenPicked)
     EXPECT_EQ(boxGreen(*other, bm), ringOnly);
 }
 
+// Without pictures from the host, the drawn option and status boxes are as
+// large as a fingertip, and the question's layout makes room for them: the
+// indent and each answer's row as the check picture asks.
+TEST_F(ExerciseKindsDrawing, TheDrawnBoxesAreAsLargeAsAFingertip)
+{
+    constexpr float Fingertip = 36;
+    TVXObjExerQA* qa = Add<TVXObjExerQA>(400, 300);
+    qa->SetDataText(QStringLiteral("Where do fish live?\\2\\in trees\r\nin water\\"));
+    qa->QA().FlushLayout();
+    qa->RefreshContent();
+    ASSERT_NE(qa->QA().CheckBitmap(), nullptr);
+    EXPECT_GE(qa->QA().CheckBitmap()->Height(), Fingertip);
+    EXPECT_GE(qa->QA().Indent(), qa->QA().CheckBitmap()->Width() + 16);
+    const TQAAnswerItem* first = qa->QA().GetItem(0)->Answer(0);
+    const TQAAnswerItem* second = qa->QA().GetItem(0)->Answer(1);
+    ASSERT_TRUE(first && second);
+    for (const TQAAnswerItem* a : {first, second}) {
+        EXPECT_GE(a->CheckRegion.Width(), Fingertip);
+        EXPECT_GE(a->CheckRegion.Height(), Fingertip);
+        EXPECT_GE(a->CheckRegion.Left, 0);
+    }
+    EXPECT_LE(first->CheckRegion.Bottom, second->CheckRegion.Top) << "the boxes do not overlap";
+
+    TVXObjChecker* ch = Add<TVXObjChecker>(400, 200);
+    Write(*ch, pcDataText, 0, QStringLiteral("1\\Fish swim.\r\n2\\Stones fly."));
+    ch->UpdateControl();
+    ch->RefreshContent();
+    const TExerCheckerItem* row = ch->Checker().GetItem(0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_GE(row->ButtonRng.Width(), Fingertip);
+    EXPECT_GE(row->ButtonRng.Height(), Fingertip);
+}
+
 TEST_F(ExerciseKindsDrawing, AnOutsideDrawerTakesOverTheTextsUntilItIsTakenAway)
 {
     TVXObjExerQA* qa = Add<TVXObjExerQA>(300, 200);

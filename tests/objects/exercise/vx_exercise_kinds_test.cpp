@@ -95,8 +95,14 @@ TEST_F(ExerciseKindsTest, EveryKindRoundTripsThroughItsRecordByteForByte)
         },
     };
     for (const auto& make : makers) {
-        std::unique_ptr<TVXObjBase> obj = make();
-        obj->SetSize(200, 120);
+        std::unique_ptr<TVXObjBase> made = make();
+        made->SetSize(200, 120);
+        // In the scene, as the read-back one is: the scene's mark pictures
+        // fit the layout settings that depend on them (a choice question's
+        // indent, a checker's box).
+        TVXObjBase* obj = Scene.AddObject(std::move(made));
+        if (auto* exercise = dynamic_cast<TVXObjExercise*>(obj))
+            exercise->RefreshContent();
         const QByteArray record = testing::RecordOf(*obj);
         std::unique_ptr<TVXObjBase> back = ReadBack(record);
         ASSERT_NE(back, nullptr) << obj->Style();
