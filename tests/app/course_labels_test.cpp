@@ -16,6 +16,9 @@
 #include "exercise/exer_questions.h"
 #include "graphics/dib_canvas.h"
 #include "graphics/vx_context.h"
+#include "exercise/exer_checker.h"
+#include "objects/exercise/vx_arranger.h"
+#include "objects/exercise/vx_checker.h"
 #include "objects/exercise/vx_exer_complex.h"
 #include "objects/exercise/vx_exer_holder.h"
 #include "objects/exercise/vx_multi_checker.h"
@@ -256,7 +259,8 @@ TEST_F(CourseLabels, TheZoomButtonSaysWhatItsNextPressDoes)
     page->EndPlay();
 }
 
-// The holder page opens on its first exercise, the one its button "1" shows.
+// The holder page opens on its first exercise, the one its button "1" shows;
+// each exercise's help stands whole in the bar its button shows it in.
 TEST_F(CourseLabels, TheHolderPageOpensOnItsFirstExercise)
 {
     auto page = Start(sample::HolderPageFile);
@@ -264,6 +268,13 @@ TEST_F(CourseLabels, TheHolderPageOpensOnItsFirstExercise)
     auto* holder = dynamic_cast<TVXObjExerHolder*>(page->GetObjectName(sample::HolderName));
     ASSERT_TRUE(holder && holder->Count() == sample::HolderRecordCount);
     EXPECT_EQ(holder->Current(), holder->Item(0));
+    auto* bar = dynamic_cast<TVXObjLabel*>(page->GetObjectName(sample::HolderMarkName));
+    ASSERT_NE(bar, nullptr);
+    for (int32_t i = 1; i <= sample::HolderRecordCount; ++i) {
+        page->GetObjectName(QStringLiteral("Show%1").arg(i))->DoOnClick();
+        EXPECT_FALSE(bar->ShownText().isEmpty()) << i;
+        EXPECT_LE(bar->LabelTextWidth() + 2 * 8, bar->FWidth) << bar->ShownText().toStdString();
+    }
     page->EndPlay();
 }
 
@@ -357,13 +368,13 @@ TEST_F(CourseLabels, WrongMarksAndDroppedWordsLeaveTheWordsReadable)
     EXPECT_GE(sample::PictureGapBorder, 3) << "the white box reaches past each gap";
 }
 
-// The true/false grids: a row's Đúng and Sai cells take the tap (not only
-// their small circles) and are a finger's size, every row in view without
-// scrolling.
+// The true/false grids (lesson 12's lower one, volume 2's and volume 3's):
+// a row's Đúng and Sai cells take the tap and are a finger's size, every row
+// in view without scrolling.
 TEST_F(CourseLabels, TheTrueFalseGridsCellsAreAFingerWide)
 {
     const std::pair<QString, QString> grids[] = {{sample::PracticePageFile, sample::PracticeGridName},
-        {QStringLiteral("birds.gmf"), course::OwnExerciseName}};
+        {QStringLiteral("stars.gmf"), course::OwnExerciseName}, {QStringLiteral("birds.gmf"), course::OwnExerciseName}};
     for (const auto& [file, name] : grids) {
         SCOPED_TRACE(file.toStdString());
         auto page = Start(file);
@@ -425,13 +436,55 @@ TEST_F(CourseLabels, TheExercisesNoteGoesWhenTheAnswerChanges)
     field->SetText(QStringLiteral("i"));
     EXPECT_FALSE(wrong->Visible());
     EXPECT_FALSE(right->Visible());
-    // Each note on one line of its place, right of the check button.
+    // Each note on one line of its place, under the check and again buttons.
     for (TVXObjBase* note : {wrong, right}) {
         auto* label = dynamic_cast<TVXObjLabel*>(note);
         ASSERT_NE(label, nullptr);
         EXPECT_LE(float(label->LabelTextWidth()), label->ObjRect().Width()) << label->FName.toStdString();
-        EXPECT_GE(label->ObjRect().Left, sample::ExercisesCheckX + sample::ExercisesCheckWidth);
+        EXPECT_GE(label->ObjRect().Top, sample::ExercisesCheckY + sample::ExercisesCheckHeight);
     }
+}
+
+// No page asks for two taps in a row on one place: a quick second tap is a
+// double click, whose second press does nothing. Every status box of every
+// checker is answered by no tap or by one; every arranging exercise says
+// that its two taps on a line are slow ones.
+TEST_F(CourseLabels, NoPageAsksForTwoQuickTaps)
+{
+    int32_t checkers = 0, arrangers = 0;
+    for (int32_t n = 1; n <= course::DownloadedVolume; ++n)
+        for (const sample::TSamplePage& p : course::VolumePages(n)) {
+            SCOPED_TRACE(p.FileName.toStdString());
+            auto page = Start(p.FileName);
+            ASSERT_TRUE(page);
+            bool arranges = false, says = false;
+            page->ForEachObject([&](TVXObjBase* obj) {
+                if (auto* label = dynamic_cast<TVXObjLabel*>(obj))
+                    says = says || label->ShownText().contains(sample::ArrangeHint());
+                arranges = arranges || dynamic_cast<TVXObjArranger*>(obj);
+                auto* checker = dynamic_cast<TVXObjChecker*>(obj);
+                if (!checker)
+                    return;
+                ++checkers;
+                TExerciseCheckerModel& m = checker->Checker();
+                for (int32_t row = 0; row < m.Count(); ++row) {
+                    TExerCheckerItem* item = m.GetItem(row);
+                    const TRectF box = item->ButtonRng;
+                    if (item->Answer == 0)
+                        continue;
+                    m.MouseDown(0, (box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2 - m.Origin().Y);
+                    EXPECT_EQ(item->Status, item->Answer) << "row " << row << ": one tap on its box answers it";
+                }
+            });
+            if (arranges) {
+                ++arrangers;
+                EXPECT_TRUE(says) << "how a line is moved";
+            }
+        }
+    EXPECT_GT(checkers, 0);
+    EXPECT_GT(arrangers, 0);
+    // The holder's arranging exercise says it in its help.
+    EXPECT_TRUE(sample::HolderArrangeHelp().contains(QString::fromUtf8("Chạm chậm 2 lần")));
 }
 
 } // namespace

@@ -11,8 +11,9 @@
 // start finds the marks in the results table and adds to them. The window is
 // saved at each step and the pictures are checked for the ink each step
 // should show: on every page, where each exercise kind, document and
-// bitmap-font text must have drawn. All of it in a window of 1280 x 720 and
-// on a whole screen of 1920 x 1080.
+// bitmap-font text must have drawn. All of it in a window of 1280 x 720; on
+// a whole screen of 1920 x 1080 the same, but that only the pages where a
+// child types are played there (lesson_plays.h).
 
 #include "app_test_support.h"
 
@@ -153,14 +154,19 @@ TEST_P(CoursePlayThroughAt, ADownloadEveryLessonAndTheMarksKeptOverARestart)
     const std::vector<sample::TSamplePage>& pages = sample::SamplePages();
     const size_t exercisesLesson = ExercisesLessonIndex();
     ASSERT_LT(exercisesLesson, pages.size());
-    // What a child does on each page of volume 1 that asks something.
+    // What a child does on each page of volume 1 that asks something. The
+    // window of 1280 x 720 plays every page; the whole screen plays only the
+    // pages where the window's size matters, those where a child types: the
+    // keyboard and the caret follow the window.
+    const bool everyPage = !win.FullScreen;
     std::map<QString, void (*)(TSteps&)> plays;
     for (const std::vector<TLessonPlay>& list : { WordLessonPlays(), PracticeLessonPlays() })
         for (const TLessonPlay& play : list) {
             EXPECT_TRUE(std::any_of(pages.begin(), pages.end(),
                 [&](const sample::TSamplePage& p) { return p.FileName == play.Page; }))
                 << play.Page.toStdString();
-            EXPECT_TRUE(plays.emplace(play.Page, play.Play).second) << play.Page.toStdString();
+            if (everyPage || TypedOn(play.Page))
+                EXPECT_TRUE(plays.emplace(play.Page, play.Play).second) << play.Page.toStdString();
         }
 
     // The first start.
@@ -184,9 +190,11 @@ TEST_P(CoursePlayThroughAt, ADownloadEveryLessonAndTheMarksKeptOverARestart)
     first.Shot(QStringLiteral("volume3"));
     GoHome(first);
     // Volume 3 is there now: a press opens it, and its lessons are played;
-    // then volume 2's.
-    PlayVolume3Again(first);
-    PlayVolume2(first);
+    // then volume 2's (a child only taps there: in the window of 1280 x 720).
+    if (everyPage) {
+        PlayVolume3Again(first);
+        PlayVolume2(first);
+    }
     // Volume 1 and each of its lessons, with what a child does there.
     ClickVolume(first, 1);
     WaitVolume(first, 1);
@@ -305,7 +313,8 @@ TEST_P(CoursePlayThroughAt, ADownloadEveryLessonAndTheMarksKeptOverARestart)
                 EXPECT_GE(win.InkPixels(image, place.X, place.Y, place.W, place.H, background), DrawnPixels) << place.What;
     }
     CheckWordLessonShots(folder, win);
-    CheckPracticeLessonShots(folder, win);
+    if (everyPage)
+        CheckPracticeLessonShots(folder, win);
     EXPECT_TRUE(win.HasInk(shot(QStringLiteral("again")), sample::ExercisesNoteX, sample::ExercisesNoteY,
         sample::ExercisesNoteWidth, sample::ExercisesNoteHeight, FromTColor(sample::ExercisesRightColor)));
 

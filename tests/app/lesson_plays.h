@@ -4,8 +4,9 @@
 // real window (play_steps.h): each check answered wrong and then right by
 // taps alone (the on-screen keyboard for words), each step waiting for what
 // the page must show then (a mark, a score, a note) and every page left by
-// its button back. The play-through test runs them in a window of 1280 x 720
-// and on a whole screen of 1920 x 1080.
+// its button back. The play-through test runs them in a window of 1280 x 720,
+// and those of the pages where a child types on a whole screen of 1920 x
+// 1080 too.
 
 #include "play_steps.h"
 
@@ -29,6 +30,10 @@ struct TLessonPlay {
 // The pages that take words: the text page, the exercise page, the worksheet
 // page and the holder page (lesson_plays_words.cpp).
 std::vector<TLessonPlay> WordLessonPlays();
+// Whether a child types on the page (the pages that take words, and the
+// picture page's worksheet): where the on-screen keyboard and the caret
+// follow the window's size.
+bool TypedOn(const QString& page);
 // The records those plays leave in the learners' results table, in order.
 std::vector<sample::TExerciseResult> WordLessonResults();
 // Checks the windows those plays saved in folder (played in window): after

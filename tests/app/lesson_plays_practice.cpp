@@ -123,10 +123,14 @@ struct TArrangerRows {
             throw std::runtime_error("no row " + std::to_string(i));
         return { Object.Fx + float(Object.FWidth) / 2, Object.Fy + float(p->y) + float(p->Height) / 2 };
     }
-    // Picks the line at from, lifts it and puts it at to.
-    void Move(TSteps& steps, int32_t from, int32_t to) const
+    // Picks the line at from, lifts it and puts it at to, at a child's pace.
+    // In a hurry, the child first taps the line twice quickly: a double tap,
+    // which only chooses it; a tap a moment later lifts it.
+    void Move(TSteps& steps, int32_t from, int32_t to, bool hurried = false) const
     {
         steps.Click(Row(from));
+        if (hurried)
+            steps.Click(Row(from));
         TapAgain(steps, Row(from));
         steps.Shell(QStringLiteral("sleep 0.6"));
         steps.Click(Row(to));
@@ -136,30 +140,19 @@ struct TArrangerRows {
 // The arrangers of the sample are given their lines in the order of places
 // 3, 1, 4, 2: one move leaves one line in its place, two put all four there.
 void ArrangeWrong(TSteps& steps, const TArrangerRows& rows) { rows.Move(steps, 1, 0); }
-void ArrangeRight(TSteps& steps, const TArrangerRows& rows)
+void ArrangeRight(TSteps& steps, const TArrangerRows& rows, bool hurried = false)
 {
-    rows.Move(steps, 1, 0);
+    rows.Move(steps, 1, 0, hurried);
     rows.Move(steps, 3, 1);
 }
 
-// The status box of a checker's row: one tap crosses it, a second ticks it.
+// The status box of a checker's row: one tap crosses it.
 TPointF CheckerBox(const TVXObjChecker& checker, int32_t row)
 {
     const TExerCheckerItem* p = checker.Checker().GetItem(row);
     if (!p)
         throw std::runtime_error("no checker row " + std::to_string(row));
     return InScene(checker, p->ButtonRng);
-}
-// Marks each row of a checker: a tick where it is true, a cross where not.
-void MarkRows(TSteps& steps, const TVXObjChecker& checker, std::initializer_list<bool> rows)
-{
-    int32_t row = 0;
-    for (const bool tick : rows) {
-        steps.Click(CheckerBox(checker, row));
-        if (tick)
-            TapAgain(steps, CheckerBox(checker, row));
-        ++row;
-    }
 }
 // The places of a connector's buttons.
 TPointF LeftButton(const TVXObjConnector& c, int32_t i) { return InScene(c, c.Matcher().LeftItem(i)->FButtonRgn); }
@@ -224,18 +217,21 @@ void PlayPractice(TSteps& steps)
     notes(false);
     steps.Shot(QStringLiteral("practice-wrong"));
 
-    // Again, then right: ticks for the true sentences and a cross for the
-    // false one, each animal to its meaning, Đúng, Sai, Đúng, the morning in
-    // order.
+    // Again, then right: a tap on each false sentence's box (the last one a
+    // quick double tap, as a child's finger may give: it stays crossed),
+    // each animal to its meaning, Đúng, Sai, Đúng, the morning in order (its
+    // first line lifted after a quick double tap).
     steps.Click(again);
-    MarkRows(steps, checker, { true, false, true });
+    steps.Click(CheckerBox(checker, 1));
+    steps.Click(CheckerBox(checker, 2));
+    steps.Click(CheckerBox(checker, 2));
     Drag(steps, LeftButton(connector, 0), RightButton(connector, 2));
     Drag(steps, LeftButton(connector, 1), RightButton(connector, 0));
     Drag(steps, LeftButton(connector, 2), RightButton(connector, 1));
     steps.Click(cell(0, 0));
     steps.Click(cell(1, 1));
     steps.Click(cell(2, 0));
-    ArrangeRight(steps, morning);
+    ArrangeRight(steps, morning, true);
     steps.Click(check);
     notes(true);
     steps.Shot(QStringLiteral("practice-right"));
@@ -345,7 +341,7 @@ void PlayToys(TSteps& steps)
 // --- volumes 2 and 3 -----------------------------------------------------------
 
 // A lesson of volume 2 or 3 (volume_lessons.h): its one exercise answered
-// wrong, Làm lại, then right (the sentences of the true-or-false pages are
+// wrong, Làm lại, then right (the sentences of the true-or-false grids are
 // true, false, true).
 void PlayOwnPage(TSteps& steps, const sample::TSamplePage& lesson, const QString& shot)
 {
@@ -372,13 +368,6 @@ void PlayOwnPage(TSteps& steps, const sample::TSamplePage& lesson, const QString
         steps.Click(again);
         for (int32_t l = 0; l < 3; ++l)
             Drag(steps, LeftButton(*join, l), RightButton(*join, meaning(l)));
-        answer(true);
-    } else if (auto* stars = dynamic_cast<TVXObjChecker*>(&exercise)) {
-        steps.Click(CheckerBox(*stars, 1));
-        TapAgain(steps, CheckerBox(*stars, 1));
-        answer(false);
-        steps.Click(again);
-        MarkRows(steps, *stars, { true, false, true });
         answer(true);
     } else if (auto* grid = dynamic_cast<TVXObjMultiChecker*>(&exercise)) {
         // Column 0 "Đúng", 1 "Sai".
@@ -431,6 +420,15 @@ std::vector<TLessonPlay> PracticeLessonPlays()
 
 void CheckPracticeLessonShots(const TempFolder& folder, const TPlayWindow& window)
 {
+    // No matching row stays coloured as chosen once checked: the word pressed
+    // last is not marked on the sample's pages.
+    const uint32_t chosen = FromTColor(TExerciseMatcherModel(TRectF {}).HighlightColor());
+    for (const char* name : {"practice-wrong", "practice-right"}) {
+        const QImage image(folder.File(QString::fromLatin1(name) + QStringLiteral(".ppm")));
+        const sample::TPracticePlace& at = sample::PracticeConnector;
+        EXPECT_FALSE(window.HasInk(image, at.X, at.Y, float(at.Width), float(at.Height), chosen)) << name;
+    }
+
     // Each lesson of volumes 2 and 3 answered right at last: its note says
     // so, with nothing left of the wrong one.
     for (int32_t n : { 2, 3 }) {
@@ -442,6 +440,9 @@ void CheckPracticeLessonShots(const TempFolder& folder, const TPlayWindow& windo
             const float x = course::OwnNoteX, y = course::OwnButtonY + 7, w = course::OwnNoteWidth, h = 30;
             EXPECT_TRUE(window.HasInk(image, x, y, w, h, FromTColor(sample::NoteRightColor)));
             EXPECT_FALSE(window.HasInk(image, x, y, w, h, FromTColor(sample::NoteWrongColor)));
+            EXPECT_FALSE(window.HasInk(image, course::OwnExerciseX, course::OwnExerciseY, course::OwnExerciseWidth,
+                course::OwnExerciseHeight, chosen))
+                << "a matching row coloured as chosen";
         }
     }
     // The signpost's word in the middle of its board: as much of the board's

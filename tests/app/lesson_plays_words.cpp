@@ -1,7 +1,7 @@
 // What a child does on the pages of volume 1 that take words: the text page
 // (3), the exercise page (8), the worksheet page (9) and the holder page
 // (10). Words are typed on the on-screen keyboard, answers picked by a tap on
-// their words, colour words dragged into their boxes; each check is answered
+// their round boxes, colour words dragged into their boxes; each check is answered
 // wrong and then right, and waits for what its page must show then (the
 // note's or the bar's colour, the keyboard gone after a tap beside the box or
 // a check). The places of words that a layout decides (answers, gaps, lines)
@@ -27,6 +27,7 @@
 #include "sample_scene/exercises_page.h"
 #include "sample_scene/holder_page.h"
 #include "sample_scene/page_viewer.h"
+#include "sample_scene/picture_page.h"
 #include "sample_scene/sample_pages.h"
 #include "sample_scene/text_page.h"
 #include "sample_scene/word_pages.h"
@@ -52,19 +53,19 @@ using namespace sample;
 
 // Scene points to tap, as the pages lay their exercises out.
 struct TWordPlaces {
-    // The exercise page's choice question: the words of answer a of question q.
-    std::array<std::array<TPointF, 3>, 2> Choice {};
+    // The exercise page's choice question: the box of answer a of question q.
+    std::array<std::array<TPointF, 2>, 2> Choice {};
     // The worksheet page's gaps, in order.
     std::array<TPointF, 5> Gaps {};
-    // The holder page: the words of the multiple-choice answers, and the
+    // The holder page: the boxes of the multiple-choice answers, and the
     // arranging exercise's lines, from the top.
     std::array<TPointF, 3> HolderAnswers {};
     std::array<TPointF, 3> HolderLines {};
 };
 
-// The words of a multiple-choice question's answers: a little way into each
-// answer's text, in the middle of its row.
-TPointF AnswerWords(const TVXObjExerQA& qa, int32_t question, int32_t answer)
+// The middle of a multiple-choice answer's round box, which alone takes the
+// tap (where the question was last drawn).
+TPointF AnswerBox(const TVXObjExerQA& qa, int32_t question, int32_t answer)
 {
     const TQAExerciseModel& m = qa.QA();
     const TQAQuestionItem* q = m.GetItem(question);
@@ -72,8 +73,9 @@ TPointF AnswerWords(const TVXObjExerQA& qa, int32_t question, int32_t answer)
     EXPECT_NE(a, nullptr) << question << " " << answer;
     if (!a)
         return {};
-    return {qa.Fx + a->Region.Left + float(m.Indent()) + 12,
-        qa.Fy + (a->Region.Top + a->Region.Bottom) / 2 - m.Origin().Y};
+    const TRectF& box = a->CheckRegion;
+    EXPECT_GE(box.Width(), 36) << "a fingertip's box, " << question << " " << answer;
+    return {qa.Fx + (box.Left + box.Right) / 2, qa.Fy + (box.Top + box.Bottom) / 2 - m.Origin().Y};
 }
 
 // Plays each page offscreen in a viewer of the page's size and reads its
@@ -106,9 +108,10 @@ TWordPlaces LayOut()
     if (auto viewer = play(QStringLiteral("exercises.gmf")))
         if (auto* qa = dynamic_cast<TVXObjExerQA*>(viewer->Scene().GetObjectName(ChoiceName))) {
             qa->QA().FlushLayout();
+            qa->RefreshContent();
             for (int32_t q = 0; q < 2; ++q)
-                for (int32_t a = 0; a < 3; ++a)
-                    places.Choice[size_t(q)][size_t(a)] = AnswerWords(*qa, q, a);
+                for (int32_t a = 0; a < 2; ++a)
+                    places.Choice[size_t(q)][size_t(a)] = AnswerBox(*qa, q, a);
         }
     if (auto viewer = play(WorksheetPageFile))
         if (auto* fill = dynamic_cast<TVXObjFilling*>(viewer->Scene().GetObjectName(WorksheetFillName))) {
@@ -130,8 +133,9 @@ TWordPlaces LayOut()
                 timers.Advance(200);
                 if (auto* qa = i == 0 ? dynamic_cast<TVXObjExerQA*>(holder->Item(0)->Object()) : nullptr) {
                     qa->QA().FlushLayout();
+                    qa->RefreshContent();
                     for (int32_t a = 0; a < 3; ++a)
-                        places.HolderAnswers[size_t(a)] = AnswerWords(*qa, 0, a);
+                        places.HolderAnswers[size_t(a)] = AnswerBox(*qa, 0, a);
                 }
                 if (auto* arranger = i == 1 ? dynamic_cast<TVXObjArranger*>(holder->Item(1)->Object()) : nullptr)
                     for (int32_t line = 0; line < 3; ++line) {
@@ -290,13 +294,14 @@ void PlayExercisesPage(TSteps& steps)
     TapCheck(steps);
     steps.Pause();
     TapCheck(steps);
-    // "am", the keyboard put away by a tap beside the box, then the check:
-    // right, the note green. The red note goes with the first change.
+    // The red note goes with the first change.
     TapAnswerBox(steps);
     WaitKeyboardShown(steps);
     TapKey(steps, course::TKeyboardKind::Lower, QStringLiteral("#8"));
-    steps.Pause();
+    steps.WaitNoInk(ExercisesNoteX, ExercisesNoteY, ExercisesNoteWidth, ExercisesNoteHeight, FromTColor(NoteWrongColor));
     steps.Shot(QStringLiteral("words-exercise-changed"));
+    // "am", the keyboard put away by a tap beside the box, then the check:
+    // right, the note green.
     TapKey(steps, course::TKeyboardKind::Lower, QStringLiteral("#8"));
     TapKeys(steps, QStringLiteral("am"));
     steps.Click(ExercisesAnswerX + 20, ExercisesAnswerY + ExercisesAnswerHeight + 20);
@@ -304,8 +309,12 @@ void PlayExercisesPage(TSteps& steps)
     TapCheck(steps);
     WaitNote(steps, ExercisesNoteX, ExercisesNoteY, ExercisesNoteWidth, ExercisesNoteHeight, NoteRightColor);
     steps.Shot(QStringLiteral("words-exercise-right"));
+    // Làm lại: the note goes and the box is empty again.
+    steps.Click(ExercisesAgainX + ExercisesCheckWidth / 2.0f, ExercisesCheckY + ExercisesCheckHeight / 2.0f);
+    steps.WaitNoInk(ExercisesNoteX, ExercisesNoteY, ExercisesNoteWidth, ExercisesNoteHeight, FromTColor(NoteRightColor));
+    steps.Shot(QStringLiteral("words-exercise-again"));
 
-    // The choice question, by taps on the answers' words: red (wrong) and
+    // The choice question, by taps on the answers' boxes: red (wrong) and
     // four (right), then over again: blue and four.
     struct TRound {
         int32_t First, Second; // the answers tapped
@@ -466,6 +475,13 @@ std::vector<TLessonPlay> WordLessonPlays()
     };
 }
 
+bool TypedOn(const QString& page)
+{
+    const std::vector<TLessonPlay> words = WordLessonPlays();
+    return page == PicturePageFile
+        || std::any_of(words.begin(), words.end(), [&](const TLessonPlay& play) { return play.Page == page; });
+}
+
 std::vector<sample::TExerciseResult> WordLessonResults()
 {
     // The exercise page's answers checked: "is" (its two checks more keep
@@ -503,6 +519,14 @@ void CheckWordLessonShots(const TempFolder& folder, const TPlayWindow& window)
         EXPECT_TRUE(window.HasInk(image, s.X, s.Y, float(s.W), float(s.H), FromTColor(s.Shows)));
         EXPECT_FALSE(window.HasInk(image, s.X, s.Y, float(s.W), float(s.H), FromTColor(s.NotAlso)));
     }
+    // The typed answer in its box, and none once Làm lại was pressed.
+    const auto typedInk = [&](const char* name) {
+        const QImage image(folder.File(QString::fromLatin1(name) + QStringLiteral(".ppm")));
+        return window.InkPixels(image, ExercisesAnswerX + 6, ExercisesAnswerY + 6, ExercisesAnswerWidth - 12,
+            ExercisesAnswerHeight - 12, 0xFFFFFFFFu);
+    };
+    EXPECT_GT(typedInk("words-exercise-right"), 20);
+    EXPECT_EQ(typedInk("words-exercise-again"), 0);
     // Neither note while the answer is being changed.
     const QImage changed(folder.File(QStringLiteral("words-exercise-changed.ppm")));
     for (const uint32_t note : {NoteWrongColor, NoteRightColor})

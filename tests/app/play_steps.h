@@ -155,6 +155,11 @@ public:
     void WaitInk(float x, float y, float w, float h, uint32_t colour) { WaitInkWindow(FWindow.Rect(x, y, w, h), colour); }
     // Waits for some pixel of colour in a rectangle of the window itself.
     void WaitInkWindow(const QRect& r, uint32_t colour) { Add(QStringLiteral("wait-ink Mirelo ") + InkPlace(r, colour)); }
+    // Waits until no pixel of colour is left in the stage rectangle.
+    void WaitNoInk(float x, float y, float w, float h, uint32_t colour)
+    {
+        Add(QStringLiteral("wait-no-ink Mirelo ") + InkPlace(FWindow.Rect(x, y, w, h), colour));
+    }
     void Click(float x, float y) { ClickWindow(FWindow.X(x), FWindow.Y(y)); }
     void Click(TPointF at) { Click(at.X, at.Y); }
     // Clicks the first pixel of colour in a rectangle of the window once

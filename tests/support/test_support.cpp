@@ -10,6 +10,8 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+
+#include <cstdio>
 #include <QFileInfo>
 #include <QThread>
 
@@ -23,7 +25,16 @@
 
 namespace mirelo::test {
 
-TempFolder::TempFolder() { EXPECT_TRUE(FDir.isValid()); }
+TempFolder::TempFolder()
+{
+    EXPECT_TRUE(FDir.isValid());
+    // MIRELO_KEEP_TEST_FOLDERS=1 keeps what a test made (its saved windows,
+    // its course folder) for a look afterwards.
+    if (!qEnvironmentVariableIsEmpty("MIRELO_KEEP_TEST_FOLDERS")) {
+        FDir.setAutoRemove(false);
+        std::fprintf(stderr, "test folder kept: %s\n", qPrintable(FDir.path()));
+    }
+}
 
 QString TempFolder::Path() const { return FDir.path() + u'/'; }
 

@@ -2,10 +2,10 @@
 
 #include "engine/vx_scene.h"
 #include "objects/exercise/vx_arranger.h"
-#include "objects/exercise/vx_checker.h"
 #include "objects/exercise/vx_connector.h"
 #include "objects/exercise/vx_multi_checker.h"
 #include "objects/vx_label.h"
+#include "exercise/exer_matcher.h"
 #include "exercise/exer_multi_checks.h"
 #include "sample_scene/exercises_page.h"
 #include "sample_scene/practice_page.h"
@@ -51,6 +51,11 @@ T* BuildPage(TVXScene& scene, uint32_t background, const QString& heading, const
         // Rows a finger high: a row's whole Đúng and Sai cells take the tap.
         exercise->Grid().SetItemDistance(sample::PracticeGridSpacing);
     }
+    if constexpr (std::is_same_v<T, TVXObjConnector>) {
+        // The word last pressed is not marked: after a check or Làm lại no
+        // row stays coloured as if still chosen.
+        exercise->Matcher().SetHighlightColor(background);
+    }
     exercise->SetDataText(text);
     sample::AddPageButton(scene, QStringLiteral("Check"), QString::fromUtf8("Kiểm tra"), OwnCheckX, OwnButtonY,
         OwnButtonWidth, kButtonColor, sample::CheckScript(OwnExerciseName, OwnNoteName, parts));
@@ -69,6 +74,10 @@ void BuildArrangePage(TVXScene& scene, uint32_t background, const QString& headi
 {
     const QString arrange = sample::ArrangeScript(OwnExerciseName, lines, OwnArrangeTargets);
     BuildPage<TVXObjArranger>(scene, background, heading, text, int32_t(lines.size()), arrange);
+    // Under the heading: how a line is moved.
+    sample::AddLabel(scene, QStringLiteral("Hint"), sample::ArrangeHint(), OwnExerciseX, OwnHintY, OwnExerciseWidth,
+        OwnExerciseY - OwnHintY, 16, kInk)
+        ->FFontBold = false;
     sample::SetPageScript(scene, SceneMacro::OnInit, arrange);
 }
 
@@ -81,7 +90,7 @@ void BuildSkyPage(TVXScene& scene)
 
 void BuildStarsPage(TVXScene& scene)
 {
-    BuildPage<TVXObjChecker>(scene, kNightColor, QString::fromUtf8("Đúng hay sai? Chạm 1 lần: sai, 2 lần: đúng."),
+    BuildPage<TVXObjMultiChecker>(scene, kNightColor, QString::fromUtf8("Đúng hay sai? Chọn Đúng hoặc Sai cho mỗi câu."),
         StarTrueFalseText(), 3);
 }
 
@@ -117,8 +126,9 @@ QString StarSkyText()
 
 QString StarTrueFalseText()
 {
-    // 2 a tick (true), 1 a cross (false).
-    return QStringLiteral("2\\We see stars at night.\r\n1\\The moon is a fish.\r\n2\\The sky is dark at night.");
+    // 10 "Đúng", 01 "Sai".
+    return QString::fromUtf8("Câu\tĐúng\tSai\r\n10\\We see stars at night.\r\n01\\The moon is a fish.\r\n"
+                             "10\\The sky is dark at night.");
 }
 
 QString StarEveningText()

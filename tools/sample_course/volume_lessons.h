@@ -8,11 +8,12 @@
 //   - "sky.gmf": the things of the sky joined to their Vietnamese (a
 //     connector, kind 53; a line drawn from a word's button to its
 //     meaning's);
-//   - "stars.gmf": true or false for three sentences about the night (a
-//     checker, kind 51; a tap on a box crosses it, a second one ticks it);
+//   - "stars.gmf": "Đúng" or "Sai" for three sentences about the night (a
+//     multi-check grid in the option style, kind 52; one tap a row);
 //   - "evening.gmf": the lines of an evening put back in order (an arranger,
-//     kind 49; a tap picks a line, a second lifts it, a tap on another line
-//     puts it there), always given in the same mixed order.
+//     kind 49; a tap picks a line, a second a moment later lifts it, a tap on
+//     another line puts it there, as the line under the heading says),
+//     always given in the same mixed order.
 // Volume 3 ("Bầu trời", downloaded), the weather:
 //   - "weather.gmf": the weather's words joined to their Vietnamese (a
 //     connector);
@@ -37,6 +38,8 @@ namespace mirelo::course {
 // Where a page's parts are (scene units).
 inline constexpr float OwnExerciseX = 200;
 inline constexpr float OwnExerciseY = 90;
+// An arranging page's line on how a line is moved, under the heading.
+inline constexpr float OwnHintY = 62;
 inline constexpr int32_t OwnExerciseWidth = 900;
 inline constexpr int32_t OwnExerciseHeight = 250;
 inline constexpr float OwnButtonY = 356;

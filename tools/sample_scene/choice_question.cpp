@@ -4,7 +4,6 @@
 #include "engine/vx_scene.h"
 #include "exercise/exer_qas.h"
 #include "objects/exercise/vx_exer_qa.h"
-#include "objects/vx_button.h"
 #include "objects/vx_label.h"
 #include "sample_scene/exercises_page.h"
 #include "sample_scene/word_pages.h"
@@ -15,28 +14,6 @@ namespace {
 
 constexpr uint32_t InkColor = 0x00403020;
 constexpr uint32_t QuestionColor = 0x00602010;
-
-// A key of the check button's size showing keyPicture, with its caption (the
-// caption lets presses through).
-void AddKey(TVXScene& scene, const QString& name, const QString& caption, float x, float y, int16_t keyPicture,
-    const QString& script)
-{
-    auto key = std::make_unique<TVXObjButton>();
-    key->FName = name;
-    key->SetFrames(3);
-    auto* button = static_cast<TVXObjButton*>(scene.AddObject(std::move(key)));
-    button->Fx = x;
-    button->Fy = y;
-    button->FID = keyPicture;
-    button->SetDibObject(scene.GetDib(keyPicture));
-    button->SetStates(1, 1, 2, 2, 3, 3);
-    button->SetEventMacro(EventSlotOfCode(ecClick), button->CompileMacroText(script));
-    button->UpdateLocalRect();
-    TVXObjLabel* label = AddLabel(scene, name + QStringLiteral("Caption"), caption, x, y, ExercisesCheckWidth,
-        ExercisesCheckHeight, 18, 0x00FFFFFF);
-    label->FAlign = 1;
-    label->FVAlign = 1;
-}
 
 } // namespace
 
@@ -73,13 +50,13 @@ void AddChoiceQuestion(TVXScene& scene, int16_t keyPicture)
     TVXObjBase* question = scene.AddObject(std::move(qa));
     question->SetEventMacro(EventSlotOfCode(ecClick), question->CompileMacroText(KeyboardAwayScript));
 
-    AddKey(scene, ChoiceCheckName, QString::fromUtf8("Kiểm tra"), ChoiceCheckX, ChoiceCheckY, keyPicture,
+    AddKeyButton(scene, ChoiceCheckName, QString::fromUtf8("Kiểm tra"), ChoiceCheckX, ChoiceCheckY, keyPicture,
         ChoiceCheckScript());
     AddLabel(scene, QStringLiteral("ChoiceMarkCaption"), QString::fromUtf8("Điểm:"), ChoiceCheckX, 220, 80, 36, 18,
         InkColor);
     TVXObjLabel* mark = AddLabel(scene, ChoiceMarkName, QString(), ChoiceCheckX + 85, 220, 60, 36, 18, InkColor);
     mark->FUseValue = true;
-    AddKey(scene, ChoiceRedoName, QString::fromUtf8("Làm lại"), ChoiceCheckX, ChoiceRedoY, keyPicture,
+    AddKeyButton(scene, ChoiceRedoName, QString::fromUtf8("Làm lại"), ChoiceCheckX, ChoiceRedoY, keyPicture,
         ChoiceRedoScript());
     AddCheckNotes(scene, ChoiceNotesName, QString::fromUtf8("Đúng hết rồi!"), QString::fromUtf8("Còn câu sai."),
         ChoiceCheckX, ChoiceNoteY, ChoiceNoteWidth, ChoiceNoteHeight, 18);

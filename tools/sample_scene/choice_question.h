@@ -1,10 +1,11 @@
 #pragma once
 
 // The multiple-choice question of the sample's exercise page (its right
-// half): two questions of three answers each; the learner taps an answer (its
-// box or its words), the button beside them scores the picks into a mark out
-// of 10 with a note under the buttons (all right, or some wrong: the wrong
-// picks are marked in red), and the one below it starts the question over.
+// half): two questions of two answers each; the learner taps an answer's
+// round box (as large as a fingertip), the button beside them scores the
+// picks into a mark out of 10 with a note under the buttons (all right, or
+// some wrong: the wrong picks are marked in red), and the one below it starts
+// the question over.
 // A tap on the question or a check puts the on-screen keyboard away.
 // Everything lies inside x ChoiceLeft .. 1225 (what a window of the stage's
 // aspect shows) and above KeyboardFreeBottom (word_pages.h).
@@ -38,8 +39,10 @@ inline constexpr int32_t ChoiceNoteWidth = 170;
 inline constexpr int32_t ChoiceNoteHeight = 36;
 // The questions (the first answer of the first, the second of the second are
 // right).
-inline const QString ChoiceText = QStringLiteral("What colour is the sky?\\1\\blue\r\nred\r\ngreen\\"
-                                                 "How many legs has a cat?\\2\\two\r\nfour\r\nsix\\");
+// Two answers each: with boxes a fingertip large, both questions stand whole
+// above KeyboardFreeBottom.
+inline const QString ChoiceText = QStringLiteral("What colour is the sky?\\1\\blue\r\nred\\"
+                                                 "How many legs has a cat?\\2\\two\r\nfour\\");
 
 // The check button's script: the keyboard put away, the score as a mark out
 // of 10 and its note (the picks stay until the question starts over); the

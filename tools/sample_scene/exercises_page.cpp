@@ -53,6 +53,27 @@ TVXObjLabel* AddLabel(TVXScene& scene, const QString& name, const QString& text,
     return static_cast<TVXObjLabel*>(scene.AddObject(std::move(label)));
 }
 
+void AddKeyButton(TVXScene& scene, const QString& name, const QString& caption, float x, float y, int16_t keyPicture,
+    const QString& script)
+{
+    auto key = std::make_unique<TVXObjButton>();
+    key->FName = name;
+    key->SetFrames(3);
+    auto* button = static_cast<TVXObjButton*>(scene.AddObject(std::move(key)));
+    button->Fx = x;
+    button->Fy = y;
+    button->FID = keyPicture;
+    button->SetDibObject(scene.GetDib(keyPicture));
+    button->SetStates(1, 1, 2, 2, 3, 3);
+    button->SetEventMacro(EventSlotOfCode(ecClick), button->CompileMacroText(script));
+    button->UpdateLocalRect();
+    // The caption lets presses through to the key.
+    TVXObjLabel* label = AddLabel(scene, name + QStringLiteral("Caption"), caption, x, y, ExercisesCheckWidth,
+        ExercisesCheckHeight, 18, 0x00FFFFFF);
+    label->FAlign = 1;
+    label->FVAlign = 1;
+}
+
 namespace {
 
 // Three frames (normal, hot, pressed) of a rounded green key.
@@ -88,6 +109,12 @@ QString ExercisesCheckScript()
                          "EndIf\n")
               .arg(ExercisesResultsName, ExercisesLesson)
         + ShowCheckNotesScript(QString(), QStringLiteral("Answer.Equal = 1"));
+}
+
+QString ExercisesAgainScript()
+{
+    return KeyboardAwayScript + QStringLiteral("\n%1.Text := \"\"\nMark.Value := 0\n").arg(ExercisesAnswerName)
+        + HideCheckNotesScript(QString());
 }
 
 QString ExercisesStartScript()
@@ -146,7 +173,7 @@ void BuildExercisesPage(TVXScene& scene)
 
     // The answer box: one line, English check.
     TVXObjTextfield* field = AddTextBox(scene, ExercisesAnswerName, ExercisesAnswerX, ExercisesAnswerY,
-        ExercisesAnswerWidth, ExercisesAnswerHeight, 20, 0x00802010, 2, 0x00C08040);
+        ExercisesAnswerWidth, ExercisesAnswerHeight, 20, ExercisesAnswerColor, 2, 0x00C08040);
     field->FTextID = ExercisesAnswer;
     field->FRoundSize = 6;
     field->FAlign = 1;
@@ -155,31 +182,20 @@ void BuildExercisesPage(TVXScene& scene)
     // the answer that was there.
     field->SetCustomMacro(1, field->CompileMacroText(HideCheckNotesScript(QString())));
 
-    // The Check button and its caption (the caption lets presses through).
-    auto check = std::make_unique<TVXObjButton>();
-    check->FName = ExercisesCheckName;
-    check->SetFrames(3);
-    auto* button = static_cast<TVXObjButton*>(scene.AddObject(std::move(check)));
-    button->Fx = ExercisesCheckX;
-    button->Fy = ExercisesCheckY;
-    button->FID = int16_t(scene.AddDib(CheckStrip(), QStringLiteral("check")));
-    button->SetDibObject(scene.GetDib(button->FID));
-    button->SetStates(1, 1, 2, 2, 3, 3);
-    button->SetEventMacro(EventSlotOfCode(ecClick), button->CompileMacroText(ExercisesCheckScript()));
-    button->UpdateLocalRect();
-    TVXObjLabel* caption = AddLabel(scene, QStringLiteral("CheckCaption"), QString::fromUtf8("Kiểm tra"),
-        ExercisesCheckX, ExercisesCheckY, ExercisesCheckWidth, ExercisesCheckHeight, 18, 0x00FFFFFF);
-    caption->FAlign = 1;
-    caption->FVAlign = 1;
-
-    // The notes (room for the whole of the longer one up to the right half)
-    // and the mark.
+    // The Check and Again buttons, the mark beside them, and the notes under
+    // them (room for the whole of the longer one).
+    const int16_t key = int16_t(scene.AddDib(CheckStrip(), QStringLiteral("check")));
+    AddKeyButton(scene, ExercisesCheckName, QString::fromUtf8("Kiểm tra"), ExercisesCheckX, ExercisesCheckY, key,
+        ExercisesCheckScript());
+    AddKeyButton(scene, ExercisesAgainName, QString::fromUtf8("Làm lại"), ExercisesAgainX, ExercisesCheckY, key,
+        ExercisesAgainScript());
+    AddLabel(scene, QStringLiteral("MarkCaption"), QString::fromUtf8("Điểm:"), ExercisesMarkX, ExercisesCheckY + 6, 80,
+        36, 18, InkColor);
+    TVXObjLabel* mark =
+        AddLabel(scene, ExercisesMarkName, QString(), ExercisesMarkX + 85, ExercisesCheckY + 6, 60, 36, 18, InkColor);
+    mark->FUseValue = true;
     AddCheckNotes(scene, QString(), QString::fromUtf8("Đúng rồi!"), QString::fromUtf8("Chưa đúng, em thử lại nhé."),
         ExercisesNoteX, ExercisesNoteY, ExercisesNoteWidth, ExercisesNoteHeight, 18);
-    AddLabel(scene, QStringLiteral("MarkCaption"), QString::fromUtf8("Điểm:"), ExercisesTitleX, 330, 80, 36, 18,
-        InkColor);
-    TVXObjLabel* mark = AddLabel(scene, ExercisesMarkName, QString(), ExercisesTitleX + 85, 330, 60, 36, 18, InkColor);
-    mark->FUseValue = true;
 
     // The results table, opened for writing when the page starts.
     auto results = std::make_unique<TVXObjODF>();
@@ -190,7 +206,7 @@ void BuildExercisesPage(TVXScene& scene)
     SetPageScript(scene, SceneMacro::OnInit, ExercisesStartScript());
     PutKeyboardAwayOnTaps(scene);
 
-    AddChoiceQuestion(scene, button->FID);
+    AddChoiceQuestion(scene, key);
 }
 
 } // namespace mirelo::sample

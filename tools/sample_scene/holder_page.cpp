@@ -184,13 +184,14 @@ bool WriteHolderTable(const QString& path)
     auto fields = std::make_unique<TODFStructure>();
     fields->Add(odfMemo, QStringLiteral("DOC"), 0, 0);
     fields->Add(odfMemo, QStringLiteral("EX"), 0, 0);
-    fields->Add(odfWideString, QStringLiteral("HELP"), 40, 0);
+    fields->Add(odfWideString, QStringLiteral("HELP"), 64, 0);
     fields->UpdatePosition();
     std::unique_ptr<TODFFile> table = TODFFile::CreateNew(path, std::move(fields));
     if (table->State() != 0)
         return false;
     const std::vector<QByteArray> records = HolderRecords();
-    const QString help[] = {QString::fromUtf8("Chọn câu đúng."), QString::fromUtf8("Sắp xếp các câu."),
+    // The arranging exercise's help says how a line is moved.
+    const QString help[] = {QString::fromUtf8("Chọn câu đúng."), HolderArrangeHelp(),
         QString::fromUtf8("Kéo chữ vào ô màu.")};
     for (size_t i = 0; i < records.size(); ++i) {
         if (!table->AppendBlank())
@@ -209,6 +210,8 @@ bool WriteHolderTable(const QString& path)
     }
     return true;
 }
+
+QString HolderArrangeHelp() { return QString::fromUtf8("Chạm chậm 2 lần để nhấc câu, rồi chạm chỗ mới."); }
 
 std::vector<TSampleFile> HolderPageFiles()
 {

@@ -81,6 +81,8 @@ std::vector<QByteArray> HolderRecords();
 // Writes the table at path; false when it cannot be written.
 bool WriteHolderTable(const QString& path);
 // The table and its memo file, as they go beside the page.
+// The help the bar shows for the arranging exercise: how a line is moved.
+QString HolderArrangeHelp();
 std::vector<TSampleFile> HolderPageFiles();
 
 // Fills an empty scene with the page.

@@ -3,6 +3,7 @@
 #include "engine/vx_obj_events.h"
 #include "engine/vx_scene.h"
 #include "exercise/exer_list.h"
+#include "exercise/exer_matcher.h"
 #include "exercise/exer_multi_checks.h"
 #include "objects/exercise/vx_arranger.h"
 #include "objects/exercise/vx_checker.h"
@@ -36,15 +37,20 @@ template<typename T> T* AddExercise(TVXScene& scene, const QString& name, const 
     return obj;
 }
 
-void AddTitle(TVXScene& scene, const QString& name, const QString& text, const TPracticePlace& at)
+// A title of one line in the 30 units above the exercise, or a longer one,
+// smaller and wrapped, in the height given.
+void AddTitle(TVXScene& scene, const QString& name, const QString& text, const TPracticePlace& at, int32_t h = 30)
 {
-    AddLabel(scene, name, text, at.X, at.Y - 34, at.Width, 30, 17, kInk);
+    TVXObjLabel* title = AddLabel(scene, name, text, at.X, at.Y - float(h) - 4, at.Width, h, h > 30 ? 15 : 17, kInk);
+    title->FWrapText = h > 30;
+    title->FFontBold = h <= 30;
 }
 
 // The title above the exercise, and its note under it.
-void AddTitleAndNote(TVXScene& scene, const QString& exercise, const QString& text, const TPracticePlace& at)
+void AddTitleAndNote(
+    TVXScene& scene, const QString& exercise, const QString& text, const TPracticePlace& at, int32_t h = 30)
 {
-    AddTitle(scene, exercise + QStringLiteral("Title"), text, at);
+    AddTitle(scene, exercise + QStringLiteral("Title"), text, at, h);
     AddCheckNote(scene, PracticeNoteName(exercise), at.X, at.Y + float(at.Height) + 2, at.Width)->FAlign = 0;
 }
 
@@ -52,10 +58,12 @@ void AddTitleAndNote(TVXScene& scene, const QString& exercise, const QString& te
 
 QString PracticeNoteName(const QString& exercise) { return exercise + QStringLiteral("Note"); }
 
+QString PracticeCheckerTitle() { return QString::fromUtf8("Câu nào sai? Chạm vào ô của câu đó."); }
+
 QString PracticeCheckerText()
 {
-    // 2 a tick (true), 1 a cross (false).
-    return QStringLiteral("2\\Fish live in water.\r\n1\\The sun is cold.\r\n2\\A cat has four legs.");
+    // 1 a cross (false); 0 a box left empty (true).
+    return QStringLiteral("0\\Fish live in water.\r\n1\\The sun is cold.\r\n1\\A cat has six legs.");
 }
 
 QString PracticeConnectorText()
@@ -88,12 +96,18 @@ void BuildPracticePage(TVXScene& scene)
 {
     SetUpPage(scene, QStringLiteral("Desk"), PracticeBackColor);
 
-    AddTitleAndNote(scene, PracticeCheckerName, QString::fromUtf8("Đúng hay sai? Chạm 1 lần: sai, 2 lần: đúng."), PracticeChecker);
-    AddExercise<TVXObjChecker>(scene, PracticeCheckerName, PracticeChecker)->SetDataText(PracticeCheckerText());
+    AddTitleAndNote(scene, PracticeCheckerName, PracticeCheckerTitle(), PracticeChecker);
+    auto* checker = AddExercise<TVXObjChecker>(scene, PracticeCheckerName, PracticeChecker);
+    // A tap crosses a box; two more empty it again.
+    checker->SetThreeStates(true);
+    checker->SetDataText(PracticeCheckerText());
 
     AddTitleAndNote(scene, PracticeConnectorName, QString::fromUtf8("Nối từ với nghĩa."), PracticeConnector);
-    AddExercise<TVXObjConnector>(scene, PracticeConnectorName, PracticeConnector)
-        ->SetDataText(PracticeConnectorText());
+    auto* connector = AddExercise<TVXObjConnector>(scene, PracticeConnectorName, PracticeConnector);
+    // The word last pressed is not marked: after a check or Làm lại no row
+    // stays coloured as if still chosen.
+    connector->Matcher().SetHighlightColor(PracticeBackColor);
+    connector->SetDataText(PracticeConnectorText());
 
     // One answer a row: the option style.
     AddTitleAndNote(scene, PracticeGridName, QString::fromUtf8("Chọn Đúng hoặc Sai."), PracticeGrid);
@@ -105,7 +119,9 @@ void BuildPracticePage(TVXScene& scene)
     grid->Grid().SetItemDistance(PracticeGridSpacing);
     grid->SetDataText(PracticeGridText());
 
-    AddTitleAndNote(scene, PracticeArrangerName, QString::fromUtf8("Sắp xếp các câu."), PracticeArranger);
+    // The arranger's title says how a line is moved.
+    AddTitleAndNote(scene, PracticeArrangerName, QString::fromUtf8("Sắp xếp các câu. ") + ArrangeHint(),
+        PracticeArranger, PracticeArrangerTitleHeight);
     auto* morning = AddExercise<TVXObjArranger>(scene, PracticeArrangerName, PracticeArranger);
     morning->SetDataText(PracticeArrangerText());
 

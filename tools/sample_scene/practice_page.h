@@ -2,15 +2,17 @@
 
 // The sample page "practice.gmf": the exercise kinds that take their
 // exercise as text, on one page of practice for a morning at school.
-//   - a status checker (kind 51): true or false for three sentences (a tap on
-//     a box crosses it, a second tap ticks it);
+//   - a status checker (kind 51) of three states: the false sentences of
+//     three crossed, one tap each (a second tap ticks the box, a third
+//     empties it); the true one's box stays empty;
 //   - a connector (kind 53): English animal words joined to their Vietnamese
 //     by a line drawn from a word's button to its meaning's;
 //   - a multi-check grid (kind 52) in the option style: "Đúng" or "Sai" for
 //     three sentences, one column a row;
 //   - an arranger (kind 49): four lines of a morning put back in order (a tap
-//     picks a line, a second tap lifts it, a tap on another line puts it
-//     there), always given in the same mixed order (PracticeArrangerLines);
+//     picks a line, a second tap a moment later lifts it, a tap on another
+//     line puts it there: its title says so), always given in the same mixed
+//     order (PracticeArrangerLines);
 //   - a list box (kind 39) of the seven days of the week, all in view; a tap
 //     on a day shows it.
 // "Kiểm tra" checks the four exercises at once and writes each one's result
@@ -38,6 +40,8 @@ inline const QString PracticeDaysName = QStringLiteral("Days");
 inline const QString PracticeDayName = QStringLiteral("Day");
 // The notes beside the titles: the exercise's name and "Note".
 QString PracticeNoteName(const QString& exercise);
+// The checker's title: what a tap does.
+QString PracticeCheckerTitle();
 
 // Where the exercises are (scene units, left, top, width, height).
 struct TPracticePlace
@@ -47,14 +51,15 @@ struct TPracticePlace
 };
 // Each title stands in the 30 units above its exercise, its note in the 30
 // under it.
-inline constexpr TPracticePlace PracticeChecker {150, 76, 500, 130};
+inline constexpr TPracticePlace PracticeChecker {150, 76, 500, 140};
 inline constexpr TPracticePlace PracticeConnector {690, 76, 510, 130};
 inline constexpr TPracticePlace PracticeGrid {150, 310, 500, 190};
-// The grid's rows: PracticeGridSpacing apart, so that a row's Đúng and Sai
-// cells (the whole cell takes the tap, not only its small circle) are a
-// finger high.
-inline constexpr int32_t PracticeGridSpacing = 20;
+// The grid's rows: PracticeGridSpacing apart (their circles are a fingertip
+// large; the whole cell takes the tap).
+inline constexpr int32_t PracticeGridSpacing = 4;
 inline constexpr TPracticePlace PracticeArranger {690, 310, 335, 190};
+// The arranger's title, which says how a line is moved, is three lines high.
+inline constexpr int32_t PracticeArrangerTitleHeight = 68;
 // The days' list shows all seven, each row PracticeDayRow high (a finger's
 // width), with nothing to scroll.
 inline constexpr int32_t PracticeDayRow = 34;

@@ -106,6 +106,11 @@ QString ArrangeScript(const QString& arranger, const QStringList& lines, const Q
         .arg(arranger, parts.join(QStringLiteral(" + CHR(10) + ")), targets);
 }
 
+QString ArrangeHint()
+{
+    return QString::fromUtf8("Chạm chậm 2 lần vào một câu để nhấc lên, rồi chạm vào chỗ mới.");
+}
+
 void SetUpPage(TVXScene& scene, const QString& backgroundName, uint32_t color)
 {
     scene.SetDibAttr(PageWidth, PageHeight);

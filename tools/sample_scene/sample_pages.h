@@ -81,6 +81,10 @@ QString AgainScript(const QString& exercise, const QString& note);
 // as the arranging text has them): a page starts with them, and Làm lại
 // brings them back in the same order.
 QString ArrangeScript(const QString& arranger, const QStringList& lines, const QString& targets);
+// How a child moves a line of an arranging exercise, for its title: two taps
+// on a line, apart (a quick second tap is a double click, which only keeps
+// the line chosen), lift it, and a tap on another line puts it there.
+QString ArrangeHint();
 
 // Makes an empty scene a page: PageWidth x PageHeight with a background of
 // that colour ($00BBGGRR).

@@ -14,6 +14,9 @@
 //                             rectangle at X, Y of W x H shows that colour
 //                             (text, whose edges are blended, has such ink
 //                             inside its strokes)
+//   x11_probe wait-no-ink TITLE X Y W H RRGGBB [SECONDS]
+//                             waits (default 30 s) until no pixel of the
+//                             rectangle shows that colour (a note gone)
 //   x11_probe wait-drawn TITLE X Y W H [COUNT [SECONDS]]
 //                             waits (default 30 s) until at least COUNT
 //                             (default 200) pixels of the rectangle plainly
@@ -157,24 +160,53 @@ bool WaitPixel(xcb_connection_t* c, xcb_window_t window, int x, int y, uint32_t 
     return false;
 }
 
+// Where the first pixel of that colour in the rectangle is (row by row); -1, -1
+// when none is there. shown: whether the window could be read.
+std::pair<int, int> FindInk(
+    xcb_connection_t* c, xcb_window_t window, int x, int y, int w, int h, uint32_t colour, bool& shown)
+{
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = Pixels(c, window, width, height);
+    shown = !pixels.empty();
+    for (int py = y; py < y + h && py < height && !pixels.empty(); ++py)
+        for (int px = x; px < x + w && px < width; ++px)
+            if (pixels[size_t(py) * size_t(width) + size_t(px)] == colour)
+                return { px, py };
+    return { -1, -1 };
+}
+
 // found: where the first pixel of that colour is (row by row).
 bool WaitInk(xcb_connection_t* c, xcb_window_t window, int x, int y, int w, int h, uint32_t colour, int seconds,
     std::pair<int, int>* found = nullptr)
 {
     const auto until = TClock::now() + std::chrono::seconds(seconds);
     do {
-        int width = 0, height = 0;
-        const std::vector<uint32_t> pixels = Pixels(c, window, width, height);
-        for (int py = y; py < y + h && py < height && !pixels.empty(); ++py)
-            for (int px = x; px < x + w && px < width; ++px)
-                if (pixels[size_t(py) * size_t(width) + size_t(px)] == colour) {
-                    if (found)
-                        *found = { px, py };
-                    return true;
-                }
+        bool shown = false;
+        if (const std::pair<int, int> at = FindInk(c, window, x, y, w, h, colour, shown); at.first >= 0) {
+            if (found)
+                *found = at;
+            return true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (TClock::now() < until);
     std::fprintf(stderr, "x11_probe: no %06x in %d,%d %dx%d\n", colour, x, y, w, h);
+    return false;
+}
+
+// Waits until the window shows and no pixel of the rectangle has that colour
+// (a note taken away).
+bool WaitNoInk(xcb_connection_t* c, xcb_window_t window, int x, int y, int w, int h, uint32_t colour, int seconds)
+{
+    const auto until = TClock::now() + std::chrono::seconds(seconds);
+    std::pair<int, int> at { -1, -1 };
+    do {
+        bool shown = false;
+        at = FindInk(c, window, x, y, w, h, colour, shown);
+        if (shown && at.first < 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (TClock::now() < until);
+    std::fprintf(stderr, "x11_probe: %06x still at %d,%d in %d,%d %dx%d\n", colour, at.first, at.second, x, y, w, h);
     return false;
 }
 
@@ -394,6 +426,7 @@ int Usage()
     std::fprintf(stderr, "usage: x11_probe destroy|close TITLE\n"
                          "       x11_probe wait-pixel TITLE X Y RRGGBB [SECONDS]\n"
                          "       x11_probe wait-ink TITLE X Y W H RRGGBB [SECONDS]\n"
+                         "       x11_probe wait-no-ink TITLE X Y W H RRGGBB [SECONDS]\n"
                          "       x11_probe wait-drawn TITLE X Y W H [COUNT [SECONDS]]\n"
                          "       x11_probe click TITLE X Y\n"
                          "       x11_probe click-ink TITLE X Y W H RRGGBB [SECONDS]\n"
@@ -428,7 +461,7 @@ int main(int argc, char** argv)
         if ((argc != 6 && argc != 7) || !Number(argv[3], x) || !Number(argv[4], y) || !Number(argv[5], colour, 16)
             || (argc == 7 && !Number(argv[6], seconds)))
             return Usage();
-    } else if (command == "wait-ink" || command == "click-ink") {
+    } else if (command == "wait-ink" || command == "wait-no-ink" || command == "click-ink") {
         if ((argc != 8 && argc != 9) || !Number(argv[3], x) || !Number(argv[4], y) || !Number(argv[5], w)
             || !Number(argv[6], h) || !Number(argv[7], colour, 16) || (argc == 9 && !Number(argv[8], seconds)))
             return Usage();
@@ -468,6 +501,8 @@ int main(int argc, char** argv)
         ok = WaitPixel(c, window, x, y, uint32_t(colour), seconds);
     } else if (ok && command == "wait-ink") {
         ok = WaitInk(c, window, x, y, w, h, uint32_t(colour), seconds);
+    } else if (ok && command == "wait-no-ink") {
+        ok = WaitNoInk(c, window, x, y, w, h, uint32_t(colour), seconds);
     } else if (ok && command == "wait-drawn") {
         ok = WaitDrawn(c, window, x, y, w, h, count, seconds);
     } else if (ok && command == "click") {

@@ -214,11 +214,29 @@ TEST_F(ExercisesPagePlay, TheLearnerTypesTheAnswerAndTheCheckShowsTheMark)
     EXPECT_FALSE(right->Visible());
     EXPECT_TRUE(wrong->Visible());
 
+    // Again: the box empty, no note, the mark 0, the keyboard away; then the
+    // right answer once more.
+    ClickAnswer();
+    EXPECT_EQ(Scene().FocusedObj(), field);
+    Click(sample::ExercisesAgainX + float(sample::ExercisesCheckWidth) / 2,
+        sample::ExercisesCheckY + float(sample::ExercisesCheckHeight) / 2);
+    EXPECT_TRUE(field->FBuffer.isEmpty());
+    EXPECT_FALSE(right->Visible());
+    EXPECT_FALSE(wrong->Visible());
+    EXPECT_EQ(mark->FValue, 0);
+    EXPECT_EQ(Scene().FocusedObj(), nullptr);
+    ClickAnswer();
+    Key(0, u'a');
+    Key(0, u'm');
+    ClickCheck();
+    EXPECT_EQ(mark->FValue, 1);
+    EXPECT_TRUE(right->Visible());
+
     // Each answer checked is in the table already, while the page still
     // plays, once.
     using TResults = std::vector<sample::TExerciseResult>;
     EXPECT_EQ(sample::ReadResultsTable(Results),
-        (TResults {{sample::ExercisesLesson, 1}, {sample::ExercisesLesson, 0}}));
+        (TResults {{sample::ExercisesLesson, 1}, {sample::ExercisesLesson, 0}, {sample::ExercisesLesson, 1}}));
 }
 
 TEST_F(ExercisesPagePlay, VietnameseLettersComeFromTheOnScreenKeyboardAndTheInputMethod)
