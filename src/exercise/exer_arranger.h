@@ -9,8 +9,8 @@
 // shows a drag picture, and the other lines show the red arrow), and taps the
 // line whose place it should take. Hint moves the selected line to its place,
 // Done scores the order, Answer shows the right order, ReDo shuffles again.
-// Neither Done nor Answer changes how the lines are drawn: a host shows the
-// score itself.
+// No colour marks the lines after Done or Answer: a host shows the score
+// itself.
 //
 // Exercise text (SetDataBuffer): the lines, one per line of the text (empty
 // lines dropped), optionally followed by "\" and a comma list of targets:
