@@ -44,6 +44,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <cmath>
 
 namespace mirelo {
 namespace {
@@ -298,6 +299,47 @@ TEST_F(CourseLabels, EachArrowOfTheKeyPadTakesAPress)
     EXPECT_EQ(keyAt(1.5f, 0.5f), 3) << "up";
     EXPECT_EQ(keyAt(1.5f, 2.5f), 4) << "down";
     EXPECT_EQ(keyAt(1.5f, 1.5f), 0) << "the middle";
+    page->EndPlay();
+}
+
+// The toys page's note says well done while the ball lies on the flag, and
+// only then: rolled past it the hint is back, rolled onto it again well done.
+TEST_F(CourseLabels, TheToysPageSaysWellDoneWhileTheBallLiesOnTheFlag)
+{
+    auto page = Start(sample::ToysPageFile);
+    ASSERT_NE(page, nullptr);
+    TVXDibContext context(8, 8);
+    // A press of an arrow of the pad (its scene script, 11 left, 12 right),
+    // and a few frames for the marker to find the ball.
+    const auto roll = [&](uint8_t code) {
+        page->RunSceneMacro(code);
+        for (int32_t i = 0; i < 3; ++i)
+            page->DoAction(&context);
+    };
+    auto* note = dynamic_cast<TVXObjLabel*>(page->GetObjectName(sample::ToysGoalNoteName));
+    ASSERT_NE(note, nullptr);
+    const auto says = [&](const QString& text, uint32_t colour) {
+        EXPECT_EQ(note->ShownText().toStdString(), text.toStdString());
+        EXPECT_EQ(note->FFontColor, colour);
+    };
+    says(sample::ToysRollHint(), sample::ToysHintColor);
+    const int32_t presses = int32_t(std::ceil((sample::ToysFlagX - sample::ToysBallX) / sample::ToysBallStep));
+    for (int32_t i = 0; i < presses; ++i)
+        roll(12);
+    {
+        SCOPED_TRACE("on the flag");
+        says(sample::ToysWellDone(), sample::NoteRightColor);
+    }
+    roll(12);
+    {
+        SCOPED_TRACE("past the flag");
+        says(sample::ToysRollHint(), sample::ToysHintColor);
+    }
+    roll(11);
+    {
+        SCOPED_TRACE("back on the flag");
+        says(sample::ToysWellDone(), sample::NoteRightColor);
+    }
     page->EndPlay();
 }
 

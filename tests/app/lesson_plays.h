@@ -45,7 +45,8 @@ std::vector<TLessonPlay> PracticeLessonPlays();
 // Checks the windows those plays and the plays of volumes 2 and 3 saved in
 // folder (played in window): after each last answer of volumes 2 and 3 the
 // right note alone; the word on the toys page's signpost in the middle of its
-// board, and its ball on the flag a step a press.
+// board, its ball on the flag a step a press, and the hint alone once the
+// ball has rolled past the flag.
 void CheckPracticeLessonShots(const TempFolder& folder, const TPlayWindow& window);
 
 // On the menu: volume 2 opened and its lessons played, back on the menu at

@@ -322,9 +322,14 @@ void PlayToys(TSteps& steps)
     for (int i = 0; i < presses; ++i)
         steps.Drag(arrowX - 12, arrowY, arrowX + 12, arrowY);
     steps.Wait(ToysFlagX + ToysFlagSize / 2.0f, ToysFlagY + ToysFlagSize / 2.0f, ToysBallColor);
-    const TRectF goal = page.At(QStringLiteral("GoalNote"));
+    const TRectF goal = page.At(ToysGoalNoteName);
     steps.WaitInk(goal.Left, goal.Top, goal.Width(), goal.Height(), FromTColor(NoteRightColor));
     steps.Shot(QStringLiteral("toys-goal"));
+    // A press more rolls it past the flag: the hint is back in its place.
+    steps.Drag(arrowX - 12, arrowY, arrowX + 12, arrowY);
+    steps.Wait(ToysFlagX + ToysBallStep + ToysBallSize / 2.0f, ToysBallY + ToysBallSize / 2.0f, ToysBallColor);
+    steps.WaitInk(goal.Left, goal.Top, goal.Width(), goal.Height(), FromTColor(ToysHintColor));
+    steps.Shot(QStringLiteral("toys-past-flag"));
 
     const TPointF zoom = Middle(page.At(ToysZoomName));
     // Zoomed, the button back (white, the only white of the page) stays in
@@ -485,6 +490,14 @@ void CheckPracticeLessonShots(const TempFolder& folder, const TPlayWindow& windo
     const float ballMiddle = ToysBallY + ToysBallSize / 2.0f;
     EXPECT_EQ(window.Ink(goal, ballLeft + 3, ballMiddle), ToysBallColor);
     EXPECT_NE(window.Ink(goal, ballLeft - 3, ballMiddle), ToysBallColor);
+    // Rolled past the flag, nothing of the well done is left beside the
+    // hint.
+    const QImage past(folder.File(QStringLiteral("toys-past-flag.ppm")));
+    ASSERT_EQ(past.size(), QSize(window.Width, window.Height));
+    TStartedPage page(&BuildToysPage);
+    const TRectF note = page.At(ToysGoalNoteName);
+    EXPECT_TRUE(window.HasInk(past, note.Left, note.Top, note.Width(), note.Height(), FromTColor(ToysHintColor)));
+    EXPECT_FALSE(window.HasInk(past, note.Left, note.Top, note.Width(), note.Height(), FromTColor(NoteRightColor)));
 }
 
 void PlayVolume2(TSteps& steps)

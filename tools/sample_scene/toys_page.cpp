@@ -74,6 +74,8 @@ TVXObjLabel* AddButton(TVXScene& scene, const QString& name, const QString& text
 
 } // namespace
 
+QString ToysRollHint() { return QString::fromUtf8("Lăn bóng tới lá cờ."); }
+QString ToysWellDone() { return QString::fromUtf8("Giỏi lắm!"); }
 QString ToysZoomInCaption() { return QString::fromUtf8("Phóng to"); }
 QString ToysZoomOutCaption() { return QString::fromUtf8("Thu nhỏ"); }
 
@@ -189,9 +191,11 @@ void BuildToysPage(TVXScene& scene)
     auto* goal = scene.AddObject(std::move(marker));
     goal->SetSize(ToysFlagSize, ToysFlagSize);
     goal->SetEventMacro(EventSlotOfCode(ecCollide),
-        goal->CompileMacroText(QString::fromUtf8("GoalNote.FontColor := %1\nGoalNote.Info := \"Giỏi lắm!\"")
-                                   .arg(NoteRightColor)));
-    AddLabel(scene, QStringLiteral("GoalNote"), QString::fromUtf8("Lăn bóng tới lá cờ."), 400, 420, 400, 40, 18, kInk);
+        goal->CompileMacroText(QStringLiteral("%1.FontColor := %2\n%1.Info := \"%3\"")
+                                   .arg(ToysGoalNoteName)
+                                   .arg(NoteRightColor)
+                                   .arg(ToysWellDone())));
+    AddLabel(scene, ToysGoalNoteName, ToysRollHint(), 400, 420, 400, 40, 18, ToysHintColor);
     const int32_t id = scene.AddDib(PadPicture(), QStringLiteral("pad"));
     auto pad = std::make_unique<TVXObjKeyControl>();
     pad->FName = QStringLiteral("Pad");
@@ -208,7 +212,14 @@ void BuildToysPage(TVXScene& scene)
         pad->AddRegion(r);
     scene.AddObject(std::move(pad))->UpdateLocalRect();
     // Each press of an arrow (its key let go, scene scripts 11 to 14) rolls
-    // the ball a step, within the playground right of the pad.
+    // the ball a step, within the playground right of the pad. A roll puts
+    // the hint back and sets the marker again: it says well done once more
+    // while the ball lies on the flag, and the hint stays once the ball has
+    // rolled past.
+    const QString rolled = QStringLiteral("%1.FontColor := %2\n%1.Info := \"%3\"\nGoal.Collision := 1")
+                               .arg(ToysGoalNoteName)
+                               .arg(ToysHintColor)
+                               .arg(ToysRollHint());
     const struct {
         uint8_t Code;
         const char* Coordinate;
@@ -219,11 +230,12 @@ void BuildToysPage(TVXScene& scene)
     for (const auto& r : rolls) {
         const QString at = QStringLiteral("Ball.") + QLatin1String(r.Coordinate);
         SetPageScript(scene, r.Code,
-            QStringLiteral("If %1 %2 %3\n%1 := %1 %4 %5\nEndIf")
+            QStringLiteral("If %1 %2 %3\n%1 := %1 %4 %5\n%6\nEndIf")
                 .arg(at, r.Sign == '-' ? QStringLiteral(">=") : QStringLiteral("<="))
                 .arg(r.Sign == '-' ? r.Bound + ToysBallStep : r.Bound - ToysBallStep)
                 .arg(QChar::fromLatin1(r.Sign))
-                .arg(ToysBallStep));
+                .arg(ToysBallStep)
+                .arg(rolled));
     }
 
     // The signpost: a pole and a board as one group.

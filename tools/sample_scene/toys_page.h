@@ -9,7 +9,8 @@
 //     list (kind 63) the colours, both read by the start script into labels;
 //   - a key pad (kind 61) holds the scene's arrow keys, whose scene scripts
 //     roll the ball a step a press; a marker (kind 28) at the flag says well
-//     done, in green, once the ball reaches it;
+//     done, in green, while the ball lies on it (each roll sets the marker
+//     again and puts the hint back);
 //   - a signpost made of a pole and a board kept as one group (kind 36);
 //   - a timer (kind 37) blinks a lamp;
 //   - "Nghe nhạc" switches a sound player (kind 45) on, which plays the
@@ -60,6 +61,12 @@ inline constexpr float ToysBallBottom = 560;
 inline constexpr float ToysFlagX = 700;
 inline constexpr float ToysFlagY = 480;
 inline constexpr int32_t ToysFlagSize = 60;
+// The note under the playground: the hint in ink, and the marker's well
+// done in NoteRightColor while the ball lies on the flag ($00BBGGRR).
+inline const QString ToysGoalNoteName = QStringLiteral("GoalNote");
+inline constexpr uint32_t ToysHintColor = 0x00403020;
+QString ToysRollHint(); // "Lăn bóng tới lá cờ."
+QString ToysWellDone(); // "Giỏi lắm!"
 inline constexpr float ToysPadX = 150;
 inline constexpr float ToysPadY = 400;
 inline constexpr int32_t ToysPadSize = 180;
