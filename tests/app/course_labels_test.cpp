@@ -302,6 +302,89 @@ TEST_F(CourseLabels, EachArrowOfTheKeyPadTakesAPress)
     page->EndPlay();
 }
 
+// The on-screen keyboard's Shift stays switched until it is pressed again, and
+// a check ignores case: every right answer of the worksheets' gaps (lessons 9
+// and 13), typed in capitals, fits its gap whole, and a worksheet filled in
+// capitals is all right. A revealed answer shows the answer as written.
+TEST_F(CourseLabels, EveryGapTakesItsRightAnswersTypedInCapitals)
+{
+    const struct {
+        QString File, Sheet, Check, RightNote;
+    } sheets[] = {
+        {sample::WorksheetPageFile, sample::WorksheetFillName, QStringLiteral("CheckFill"),
+            QStringLiteral("FillNoteRight")},
+        {sample::PicturePageFile, sample::PictureSheetName, QStringLiteral("Check") + sample::PictureSheetName,
+            QString()},
+    };
+    for (const auto& s : sheets) {
+        SCOPED_TRACE(s.File.toStdString());
+        auto page = Start(s.File);
+        ASSERT_NE(page, nullptr);
+        auto* sheet = dynamic_cast<TVXObjCustomComplex*>(page->GetObjectName(s.Sheet));
+        ASSERT_TRUE(sheet && sheet->ComplexModel());
+        TExerComplexModel& m = *sheet->ComplexModel();
+        // Opens gap i by a tap on its middle: the text field it gives.
+        const auto open = [&](int32_t i) -> TVXObjTextfield* {
+            const TRect& r = m.GetItem(i)->frRegion;
+            const float x = sheet->Fx + float(r.Left + r.Right) / 2;
+            const float y = sheet->Fy + float(r.Top + r.Bottom) / 2 - m.Origin().Y;
+            TMouseGestureInfo gesture;
+            gesture.JustTapped = true;
+            if (!sheet->MouseDown(x, y))
+                return nullptr;
+            sheet->MouseUp(x, y, gesture);
+            return sheet->EditField();
+        };
+        const auto type = [](TVXObjTextfield& field, const QString& text) {
+            while (!field.GetText().isEmpty())
+                field.KeyPress(QChar(8));
+            for (const QChar c : text)
+                field.KeyPress(c);
+        };
+        int32_t gaps = 0;
+        for (int32_t i = 0; i < m.ItemCount(); ++i) {
+            TExerciseCommonEdit* gap = m.GetItem(i)->frEditor;
+            if (!gap || gap->Answer().isEmpty())
+                continue;
+            ++gaps;
+            for (const QString& right : gap->Answer().split(u'\\')) {
+                const QString capitals = right.toUpper();
+                SCOPED_TRACE(capitals.toStdString());
+                TVXObjTextfield* field = open(i);
+                ASSERT_NE(field, nullptr);
+                type(*field, capitals);
+                EXPECT_EQ(field->GetText().toStdString(), capitals.toStdString()) << "cut at the gap's edge";
+            }
+        }
+        EXPECT_GE(gaps, 3);
+        // Every gap filled in capitals and checked: all right.
+        for (int32_t i = 0; i < m.ItemCount(); ++i)
+            if (TExerciseCommonEdit* gap = m.GetItem(i)->frEditor; gap && !gap->Answer().isEmpty()) {
+                TVXObjTextfield* field = open(i);
+                ASSERT_NE(field, nullptr);
+                type(*field, gap->Answer().split(u'\\').front().toUpper());
+            }
+        TVXObjBase* check = page->GetObjectName(s.Check);
+        ASSERT_TRUE(Clickable(check));
+        check->DoOnClick();
+        EXPECT_EQ(sheet->EditField(), nullptr);
+        for (int32_t i = 0; i < m.ItemCount(); ++i)
+            if (TExerciseCommonEdit* gap = m.GetItem(i)->frEditor; gap && !gap->Answer().isEmpty())
+                EXPECT_EQ(gap->Status(), TExerciseStatus::exNormal) << gap->Text().toStdString() << " marked wrong";
+        if (!s.RightNote.isEmpty())
+            EXPECT_TRUE(page->GetObjectName(s.RightNote)->Visible());
+        // Revealed, each gap shows its first right answer, as written.
+        m.Answer();
+        for (int32_t i = 0; i < m.ItemCount(); ++i)
+            if (TExerciseCommonEdit* gap = m.GetItem(i)->frEditor; gap && !gap->Answer().isEmpty()) {
+                const QString first = gap->Answer().split(u'\\').front();
+                EXPECT_EQ(gap->Text().toStdString(), first.toStdString());
+                EXPECT_NE(first, first.toUpper()) << "a capitals alternative shown first";
+            }
+        page->EndPlay();
+    }
+}
+
 // The toys page's note says well done while the ball lies on the flag, and
 // only then: rolled past it the hint is back, rolled onto it again well done.
 TEST_F(CourseLabels, TheToysPageSaysWellDoneWhileTheBallLiesOnTheFlag)

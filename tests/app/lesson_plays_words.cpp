@@ -1,10 +1,10 @@
 // What a child does on the pages of volume 1 that take words: the text page
 // (3), the exercise page (8), the worksheet page (9) and the holder page
-// (10). Words are typed on the on-screen keyboard, answers picked by a tap on
-// their round boxes, colour words dragged into their boxes; each check is answered
-// wrong and then right, and waits for what its page must show then (the
-// note's or the bar's colour, the keyboard gone after a tap beside the box or
-// a check). The places of words that a layout decides (answers, gaps, lines)
+// (10). Words are typed on the on-screen keyboard (a right one in capitals,
+// after Shift), answers picked by a tap on their round boxes, colour words
+// dragged into their boxes; each check is answered wrong and then right, and
+// waits for what its page must show then (the note's or the bar's colour, the
+// keyboard gone after a tap beside the box or a check). The places of words that a layout decides (answers, gaps, lines)
 // are those the pages' objects give when the page plays here, offscreen.
 
 #include "lesson_plays.h"
@@ -196,26 +196,54 @@ const TKeyboardPictures& Keyboards()
     return pictures;
 }
 
-// Shift and back: the upper-case keyboard shows, then the lower-case one
-// (looked for where a keyboard is drawn at its picture's size, in a window
-// as wide as it at least).
-void ShiftAndBack(TSteps& steps)
+// Taps Shift on the keyboard shown (from) and waits for the other one: a
+// place of its captions where the window draws it at its picture's size (in
+// a window as wide as it at least); a shrunk keyboard is given a child's
+// moment.
+void TapShift(TSteps& steps, course::TKeyboardKind from)
 {
+    using course::TKeyboardKind;
+    TapKey(steps, from, QStringLiteral("^"));
     const TKeyboardPictures& k = Keyboards();
-    if (steps.Window().KeyboardScale() != 1)
-        return;
     if (!k.Lower || !k.Upper) {
         ADD_FAILURE() << "the keyboards' pictures";
         return;
     }
     const TPlayWindow& w = steps.Window();
-    const TCaptionPlace upper = InkOnlyOn(*k.Upper, *k.Lower), lower = InkOnlyOn(*k.Lower, *k.Upper);
+    if (w.KeyboardScale() != 1) {
+        steps.Pause();
+        return;
+    }
+    const TCaptionPlace other
+        = from == TKeyboardKind::Lower ? InkOnlyOn(*k.Upper, *k.Lower) : InkOnlyOn(*k.Lower, *k.Upper);
+    steps.WaitWindow(w.KeyboardLeft() + other.At.x(), w.KeyboardTop() + other.At.y(), other.Colour);
+}
+
+// Shift and back: the upper-case keyboard shows, then the lower-case one
+// (each saved where a keyboard is drawn at its picture's size).
+void ShiftAndBack(TSteps& steps)
+{
+    if (steps.Window().KeyboardScale() != 1)
+        return;
     steps.Shot(QStringLiteral("words-lower"));
-    TapKey(steps, course::TKeyboardKind::Lower, QStringLiteral("^"));
-    steps.WaitWindow(w.KeyboardLeft() + upper.At.x(), w.KeyboardTop() + upper.At.y(), upper.Colour);
+    TapShift(steps, course::TKeyboardKind::Lower);
     steps.Shot(QStringLiteral("words-upper"));
-    TapKey(steps, course::TKeyboardKind::Upper, QStringLiteral("^"));
-    steps.WaitWindow(w.KeyboardLeft() + lower.At.x(), w.KeyboardTop() + lower.At.y(), lower.Colour);
+    TapShift(steps, course::TKeyboardKind::Upper);
+}
+
+// Types a word on the letter keyboard shown: a word in capitals after Shift
+// (which stays on for every letter), Shift again after it.
+void TypeWord(TSteps& steps, const QString& word)
+{
+    using course::TKeyboardKind;
+    if (word != word.toUpper()) {
+        TapKeys(steps, word);
+        return;
+    }
+    TapShift(steps, TKeyboardKind::Lower);
+    for (const QChar ch : word)
+        TapKey(steps, TKeyboardKind::Upper, QString(ch));
+    TapShift(steps, TKeyboardKind::Upper);
 }
 
 // The share of the keyboard's pixels that a saved window shows as its
@@ -342,7 +370,7 @@ void TapGapsAndType(TSteps& steps, const std::vector<QString>& words)
     for (size_t i = 0; i < words.size(); ++i) {
         if (i > 0)
             TapKey(steps, course::TKeyboardKind::Lower, QStringLiteral("#13")); // on to the next gap
-        TapKeys(steps, words[i]);
+        TypeWord(steps, words[i]);
     }
 }
 
@@ -373,9 +401,10 @@ void PlayWorksheetPage(TSteps& steps)
     button(WorksheetFillName, false);
     note(WorksheetFillName, NoteWrongColor);
     steps.Shot(QStringLiteral("words-gaps-wrong"));
-    // Over again, every gap right, checked with the keyboard still up.
+    // Over again, every gap right, one in capitals (whole in its gap, and
+    // right), checked with the keyboard still up.
     button(WorksheetFillName, true);
-    TapGapsAndType(steps, {QStringLiteral("go"), QStringLiteral("went"), QStringLiteral("are"), QStringLiteral("is"),
+    TapGapsAndType(steps, {QStringLiteral("go"), QStringLiteral("WENT"), QStringLiteral("are"), QStringLiteral("is"),
                               QStringLiteral("play")});
     button(WorksheetFillName, false);
     note(WorksheetFillName, NoteRightColor);

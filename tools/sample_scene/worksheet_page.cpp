@@ -86,12 +86,16 @@ std::unique_ptr<TDibObject> WordPicture(const QString& word)
 
 QString WorksheetFillText()
 {
+    // Each gap is as wide as the widest of its right answers, and a child
+    // may type in capitals (Shift stays on until pressed again), which the
+    // check takes as right: each gap's last right answer is its longest in
+    // capitals, so that it fits whole. A revealed gap shows the first.
     return QString::fromUtf8("`Điền vào chỗ trống`\r\n"
-                             "~1.~ I #go# to school every day.\r\n"
-                             "~2.~ Yesterday she #went# to the zoo.\r\n"
-                             "~3.~ They #are\\'re# my friends.\r\n"
-                             "~4.~ My brother #is# ten years old.\r\n"
-                             "~5.~ We #play\\played# football after class.");
+                             "~1.~ I #go\\GO# to school every day.\r\n"
+                             "~2.~ Yesterday she #went\\WENT# to the zoo.\r\n"
+                             "~3.~ They #are\\'re\\ARE# my friends.\r\n"
+                             "~4.~ My brother #is\\IS# ten years old.\r\n"
+                             "~5.~ We #play\\played\\PLAYED# football after class.");
 }
 
 QByteArray WorksheetMatchData()

@@ -89,7 +89,10 @@ inline constexpr float WorksheetButtonY = 324;
 inline constexpr int32_t WorksheetButtonWidth = 150;
 inline constexpr float WorksheetButtonStep = 170;
 
-// The gap-filling text of the page.
+// The gap-filling text of the page. Each gap's right answers end with the
+// longest in capitals: a gap is as wide as its widest right answer, so a
+// word typed with Shift on fits whole (the check ignores case), and a
+// revealed gap shows the first, as written.
 QString WorksheetFillText();
 // The picture matcher's data: three colour swatches with a box beside each and
 // the three colour words as buttons.
