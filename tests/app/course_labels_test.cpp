@@ -385,6 +385,56 @@ TEST_F(CourseLabels, EveryGapTakesItsRightAnswersTypedInCapitals)
     }
 }
 
+// A colour word dragged out of the worksheet page's matcher (left, right,
+// up, down, to a corner) and dropped there rests where the drag left the
+// matcher, or in a box it reaches, but never on another word waiting for its
+// box.
+TEST_F(CourseLabels, AColourWordDroppedBesideTheMatcherCoversNoOtherWord)
+{
+    auto page = Start(sample::WorksheetPageFile);
+    ASSERT_TRUE(page);
+    auto* matcher = dynamic_cast<TVXObjPicMatcher*>(page->GetObjectName(sample::WorksheetMatchName));
+    ASSERT_TRUE(matcher && matcher->PicMatchModel());
+    TExerPicMatchModel& m = *matcher->PicMatchModel();
+    ASSERT_EQ(m.ButtonCount(), 3);
+    const TRectF area = matcher->ObjRect();
+    const float beside = 60;
+    const TPointF drops[] = {{area.Left - beside, area.Top + area.Height() / 2},
+        {area.Right + beside, area.Top + area.Height() / 2}, {area.Left + area.Width() / 2, area.Top - beside},
+        {area.Left + area.Width() / 2, area.Bottom + beside}, {area.Left - beside, area.Bottom + beside},
+        {area.Right + beside, area.Bottom + beside}, {area.Left - beside, area.Top - beside},
+        {area.Right + beside, area.Top - beside}, {area.Left + 30, area.Bottom + beside},
+        {area.Right - 30, area.Bottom + beside}};
+    for (int32_t j = 0; j < 3; ++j)
+        for (const TPointF& to : drops) {
+            const TExerPicMatchButton& word = *m.GetButton(j);
+            SCOPED_TRACE(word.Text().toStdString() + " dropped at " + std::to_string(int(to.X)) + ", "
+                + std::to_string(int(to.Y)));
+            const TRect home = word.Region();
+            const TPointF from {area.Left + float(home.Left + home.Right) / 2, area.Top + float(home.Top + home.Bottom) / 2};
+            ASSERT_TRUE(matcher->MouseDown(from.X, from.Y));
+            // A finger's slow drag: a move every two units or so.
+            const int32_t steps = int32_t(std::hypot(to.X - from.X, to.Y - from.Y) / 2) + 1;
+            for (int32_t step = 1; step <= steps; ++step)
+                matcher->MouseMove(from.X + (to.X - from.X) * float(step) / float(steps),
+                    from.Y + (to.Y - from.Y) * float(step) / float(steps));
+            TMouseGestureInfo gesture;
+            matcher->MouseUp(to.X, to.Y, gesture);
+            const auto scene = [](const TRect& r) {
+                return TRectF {float(r.Left), float(r.Top), float(r.Right), float(r.Bottom)};
+            };
+            const TRect at = word.Region();
+            for (int32_t k = 0; k < 3; ++k) {
+                const TRect other = m.GetButton(k)->Region();
+                if (k != j)
+                    EXPECT_FALSE(Overlap(scene(at), scene(other)))
+                        << "on " << m.GetButton(k)->Text().toStdString() << " at " << other.Left << ", " << other.Top << " (it at " << at.Left << ", " << at.Top << ")";
+            }
+            matcher->ReDo();
+        }
+    page->EndPlay();
+}
+
 // The toys page's note says well done while the ball lies on the flag, and
 // only then: rolled past it the hint is back, rolled onto it again well done.
 TEST_F(CourseLabels, TheToysPageSaysWellDoneWhileTheBallLiesOnTheFlag)

@@ -378,7 +378,7 @@ void TapGapsAndType(TSteps& steps, const std::vector<QString>& words)
 // y) into the box of row `box`.
 void DragWord(TSteps& steps, float x, float y, int32_t j, int32_t box)
 {
-    steps.Drag(x + float(WorksheetWordLeft(j)) + 12, y + float(WorksheetWordTop) + 12, x + float(WorksheetBoxLeft) + 12,
+    steps.Drag(x + float(WorksheetWordLeft) + 12, y + float(WorksheetWordTop(j)) + 12, x + float(WorksheetBoxLeft) + 12,
         y + float(WorksheetBoxTop(box)) + 14);
 }
 

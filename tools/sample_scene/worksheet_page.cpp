@@ -34,10 +34,27 @@ std::unique_ptr<TLargeImage> MatchPicture()
     bm.Clear(0xFFFFFBEAu);
     if (auto canvas = TDibCanvas::CreateFromBitmap(&bm, TCanvasQuality::HighQuality)) {
         canvas->SetScaleFactor(1);
+        TFont font;
+        font.SetFamily(QStringLiteral("DejaVu Sans"));
+        font.SetSize(18);
+        font.SetStyle(fsBold);
+        canvas->SetFont(font);
         if (canvas->BeginScene()) {
+            // What to do, across the top in the colour of the gap-filling
+            // text's title.
+            TExerciseModel::DrawText(*canvas, {12, 4, float(WorksheetMatchWidth - 12), 4 + canvas->TextHeight()},
+                QString::fromUtf8("Kéo chữ vào ô cạnh màu"), font.Style(), 0xFF922216u, TTextAlign::Leading, false,
+                false);
+            // A tray under the waiting words.
+            canvas->FillRect({float(WorksheetWordLeft - 8), float(WorksheetWordTop(0) - 8),
+                                 float(WorksheetWordLeft + WorksheetWordWidth + 8),
+                                 float(WorksheetWordTop(2) + WorksheetWordHeight + 8)},
+                8, 8, 15, 0xFFEFE4C4u, 1);
             for (int32_t i = 0; i < 3; ++i) {
                 const float top = float(WorksheetBoxTop(i));
-                canvas->FillRect({40, top, 140, top + WorksheetBoxHeight}, kSwatchColors[i], 1);
+                canvas->FillRect({float(WorksheetSwatchLeft), top, float(WorksheetSwatchLeft + WorksheetSwatchWidth),
+                                     top + WorksheetBoxHeight},
+                    kSwatchColors[i], 1);
                 canvas->Rectangle({float(WorksheetBoxLeft), top, float(WorksheetBoxLeft + WorksheetBoxWidth),
                                       top + WorksheetBoxHeight},
                     TColor(0x00808080), 2, 1);
@@ -105,11 +122,11 @@ QByteArray WorksheetMatchData()
     for (int32_t i = 0; i < 3; ++i) {
         m.AddItem(WorksheetBoxTarget(i), QString::fromLatin1(WorksheetSwatches[i]), TExerComplexItemType::diSpace, 0);
     }
-    // The words wait in a row at the bottom, not in their colours' order;
-    // each picture shows its word (the holder shows no button text).
+    // The words wait in a column, not in their colours' order; each picture
+    // shows its word (the holder shows no button text).
     for (int32_t j = 0; j < 3; ++j) {
         const QString word = QString::fromLatin1(WorksheetSwatches[WorksheetWordOrder[j]]);
-        m.AddButton(WordPicture(word), WorksheetWordLeft(j), WorksheetWordTop, word);
+        m.AddButton(WordPicture(word), WorksheetWordLeft, WorksheetWordTop(j), word);
     }
     return m.GetDataBuffer(100);
 }

@@ -53,18 +53,27 @@ inline constexpr float WorksheetMatchY = 40;
 inline constexpr int32_t WorksheetMatchWidth = 460;
 inline constexpr int32_t WorksheetMatchHeight = 230;
 // The matcher's boxes (content units): row i's box at (WorksheetBoxLeft,
-// WorksheetBoxTop(i)), WorksheetBoxWidth x WorksheetBoxHeight, beside the
-// swatch of WorksheetSwatches[i]; the words wait in a row at
-// (WorksheetWordLeft(j), WorksheetWordTop), word j being
+// WorksheetBoxTop(i)), WorksheetBoxWidth x WorksheetBoxHeight, right of the
+// swatch of WorksheetSwatches[i] (WorksheetSwatchLeft, WorksheetSwatchWidth
+// wide); the words wait in a column left of the swatches, word j at
+// (WorksheetWordLeft, WorksheetWordTop(j)) being
 // WorksheetSwatches[WorksheetWordOrder[j]].
-inline constexpr int32_t WorksheetBoxLeft = 200;
+//
+// A word dragged out of the matcher and dropped beside it stays where the
+// drag left the matcher (at most its own width, or height, in from the left
+// and top edges, and at most half of it out past the right and bottom
+// ones): the words wait farther in than that, so that such a word covers
+// none of them. It rests on blank paper left of them, below the rows, on a
+// swatch, or in a box it reaches.
+inline constexpr int32_t WorksheetBoxLeft = 328;
 inline constexpr int32_t WorksheetBoxWidth = 120;
 inline constexpr int32_t WorksheetBoxHeight = 44;
-constexpr int32_t WorksheetBoxTop(int32_t i) { return 12 + 62 * i; }
+constexpr int32_t WorksheetBoxTop(int32_t i) { return 40 + 54 * i; }
+inline constexpr int32_t WorksheetSwatchLeft = 244;
+inline constexpr int32_t WorksheetSwatchWidth = 70;
 inline constexpr const char* WorksheetSwatches[3] = {"red", "green", "blue"};
 inline constexpr int32_t WorksheetWordOrder[3] = {2, 0, 1};
-constexpr int32_t WorksheetWordLeft(int32_t j) { return 40 + 130 * j; }
-inline constexpr int32_t WorksheetWordTop = 190;
+inline constexpr int32_t WorksheetWordLeft = 118;
 // Each word is a picture WorksheetWordWidth x WorksheetWordHeight with its
 // text right of a blank WorksheetWordBlank wide: the check's wrong mark (20
 // units square, at the word's top-left) lands there, not on the letters. A
@@ -73,6 +82,10 @@ inline constexpr int32_t WorksheetWordTop = 190;
 inline constexpr int32_t WorksheetWordWidth = 112;
 inline constexpr int32_t WorksheetWordHeight = 36;
 inline constexpr int32_t WorksheetWordBlank = 26;
+constexpr int32_t WorksheetWordTop(int32_t j)
+{
+    return WorksheetBoxTop(j) + (WorksheetBoxHeight - WorksheetWordHeight) / 2;
+}
 constexpr TRect WorksheetBoxTarget(int32_t i)
 {
     return {WorksheetBoxLeft + (WorksheetBoxWidth - WorksheetWordWidth) / 2,
