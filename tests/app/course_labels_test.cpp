@@ -435,6 +435,59 @@ TEST_F(CourseLabels, AColourWordDroppedBesideTheMatcherCoversNoOtherWord)
     page->EndPlay();
 }
 
+// Lessons 9, 13 and 14: every button a finger high, every word whole inside
+// its box, the picture page's question with each answer tapped too.
+TEST_F(CourseLabels, ButtonsAreAFingerHighAndWordsFitTheirBoxes)
+{
+    constexpr int32_t Finger = 36;
+    const auto fits = [](TVXObjLabel& label, const std::string& what) {
+        const TRectF r = label.ObjRect();
+        EXPECT_LE(float(label.LabelTextWidth()), r.Width()) << what << ": " << label.ShownText().toStdString();
+        EXPECT_LE(float(label.LabelTextHeight()), r.Height()) << what << ": " << label.ShownText().toStdString();
+    };
+    for (const QString& file : {sample::WorksheetPageFile, sample::PicturePageFile, sample::ToysPageFile}) {
+        SCOPED_TRACE(file.toStdString());
+        auto page = Start(file);
+        ASSERT_NE(page, nullptr);
+        page->ForEachObject([&](TVXObjBase* obj) {
+            if (Clickable(obj))
+                EXPECT_GE(obj->Height(), Finger) << obj->FName.toStdString();
+            if (auto* label = dynamic_cast<TVXObjLabel*>(obj); label && !label->ShownText().isEmpty())
+                fits(*label, obj->FName.toStdString());
+        });
+        if (file != sample::PicturePageFile) {
+            page->EndPlay();
+            continue;
+        }
+        // The questioner's numbered buttons; each question asked, with each
+        // answer tapped.
+        auto* ask = dynamic_cast<TVXObjQuestioner*>(page->GetObjectName(sample::PictureQuestionsName));
+        auto* asked = dynamic_cast<TVXObjLabel*>(page->GetObjectName(sample::PictureAskName));
+        ASSERT_TRUE(ask && ask->QuestionerModel() && asked);
+        ASSERT_EQ(ask->QuestionerModel()->ButtonCount(), 3);
+        for (int32_t q = 0; q < 3; ++q) {
+            const TExerPicMatchButton& number = *ask->QuestionerModel()->GetButton(q);
+            EXPECT_GE(number.Height(), Finger) << number.Text().toStdString();
+            const TRect r = number.Region();
+            const float x = ask->Fx + float(r.Left + r.Right) / 2, y = ask->Fy + float(r.Top + r.Bottom) / 2;
+            TMouseGestureInfo gesture;
+            gesture.JustTapped = true;
+            ASSERT_TRUE(ask->MouseDown(x, y));
+            ask->MouseUp(x, y, gesture);
+            EXPECT_EQ(ask->QuestionerModel()->Questions().GetQuestion(q)->Question, asked->ShownText()) << "question " << q;
+            for (int32_t a = 0; a < int32_t(std::size(sample::PictureAnswers)); ++a) {
+                TVXObjBase* answer = page->GetObjectName(QStringLiteral("Answer%1").arg(a + 1));
+                ASSERT_TRUE(Clickable(answer));
+                answer->DoOnClick();
+                EXPECT_TRUE(asked->ShownText().endsWith(QString::fromLatin1(sample::PictureAnswers[a])))
+                    << asked->ShownText().toStdString();
+                fits(*asked, "the question asked");
+            }
+        }
+        page->EndPlay();
+    }
+}
+
 // The toys page's note says well done while the ball lies on the flag, and
 // only then: rolled past it the hint is back, rolled onto it again well done.
 TEST_F(CourseLabels, TheToysPageSaysWellDoneWhileTheBallLiesOnTheFlag)

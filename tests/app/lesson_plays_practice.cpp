@@ -244,21 +244,44 @@ void PlayPictures(TSteps& steps)
     using namespace sample;
     TStartedPage page(&BuildPicturePage);
     // The image map names the door.
-    steps.Click({ PictureLeft(0) + 110, PictureTop + 228 });
+    steps.Click({ PictureLeft(0) + 110 * PictureMapScale, PictureMapTop + 228 * PictureMapScale });
     const TRectF word = page.At(PictureWordName);
-    steps.WaitInk(word.Left, word.Top, word.Width(), word.Height(), 0xFF203040u);
+    steps.WaitInk(word.Left, word.Top, word.Width(), word.Height(), FromTColor(PictureInkColor));
 
-    // The worksheet: its gaps typed on the on-screen keyboard, wrong (one
-    // word misspelt, the others left empty), then right.
     const auto gap = [](int32_t i) {
         const TRect& g = PictureGaps[i];
         return TPointF { PictureLeft(1) + float(g.Left + g.Right) / 2, PictureTop + float(g.Top + g.Bottom) / 2 };
     };
+    const auto question = [](int32_t i) {
+        return TPointF { PictureLeft(2) + PictureQuestionX(i) + PictureQuestionWidth / 2.0f,
+            PictureTop + PictureQuestionY + PictureQuestionHeight / 2.0f };
+    };
+    const auto answer = [](int32_t i) {
+        return TPointF { PictureAnswerX(i) + PictureAnswerWidth / 2.0f, PictureAnswerY(i) + PictureAnswerHeight / 2.0f };
+    };
     const TPointF checkSheet = Middle(page.At(QStringLiteral("Check") + PictureSheetName));
     const TPointF againSheet = Middle(page.At(QStringLiteral("Again") + PictureSheetName));
     const TRectF sheetNote = page.At(PictureSheetNoteName);
+    const TPointF checkAsk = Middle(page.At(QStringLiteral("Check") + PictureQuestionsName));
+    const TPointF againAsk = Middle(page.At(QStringLiteral("Again") + PictureQuestionsName));
+    const TRectF askNote = page.At(PictureQuestionsNoteName);
+
+    // A worksheet gap typed into on the on-screen keyboard (misspelt), and
+    // with the keyboard still in view the questioner answered, each question
+    // asked by its number and answered by a tap ("red" for the sun first),
+    // and checked: wrong, and the keyboard goes.
     steps.Click(gap(0));
     TypeOnKeyboard(steps, QStringLiteral("hous"));
+    for (const auto& [q, a] : { std::pair { 0, 1 }, { 1, 1 }, { 2, 2 } }) {
+        steps.Click(question(q));
+        steps.Click(answer(a));
+    }
+    WaitKeyboardShown(steps);
+    steps.Shot(QStringLiteral("pictures-typing"));
+    steps.Click(checkAsk);
+    WaitNote(steps, askNote, false);
+    // The worksheet checked (one word misspelt, the others left empty), then
+    // typed right.
     steps.Click(checkSheet);
     WaitNote(steps, sheetNote, false);
     steps.Click(againSheet);
@@ -268,25 +291,7 @@ void PlayPictures(TSteps& steps)
     }
     steps.Click(checkSheet);
     WaitNote(steps, sheetNote, true);
-
-    // The questioner: each question asked by its number and answered by a
-    // tap, "red" for the sun first, then the answers.
-    const auto question = [](int32_t i) {
-        return TPointF { PictureLeft(2) + PictureQuestionX(i) + PictureQuestionWidth / 2.0f,
-            PictureTop + PictureQuestionY + PictureQuestionHeight / 2.0f };
-    };
-    const auto answer = [](int32_t i) {
-        return TPointF { PictureAnswerX(i) + PictureAnswerWidth / 2.0f, PictureAnswerY(i) + PictureAnswerHeight / 2.0f };
-    };
-    const TPointF checkAsk = Middle(page.At(QStringLiteral("Check") + PictureQuestionsName));
-    const TPointF againAsk = Middle(page.At(QStringLiteral("Again") + PictureQuestionsName));
-    const TRectF askNote = page.At(PictureQuestionsNoteName);
-    for (const auto& [q, a] : { std::pair { 0, 1 }, { 1, 1 }, { 2, 2 } }) {
-        steps.Click(question(q));
-        steps.Click(answer(a));
-    }
-    steps.Click(checkAsk);
-    WaitNote(steps, askNote, false);
+    // The questioner over again, answered right.
     steps.Click(againAsk);
     for (int32_t i = 0; i < 3; ++i) {
         steps.Click(question(i));
@@ -450,6 +455,30 @@ void CheckPracticeLessonShots(const TempFolder& folder, const TPlayWindow& windo
                 << "a matching row coloured as chosen";
         }
     }
+    // The picture page while a worksheet gap is typed into: the keyboard
+    // in view, and above it the questioner's answers, its check, and the
+    // question asked with its answer.
+    {
+        using namespace sample;
+        SCOPED_TRACE("pictures-typing");
+        const QImage typing(folder.File(QStringLiteral("pictures-typing.ppm")));
+        ASSERT_EQ(typing.size(), QSize(window.Width, window.Height));
+        EXPECT_EQ(typing.pixel(window.KeyboardLeft() + 60, window.KeyboardTop() + 2) | 0xFF000000u,
+            course::KeyboardGroundColor);
+        TStartedPage page(&BuildPicturePage);
+        std::vector<std::pair<QString, uint32_t>> needed {
+            { QStringLiteral("Check") + PictureQuestionsName, PictureButtonColor },
+            { PictureAskName, PictureInkColor } };
+        for (int32_t i = 0; i < int32_t(std::size(PictureAnswers)); ++i)
+            needed.emplace_back(QStringLiteral("Answer%1").arg(i + 1), PictureAnswerColor);
+        for (const auto& [name, colour] : needed) {
+            const TRectF r = page.At(name);
+            EXPECT_LT(window.Y(r.Bottom), window.KeyboardTop()) << name.toStdString() << " under the keyboard";
+            EXPECT_TRUE(window.HasInk(typing, r.Left, r.Top, r.Width(), r.Height(), FromTColor(colour)))
+                << name.toStdString();
+        }
+    }
+
     // The signpost's word in the middle of its board: as much of the board's
     // face left of it as right of it, and above it as below.
     using namespace sample;

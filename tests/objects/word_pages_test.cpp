@@ -3,6 +3,7 @@
 // window, and each puts the keyboard away on a tap that no object takes and
 // on Escape (word_pages.h).
 
+#include "sample_scene/picture_page.h"
 #include "sample_scene/sample_pages.h"
 #include "sample_scene/text_page.h"
 #include "sample_scene/word_pages.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace mirelo {
 namespace {
@@ -23,7 +25,19 @@ TEST(WordPages, AllTheyShowLiesAboveTheKeyboardAndATapBesideOrEscapePutsItAway)
 {
     RegisterObjectKinds();
     const std::vector<sample::TSamplePage>& pages = sample::SamplePages();
-    for (const QString& file : {QStringLiteral("text.gmf"), QStringLiteral("exercises.gmf"), sample::WorksheetPageFile}) {
+    // Each page, and what on it a child does not need while typing, which
+    // may lie lower: the picture page's image map, its title and the word it
+    // names.
+    const struct {
+        QString File;
+        std::vector<QString> Lower;
+    } wordPages[] = {
+        {QStringLiteral("text.gmf"), {}},
+        {QStringLiteral("exercises.gmf"), {}},
+        {sample::WorksheetPageFile, {}},
+        {sample::PicturePageFile, {sample::PictureMapName, QStringLiteral("Title1"), sample::PictureWordName}},
+    };
+    for (const auto& [file, lower] : wordPages) {
         SCOPED_TRACE(file.toStdString());
         const auto page = std::find_if(pages.begin(), pages.end(), [&](const sample::TSamplePage& p) { return p.FileName == file; });
         ASSERT_NE(page, pages.end());
@@ -33,7 +47,8 @@ TEST(WordPages, AllTheyShowLiesAboveTheKeyboardAndATapBesideOrEscapePutsItAway)
         int32_t placed = 0;
         for (const auto& obj : scene.Objects()) {
             // The page's background covers it all.
-            if (obj->Height() >= sample::PageHeight || obj->Height() <= 0)
+            if (obj->Height() >= sample::PageHeight || obj->Height() <= 0
+                || std::find(lower.begin(), lower.end(), obj->FName) != lower.end())
                 continue;
             ++placed;
             EXPECT_LE(obj->Fy + float(obj->Height()), sample::KeyboardFreeBottom) << obj->FName.toStdString();

@@ -18,23 +18,21 @@
 #include "odf/odf_format.h"
 #include "platform/bitmap.h"
 #include "sample_scene/exercises_page.h"
+#include "sample_scene/word_pages.h"
 
-#include <cstdlib>
+#include <cmath>
 #include <iterator>
 
 namespace mirelo::sample {
 
 namespace {
 
-constexpr uint32_t kInk = 0x00403020;
-constexpr uint32_t kButtonColor = 0x00307A4A;
-constexpr uint32_t kAnswerColor = 0x00A0602A;
 const QString kTableName = QStringLiteral("PictureData");
 
 struct TThing {
     const char* Word;
     const char* Vietnamese;
-    TRect Region;
+    TRect Region; // in drawing units
 };
 
 // Earlier things are hit first: the door lies on the house.
@@ -45,36 +43,65 @@ const TThing kThings[] = {
     {"sun", "mặt trời", {235, 20, 305, 90}},
 };
 
-bool InDisc(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t r)
+// A copy of the drawing: w x h pixels, the drawing at a scale, its drawing
+// unit left at the copy's left edge (negative: more sky and hill on the
+// left).
+struct TPictureView {
+    int32_t Width;
+    int32_t Height;
+    float Scale;
+    float Left;
+};
+// The worksheet's and the questioner's: the drawing in the middle.
+constexpr TPictureView kSideBySide {PictureWidth, PictureHeight, PictureScale,
+    (340.0f - float(PictureWidth) / PictureScale) / 2};
+constexpr TPictureView kMapView {PictureMapWidth, PictureMapHeight, PictureMapScale, 0};
+
+bool InDisc(float x, float y, float cx, float cy, float r)
 {
     return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
 }
 
-
-// Sky, a hill, a red house with a roof and a door, a tree and the sun; with
-// gaps, a white box at each gap of the worksheet.
-std::unique_ptr<TBitmap> DrawPicture(bool gaps = false)
+// The drawing's colour at a point of it (drawing units): sky, a hill, a red
+// house with a roof and a door, a tree and the sun.
+uint32_t DrawingAt(float x, float y)
 {
-    auto bm = std::make_unique<TBitmap>(PictureWidth, PictureHeight);
-    for (int32_t y = 0; y < PictureHeight; ++y) {
+    uint32_t c = PictureSkyColor;
+    const int32_t along = (int32_t(std::floor(x)) % 170 + 170) % 170;
+    if (y >= 255.0f - float(along / 40))
+        c = 0xFF58A840u; // the hill
+    if (InDisc(x, y, 270, 55, 35))
+        c = 0xFFF4C430u; // the sun
+    if (x >= 232 && x < 248 && y >= 190 && y < 258)
+        c = 0xFF7A4A20u; // the trunk
+    if (InDisc(x, y, 240, 160, 40))
+        c = 0xFF2E8B3Au; // the leaves
+    if (x >= 40 && x < 180 && y >= 160 && y < 258)
+        c = 0xFFD04A3Au; // the wall
+    if (y >= 105 && y < 160 && std::fabs(x - 110) <= (y - 105) * 80 / 55)
+        c = 0xFF8A3A2Au; // the roof
+    if (x >= 95 && x < 125 && y >= 200 && y < 258)
+        c = 0xFF5A3418u; // the door
+    return c;
+}
+
+// A copy of the drawing, each pixel the mean of four points of it; with
+// gaps, a white box at each gap of the worksheet.
+std::unique_ptr<TBitmap> DrawPicture(const TPictureView& v, bool gaps = false)
+{
+    auto bm = std::make_unique<TBitmap>(v.Width, v.Height);
+    for (int32_t y = 0; y < v.Height; ++y) {
         uint32_t* row = bm->ScanLine(y);
-        for (int32_t x = 0; x < PictureWidth; ++x) {
-            uint32_t c = PictureSkyColor;
-            if (y >= 255 - (x % 170) / 40)
-                c = 0xFF58A840u; // the hill
-            if (InDisc(x, y, 270, 55, 35))
-                c = 0xFFF4C430u; // the sun
-            if (x >= 232 && x < 248 && y >= 190 && y < 258)
-                c = 0xFF7A4A20u; // the trunk
-            if (InDisc(x, y, 240, 160, 40))
-                c = 0xFF2E8B3Au; // the leaves
-            if (x >= 40 && x < 180 && y >= 160 && y < 258)
-                c = 0xFFD04A3Au; // the wall
-            const int32_t half = std::abs(x - 110);
-            if (y >= 105 && y < 160 && half <= (y - 105) * 80 / 55)
-                c = 0xFF8A3A2Au; // the roof
-            if (x >= 95 && x < 125 && y >= 200 && y < 258)
-                c = 0xFF5A3418u; // the door
+        for (int32_t x = 0; x < v.Width; ++x) {
+            uint32_t sum[3] = {0, 0, 0};
+            for (const float dy : {0.25f, 0.75f})
+                for (const float dx : {0.25f, 0.75f}) {
+                    const uint32_t c = DrawingAt((float(x) + dx) / v.Scale + v.Left, (float(y) + dy) / v.Scale);
+                    sum[0] += c >> 16 & 0xFF;
+                    sum[1] += c >> 8 & 0xFF;
+                    sum[2] += c & 0xFF;
+                }
+            uint32_t c = 0xFF000000u | (sum[0] / 4) << 16 | (sum[1] / 4) << 8 | sum[2] / 4;
             if (gaps)
                 for (const TRect& g : PictureGaps)
                     if (x >= g.Left - PictureGapBorder && x < g.Right + PictureGapBorder
@@ -89,26 +116,22 @@ std::unique_ptr<TBitmap> DrawPicture(bool gaps = false)
 std::unique_ptr<TLargeImage> LargePicture(bool gaps = false)
 {
     auto picture = std::make_unique<TLargeImage>(TExerComplexModel::kStripLimit);
-    picture->SplitFromBitmap(*DrawPicture(gaps));
+    picture->SplitFromBitmap(*DrawPicture(kSideBySide, gaps));
     return picture;
 }
 
-void AddPictureLabel(TVXScene& scene, const QString& name, int32_t column, const QString& text)
+// The check and again buttons of an exercise at (x, y), w wide, the again
+// button step right of the check, and its note below them; the check first
+// puts the on-screen keyboard away (user event 100).
+void AddCheckAndAgain(TVXScene& scene, const QString& exercise, const QString& note, int32_t parts, float x, float y,
+    int32_t w, float step)
 {
-    AddLabel(scene, name, text, PictureLeft(column), PictureRowY, PictureWidth, 36, 15, kInk);
-}
-
-// The check and again buttons of an exercise at (x, y), and its note below
-// them; the check first runs before (a line of script, or none).
-void AddCheckAndAgain(TVXScene& scene, const QString& exercise, const QString& note, int32_t parts, float x,
-    float y, const QString& before)
-{
-    const QString check = CheckScript(exercise, note, parts);
-    AddPageButton(scene, QStringLiteral("Check") + exercise, QString::fromUtf8("Kiểm tra"), x, y, PictureButtonWidth,
-        kButtonColor, before.isEmpty() ? check : before + u'\n' + check);
-    AddPageButton(scene, QStringLiteral("Again") + exercise, QString::fromUtf8("Làm lại"), x + PictureAgainStep, y,
-        PictureButtonWidth, kButtonColor, AgainScript(exercise, note));
-    TVXObjLabel* label = AddCheckNote(scene, note, x, y + 48, PictureWidth);
+    const QString check = QStringLiteral("RaiseEvent NULL 100, 0\n") + CheckScript(exercise, note, parts);
+    AddPageButton(scene, QStringLiteral("Check") + exercise, QString::fromUtf8("Kiểm tra"), x, y, w,
+        PictureButtonColor, check);
+    AddPageButton(scene, QStringLiteral("Again") + exercise, QString::fromUtf8("Làm lại"), x + step, y, w,
+        PictureButtonColor, AgainScript(exercise, note));
+    TVXObjLabel* label = AddCheckNote(scene, note, x, y + PictureNoteStep, PictureWidth);
     label->FAlign = 0;
 }
 
@@ -116,12 +139,14 @@ void AddCheckAndAgain(TVXScene& scene, const QString& exercise, const QString& n
 
 QByteArray PictureMapData()
 {
-    TTrackerModel model({0, 0, float(PictureWidth), float(PictureHeight)});
+    TTrackerModel model({0, 0, float(PictureMapWidth), float(PictureMapHeight)});
     TDibObject dib;
-    dib.AssignBitmap(DrawPicture());
+    dib.AssignBitmap(DrawPicture(kMapView));
     model.SetImage(&dib);
+    const auto scaled = [](int32_t v) { return int32_t(std::lround(float(v) * PictureMapScale)); };
     for (const TThing& t : kThings)
-        model.AddItem(t.Region, QString::fromLatin1(t.Word));
+        model.AddItem({scaled(t.Region.Left), scaled(t.Region.Top), scaled(t.Region.Right), scaled(t.Region.Bottom)},
+            QString::fromLatin1(t.Word));
     return model.GetDataBuffer(100);
 }
 
@@ -181,26 +206,30 @@ std::vector<TSampleFile> PicturePageFiles()
 void BuildPicturePage(TVXScene& scene)
 {
     SetUpPage(scene, QStringLiteral("Desk"), RGBToColor(0xF2, 0xF6, 0xE8));
+    PutKeyboardAwayOnTaps(scene);
 
-    const QString titles[] = {QString::fromUtf8("Chạm vào tranh"), QString::fromUtf8("Viết tên đồ vật"),
-        QString::fromUtf8("Trả lời câu hỏi")};
-    for (int32_t i = 0; i < 3; ++i)
-        AddLabel(scene, QStringLiteral("Title%1").arg(i + 1), titles[i], PictureLeft(i), 8, PictureWidth, 36, 20, kInk);
+    AddLabel(scene, QStringLiteral("Title1"), QString::fromUtf8("Chạm vào tranh"), PictureMapTextX, PictureMapTitleY,
+        PictureMapWidth + 100, 36, 20, PictureInkColor);
+    AddLabel(scene, QStringLiteral("Title2"), QString::fromUtf8("Viết tên đồ vật"), PictureLeft(1), 8, PictureWidth,
+        36, 20, PictureInkColor);
+    AddLabel(scene, QStringLiteral("Title3"), QString::fromUtf8("Trả lời câu hỏi"), PictureLeft(2), 8, PictureWidth,
+        36, 20, PictureInkColor);
 
     // The image map: a tap names the thing.
     auto map = std::make_unique<TVXObjTracker>();
     map->FName = PictureMapName;
     map->Fx = PictureLeft(0);
-    map->Fy = PictureTop;
+    map->Fy = PictureMapTop;
     auto* tracker = static_cast<TVXObjTracker*>(scene.AddObject(std::move(map)));
-    tracker->SetSize(PictureWidth, PictureHeight);
+    tracker->SetSize(PictureMapWidth, PictureMapHeight);
     tracker->SetDataBuffer(PictureMapData());
     QStringList names;
     for (const TThing& t : kThings)
         names << QStringLiteral("If $DataText = \"%1\"\n%2.Info := \"%1 - %3\"\nEndIf")
                      .arg(QString::fromLatin1(t.Word), PictureWordName, QString::fromUtf8(t.Vietnamese));
     tracker->SetEventMacro(EventSlotOfCode(ecUser), tracker->CompileMacroText(names.join(u'\n')));
-    AddPictureLabel(scene, PictureWordName, 0, QString());
+    AddLabel(
+        scene, PictureWordName, QString(), PictureMapTextX, PictureWordY, PictureColumnWidth, 36, 18, PictureInkColor);
 
     // The worksheet.
     auto sheet = std::make_unique<TVXObjComplex>();
@@ -210,11 +239,12 @@ void BuildPicturePage(TVXScene& scene)
     sheet->FFontname = QStringLiteral("DejaVu Sans");
     sheet->FFontSize = 16;
     scene.AddObject(std::move(sheet))->SetSize(PictureWidth, PictureHeight);
-    // The check puts the on-screen keyboard away (user event 100).
     AddCheckAndAgain(scene, PictureSheetName, PictureSheetNoteName, int32_t(std::size(PictureGaps)), PictureLeft(1),
-        PictureRowY, QStringLiteral("RaiseEvent NULL 100, 0"));
+        PictureRowY, PictureButtonWidth, PictureAgainStep);
 
-    // The questioner: a button's question below the picture.
+    // The questioner: a button's question right of the picture, its answers
+    // under the question. They lie above the on-screen keyboard: a child
+    // typing into the worksheet answers with the keyboard in view.
     auto ask = std::make_unique<TVXObjQuestioner>();
     ask->FName = PictureQuestionsName;
     ask->Fx = PictureLeft(2);
@@ -223,22 +253,20 @@ void BuildPicturePage(TVXScene& scene)
     ask->FFontSize = 16;
     auto* questioner = static_cast<TVXObjQuestioner*>(scene.AddObject(std::move(ask)));
     questioner->SetSize(PictureWidth, PictureHeight);
-    // A question asked puts the on-screen keyboard away: its answers lie
-    // where the keyboard would be.
-    questioner->SetCustomMacro(2,
-        questioner->CompileMacroText(
-            QStringLiteral("RaiseEvent NULL 100, 0\n%1.Info := $Question").arg(PictureAskName)));
-    AddPictureLabel(scene, PictureAskName, 2, QString::fromUtf8("Chạm vào một số."));
+    questioner->SetCustomMacro(
+        2, questioner->CompileMacroText(QStringLiteral("%1.Info := $Question").arg(PictureAskName)));
+    AddLabel(scene, PictureAskName, QString::fromUtf8("Chạm vào một số."), PictureColumnX, PictureAskY,
+        PictureColumnWidth, PictureAskHeight, 15, PictureInkColor);
     for (int32_t i = 0; i < int32_t(std::size(PictureAnswers)); ++i) {
         const QString answer = QString::fromLatin1(PictureAnswers[i]);
         AddPageButton(scene, QStringLiteral("Answer%1").arg(i + 1), answer, PictureAnswerX(i), PictureAnswerY(i),
-            PictureAnswerWidth, kAnswerColor,
+            PictureAnswerWidth, PictureAnswerColor,
             QStringLiteral("%1.Answer := \"%2\"\nIf %1.ItemIndex > 0\n%3.Info := %1.Question + \" - %2\"\nEndIf")
                 .arg(PictureQuestionsName, answer, PictureAskName),
             PictureAnswerHeight);
     }
-    AddCheckAndAgain(scene, PictureQuestionsName, PictureQuestionsNoteName, 3, PictureLeft(2),
-        PictureQuestionButtonY, QString());
+    AddCheckAndAgain(scene, PictureQuestionsName, PictureQuestionsNoteName, 3, PictureColumnX, PictureQuestionButtonY,
+        PictureAnswerWidth, PictureAnswerX(1) - PictureAnswerX(0));
 
     auto table = std::make_unique<TVXObjODF>();
     table->FName = kTableName;

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the sample's pages that take words share (the text page, the exercise
-// page, the worksheet page and the holder page): the on-screen keyboard put
-// away, and the notes that tell a child what a check found.
+// page, the worksheet page, the holder page and the picture page): the
+// on-screen keyboard put away, and the notes that tell a child what a check
+// found.
 //
 // The program slides its keyboard out when a scene's focus goes to nothing
 // (or on user event 100). On these pages a tap that no object takes, Escape,
