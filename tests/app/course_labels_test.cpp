@@ -125,6 +125,18 @@ bool Overlap(const TRectF& a, const TRectF& b)
 
 TRectF Grown(const TRectF& r, float by) { return {r.Left - by, r.Top - by, r.Right + by, r.Bottom + by}; }
 
+// A finger's tap at a scene point of an object: false when the object does
+// not take the press.
+bool Tap(TVXObjBase& obj, float x, float y)
+{
+    if (!obj.MouseDown(x, y))
+        return false;
+    TMouseGestureInfo gesture;
+    gesture.JustTapped = true;
+    obj.MouseUp(x, y, gesture);
+    return true;
+}
+
 // The room words keep from a page's button back (scene units).
 constexpr float BackRoom = 12;
 
@@ -328,12 +340,7 @@ TEST_F(CourseLabels, EveryGapTakesItsRightAnswersTypedInCapitals)
             const TRect& r = m.GetItem(i)->frRegion;
             const float x = sheet->Fx + float(r.Left + r.Right) / 2;
             const float y = sheet->Fy + float(r.Top + r.Bottom) / 2 - m.Origin().Y;
-            TMouseGestureInfo gesture;
-            gesture.JustTapped = true;
-            if (!sheet->MouseDown(x, y))
-                return nullptr;
-            sheet->MouseUp(x, y, gesture);
-            return sheet->EditField();
+            return Tap(*sheet, x, y) ? sheet->EditField() : nullptr;
         };
         const auto type = [](TVXObjTextfield& field, const QString& text) {
             while (!field.GetText().isEmpty())
@@ -411,7 +418,8 @@ TEST_F(CourseLabels, AColourWordDroppedBesideTheMatcherCoversNoOtherWord)
             SCOPED_TRACE(word.Text().toStdString() + " dropped at " + std::to_string(int(to.X)) + ", "
                 + std::to_string(int(to.Y)));
             const TRect home = word.Region();
-            const TPointF from {area.Left + float(home.Left + home.Right) / 2, area.Top + float(home.Top + home.Bottom) / 2};
+            const TPointF from {
+                area.Left + float(home.Left + home.Right) / 2, area.Top + float(home.Top + home.Bottom) / 2};
             ASSERT_TRUE(matcher->MouseDown(from.X, from.Y));
             // A finger's slow drag: a move every two units or so.
             const int32_t steps = int32_t(std::hypot(to.X - from.X, to.Y - from.Y) / 2) + 1;
@@ -428,7 +436,8 @@ TEST_F(CourseLabels, AColourWordDroppedBesideTheMatcherCoversNoOtherWord)
                 const TRect other = m.GetButton(k)->Region();
                 if (k != j)
                     EXPECT_FALSE(Overlap(scene(at), scene(other)))
-                        << "on " << m.GetButton(k)->Text().toStdString() << " at " << other.Left << ", " << other.Top << " (it at " << at.Left << ", " << at.Top << ")";
+                        << "resting at " << at.Left << ", " << at.Top << " on " << m.GetButton(k)->Text().toStdString()
+                        << " at " << other.Left << ", " << other.Top;
             }
             matcher->ReDo();
         }
@@ -469,12 +478,9 @@ TEST_F(CourseLabels, ButtonsAreAFingerHighAndWordsFitTheirBoxes)
             const TExerPicMatchButton& number = *ask->QuestionerModel()->GetButton(q);
             EXPECT_GE(number.Height(), Finger) << number.Text().toStdString();
             const TRect r = number.Region();
-            const float x = ask->Fx + float(r.Left + r.Right) / 2, y = ask->Fy + float(r.Top + r.Bottom) / 2;
-            TMouseGestureInfo gesture;
-            gesture.JustTapped = true;
-            ASSERT_TRUE(ask->MouseDown(x, y));
-            ask->MouseUp(x, y, gesture);
-            EXPECT_EQ(ask->QuestionerModel()->Questions().GetQuestion(q)->Question, asked->ShownText()) << "question " << q;
+            ASSERT_TRUE(Tap(*ask, ask->Fx + float(r.Left + r.Right) / 2, ask->Fy + float(r.Top + r.Bottom) / 2));
+            EXPECT_EQ(ask->QuestionerModel()->Questions().GetQuestion(q)->Question, asked->ShownText())
+                << "question " << q;
             for (int32_t a = 0; a < int32_t(std::size(sample::PictureAnswers)); ++a) {
                 TVXObjBase* answer = page->GetObjectName(QStringLiteral("Answer%1").arg(a + 1));
                 ASSERT_TRUE(Clickable(answer));
