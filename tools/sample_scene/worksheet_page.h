@@ -107,8 +107,9 @@ inline constexpr float WorksheetButtonStep = 170;
 // word typed with Shift on fits whole (the check ignores case), and a
 // revealed gap shows the first, as written.
 QString WorksheetFillText();
-// The picture matcher's data: three colour swatches with a box beside each and
-// the three colour words as buttons.
+// The picture matcher's data: under a title that says what to do, three
+// colour swatches with a box beside each, and the three colour words as
+// buttons waiting on a tray.
 QByteArray WorksheetMatchData();
 // Writes the table of the matcher's data at path; false when it cannot.
 bool WriteWorksheetMatchTable(const QString& path);
