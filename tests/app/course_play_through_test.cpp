@@ -96,9 +96,11 @@ std::vector<TInkPlace> InkPlaces()
     for (const auto& [place, what] : {std::pair {PracticeChecker, "the checker"}, {PracticeConnector, "the connector"},
              {PracticeGrid, "the multi-check grid"}, {PracticeArranger, "the arranger"}, {PracticeDays, "the list box"}})
         places.push_back({PracticePageFile, place.X, place.Y, float(place.Width), float(place.Height), what});
-    for (int32_t i = 0; i < 3; ++i)
+    places.push_back({PicturePageFile, PictureLeft(0), PictureMapTop, PictureMapWidth, PictureMapHeight,
+        "the image map"});
+    for (int32_t i : {1, 2})
         places.push_back({PicturePageFile, PictureLeft(i), PictureTop, PictureWidth, PictureHeight,
-            i == 0 ? "the image map" : i == 1 ? "the picture worksheet" : "the questioner"});
+            i == 1 ? "the picture worksheet" : "the questioner"});
     return places;
 }
 
@@ -313,6 +315,7 @@ TEST_P(CoursePlayThroughAt, ADownloadEveryLessonAndTheMarksKeptOverARestart)
                 EXPECT_GE(win.InkPixels(image, place.X, place.Y, place.W, place.H, background), DrawnPixels) << place.What;
     }
     CheckWordLessonShots(folder, win);
+    CheckPictureLessonShots(folder, win);
     if (everyPage)
         CheckPracticeLessonShots(folder, win);
     EXPECT_TRUE(win.HasInk(shot(QStringLiteral("again")), sample::ExercisesNoteX, sample::ExercisesNoteY,

@@ -44,10 +44,14 @@ void CheckWordLessonShots(const TempFolder& folder, const TPlayWindow& window);
 std::vector<TLessonPlay> PracticeLessonPlays();
 // Checks the windows those plays and the plays of volumes 2 and 3 saved in
 // folder (played in window): after each last answer of volumes 2 and 3 the
-// right note alone; the word on the toys page's signpost in the middle of its
-// board, its ball on the flag a step a press, and the hint alone once the
-// ball has rolled past the flag.
+// right note alone; no matching row coloured as chosen; the word on the toys
+// page's signpost in the middle of its board, its ball on the flag a step a
+// press, and the hint alone once the ball has rolled past the flag.
 void CheckPracticeLessonShots(const TempFolder& folder, const TPlayWindow& window);
+// Checks the window the picture page's play saved while a worksheet gap was
+// typed into: the keyboard shown, and the questioner's answers, its check and
+// the question asked drawn above it.
+void CheckPictureLessonShots(const TempFolder& folder, const TPlayWindow& window);
 
 // On the menu: volume 2 opened and its lessons played, back on the menu at
 // the end (lesson_plays_practice.cpp).

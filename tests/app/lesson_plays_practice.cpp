@@ -428,6 +428,30 @@ std::vector<TLessonPlay> PracticeLessonPlays()
     };
 }
 
+void CheckPictureLessonShots(const TempFolder& folder, const TPlayWindow& window)
+{
+    // The picture page while a worksheet gap is typed into: the keyboard
+    // in view, and above it the questioner's answers, its check, and the
+    // question asked with its answer.
+    using namespace sample;
+    const QImage typing(folder.File(QStringLiteral("pictures-typing.ppm")));
+    ASSERT_EQ(typing.size(), QSize(window.Width, window.Height));
+    EXPECT_EQ(typing.pixel(window.KeyboardLeft() + 60, window.KeyboardTop() + 2) | 0xFF000000u,
+        course::KeyboardGroundColor);
+    TStartedPage page(&BuildPicturePage);
+    std::vector<std::pair<QString, uint32_t>> needed {
+        { QStringLiteral("Check") + PictureQuestionsName, PictureButtonColor },
+        { PictureAskName, PictureInkColor } };
+    for (int32_t i = 0; i < int32_t(std::size(PictureAnswers)); ++i)
+        needed.emplace_back(QStringLiteral("Answer%1").arg(i + 1), PictureAnswerColor);
+    for (const auto& [name, colour] : needed) {
+        const TRectF r = page.At(name);
+        EXPECT_LT(window.Y(r.Bottom), window.KeyboardTop()) << name.toStdString() << " under the keyboard";
+        EXPECT_TRUE(window.HasInk(typing, r.Left, r.Top, r.Width(), r.Height(), FromTColor(colour)))
+            << name.toStdString();
+    }
+}
+
 void CheckPracticeLessonShots(const TempFolder& folder, const TPlayWindow& window)
 {
     // No matching row stays coloured as chosen once checked: the word pressed
@@ -455,30 +479,6 @@ void CheckPracticeLessonShots(const TempFolder& folder, const TPlayWindow& windo
                 << "a matching row coloured as chosen";
         }
     }
-    // The picture page while a worksheet gap is typed into: the keyboard
-    // in view, and above it the questioner's answers, its check, and the
-    // question asked with its answer.
-    {
-        using namespace sample;
-        SCOPED_TRACE("pictures-typing");
-        const QImage typing(folder.File(QStringLiteral("pictures-typing.ppm")));
-        ASSERT_EQ(typing.size(), QSize(window.Width, window.Height));
-        EXPECT_EQ(typing.pixel(window.KeyboardLeft() + 60, window.KeyboardTop() + 2) | 0xFF000000u,
-            course::KeyboardGroundColor);
-        TStartedPage page(&BuildPicturePage);
-        std::vector<std::pair<QString, uint32_t>> needed {
-            { QStringLiteral("Check") + PictureQuestionsName, PictureButtonColor },
-            { PictureAskName, PictureInkColor } };
-        for (int32_t i = 0; i < int32_t(std::size(PictureAnswers)); ++i)
-            needed.emplace_back(QStringLiteral("Answer%1").arg(i + 1), PictureAnswerColor);
-        for (const auto& [name, colour] : needed) {
-            const TRectF r = page.At(name);
-            EXPECT_LT(window.Y(r.Bottom), window.KeyboardTop()) << name.toStdString() << " under the keyboard";
-            EXPECT_TRUE(window.HasInk(typing, r.Left, r.Top, r.Width(), r.Height(), FromTColor(colour)))
-                << name.toStdString();
-        }
-    }
-
     // The signpost's word in the middle of its board: as much of the board's
     // face left of it as right of it, and above it as below.
     using namespace sample;
