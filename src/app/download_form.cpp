@@ -239,7 +239,9 @@ void TDownloadManFrm::StartDownload(int32_t AGrade, const QString& AFile)
     LeaveSteps();
     FGrade = AGrade;
     FConfirmed = false;
-    if (FreeBytes() < MinFreeBytes) {
+    // Free space that cannot be told is left to the writes, which tell.
+    const int64_t free = FreeBytes();
+    if (free >= 0 && free < MinFreeBytes) {
         FHost.iShowMessage(strings::ResourceString(strings::NoSpace));
         FDownload->SetVisible(false);
         Close();
@@ -302,7 +304,8 @@ void TDownloadManFrm::SizeKnown()
     }
     // The archive must fit beside the space kept free (its files are checked
     // against the free space again when it is unpacked).
-    if (FreeBytes() < size + MinFreeBytes) {
+    const int64_t free = FreeBytes();
+    if (free >= 0 && free < size + MinFreeBytes) {
         FHost.iShowMessage(strings::ResourceString(strings::NoSpace));
         FDownload->SetVisible(false);
         Close();

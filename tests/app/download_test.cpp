@@ -355,6 +355,7 @@ protected:
     void TearDown() override
     {
         platform::SetDiskFreeBytesForTesting({});
+        platform::SetFileSystemCountsForTesting({});
         MainWindowFixture::TearDown();
     }
 
@@ -490,7 +491,7 @@ TEST_F(DownloadFormTest, ADownloadedVolumeIsUnpackedAndTheSceneIsTold)
     EXPECT_EQ(form.FileToDownload(), QStringLiteral("English3.zip"));
 }
 
-TEST_F(DownloadFormTest, TooLittleFreeSpaceRefusesBeforeAnythingIsAsked)
+TEST_F(DownloadFormTest, TooLittleFreeSpaceRefusesBeforeAnythingIsAskedAndAnUntoldFigureDoesNot)
 {
     Start();
     Free = int64_t(19.9 * 1048576);
@@ -507,11 +508,26 @@ TEST_F(DownloadFormTest, TooLittleFreeSpaceRefusesBeforeAnythingIsAsked)
     EXPECT_TRUE(Window->Downloader()->Busy());
     ASSERT_TRUE(PumpEventsUntil([&] { return Idle(); }));
     EXPECT_FALSE(Window->Downloader()->ltStart().Visible()) << "20 MB leave no room for the archive itself";
-    // Unknown free space counts as too little.
-    Free = -1;
-    Window->MessageBox()->SetVisible(false);
-    Ask();
-    EXPECT_TRUE(Window->MessageBox()->Visible());
+    // Free space that cannot be told is left to the writes: the offer
+    // shows. So does a figure that cannot be real (the counts of a FUSE file
+    // system that says it has no limit).
+    for (const bool counts : { false, true }) {
+        SCOPED_TRACE(counts ? "counts past 64 bits" : "unknown");
+        Free = -1;
+        if (counts) {
+            platform::SetDiskFreeBytesForTesting({});
+            platform::SetFileSystemCountsForTesting([](const QString&) {
+                return platform::TFileSystemCounts { ~uint64_t(0), ~uint64_t(0), 4096, 0, 0 };
+            });
+        }
+        Window->MessageBox()->SetVisible(false);
+        Ask();
+        ASSERT_TRUE(PumpEventsUntil([&] { return Idle(); }));
+        EXPECT_FALSE(Window->MessageBox()->Visible());
+        EXPECT_TRUE(Window->Downloader()->ltStart().Visible());
+        Press(Window->Downloader()->cmdAbort());
+    }
+    platform::SetFileSystemCountsForTesting({});
 }
 
 TEST_F(DownloadFormTest, NamesAndServerAnswersThatDoNotFit)
