@@ -177,15 +177,23 @@ public:
             }
             switch (outcome.Error) {
             case THttpError::Status:
-                if (outcome.Head.Status == 416 && outcome.Head.CompleteLength >= 0) {
+                if (outcome.Head.Status == 416 && FHeld > 0) {
                     // Nothing left past what is held: complete if the sizes
-                    // agree, else the partial file is too long.
+                    // agree.
                     if (outcome.Head.CompleteLength == FHeld && (FLength < 0 || FLength == FHeld)) {
                         SetLength(FHeld);
                         return Complete();
                     }
-                    if (outcome.Head.CompleteLength < FHeld && ++restarts <= 1 && Discard())
+                    // Else the range held cannot be served (a partial file
+                    // longer than the remote one, or a server that resumes
+                    // nothing): it starts over from the first byte, once.
+                    if (++restarts <= 1) {
+                        qCInfo(lcPlatform) << "HTTP: the server cannot serve the rest of" << FPartial
+                                           << "; starting over";
+                        if (!Discard())
+                            return Finish(THttpError::File, QStringLiteral("cannot empty the partial file"));
                         continue;
+                    }
                 }
                 return Finish(outcome.Error, outcome.Message);
             case THttpError::Protocol:

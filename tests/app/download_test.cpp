@@ -145,6 +145,33 @@ TEST_F(DownloaderTest, APartialFileLeftBeforeIsResumed)
     EXPECT_EQ(seen[1], "GET bytes=65904-120000");
 }
 
+// A partial file left by an earlier run (a program killed, say) whose rest a
+// server cannot serve (416): the file starts over from its first byte in the
+// same attempt and is put in place, with nothing retried or reported.
+TEST_F(DownloaderTest, APartialFileWhoseResumeTheServerRefusesIsStartedOver)
+{
+    const QByteArray body = test::PatternBytes(120000, 8);
+    for (const bool tellsLength : { true, false }) {
+        SCOPED_TRACE(tellsLength ? "416 with the length" : "416 alone");
+        Folder.Write(QStringLiteral("English3.download"), body.left(70000));
+        QFile::remove(Target);
+        test::TServedResource resource = Resource(body);
+        resource.RefuseResumes = 1;
+        resource.RefusalTellsLength = tellsLength;
+        Server.Serve(QStringLiteral("/a.zip"), resource);
+        Server.ClearRequests();
+        Finished = false;
+        Run(QStringLiteral("/a.zip"));
+        EXPECT_TRUE(Finished);
+        EXPECT_TRUE(Errors.empty());
+        EXPECT_EQ(Manager->RetryCount(), 0);
+        EXPECT_EQ(Held(), body);
+        EXPECT_FALSE(TempLeft());
+        EXPECT_EQ(Seen(Server), (std::vector<std::string> { "HEAD", "GET bytes=65904-", "GET bytes=0-50000",
+                                    "GET bytes=45905-100001", "GET bytes=95906-" }));
+    }
+}
+
 TEST_F(DownloaderTest, ServersThatIgnoreRangesOrShrankTheFileStartOver)
 {
     struct TCase {
