@@ -60,6 +60,52 @@ QString VolumeFaultMessage(int32_t n, const TCourseInstallResult& fault)
 
 namespace {
 
+// A fault of kind at where.
+TCourseInstallResult FaultAt(TInstallFault kind, const QString& where, int err = 0)
+{
+    TCourseInstallResult fault;
+    fault.Ok = false;
+    fault.Fault = kind;
+    fault.Where = fault.File = where;
+    fault.Error = err;
+    return fault;
+}
+
+// A failed write into the volume's folder (err: the system's error number).
+TCourseInstallResult WriteFault(int err, const QString& folder)
+{
+    return FaultAt(InstallFaultOf(err, folder), folder, err);
+}
+
+// The fault of a folder that cannot be written (a read-only disk, another
+// user's folder), or none.
+std::optional<TCourseInstallResult> NotWritable(const QString& folder)
+{
+    if (::access(QFile::encodeName(folder).constData(), W_OK) == 0)
+        return std::nullopt;
+    return WriteFault(errno, folder);
+}
+
+} // namespace
+
+QString VolumeWriteFaultMessage(int32_t n, const QString& folder, int err, int64_t needBytes)
+{
+    TCourseInstallResult fault = WriteFault(err, folder);
+    fault.MissingBytes = needBytes;
+    return VolumeFaultMessage(n, fault);
+}
+
+TCourseInstallResult PrepareVolumeFolder(const QString& folder)
+{
+    if (TCourseInstallResult link = FindLinkLeadingNowhere(folder); !link.Ok)
+        return link;
+    if (TCourseInstallResult made = MakeCourseFolder(folder); !made.Ok)
+        return made;
+    return NotWritable(folder).value_or(TCourseInstallResult {});
+}
+
+namespace {
+
 // What a job needs, read on the user-interface thread.
 struct TVolumeTask {
     int32_t Volume = 0;
@@ -84,17 +130,6 @@ TVolumeArchiveJob::TEnd Fault(int32_t n, const TCourseInstallResult& fault)
     return { TVolumeOutcome::Failed, VolumeFaultMessage(n, fault), {} };
 }
 
-// A fault of kind at where.
-TCourseInstallResult FaultAt(TInstallFault kind, const QString& where, int err = 0)
-{
-    TCourseInstallResult fault;
-    fault.Ok = false;
-    fault.Fault = kind;
-    fault.Where = fault.File = where;
-    fault.Error = err;
-    return fault;
-}
-
 // The archive cannot give its volume as it is: damaged, not a zip archive,
 // or refused by the extraction's checks (a name leaving the folder, too many
 // entries, too large).
@@ -110,12 +145,6 @@ bool Damaged(const platform::TZipResult& result)
     default:
         return false;
     }
-}
-
-// A failed write into the volume's folder (err: the system's error number).
-TCourseInstallResult WriteFault(int err, const QString& folder)
-{
-    return FaultAt(InstallFaultOf(err, folder), folder, err);
 }
 
 // True when the files of an archive give volume n once unpacked: its four
@@ -350,8 +379,8 @@ TVolumeArchiveJob::TEnd MakeReady(
     }
     // A folder that cannot be written (a read-only disk, another user's
     // folder) is told as such, before its free space is counted.
-    if (::access(QFile::encodeName(task.Folder).constData(), W_OK) != 0)
-        return Fault(task.Volume, WriteFault(errno, task.Folder));
+    if (const std::optional<TCourseInstallResult> fault = NotWritable(task.Folder))
+        return Fault(task.Volume, *fault);
     // Nothing is written before the room for all of it is counted: the copy
     // put back (over: over the archive there) and the files it holds.
     bool put = false;

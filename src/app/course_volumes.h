@@ -43,6 +43,17 @@ void DeleteVolumeFiles(const TMainDataObj& data, int32_t n);
 // opening: what could not be done, and its next press once it is mended.
 QString VolumeFaultMessage(int32_t n, const TCourseInstallResult& fault);
 
+// The same for a write into volume n's folder that failed with the system's
+// error err: a full disk tells what is missing of needBytes (what was still
+// to be written) beside the free space.
+QString VolumeWriteFaultMessage(int32_t n, const QString& folder, int err, int64_t needBytes);
+
+// Makes a volume's folder ready to be written into, as a press does: a link
+// on the way that leads nowhere is told and nothing is made where it leads;
+// the folder is made (a file in its place is told); it must be writable.
+// Ok, or the fault with its place.
+TCourseInstallResult PrepareVolumeFolder(const QString& folder);
+
 // How a volume's archive job ended.
 enum class TVolumeOutcome {
     Ready, // unpacked (again, for a repair); checked: every file there (or no archive to check with)

@@ -6,6 +6,7 @@
 #include "app/downloader.h"
 #include "app/main_data.h"
 #include "app/main_window.h"
+#include "app/message_box.h"
 #include "app/shell_artwork.h"
 #include "app/shell_controls.h"
 #include "graphics/dex_button.h"
@@ -239,6 +240,26 @@ void TDownloadManFrm::StartDownload(int32_t AGrade, const QString& AFile)
     LeaveSteps();
     FGrade = AGrade;
     FConfirmed = false;
+    // The name follows from the volume; a scene's text only names it.
+    FFileToDownload = ArchiveName(AGrade);
+    const QString asked = platform::ChangeFileExt(AFile, QStringLiteral(".zip"));
+    if (asked.compare(FFileToDownload, Qt::CaseInsensitive) != 0)
+        qCWarning(lcApp) << "download: volume" << AGrade << "is" << FFileToDownload << "; the name" << AFile
+                         << "is not used";
+    const TPathAlias* alias = FData.PathEnglish(FGrade);
+    if (!alias) {
+        Close();
+        return;
+    }
+    // A volume folder that cannot take the download (a file in its place, a
+    // folder that cannot be written, a link to a disk not connected) is told
+    // at once: no download can mend it.
+    if (const TCourseInstallResult place = PrepareVolumeFolder(alias->Folder()); !place.Ok) {
+        qCWarning(lcApp).noquote() << "download: volume" << FGrade << ":" << InstallFaultText(place.Fault) << ":"
+                                   << place.Where;
+        TellFault(VolumeFaultMessage(FGrade, place));
+        return;
+    }
     // Free space that cannot be told is left to the writes, which tell.
     const int64_t free = FreeBytes();
     if (free >= 0 && free < MinFreeBytes) {
@@ -247,12 +268,6 @@ void TDownloadManFrm::StartDownload(int32_t AGrade, const QString& AFile)
         Close();
         return;
     }
-    // The name follows from the volume; a scene's text only names it.
-    FFileToDownload = ArchiveName(AGrade);
-    const QString asked = platform::ChangeFileExt(AFile, QStringLiteral(".zip"));
-    if (asked.compare(FFileToDownload, Qt::CaseInsensitive) != 0)
-        qCWarning(lcApp) << "download: volume" << AGrade << "is" << FFileToDownload << "; the name" << AFile
-                         << "is not used";
     PrepareDownload();
 }
 
@@ -375,9 +390,27 @@ void TDownloadManFrm::UnpackDone()
         OnFinished(this);
 }
 
-void TDownloadManFrm::DownloadError(int32_t)
+void TDownloadManFrm::DownloadError(int32_t code)
 {
-    ShowError(strings::ResourceString(strings::DownloadError));
+    if (code != TDownloadManager::ErrorLocal) {
+        ShowError(strings::ResourceString(strings::DownloadError));
+        return;
+    }
+    // The partial file could not be kept on this machine: its cause, in the
+    // words a volume press uses; a full disk tells what the rest of the
+    // archive and the files it unpacks to (at least as large) still need.
+    const platform::THttpTransferResult& result = FDownloader->Transfer().Result();
+    const int64_t length = std::max<int64_t>(0, result.Length);
+    const int64_t need = std::max<int64_t>(0, length - result.Received) + length;
+    const TPathAlias* alias = FData.PathEnglish(FGrade);
+    TellFault(VolumeWriteFaultMessage(FGrade, alias ? alias->Folder() : QString(), result.SystemError, need));
+}
+
+void TDownloadManFrm::TellFault(const QString& message)
+{
+    FHost.iMessageDialog(message, TMsgDlgType::mtError, mbOK);
+    FDownload->SetVisible(false);
+    Close();
 }
 
 void TDownloadManFrm::ShowError(const QString& message)

@@ -139,6 +139,9 @@ private:
     void StartUnpack();
     void UnpackDone();
     void DownloadError(int32_t code);
+    // Tells in the window's box what keeps the volume from coming (a fault of
+    // this machine, or an archive that cannot give it), and closes.
+    void TellFault(const QString& message);
     void ShowState(TState state);
     void ShowError(const QString& message);
     // Gives up whatever step runs, then raises OnClosed: every cancel button.

@@ -87,6 +87,9 @@ struct THttpTransferResult {
     int64_t Received = 0;
     // GET requests made (HEAD not counted).
     int32_t Requests = 0;
+    // File: the system's error number of the step that failed (ENOSPC: the
+    // disk is full), 0 when none was given.
+    int SystemError = 0;
     QString Message;
     bool Ok() const { return Error == THttpError::None; }
 };

@@ -3,7 +3,9 @@
 // change the file, missing lengths and files, dropped connections, cancelling;
 // and the download form from the free-space check to the unpacked volume.
 
+#include "app/app_folders.h"
 #include "app/app_strings.h"
+#include "app/course_volumes.h"
 #include "app/download_form.h"
 #include "app/downloader.h"
 #include "app/main_data.h"
@@ -11,6 +13,8 @@
 #include "app/shell_controls.h"
 #include "graphics/dex_button.h"
 #include "platform/disk_space.h"
+#include "platform/file_handle.h"
+#include "platform/files.h"
 #include "platform/http_transfer.h"
 #include "support/loopback_http_server.h"
 #include "support/test_support.h"
@@ -25,7 +29,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <random>
+#include <sys/mount.h>
 
 namespace mirelo {
 namespace {
@@ -240,6 +246,58 @@ TEST_F(DownloaderTest, AFileThatIsNotTheExpectedOneIsRefusedWithoutRetries)
     EXPECT_EQ(Manager->RetryCount(), 0);
     EXPECT_FALSE(QFileInfo::exists(Target));
     EXPECT_FALSE(TempLeft());
+}
+
+// A fault of this machine (a disk that fills during the download, no inodes
+// left for the partial file, a folder that cannot be written, a file where
+// the folder belongs) ends the download at once with its cause: waiting for
+// retries would not mend it.
+TEST_F(DownloaderTest, ThisMachinesFaultsEndTheDownloadAtOnceWithTheirCause)
+{
+    const test::TSmallDisk disk(QStringLiteral("size=256k,nr_inodes=64"));
+    SKIP_UNLESS_MOUNTED(disk);
+    Server.Serve(QStringLiteral("/a.zip"), Resource(test::PatternBytes(1 << 20, 4)));
+    struct TCase {
+        const char* What;
+        QString Folder; // where the archive goes
+        std::function<void()> Do;
+        int Error;
+    };
+    const QString full = disk.Path() + QStringLiteral("/full");
+    const QString many = disk.Path() + QStringLiteral("/many");
+    const TCase cases[] = {
+        { "a disk that fills during the download", full, [] {}, ENOSPC },
+        { "no inodes left for the partial file", many,
+            [&] {
+                ASSERT_TRUE(QDir().mkpath(many));
+                for (int i = 0; QFile(many + QStringLiteral("/%1").arg(i)).open(QIODevice::WriteOnly); ++i) {
+                }
+            },
+            ENOSPC },
+        { "a folder that cannot be written", disk.Path() + QStringLiteral("/read-only"),
+            [&] {
+                ASSERT_TRUE(QDir().mkpath(disk.Path() + QStringLiteral("/read-only")));
+                ASSERT_TRUE(disk.Remount(QStringLiteral("size=256k,nr_inodes=64"), MS_RDONLY));
+            },
+            EROFS },
+        { "a file where the folder belongs", Folder.File(QStringLiteral("English3")),
+            [&] { Folder.Write(QStringLiteral("English3"), "notes"); }, ENOTDIR },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_NO_FATAL_FAILURE(c.Do());
+        Target = c.Folder + QStringLiteral("/English3.zip");
+        Errors.clear();
+        Run(QStringLiteral("/a.zip"));
+        EXPECT_EQ(Errors, std::vector<int32_t> { TDownloadManager::ErrorLocal });
+        EXPECT_EQ(Manager->RetryCount(), 0);
+        EXPECT_FALSE(Manager->RetryPending());
+        EXPECT_EQ(Manager->Transfer().Result().SystemError, c.Error)
+            << platform::SystemErrorText(Manager->Transfer().Result().SystemError).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Target));
+        if (c.Error != EROFS)
+            QDir(c.Folder).removeRecursively();
+    }
 }
 
 TEST_F(DownloaderTest, AFileWithoutLengthFailsAfterTwentyRetries)
@@ -677,6 +735,54 @@ TEST_F(DownloadFormTest, ADiskFullWhenUnpackingIsToldInTheMessageBox)
     EXPECT_TRUE(Window->MessageBox()->Visible());
     EXPECT_EQ(Window->MessageBox()->MessageLabel().Text(), strings::ResourceString(strings::NoSpace));
     EXPECT_FALSE(Data->IsEnglishAvailable(3));
+}
+
+// What keeps the download from this machine is told in the window's box at
+// once, in the words a volume press uses, and the form closes: a file where
+// the volume's folder belongs before anything is asked of the server; a disk
+// that fills during the transfer with what the rest of the archive and its
+// files need beyond the free space (no retries, the partial file kept).
+TEST_F(DownloadFormTest, ThisMachinesFaultsAreToldAtOnceWithTheirCause)
+{
+    Start();
+    const QString folder = Course.File(QStringLiteral("English3"));
+    ASSERT_TRUE(platform::SaveFileAtomic(folder, "notes"));
+    TDownloadManFrm& form = Ask();
+    EXPECT_FALSE(form.Visible());
+    ASSERT_NE(Window->MessageBox(), nullptr);
+    EXPECT_TRUE(Window->MessageBox()->Visible());
+    TCourseInstallResult inPlace;
+    inPlace.Fault = TInstallFault::FileInPlace;
+    inPlace.Where = folder;
+    const QStringList told = VolumeFaultMessage(3, inPlace).split(u'\n');
+    EXPECT_EQ(Window->MessageBox()->MessageLabel().Text(), told[0]);
+    EXPECT_EQ(Window->MessageBox()->SubMessageLabel().Text(), told[1]);
+    EXPECT_TRUE(Server.Requests().empty());
+    EXPECT_EQ(platform::ReadFileBounded(folder, 100), "notes");
+    PressOK();
+
+    // A disk of 256 KB for an archive of 1 MB.
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const test::TSmallDisk disk(QStringLiteral("size=256k"), folder);
+    SKIP_UNLESS_MOUNTED(disk);
+    const QByteArray large = test::PatternBytes(1 << 20, 9);
+    Server.Serve(QStringLiteral("/KRVApps/Mirelo/English03/English3.zip"), Resource(large));
+    Ask();
+    ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltStart().Visible(); }));
+    // From here on the disk's own figure.
+    platform::SetDiskFreeBytesForTesting({});
+    Press(form.cmdDownload());
+    ASSERT_TRUE(PumpEventsUntil([&] { return !form.Visible(); }, 10000)) << "no retries";
+    EXPECT_EQ(form.Downloader().RetryCount(), 0);
+    EXPECT_TRUE(Window->MessageBox()->Visible());
+    // 0.75 MB of the archive still to come and 1 MB of files: about 2 MB.
+    const QStringList full
+        = strings::InstallNoSpace(strings::VolumeNotReady(3), 2 << 20, strings::PressVolumeAgain(3)).split(u'\n');
+    EXPECT_EQ(Window->MessageBox()->MessageLabel().Text(), full[0]);
+    EXPECT_EQ(Window->MessageBox()->SubMessageLabel().Text(), full[1]);
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/English3.download")).isFile()) << "kept, to resume";
+    EXPECT_EQ(TakeCalls(), std::vector<std::string> {});
 }
 
 // The checksums of the settings reach the downloads: an archive that is not
