@@ -138,6 +138,13 @@ QString VolumeDownloadAgain(int32_t n)
         .arg(VolumeNotReady(n), QString::number(n), PressVolumeAgain(n));
 }
 
+QString VolumeDownloadRefused(int32_t n)
+{
+    return QStringLiteral("%1 vì tệp vừa tải về không phải dữ liệu của Tập %2 hoặc đã bị hỏng.\n"
+                          "Tệp đó đã được xóa: vui lòng kết nối Internet rồi %3 để tải lại.")
+        .arg(VolumeNotReady(n), QString::number(n), PressVolumeAgain(n));
+}
+
 QString DownloadingCaption() { return QStringLiteral("Đang tải, vui lòng chờ . . ."); }
 QString ConnectingCaption() { return QStringLiteral("Đang kết nối, vui lòng chờ . . ."); }
 QString DownloadOfferCaption() { return QStringLiteral("Ứng dụng cần tải unit về máy trước khi sử dụng."); }

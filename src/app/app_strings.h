@@ -61,6 +61,9 @@ QString InstallLinkLeadsNowhere(
 // what the device holds of it: it must be downloaded again, which its next
 // press does.
 QString VolumeDownloadAgain(int32_t n);
+// The archive downloaded for volume n is not that volume's, or is damaged: it
+// was deleted, and the next press downloads it again.
+QString VolumeDownloadRefused(int32_t n);
 // Captions of the download form.
 QString DownloadingCaption(); // "downloading, please wait"
 QString ConnectingCaption(); // "connecting, please wait"

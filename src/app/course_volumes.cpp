@@ -7,6 +7,7 @@
 #include "platform/file_handle.h"
 #include "platform/files.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -114,8 +115,11 @@ struct TVolumeTask {
     QString Folder; // the volume's folder
     std::optional<QString> Source;
     TCourseFileCopy Copy;
+    TVolumeArchiveJob::TKind Kind = TVolumeArchiveJob::TKind::Extract;
+    // Downloaded: the SHA-256 the archive must have, or empty.
+    QByteArray Sha256;
     // The volume's start scene did not open from what was unpacked.
-    bool Repair = false;
+    bool Repair() const { return Kind == TVolumeArchiveJob::TKind::Repair; }
 };
 
 QString ArchiveName(int32_t n) { return QStringLiteral("English%1.zip").arg(n); }
@@ -324,7 +328,7 @@ TVolumeArchiveJob::TEnd Unusable(const TVolumeTask& task, const QString& archive
     if (const int err = KeepFileAside(archive, "cannot give its volume, which no course ships"); err)
         qCWarning(lcApp) << "volume" << task.Volume << ": cannot keep" << archive
                          << "beside:" << platform::SystemErrorText(err);
-    if (task.Repair)
+    if (task.Repair())
         DeleteVolumeFilesIn(task.Folder, task.Volume);
     return { TVolumeOutcome::Failed, strings::VolumeDownloadAgain(task.Volume), {} };
 }
@@ -358,7 +362,7 @@ TVolumeArchiveJob::TEnd MakeReady(
     // whose volume did not open, is put back when the shipped one differs.
     const bool copy = shipped
         && (at == TArchiveAt::Nothing
-            || (at == TArchiveAt::File && (!gives || task.Repair) && !SameFileBytes(archive, *shipped)));
+            || (at == TArchiveAt::File && (!gives || task.Repair()) && !SameFileBytes(archive, *shipped)));
     if (copy && at == TArchiveAt::File)
         qCWarning(lcApp).noquote() << "volume" << task.Volume << ":" << archive
                                    << (gives ? "differs from the shipped archive, and the volume did not open"
@@ -369,7 +373,7 @@ TVolumeArchiveJob::TEnd MakeReady(
     if (const TCourseInstallResult made = MakeCourseFolder(task.Folder); !made.Ok)
         return Fault(task.Volume, made);
     if (at == TArchiveAt::Nothing && !copy) {
-        if (!task.Repair)
+        if (!task.Repair())
             return { TVolumeOutcome::NoArchive, {}, {} };
         // Nothing to unpack it from again: a downloaded volume is downloaded
         // again, and counts as not there until then.
@@ -409,6 +413,63 @@ TVolumeArchiveJob::TEnd MakeReady(
     return Unpacked(task, result, contents);
 }
 
+// A downloaded archive that cannot give its volume (damaged, refused by the
+// unpack's checks, not this volume's, not the file the settings name): it
+// goes, and the volume is to be downloaded again.
+TVolumeArchiveJob::TEnd Refused(const TVolumeTask& task, const QString& archive, const QString& why)
+{
+    qCWarning(lcApp).noquote() << "volume" << task.Volume << ": the downloaded" << archive << why
+                               << "; it is deleted";
+    if (!QFile::remove(archive))
+        qCWarning(lcApp) << "volume" << task.Volume << ": cannot delete" << archive;
+    return { TVolumeOutcome::Failed, strings::VolumeDownloadRefused(task.Volume), {} };
+}
+
+// True when the file at path has the SHA-256 sha256.
+bool HasSha256(const QString& path, const QByteArray& sha256)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return file.open(QIODevice::ReadOnly) && hash.addData(&file) && hash.result() == sha256;
+}
+
+// Unpacks the archive a download put in the volume's folder, under the
+// install's lock (held: the lock is held). The private folders of an unpack
+// cut short go first. Nothing is written before the archive is known to give
+// its volume and the room for its files is counted; one that does not give
+// it is deleted. Unpacked, it goes; kept when this machine's fault stopped
+// the unpack (the next press unpacks it once that is mended).
+TVolumeArchiveJob::TEnd UnpackDownloaded(const TVolumeTask& task, bool held, const std::atomic<bool>* cancel)
+{
+    if (held && QFileInfo(task.Folder).isDir())
+        platform::RemoveZipLeftovers(task.Folder);
+    const QString archive = task.Folder + u'/' + ArchiveName(task.Volume);
+    const TArchiveAt at = ArchiveAt(archive);
+    if (at == TArchiveAt::Nothing)
+        return { TVolumeOutcome::NoArchive, {}, {} };
+    if (at == TArchiveAt::Folder || at == TArchiveAt::Other)
+        return Fault(task.Volume,
+            FaultAt(at == TArchiveAt::Folder ? TInstallFault::FolderInPlace : TInstallFault::OtherInPlace, archive));
+    if (!task.Sha256.isEmpty() && !HasSha256(archive, task.Sha256))
+        return Refused(task, archive, QStringLiteral("is not the archive the settings name"));
+    platform::TZipContents contents;
+    const platform::TZipResult listed = platform::ListZip(archive, contents);
+    if (!listed.Ok())
+        return Refused(task, archive, QStringLiteral("cannot be unpacked: ") + listed.Message + u' ' + listed.Entry);
+    if (!GivesVolume(contents, task.Volume))
+        return Refused(task, archive, QStringLiteral("does not hold the volume's files"));
+    if (const std::optional<TCourseInstallResult> fault = NotWritable(task.Folder))
+        return Fault(task.Volume, *fault);
+    if (std::optional<TVolumeArchiveJob::TEnd> room = NoRoom(task, std::nullopt, &contents))
+        return *room;
+    const platform::TZipResult result = platform::ExtractZip(archive, task.Folder, {}, cancel);
+    if (Damaged(result))
+        return Refused(task, archive, QStringLiteral("is damaged: ") + result.Message + u' ' + result.Entry);
+    if (result.Ok() && !QFile::remove(archive))
+        qCWarning(lcApp) << "volume" << task.Volume << ": cannot delete" << archive;
+    return Unpacked(task, result, contents);
+}
+
 // Unpacks or repairs the volume (see TVolumeArchiveJob).
 TVolumeArchiveJob::TEnd Extract(const TVolumeTask& task, const std::atomic<bool>* cancel)
 {
@@ -421,7 +482,10 @@ TVolumeArchiveJob::TEnd Extract(const TVolumeTask& task, const std::atomic<bool>
         qCInfo(lcApp) << "volume" << task.Volume << ": another start is installing the course; waiting for it";
     };
     TVolumeArchiveJob::TEnd end { TVolumeOutcome::Cancelled, {}, {} };
-    WithInstallLock(task.Course, hooks, [&](bool held) { end = MakeReady(task, hooks, held, cancel); });
+    WithInstallLock(task.Course, hooks, [&](bool held) {
+        end = task.Kind == TVolumeArchiveJob::TKind::Downloaded ? UnpackDownloaded(task, held, cancel)
+                                                                : MakeReady(task, hooks, held, cancel);
+    });
     return end;
 }
 
@@ -465,24 +529,9 @@ bool TVolumeArchiveJob::Start(
     FKind = kind;
     FWorkEnd = {};
     TVolumeTask task { n, QDir::cleanPath(data.CourseFolder()), data.AppAlias().Folder(), files.Folder, source, Copy,
-        kind == TKind::Repair };
+        kind, Sha256 };
     return FJob.Start([this, kind, task = std::move(task)](platform::TWorkerContext& context) {
         FWorkEnd = kind == TKind::Verify ? Verify(task) : Extract(task, context.Cancel().Flag());
-    });
-}
-
-bool TVolumeArchiveJob::Start(TKind kind, const QString& archive, const QString& folder)
-{
-    if (FJob.Running())
-        return false;
-    FKind = kind;
-    FWorkEnd = {};
-    return FJob.Start([this, kind, archive, folder](platform::TWorkerContext& context) {
-        FWorkEnd.Result = kind == TKind::Verify ? platform::VerifyZip(archive, folder)
-                                                : platform::ExtractZip(archive, folder, {}, context.Cancel().Flag());
-        if (!FWorkEnd.Result.Ok())
-            FWorkEnd.Outcome = FWorkEnd.Result.Error == platform::TZipError::Cancelled ? TVolumeOutcome::Cancelled
-                                                                                         : TVolumeOutcome::Failed;
     });
 }
 

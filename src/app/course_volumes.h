@@ -15,6 +15,7 @@
 #include "platform/worker_job.h"
 #include "platform/zip_archive.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -90,23 +91,29 @@ enum class TVolumeOutcome {
 // volume counts as ready or not. A volume with no archive to unpack it from
 // again, nor one shipped, is told to be downloaded again, and its own files
 // are deleted (DeleteVolumeFiles) so that it counts as not there until then.
+//
+// Unpacking a downloaded archive (the download form's, in the volume's folder
+// as "English<n>.zip"): under the install's lock, the private folders of an
+// unpack cut short are removed first. Before anything is written the archive
+// must be the one the settings name (its SHA-256, when given), pass the
+// extraction's checks and give its volume (its four files, a start scene not
+// empty), and the room for its files is counted. An archive that does not
+// is deleted, and the volume told to be downloaded again; one unpacked is
+// deleted; one whose unpack this machine stopped (a full disk, too many
+// files, a folder that cannot be written) is kept for the next press.
 class TVolumeArchiveJob {
 public:
-    enum class TKind { Extract, Verify, Repair };
+    enum class TKind { Extract, Verify, Repair, Downloaded };
 
     TVolumeArchiveJob();
     // Cancels a running job and waits for it.
     ~TVolumeArchiveJob();
 
     // Starts unpacking volume n's archive into its folder, checking its
-    // folder against it, or repairing it; source: the shipped course, when
-    // there is one. False while a job runs, or for an n outside
-    // 1..VolumeCount.
+    // folder against it, repairing it, or unpacking the archive downloaded
+    // into its folder; source: the shipped course, when there is one. False
+    // while a job runs, or for an n outside 1..VolumeCount.
     bool Start(TKind kind, int32_t n, const TMainDataObj& data, const std::optional<QString>& source);
-    // Starts unpacking archive into folder (made when missing) as it is, or
-    // checking folder against it (a downloaded archive). False while a job
-    // runs.
-    bool Start(TKind kind, const QString& archive, const QString& folder);
     bool Running() const { return FJob.Running(); }
     void Cancel() { FJob.Cancel(); }
 
@@ -121,6 +128,9 @@ public:
     // The install's copy of one file, for an archive put back (the plain copy
     // when empty); set before Start.
     TCourseFileCopy Copy;
+    // The SHA-256 (32 bytes) a downloaded archive must have, or empty; set
+    // before Start.
+    QByteArray Sha256;
 
     struct TEnd {
         TVolumeOutcome Outcome = TVolumeOutcome::Ready;

@@ -260,6 +260,16 @@ void TDownloadManFrm::StartDownload(int32_t AGrade, const QString& AFile)
         TellFault(VolumeFaultMessage(FGrade, place));
         return;
     }
+    // A complete archive an earlier download left (the program was ended as
+    // it unpacked) is unpacked now, checked as a fresh one, with nothing
+    // asked of the server; one still being given up goes when it ends.
+    if (!FUnpack->Running() && QFileInfo(ArchivePath()).isFile()) {
+        qCInfo(lcApp) << "download: volume" << FGrade << "unpacks the archive an earlier download left";
+        ShowState(TState::Downloading);
+        FSize->SetText(QString());
+        StartUnpack(FChecksums.value(FGrade));
+        return;
+    }
     // Free space that cannot be told is left to the writes, which tell.
     const int64_t free = FreeBytes();
     if (free >= 0 && free < MinFreeBytes) {
@@ -344,15 +354,16 @@ void TDownloadManFrm::DownloadFinish()
         FFinishWaiting = true;
         return;
     }
-    StartUnpack();
+    // The downloader checked it against the settings' checksum already.
+    StartUnpack({});
 }
 
-void TDownloadManFrm::StartUnpack()
+void TDownloadManFrm::StartUnpack(const QByteArray& sha256)
 {
     FUnpackArchive = ArchivePath();
     FUnpackTransfer = FTransfers;
-    const TPathAlias* alias = FData.PathEnglish(FGrade);
-    if (!alias || !FUnpack->Start(TVolumeArchiveJob::TKind::Extract, FUnpackArchive, alias->Folder())) {
+    FUnpack->Sha256 = sha256;
+    if (!FUnpack->Start(TVolumeArchiveJob::TKind::Downloaded, FGrade, FData, std::nullopt)) {
         qCWarning(lcApp) << "download: cannot start unpacking" << FUnpackArchive;
         ShowError(strings::ResourceString(strings::DownloadError));
     }
@@ -373,21 +384,24 @@ void TDownloadManFrm::UnpackDone()
         }
         return;
     }
-    const platform::TZipResult& result = FUnpack->Result();
-    // The archive goes either way: a damaged one is fetched anew by a retry.
-    if (!QFile::remove(archive))
-        qCWarning(lcApp) << "download: cannot delete" << archive;
-    if (!result.Ok()) {
-        qCWarning(lcApp) << "download: cannot unpack" << archive << ":" << result.Message << result.Entry;
+    switch (FUnpack->Outcome()) {
+    case TVolumeOutcome::Ready:
+        if (OnFinished)
+            OnFinished(this);
+        break;
+    case TVolumeOutcome::Failed:
+        // An archive that cannot give the volume is gone, to be downloaded
+        // again; one this machine could not unpack waits for the next press.
+        TellFault(FUnpack->Message());
+        break;
+    case TVolumeOutcome::NoArchive:
+        qCWarning(lcApp) << "download: the downloaded archive" << archive << "is not there";
         ShowError(strings::ResourceString(strings::DownloadError));
-        // The message of a full disk is too long for the panel's three lines:
-        // it goes to the window's message box, as before a download.
-        if (result.Error == platform::TZipError::NoSpace)
-            FHost.iShowMessage(strings::ResourceString(strings::NoSpace));
-        return;
+        break;
+    case TVolumeOutcome::Mismatch:
+    case TVolumeOutcome::Cancelled:
+        break;
     }
-    if (OnFinished)
-        OnFinished(this);
 }
 
 void TDownloadManFrm::DownloadError(int32_t code)

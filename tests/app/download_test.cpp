@@ -16,6 +16,7 @@
 #include "platform/file_handle.h"
 #include "platform/files.h"
 #include "platform/http_transfer.h"
+#include "platform/zip_archive.h"
 #include "support/loopback_http_server.h"
 #include "support/test_support.h"
 
@@ -29,8 +30,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <random>
+#include <thread>
 #include <sys/mount.h>
 
 namespace mirelo {
@@ -441,6 +445,7 @@ protected:
     {
         platform::SetDiskFreeBytesForTesting({});
         platform::SetFileSystemCountsForTesting({});
+        platform::SetZipWriteFaultForTesting({});
         MainWindowFixture::TearDown();
     }
 
@@ -548,6 +553,21 @@ protected:
         Click({ (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 });
     }
     bool Idle() { return !Window->Downloader()->Busy(); }
+    // The window's message box shows message (its two lines).
+    void ExpectBox(const QString& message)
+    {
+        ASSERT_NE(Window->MessageBox(), nullptr);
+        EXPECT_TRUE(Window->MessageBox()->Visible());
+        const QStringList lines = message.split(u'\n');
+        EXPECT_EQ(Window->MessageBox()->MessageLabel().Text(), lines[0]);
+        EXPECT_EQ(Window->MessageBox()->SubMessageLabel().Text(), lines.value(1));
+    }
+    // What the volume's folder holds.
+    QStringList VolumeFolder()
+    {
+        return QDir(Course.File(QStringLiteral("English3")))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    }
 
     test::TLoopbackHttpServer Server;
     QByteArray Archive;
@@ -657,21 +677,49 @@ TEST_F(DownloadFormTest, WithoutAConnectionTheRetryOfThePictureAsksAgain)
     EXPECT_FALSE(form.Visible());
 }
 
-TEST_F(DownloadFormTest, ADamagedArchiveIsDeletedAndReported)
+// An archive that cannot give volume 3 (cut short, volume 2's, or one whose
+// start scene is empty), with no checksum in the settings to refuse it
+// sooner: nothing of it is written, it is deleted, the box tells that it was
+// not volume 3's and is to be downloaded again, and the form closes. The next
+// press downloads it again, and the volume opens.
+TEST_F(DownloadFormTest, AnArchiveThatDoesNotGiveTheVolumeIsRefusedDeletedAndTold)
 {
-    QByteArray damaged = Archive;
-    damaged.truncate(damaged.size() - 30);
-    Server.Serve(QStringLiteral("/KRVApps/Mirelo/English03/English3.zip"), Resource(damaged));
+    QByteArray cut = Archive;
+    cut.truncate(cut.size() - 30);
+    const QByteArray emptyStart = platform::BuildZip({ { QStringLiteral("User.gmf"), {} },
+        { QStringLiteral("English3.gmf"), "scene" }, { QStringLiteral("globals.gmf"), "globals" },
+        { QStringLiteral("music.mp3"), "music" } });
+    struct TCase {
+        const char* What;
+        QByteArray Served;
+    };
+    const TCase cases[] = {
+        { "cut short", cut },
+        { "volume 2's archive", course::VolumeArchive(2) },
+        { "a start scene that is empty", emptyStart },
+    };
     Start();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        Server.Serve(QStringLiteral("/KRVApps/Mirelo/English03/English3.zip"), Resource(c.Served));
+        TDownloadManFrm& form = Ask();
+        ASSERT_NO_FATAL_FAILURE(TransferArchive(form));
+        Advance(TDownloadManager::FinishDelay);
+        ASSERT_TRUE(PumpEventsUntil([&] { return !form.Visible(); }, 10000));
+        ExpectBox(strings::VolumeDownloadRefused(3));
+        EXPECT_EQ(VolumeFolder(), QStringList()) << "nothing of it stays";
+        EXPECT_FALSE(Data->IsEnglishAvailable(3));
+        EXPECT_EQ(TakeCalls(), std::vector<std::string> {});
+        PressOK();
+    }
+    Server.Serve(QStringLiteral("/KRVApps/Mirelo/English03/English3.zip"), Resource(Archive));
     TDownloadManFrm& form = Ask();
     ASSERT_NO_FATAL_FAILURE(TransferArchive(form));
     Advance(TDownloadManager::FinishDelay);
-    ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltError().Visible(); }));
-    EXPECT_EQ(form.lbErrorMsg().Text(), strings::ResourceString(strings::DownloadError));
-    EXPECT_FALSE(QFileInfo::exists(Course.File(QStringLiteral("English3/English3.zip"))));
-    EXPECT_FALSE(Data->IsEnglishAvailable(3));
-    EXPECT_EQ(TakeCalls(), std::vector<std::string> {});
-    EXPECT_TRUE(form.Visible());
+    ASSERT_TRUE(PumpEventsUntil([&] { return !form.Visible(); }));
+    EXPECT_EQ(TakeCalls(), std::vector<std::string> { "AppString 10000 English3" });
+    EXPECT_TRUE(Data->IsEnglishAvailable(3));
+    EXPECT_FALSE(VolumeFolder().contains(QStringLiteral("English2.gmf")));
 }
 
 // The error text's first line, centred, is wider than its label by the
@@ -719,70 +767,84 @@ TEST_F(DownloadFormTest, TheErrorTextIsDrawnWholeWhenOnlyThePanelIsRepainted)
     EXPECT_TRUE(partial == region()) << "the panel's repaint differs from the window's";
 }
 
-// A disk that fills up before the archive is unpacked: the long message of a
-// full disk goes to the window's message box, the panel says the download
-// failed.
-TEST_F(DownloadFormTest, ADiskFullWhenUnpackingIsToldInTheMessageBox)
+// A disk that fills up before the archive is unpacked: the window's box
+// tells what the unpack needs beyond the free space and the form closes; the
+// archive stays, and once there is room the next press unpacks it without
+// downloading it again.
+TEST_F(DownloadFormTest, ADiskFullWhenUnpackingIsToldAndTheNextPressUnpacksTheArchiveKept)
 {
     Start();
     TDownloadManFrm& form = Ask();
     ASSERT_NO_FATAL_FAILURE(TransferArchive(form));
     Free = 1000;
     Advance(TDownloadManager::FinishDelay);
-    ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltError().Visible(); }));
-    EXPECT_EQ(form.lbErrorMsg().Text(), strings::ResourceString(strings::DownloadError));
-    ASSERT_NE(Window->MessageBox(), nullptr);
-    EXPECT_TRUE(Window->MessageBox()->Visible());
-    EXPECT_EQ(Window->MessageBox()->MessageLabel().Text(), strings::ResourceString(strings::NoSpace));
+    ASSERT_TRUE(PumpEventsUntil([&] { return !form.Visible(); }, 10000));
+    const QString archive = Course.File(QStringLiteral("English3/English3.zip"));
+    platform::TZipContents contents;
+    ASSERT_TRUE(platform::ListZip(archive, contents).Ok());
+    const int64_t missing = contents.BytesOnDisk(platform::GetDiskRoom(archive).BlockSize)
+        + platform::TZipLimits {}.SpareBytes - Free;
+    ExpectBox(strings::InstallNoSpace(strings::VolumeNotReady(3), missing, strings::PressVolumeAgain(3)));
     EXPECT_FALSE(Data->IsEnglishAvailable(3));
-}
-
-// What keeps the download from this machine is told in the window's box at
-// once, in the words a volume press uses, and the form closes: a file where
-// the volume's folder belongs before anything is asked of the server; a disk
-// that fills during the transfer with what the rest of the archive and its
-// files need beyond the free space (no retries, the partial file kept).
-TEST_F(DownloadFormTest, ThisMachinesFaultsAreToldAtOnceWithTheirCause)
-{
-    Start();
-    const QString folder = Course.File(QStringLiteral("English3"));
-    ASSERT_TRUE(platform::SaveFileAtomic(folder, "notes"));
-    TDownloadManFrm& form = Ask();
-    EXPECT_FALSE(form.Visible());
-    ASSERT_NE(Window->MessageBox(), nullptr);
-    EXPECT_TRUE(Window->MessageBox()->Visible());
-    TCourseInstallResult inPlace;
-    inPlace.Fault = TInstallFault::FileInPlace;
-    inPlace.Where = folder;
-    const QStringList told = VolumeFaultMessage(3, inPlace).split(u'\n');
-    EXPECT_EQ(Window->MessageBox()->MessageLabel().Text(), told[0]);
-    EXPECT_EQ(Window->MessageBox()->SubMessageLabel().Text(), told[1]);
-    EXPECT_TRUE(Server.Requests().empty());
-    EXPECT_EQ(platform::ReadFileBounded(folder, 100), "notes");
+    EXPECT_EQ(VolumeFolder(), QStringList { QStringLiteral("English3.zip") });
     PressOK();
 
-    // A disk of 256 KB for an archive of 1 MB.
-    ASSERT_TRUE(QFile::remove(folder));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const test::TSmallDisk disk(QStringLiteral("size=256k"), folder);
-    SKIP_UNLESS_MOUNTED(disk);
-    const QByteArray large = test::PatternBytes(1 << 20, 9);
-    Server.Serve(QStringLiteral("/KRVApps/Mirelo/English03/English3.zip"), Resource(large));
+    Free = int64_t(1) << 30;
+    Server.ClearRequests();
     Ask();
-    ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltStart().Visible(); }));
-    // From here on the disk's own figure.
-    platform::SetDiskFreeBytesForTesting({});
-    Press(form.cmdDownload());
-    ASSERT_TRUE(PumpEventsUntil([&] { return !form.Visible(); }, 10000)) << "no retries";
-    EXPECT_EQ(form.Downloader().RetryCount(), 0);
-    EXPECT_TRUE(Window->MessageBox()->Visible());
-    // 0.75 MB of the archive still to come and 1 MB of files: about 2 MB.
-    const QStringList full
-        = strings::InstallNoSpace(strings::VolumeNotReady(3), 2 << 20, strings::PressVolumeAgain(3)).split(u'\n');
-    EXPECT_EQ(Window->MessageBox()->MessageLabel().Text(), full[0]);
-    EXPECT_EQ(Window->MessageBox()->SubMessageLabel().Text(), full[1]);
-    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/English3.download")).isFile()) << "kept, to resume";
-    EXPECT_EQ(TakeCalls(), std::vector<std::string> {});
+    ASSERT_TRUE(PumpEventsUntil([&] { return !form.Visible(); }));
+    EXPECT_TRUE(Server.Requests().empty()) << "not downloaded again";
+    EXPECT_EQ(TakeCalls(), std::vector<std::string> { "AppString 10000 English3" });
+    EXPECT_TRUE(Data->IsEnglishAvailable(3));
+    EXPECT_FALSE(QFileInfo::exists(archive));
+}
+
+// The program ended while a downloaded archive was unpacked: killed (its
+// private folder left, some files moved and the mark of the moves there), or
+// closed (the unpack stopped, its archive kept). The next press unpacks the
+// archive left, without downloading it again: the volume opens, and neither
+// the private folder nor the archive stays.
+TEST_F(DownloadFormTest, AnUnpackTheEndOfTheProgramCutShortIsDoneByTheNextPress)
+{
+    const QString folder = Course.File(QStringLiteral("English3"));
+    // Killed as its files were moved into place.
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/.unzip-Ab12Cd/lessons")));
+    ASSERT_TRUE(platform::SaveFileAtomic(folder + QStringLiteral("/.unzip-Ab12Cd/lessons/one.gmf"), "x"));
+    ASSERT_TRUE(platform::SaveFileAtomic(folder + QStringLiteral("/User.gmf"), "first files"));
+    ASSERT_TRUE(platform::SaveFileAtomic(folder + u'/' + QString::fromUtf16(platform::ZipUnfinishedMarkName), {}));
+    ASSERT_TRUE(platform::SaveFileAtomic(folder + QStringLiteral("/English3.zip"), Archive));
+    Start();
+    TDownloadManFrm& form = Ask();
+    ASSERT_TRUE(PumpEventsUntil([&] { return !form.Visible(); }));
+    EXPECT_TRUE(Server.Requests().empty()) << "not downloaded again";
+    EXPECT_EQ(TakeCalls(), std::vector<std::string> { "AppString 10000 English3" });
+    EXPECT_TRUE(Data->IsEnglishAvailable(3));
+    EXPECT_TRUE(VolumeFolder().filter(QStringLiteral(".unzip")).isEmpty()) << VolumeFolder().join(u' ').toStdString();
+    EXPECT_FALSE(VolumeFolder().contains(QStringLiteral("English3.zip")));
+
+    // Downloaded again, and closed (SIGTERM) while the first file is written.
+    std::atomic<bool> writing = false;
+    platform::SetZipWriteFaultForTesting([&](const QString&) {
+        if (!writing.exchange(true))
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return 0;
+    });
+    Ask();
+    ASSERT_NO_FATAL_FAILURE(TransferArchive(*Window->Downloader()));
+    Advance(TDownloadManager::FinishDelay);
+    ASSERT_TRUE(PumpEventsUntil([&] { return writing.load(); }));
+    Window.reset();
+    Timers.reset();
+    platform::SetZipWriteFaultForTesting({});
+    EXPECT_TRUE(VolumeFolder().contains(QStringLiteral("English3.zip")));
+    EXPECT_TRUE(VolumeFolder().filter(QStringLiteral(".unzip")).isEmpty()) << VolumeFolder().join(u' ').toStdString();
+    Server.ClearRequests();
+    Start();
+    Ask();
+    ASSERT_TRUE(PumpEventsUntil([&] { return !Window->Downloader()->Visible(); }));
+    EXPECT_TRUE(Server.Requests().empty()) << "not downloaded again";
+    EXPECT_TRUE(Data->IsEnglishAvailable(3));
+    EXPECT_FALSE(VolumeFolder().contains(QStringLiteral("English3.zip")));
 }
 
 // The checksums of the settings reach the downloads: an archive that is not
