@@ -3,16 +3,22 @@
 #include "app/app_log.h"
 #include "app/app_strings.h"
 #include "app/main_data.h"
+#include "engine/vx_scene.h"
+#include "platform/cached_file_stream.h"
 #include "platform/disk_space.h"
 #include "platform/file_handle.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -103,6 +109,77 @@ TCourseInstallResult PrepareVolumeFolder(const QString& folder)
     if (TCourseInstallResult made = MakeCourseFolder(folder); !made.Ok)
         return made;
     return NotWritable(folder).value_or(TCourseInstallResult {});
+}
+
+TStartSceneCheck CheckStartScene(const TMainDataObj& data, int32_t n)
+{
+    const TVolumeFiles files = GetVolumeFiles(data, n);
+    if (!files.Valid())
+        return {};
+    const QString path = CourseFile(files.Folder, QStringLiteral("User.gmf"));
+    auto damaged = [&](const char* why) {
+        qCWarning(lcApp) << "volume" << n << ": its start scene" << path << why;
+        return TStartSceneCheck { true, {} };
+    };
+    auto told = [&](const char* why, const QString& message) {
+        qCWarning(lcApp) << "volume" << n << ": its start scene" << path << why << "; nothing is repaired";
+        return TStartSceneCheck { false, message };
+    };
+    auto unreadable = [&](int err) {
+        return told("cannot be read",
+            strings::VolumeFileUnreadable(
+                n, path, platform::SystemErrorText(err), err == EACCES || err == EPERM));
+    };
+    // A link the learner made to it is followed, as the window does.
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? damaged("is missing") : unreadable(errno);
+    if (!S_ISREG(st.st_mode))
+        return told("is no file",
+            VolumeFaultMessage(
+                n, FaultAt(S_ISDIR(st.st_mode) ? TInstallFault::FolderInPlace : TInstallFault::OtherInPlace, path)));
+    if (st.st_size == 0)
+        return damaged("is empty");
+    // Read through: a file that cannot be read, or a disk that fails, is
+    // told; its first bytes must be a scene's header.
+    platform::TFileHandle file;
+    if (!file.Open(path, { platform::TOpenAccess::Read }))
+        return unreadable(errno);
+    char head[SceneFile::HeaderSize + 4] = {};
+    std::vector<char> block(size_t(1) << 16);
+    int64_t at = 0;
+    for (;;) {
+        errno = 0;
+        const int64_t got = file.ReadAll(block.data(), int64_t(block.size()));
+        if (got < int64_t(block.size()) && errno != 0)
+            return unreadable(errno);
+        if (at < int64_t(sizeof head))
+            std::memcpy(head + at, block.data(), size_t(std::min<int64_t>(got, int64_t(sizeof head) - at)));
+        at += got;
+        if (got < int64_t(block.size()))
+            break;
+    }
+    file.Close();
+    const uint32_t version = qFromLittleEndian<uint32_t>(head + SceneFile::SignatureSize);
+    if (at < SceneFile::HeaderSize || std::memcmp(head, SceneFile::Signature, sizeof SceneFile::Signature) != 0
+        || (version != SceneFile::Version && version != SceneFile::OldVersion))
+        return damaged("is not a scene");
+    // The scene reader has the last word: what it refuses again is damaged,
+    // but for a scene of more objects than a scene may hold; what it reads
+    // now failed for want of memory, or for a read error that passed.
+    try {
+        TCachedFileStream stream(path, fmOpenRead | fmShareDenyNone);
+        TVXScene probe;
+        probe.ScenePath = platform::IncludeTrailingPathDelimiter(files.Folder);
+        if (probe.LoadFromStream(stream))
+            return told("reads whole now", strings::VolumeFileNotOpened(n, path));
+    } catch (const std::exception& e) {
+        qCWarning(lcApp) << "volume" << n << ": its start scene cannot be read again:" << e.what();
+        return told("cannot be read again", strings::VolumeFileNotOpened(n, path));
+    }
+    if (at >= int64_t(sizeof head) && qFromLittleEndian<int32_t>(head + SceneFile::HeaderSize) > SceneFile::MaxObjects)
+        return told("holds more objects than a scene may", strings::VolumeFileTooLarge(n, path));
+    return damaged("is cut short or damaged");
 }
 
 namespace {

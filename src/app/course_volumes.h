@@ -55,6 +55,25 @@ QString VolumeWriteFaultMessage(int32_t n, const QString& folder, int err, int64
 // Ok, or the fault with its place.
 TCourseInstallResult PrepareVolumeFolder(const QString& folder);
 
+// What a look at a volume's start scene ("User.gmf") that did not open from
+// its folder found.
+struct TStartSceneCheck {
+    // Damaged, as unpacking it again may mend: the start scene is missing,
+    // empty, not a scene, or cut short (or otherwise refused by the scene
+    // reader for what its bytes hold).
+    bool Damaged = false;
+    // Otherwise the message that tells why it did not open (a file that
+    // cannot be read, a read error, a folder in its place, a scene larger than
+    // the program opens, too little memory at the time); nothing is deleted or
+    // unpacked, and the next press tries again.
+    QString Message;
+};
+
+// Looks at volume n's start scene after it did not open: reads it through,
+// checks its header and has the scene reader read it once more. User-interface
+// thread.
+TStartSceneCheck CheckStartScene(const TMainDataObj& data, int32_t n);
+
 // How a volume's archive job ended.
 enum class TVolumeOutcome {
     Ready, // unpacked (again, for a repair); checked: every file there (or no archive to check with)
