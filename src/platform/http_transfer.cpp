@@ -419,7 +419,8 @@ private:
         Fail(FResult, error, message);
         if (error != THttpError::Cancelled)
             qCInfo(lcPlatform).noquote() << "HTTP: download of" << FUrl << "failed:" << HttpErrorName(error)
-                                         << message;
+                                         << message
+                                         << (FResult.SystemError ? SystemErrorText(FResult.SystemError) : QString());
     }
 
     THttpTransport& FTransport;
