@@ -95,6 +95,16 @@ protected:
 
     QByteArray Held() { return Folder.Read(QStringLiteral("English3.zip")); }
     bool TempLeft() { return QFileInfo::exists(Folder.File(QStringLiteral("English3.download"))); }
+    // The download put body in place within its first attempt: no error, no
+    // partial file left.
+    void ExpectPutInPlaceAtOnce(const QByteArray& body)
+    {
+        EXPECT_TRUE(Finished);
+        EXPECT_TRUE(Errors.empty());
+        EXPECT_EQ(Manager->RetryCount(), 0);
+        EXPECT_EQ(Held(), body);
+        EXPECT_FALSE(TempLeft());
+    }
 
     platform::TManualTimers Timers { 1000 };
     test::TLoopbackHttpServer Server;
@@ -172,11 +182,7 @@ TEST_F(DownloaderTest, APartialFileWhoseResumeTheServerRefusesIsStartedOver)
         Server.ClearRequests();
         Finished = false;
         Run(QStringLiteral("/a.zip"));
-        EXPECT_TRUE(Finished);
-        EXPECT_TRUE(Errors.empty());
-        EXPECT_EQ(Manager->RetryCount(), 0);
-        EXPECT_EQ(Held(), body);
-        EXPECT_FALSE(TempLeft());
+        ExpectPutInPlaceAtOnce(body);
         EXPECT_EQ(Seen(Server), (std::vector<std::string> { "HEAD", "GET bytes=65904-", "GET bytes=0-50000",
                                     "GET bytes=45905-100001", "GET bytes=95906-" }));
     }
@@ -384,11 +390,7 @@ TEST_F(DownloaderTest, ADownloadAskedAsAStoppedOneEndsIsNotCountedAsFailed)
     ASSERT_TRUE(PumpEventsUntil([&] { return Manager->Transferring() && TempLeft(); }));
     Manager->StopDownload();
     Run(QStringLiteral("/a.zip"));
-    EXPECT_TRUE(Finished);
-    EXPECT_TRUE(Errors.empty());
-    EXPECT_EQ(Manager->RetryCount(), 0);
-    EXPECT_EQ(Held(), body);
-    EXPECT_FALSE(TempLeft());
+    ExpectPutInPlaceAtOnce(body);
 }
 
 TEST(DownloadSizeText, MegabytesWithACommaAndThousandsPoints)
