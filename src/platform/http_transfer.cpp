@@ -336,8 +336,9 @@ private:
         const bool opened = FFile.Open(FPartial, { TOpenAccess::ReadWrite, true })
             || (errno == ENOENT && FFile.Open(FPartial, { TOpenAccess::Create, true }));
         struct stat st {};
-        if (!opened || ::fstat(FFile.Fd(), &st) != 0 || !S_ISREG(st.st_mode)) {
-            if (opened && !S_ISREG(st.st_mode))
+        const bool stated = opened && ::fstat(FFile.Fd(), &st) == 0;
+        if (!stated || !S_ISREG(st.st_mode)) {
+            if (stated)
                 errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
             FileFault();
             FFile.Close();
