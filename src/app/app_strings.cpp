@@ -138,6 +138,36 @@ QString VolumeDownloadAgain(int32_t n)
         .arg(VolumeNotReady(n), QString::number(n), PressVolumeAgain(n));
 }
 
+QString VolumeDownloadRefused(int32_t n)
+{
+    return QStringLiteral("%1 vì tệp vừa tải về không phải dữ liệu của Tập %2 hoặc đã bị hỏng.\n"
+                          "Tệp đó đã được xóa: vui lòng kết nối Internet rồi %3 để tải lại.")
+        .arg(VolumeNotReady(n), QString::number(n), PressVolumeAgain(n));
+}
+
+QString VolumeFileUnreadable(int32_t n, const QString& file, const QString& error, bool permission)
+{
+    return QStringLiteral("%1 vì không đọc được tệp %2 (%3).\n%4 rồi %5.")
+        .arg(VolumeNotReady(n), file, error,
+            permission ? QStringLiteral("Vui lòng nhờ người quản lý máy cho phép đọc tệp này")
+                       : QStringLiteral("Ổ đĩa có thể đang gặp lỗi: vui lòng kiểm tra ổ đĩa"),
+            PressVolumeAgain(n));
+}
+
+QString VolumeFileTooLarge(int32_t n, const QString& file)
+{
+    return QStringLiteral("%1 vì tệp %2 chứa nhiều hơn mức chương trình mở được.\n"
+                          "Vui lòng nhờ người quản lý máy thay tệp này bằng bản đúng của tập rồi %3.")
+        .arg(VolumeNotReady(n), file, PressVolumeAgain(n));
+}
+
+QString VolumeFileNotOpened(int32_t n, const QString& file)
+{
+    return QStringLiteral("%1 vì máy không đủ bộ nhớ hoặc ổ đĩa gặp lỗi khi đọc tệp %2.\n"
+                          "Vui lòng đóng bớt các ứng dụng khác rồi %3.")
+        .arg(VolumeNotReady(n), file, PressVolumeAgain(n));
+}
+
 QString DownloadingCaption() { return QStringLiteral("Đang tải, vui lòng chờ . . ."); }
 QString ConnectingCaption() { return QStringLiteral("Đang kết nối, vui lòng chờ . . ."); }
 QString DownloadOfferCaption() { return QStringLiteral("Ứng dụng cần tải unit về máy trước khi sử dụng."); }

@@ -61,6 +61,18 @@ QString InstallLinkLeadsNowhere(
 // what the device holds of it: it must be downloaded again, which its next
 // press does.
 QString VolumeDownloadAgain(int32_t n);
+// The archive downloaded for volume n is not that volume's, or is damaged: it
+// was deleted, and the next press downloads it again.
+QString VolumeDownloadRefused(int32_t n);
+// Volume n's file cannot be read (error: the system's words; permission: for
+// want of the right to read it, else the disk failed); its next press tries
+// again.
+QString VolumeFileUnreadable(int32_t n, const QString& file, const QString& error, bool permission);
+// Volume n's file holds more than the program opens.
+QString VolumeFileTooLarge(int32_t n, const QString& file);
+// Volume n's file did not open though it reads whole now (too little memory,
+// or a read error that passed); its next press tries again.
+QString VolumeFileNotOpened(int32_t n, const QString& file);
 // Captions of the download form.
 QString DownloadingCaption(); // "downloading, please wait"
 QString ConnectingCaption(); // "connecting, please wait"

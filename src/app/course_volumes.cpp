@@ -3,15 +3,22 @@
 #include "app/app_log.h"
 #include "app/app_strings.h"
 #include "app/main_data.h"
+#include "engine/vx_scene.h"
+#include "platform/cached_file_stream.h"
 #include "platform/disk_space.h"
 #include "platform/file_handle.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -60,6 +67,123 @@ QString VolumeFaultMessage(int32_t n, const TCourseInstallResult& fault)
 
 namespace {
 
+// A fault of kind at where.
+TCourseInstallResult FaultAt(TInstallFault kind, const QString& where, int err = 0)
+{
+    TCourseInstallResult fault;
+    fault.Ok = false;
+    fault.Fault = kind;
+    fault.Where = fault.File = where;
+    fault.Error = err;
+    return fault;
+}
+
+// A failed write into the volume's folder (err: the system's error number).
+TCourseInstallResult WriteFault(int err, const QString& folder)
+{
+    return FaultAt(InstallFaultOf(err, folder), folder, err);
+}
+
+// The fault of a folder that cannot be written (a read-only disk, another
+// user's folder), or none.
+std::optional<TCourseInstallResult> NotWritable(const QString& folder)
+{
+    if (::access(QFile::encodeName(folder).constData(), W_OK) == 0)
+        return std::nullopt;
+    return WriteFault(errno, folder);
+}
+
+} // namespace
+
+QString VolumeWriteFaultMessage(int32_t n, const QString& folder, int err, int64_t needBytes)
+{
+    TCourseInstallResult fault = WriteFault(err, folder);
+    fault.MissingBytes = needBytes;
+    return VolumeFaultMessage(n, fault);
+}
+
+TCourseInstallResult PrepareVolumeFolder(const QString& folder)
+{
+    if (TCourseInstallResult link = FindLinkLeadingNowhere(folder); !link.Ok)
+        return link;
+    if (TCourseInstallResult made = MakeCourseFolder(folder); !made.Ok)
+        return made;
+    return NotWritable(folder).value_or(TCourseInstallResult {});
+}
+
+TStartSceneCheck CheckStartScene(const TMainDataObj& data, int32_t n)
+{
+    const TVolumeFiles files = GetVolumeFiles(data, n);
+    if (!files.Valid())
+        return {};
+    const QString path = CourseFile(files.Folder, QStringLiteral("User.gmf"));
+    auto damaged = [&](const char* why) {
+        qCWarning(lcApp) << "volume" << n << ": its start scene" << path << why;
+        return TStartSceneCheck { true, {} };
+    };
+    auto told = [&](const char* why, const QString& message) {
+        qCWarning(lcApp) << "volume" << n << ": its start scene" << path << why << "; nothing is repaired";
+        return TStartSceneCheck { false, message };
+    };
+    auto unreadable = [&](int err) {
+        return told("cannot be read",
+            strings::VolumeFileUnreadable(
+                n, path, platform::SystemErrorText(err), err == EACCES || err == EPERM));
+    };
+    // A link the learner made to it is followed, as the window does.
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? damaged("is missing") : unreadable(errno);
+    if (!S_ISREG(st.st_mode))
+        return told("is no file",
+            VolumeFaultMessage(
+                n, FaultAt(S_ISDIR(st.st_mode) ? TInstallFault::FolderInPlace : TInstallFault::OtherInPlace, path)));
+    if (st.st_size == 0)
+        return damaged("is empty");
+    // Read through: a file that cannot be read, or a disk that fails, is
+    // told; its first bytes must be a scene's header.
+    platform::TFileHandle file;
+    if (!file.Open(path, { platform::TOpenAccess::Read }))
+        return unreadable(errno);
+    char head[SceneFile::HeaderSize + 4] = {};
+    std::vector<char> block(size_t(1) << 16);
+    int64_t at = 0;
+    for (;;) {
+        errno = 0;
+        const int64_t got = file.ReadAll(block.data(), int64_t(block.size()));
+        if (got < int64_t(block.size()) && errno != 0)
+            return unreadable(errno);
+        if (at < int64_t(sizeof head))
+            std::memcpy(head + at, block.data(), size_t(std::min<int64_t>(got, int64_t(sizeof head) - at)));
+        at += got;
+        if (got < int64_t(block.size()))
+            break;
+    }
+    file.Close();
+    const uint32_t version = qFromLittleEndian<uint32_t>(head + SceneFile::SignatureSize);
+    if (at < SceneFile::HeaderSize || std::memcmp(head, SceneFile::Signature, sizeof SceneFile::Signature) != 0
+        || (version != SceneFile::Version && version != SceneFile::OldVersion))
+        return damaged("is not a scene");
+    // The scene reader has the last word: what it refuses again is damaged,
+    // but for a scene of more objects than a scene may hold; what it reads
+    // now failed for want of memory, or for a read error that passed.
+    try {
+        TCachedFileStream stream(path, fmOpenRead | fmShareDenyNone);
+        TVXScene probe;
+        probe.ScenePath = platform::IncludeTrailingPathDelimiter(files.Folder);
+        if (probe.LoadFromStream(stream))
+            return told("reads whole now", strings::VolumeFileNotOpened(n, path));
+    } catch (const std::exception& e) {
+        qCWarning(lcApp) << "volume" << n << ": its start scene cannot be read again:" << e.what();
+        return told("cannot be read again", strings::VolumeFileNotOpened(n, path));
+    }
+    if (at >= int64_t(sizeof head) && qFromLittleEndian<int32_t>(head + SceneFile::HeaderSize) > SceneFile::MaxObjects)
+        return told("holds more objects than a scene may", strings::VolumeFileTooLarge(n, path));
+    return damaged("is cut short or damaged");
+}
+
+namespace {
+
 // What a job needs, read on the user-interface thread.
 struct TVolumeTask {
     int32_t Volume = 0;
@@ -68,8 +192,11 @@ struct TVolumeTask {
     QString Folder; // the volume's folder
     std::optional<QString> Source;
     TCourseFileCopy Copy;
+    TVolumeArchiveJob::TKind Kind = TVolumeArchiveJob::TKind::Extract;
+    // Downloaded: the SHA-256 the archive must have, or empty.
+    QByteArray Sha256;
     // The volume's start scene did not open from what was unpacked.
-    bool Repair = false;
+    bool Repair() const { return Kind == TVolumeArchiveJob::TKind::Repair; }
 };
 
 QString ArchiveName(int32_t n) { return QStringLiteral("English%1.zip").arg(n); }
@@ -82,17 +209,6 @@ TVolumeArchiveJob::TEnd Fault(int32_t n, const TCourseInstallResult& fault)
         << (fault.LeadsTo.isEmpty() ? QString() : " leads to " + fault.LeadsTo + ", which is not there")
         << (fault.Error ? ", " + platform::SystemErrorText(fault.Error) : QString());
     return { TVolumeOutcome::Failed, VolumeFaultMessage(n, fault), {} };
-}
-
-// A fault of kind at where.
-TCourseInstallResult FaultAt(TInstallFault kind, const QString& where, int err = 0)
-{
-    TCourseInstallResult fault;
-    fault.Ok = false;
-    fault.Fault = kind;
-    fault.Where = fault.File = where;
-    fault.Error = err;
-    return fault;
 }
 
 // The archive cannot give its volume as it is: damaged, not a zip archive,
@@ -110,12 +226,6 @@ bool Damaged(const platform::TZipResult& result)
     default:
         return false;
     }
-}
-
-// A failed write into the volume's folder (err: the system's error number).
-TCourseInstallResult WriteFault(int err, const QString& folder)
-{
-    return FaultAt(InstallFaultOf(err, folder), folder, err);
 }
 
 // True when the files of an archive give volume n once unpacked: its four
@@ -295,7 +405,7 @@ TVolumeArchiveJob::TEnd Unusable(const TVolumeTask& task, const QString& archive
     if (const int err = KeepFileAside(archive, "cannot give its volume, which no course ships"); err)
         qCWarning(lcApp) << "volume" << task.Volume << ": cannot keep" << archive
                          << "beside:" << platform::SystemErrorText(err);
-    if (task.Repair)
+    if (task.Repair())
         DeleteVolumeFilesIn(task.Folder, task.Volume);
     return { TVolumeOutcome::Failed, strings::VolumeDownloadAgain(task.Volume), {} };
 }
@@ -329,7 +439,7 @@ TVolumeArchiveJob::TEnd MakeReady(
     // whose volume did not open, is put back when the shipped one differs.
     const bool copy = shipped
         && (at == TArchiveAt::Nothing
-            || (at == TArchiveAt::File && (!gives || task.Repair) && !SameFileBytes(archive, *shipped)));
+            || (at == TArchiveAt::File && (!gives || task.Repair()) && !SameFileBytes(archive, *shipped)));
     if (copy && at == TArchiveAt::File)
         qCWarning(lcApp).noquote() << "volume" << task.Volume << ":" << archive
                                    << (gives ? "differs from the shipped archive, and the volume did not open"
@@ -340,7 +450,7 @@ TVolumeArchiveJob::TEnd MakeReady(
     if (const TCourseInstallResult made = MakeCourseFolder(task.Folder); !made.Ok)
         return Fault(task.Volume, made);
     if (at == TArchiveAt::Nothing && !copy) {
-        if (!task.Repair)
+        if (!task.Repair())
             return { TVolumeOutcome::NoArchive, {}, {} };
         // Nothing to unpack it from again: a downloaded volume is downloaded
         // again, and counts as not there until then.
@@ -350,8 +460,8 @@ TVolumeArchiveJob::TEnd MakeReady(
     }
     // A folder that cannot be written (a read-only disk, another user's
     // folder) is told as such, before its free space is counted.
-    if (::access(QFile::encodeName(task.Folder).constData(), W_OK) != 0)
-        return Fault(task.Volume, WriteFault(errno, task.Folder));
+    if (const std::optional<TCourseInstallResult> fault = NotWritable(task.Folder))
+        return Fault(task.Volume, *fault);
     // Nothing is written before the room for all of it is counted: the copy
     // put back (over: over the archive there) and the files it holds.
     bool put = false;
@@ -380,6 +490,63 @@ TVolumeArchiveJob::TEnd MakeReady(
     return Unpacked(task, result, contents);
 }
 
+// A downloaded archive that cannot give its volume (damaged, refused by the
+// unpack's checks, not this volume's, not the file the settings name): it
+// goes, and the volume is to be downloaded again.
+TVolumeArchiveJob::TEnd Refused(const TVolumeTask& task, const QString& archive, const QString& why)
+{
+    qCWarning(lcApp).noquote() << "volume" << task.Volume << ": the downloaded" << archive << why
+                               << "; it is deleted";
+    if (!QFile::remove(archive))
+        qCWarning(lcApp) << "volume" << task.Volume << ": cannot delete" << archive;
+    return { TVolumeOutcome::Failed, strings::VolumeDownloadRefused(task.Volume), {} };
+}
+
+// True when the file at path has the SHA-256 sha256.
+bool HasSha256(const QString& path, const QByteArray& sha256)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return file.open(QIODevice::ReadOnly) && hash.addData(&file) && hash.result() == sha256;
+}
+
+// Unpacks the archive a download put in the volume's folder, under the
+// install's lock (held: the lock is held). The private folders of an unpack
+// cut short go first. Nothing is written before the archive is known to give
+// its volume and the room for its files is counted; one that does not give
+// it is deleted. Unpacked, it goes; kept when this machine's fault stopped
+// the unpack (the next press unpacks it once that is mended).
+TVolumeArchiveJob::TEnd UnpackDownloaded(const TVolumeTask& task, bool held, const std::atomic<bool>* cancel)
+{
+    if (held && QFileInfo(task.Folder).isDir())
+        platform::RemoveZipLeftovers(task.Folder);
+    const QString archive = task.Folder + u'/' + ArchiveName(task.Volume);
+    const TArchiveAt at = ArchiveAt(archive);
+    if (at == TArchiveAt::Nothing)
+        return { TVolumeOutcome::NoArchive, {}, {} };
+    if (at == TArchiveAt::Folder || at == TArchiveAt::Other)
+        return Fault(task.Volume,
+            FaultAt(at == TArchiveAt::Folder ? TInstallFault::FolderInPlace : TInstallFault::OtherInPlace, archive));
+    if (!task.Sha256.isEmpty() && !HasSha256(archive, task.Sha256))
+        return Refused(task, archive, QStringLiteral("is not the archive the settings name"));
+    platform::TZipContents contents;
+    const platform::TZipResult listed = platform::ListZip(archive, contents);
+    if (!listed.Ok())
+        return Refused(task, archive, QStringLiteral("cannot be unpacked: ") + listed.Message + u' ' + listed.Entry);
+    if (!GivesVolume(contents, task.Volume))
+        return Refused(task, archive, QStringLiteral("does not hold the volume's files"));
+    if (const std::optional<TCourseInstallResult> fault = NotWritable(task.Folder))
+        return Fault(task.Volume, *fault);
+    if (std::optional<TVolumeArchiveJob::TEnd> room = NoRoom(task, std::nullopt, &contents))
+        return *room;
+    const platform::TZipResult result = platform::ExtractZip(archive, task.Folder, {}, cancel);
+    if (Damaged(result))
+        return Refused(task, archive, QStringLiteral("is damaged: ") + result.Message + u' ' + result.Entry);
+    if (result.Ok() && !QFile::remove(archive))
+        qCWarning(lcApp) << "volume" << task.Volume << ": cannot delete" << archive;
+    return Unpacked(task, result, contents);
+}
+
 // Unpacks or repairs the volume (see TVolumeArchiveJob).
 TVolumeArchiveJob::TEnd Extract(const TVolumeTask& task, const std::atomic<bool>* cancel)
 {
@@ -392,7 +559,10 @@ TVolumeArchiveJob::TEnd Extract(const TVolumeTask& task, const std::atomic<bool>
         qCInfo(lcApp) << "volume" << task.Volume << ": another start is installing the course; waiting for it";
     };
     TVolumeArchiveJob::TEnd end { TVolumeOutcome::Cancelled, {}, {} };
-    WithInstallLock(task.Course, hooks, [&](bool held) { end = MakeReady(task, hooks, held, cancel); });
+    WithInstallLock(task.Course, hooks, [&](bool held) {
+        end = task.Kind == TVolumeArchiveJob::TKind::Downloaded ? UnpackDownloaded(task, held, cancel)
+                                                                : MakeReady(task, hooks, held, cancel);
+    });
     return end;
 }
 
@@ -436,24 +606,9 @@ bool TVolumeArchiveJob::Start(
     FKind = kind;
     FWorkEnd = {};
     TVolumeTask task { n, QDir::cleanPath(data.CourseFolder()), data.AppAlias().Folder(), files.Folder, source, Copy,
-        kind == TKind::Repair };
+        kind, Sha256 };
     return FJob.Start([this, kind, task = std::move(task)](platform::TWorkerContext& context) {
         FWorkEnd = kind == TKind::Verify ? Verify(task) : Extract(task, context.Cancel().Flag());
-    });
-}
-
-bool TVolumeArchiveJob::Start(TKind kind, const QString& archive, const QString& folder)
-{
-    if (FJob.Running())
-        return false;
-    FKind = kind;
-    FWorkEnd = {};
-    return FJob.Start([this, kind, archive, folder](platform::TWorkerContext& context) {
-        FWorkEnd.Result = kind == TKind::Verify ? platform::VerifyZip(archive, folder)
-                                                : platform::ExtractZip(archive, folder, {}, context.Cancel().Flag());
-        if (!FWorkEnd.Result.Ok())
-            FWorkEnd.Outcome = FWorkEnd.Result.Error == platform::TZipError::Cancelled ? TVolumeOutcome::Cancelled
-                                                                                         : TVolumeOutcome::Failed;
     });
 }
 

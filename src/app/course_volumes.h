@@ -15,6 +15,7 @@
 #include "platform/worker_job.h"
 #include "platform/zip_archive.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -42,6 +43,36 @@ void DeleteVolumeFiles(const TMainDataObj& data, int32_t n);
 // The message for a fault of the install's kinds that keeps volume n from
 // opening: what could not be done, and its next press once it is mended.
 QString VolumeFaultMessage(int32_t n, const TCourseInstallResult& fault);
+
+// The same for a write into volume n's folder that failed with the system's
+// error err: a full disk tells what is missing of needBytes (what was still
+// to be written) beside the free space.
+QString VolumeWriteFaultMessage(int32_t n, const QString& folder, int err, int64_t needBytes);
+
+// Makes a volume's folder ready to be written into, as a press does: a link
+// on the way that leads nowhere is told and nothing is made where it leads;
+// the folder is made (a file in its place is told); it must be writable.
+// Ok, or the fault with its place.
+TCourseInstallResult PrepareVolumeFolder(const QString& folder);
+
+// What a look at a volume's start scene ("User.gmf") that did not open from
+// its folder found.
+struct TStartSceneCheck {
+    // Damaged, as unpacking it again may mend: the start scene is missing,
+    // empty, not a scene, or cut short (or otherwise refused by the scene
+    // reader for what its bytes hold).
+    bool Damaged = false;
+    // Otherwise the message that tells why it did not open (a file that
+    // cannot be read, a read error, a folder in its place, a scene larger than
+    // the program opens, too little memory at the time); nothing is deleted or
+    // unpacked, and the next press tries again.
+    QString Message;
+};
+
+// Looks at volume n's start scene after it did not open: reads it through,
+// checks its header and has the scene reader read it once more. User-interface
+// thread.
+TStartSceneCheck CheckStartScene(const TMainDataObj& data, int32_t n);
 
 // How a volume's archive job ended.
 enum class TVolumeOutcome {
@@ -79,23 +110,29 @@ enum class TVolumeOutcome {
 // volume counts as ready or not. A volume with no archive to unpack it from
 // again, nor one shipped, is told to be downloaded again, and its own files
 // are deleted (DeleteVolumeFiles) so that it counts as not there until then.
+//
+// Unpacking a downloaded archive (the download form's, in the volume's folder
+// as "English<n>.zip"): under the install's lock, the private folders of an
+// unpack cut short are removed first. Before anything is written the archive
+// must be the one the settings name (its SHA-256, when given), pass the
+// extraction's checks and give its volume (its four files, a start scene not
+// empty), and the room for its files is counted. An archive that does not
+// is deleted, and the volume told to be downloaded again; one unpacked is
+// deleted; one whose unpack this machine stopped (a full disk, too many
+// files, a folder that cannot be written) is kept for the next press.
 class TVolumeArchiveJob {
 public:
-    enum class TKind { Extract, Verify, Repair };
+    enum class TKind { Extract, Verify, Repair, Downloaded };
 
     TVolumeArchiveJob();
     // Cancels a running job and waits for it.
     ~TVolumeArchiveJob();
 
     // Starts unpacking volume n's archive into its folder, checking its
-    // folder against it, or repairing it; source: the shipped course, when
-    // there is one. False while a job runs, or for an n outside
-    // 1..VolumeCount.
+    // folder against it, repairing it, or unpacking the archive downloaded
+    // into its folder; source: the shipped course, when there is one. False
+    // while a job runs, or for an n outside 1..VolumeCount.
     bool Start(TKind kind, int32_t n, const TMainDataObj& data, const std::optional<QString>& source);
-    // Starts unpacking archive into folder (made when missing) as it is, or
-    // checking folder against it (a downloaded archive). False while a job
-    // runs.
-    bool Start(TKind kind, const QString& archive, const QString& folder);
     bool Running() const { return FJob.Running(); }
     void Cancel() { FJob.Cancel(); }
 
@@ -110,6 +147,9 @@ public:
     // The install's copy of one file, for an archive put back (the plain copy
     // when empty); set before Start.
     TCourseFileCopy Copy;
+    // The SHA-256 (32 bytes) a downloaded archive must have, or empty; set
+    // before Start.
+    QByteArray Sha256;
 
     struct TEnd {
         TVolumeOutcome Outcome = TVolumeOutcome::Ready;

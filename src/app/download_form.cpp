@@ -6,6 +6,7 @@
 #include "app/downloader.h"
 #include "app/main_data.h"
 #include "app/main_window.h"
+#include "app/message_box.h"
 #include "app/shell_artwork.h"
 #include "app/shell_controls.h"
 #include "graphics/dex_button.h"
@@ -239,18 +240,44 @@ void TDownloadManFrm::StartDownload(int32_t AGrade, const QString& AFile)
     LeaveSteps();
     FGrade = AGrade;
     FConfirmed = false;
-    if (FreeBytes() < MinFreeBytes) {
-        FHost.iShowMessage(strings::ResourceString(strings::NoSpace));
-        FDownload->SetVisible(false);
-        Close();
-        return;
-    }
     // The name follows from the volume; a scene's text only names it.
     FFileToDownload = ArchiveName(AGrade);
     const QString asked = platform::ChangeFileExt(AFile, QStringLiteral(".zip"));
     if (asked.compare(FFileToDownload, Qt::CaseInsensitive) != 0)
         qCWarning(lcApp) << "download: volume" << AGrade << "is" << FFileToDownload << "; the name" << AFile
                          << "is not used";
+    const TPathAlias* alias = FData.PathEnglish(FGrade);
+    if (!alias) {
+        Close();
+        return;
+    }
+    // A volume folder that cannot take the download (a file in its place, a
+    // folder that cannot be written, a link to a disk not connected) is told
+    // at once: no download can mend it.
+    if (const TCourseInstallResult place = PrepareVolumeFolder(alias->Folder()); !place.Ok) {
+        qCWarning(lcApp).noquote() << "download: volume" << FGrade << ":" << InstallFaultText(place.Fault) << ":"
+                                   << place.Where;
+        TellFault(VolumeFaultMessage(FGrade, place));
+        return;
+    }
+    // A complete archive an earlier download left (the program was ended as
+    // it unpacked) is unpacked now, checked as a fresh one, with nothing
+    // asked of the server; one still being given up goes when it ends.
+    if (!FUnpack->Running() && QFileInfo(ArchivePath()).isFile()) {
+        qCInfo(lcApp) << "download: volume" << FGrade << "unpacks the archive an earlier download left";
+        ShowState(TState::Downloading);
+        FSize->SetText(QString());
+        StartUnpack(FChecksums.value(FGrade));
+        return;
+    }
+    // Free space that cannot be told is left to the writes, which tell.
+    const int64_t free = FreeBytes();
+    if (free >= 0 && free < MinFreeBytes) {
+        FHost.iShowMessage(strings::ResourceString(strings::NoSpace));
+        FDownload->SetVisible(false);
+        Close();
+        return;
+    }
     PrepareDownload();
 }
 
@@ -302,7 +329,8 @@ void TDownloadManFrm::SizeKnown()
     }
     // The archive must fit beside the space kept free (its files are checked
     // against the free space again when it is unpacked).
-    if (FreeBytes() < size + MinFreeBytes) {
+    const int64_t free = FreeBytes();
+    if (free >= 0 && free < size + MinFreeBytes) {
         FHost.iShowMessage(strings::ResourceString(strings::NoSpace));
         FDownload->SetVisible(false);
         Close();
@@ -326,15 +354,16 @@ void TDownloadManFrm::DownloadFinish()
         FFinishWaiting = true;
         return;
     }
-    StartUnpack();
+    // The downloader checked it against the settings' checksum already.
+    StartUnpack({});
 }
 
-void TDownloadManFrm::StartUnpack()
+void TDownloadManFrm::StartUnpack(const QByteArray& sha256)
 {
     FUnpackArchive = ArchivePath();
     FUnpackTransfer = FTransfers;
-    const TPathAlias* alias = FData.PathEnglish(FGrade);
-    if (!alias || !FUnpack->Start(TVolumeArchiveJob::TKind::Extract, FUnpackArchive, alias->Folder())) {
+    FUnpack->Sha256 = sha256;
+    if (!FUnpack->Start(TVolumeArchiveJob::TKind::Downloaded, FGrade, FData, std::nullopt)) {
         qCWarning(lcApp) << "download: cannot start unpacking" << FUnpackArchive;
         ShowError(strings::ResourceString(strings::DownloadError));
     }
@@ -355,26 +384,47 @@ void TDownloadManFrm::UnpackDone()
         }
         return;
     }
-    const platform::TZipResult& result = FUnpack->Result();
-    // The archive goes either way: a damaged one is fetched anew by a retry.
-    if (!QFile::remove(archive))
-        qCWarning(lcApp) << "download: cannot delete" << archive;
-    if (!result.Ok()) {
-        qCWarning(lcApp) << "download: cannot unpack" << archive << ":" << result.Message << result.Entry;
+    switch (FUnpack->Outcome()) {
+    case TVolumeOutcome::Ready:
+        if (OnFinished)
+            OnFinished(this);
+        break;
+    case TVolumeOutcome::Failed:
+        // An archive that cannot give the volume is gone, to be downloaded
+        // again; one this machine could not unpack waits for the next press.
+        TellFault(FUnpack->Message());
+        break;
+    case TVolumeOutcome::NoArchive:
+        qCWarning(lcApp) << "download: the downloaded archive" << archive << "is not there";
         ShowError(strings::ResourceString(strings::DownloadError));
-        // The message of a full disk is too long for the panel's three lines:
-        // it goes to the window's message box, as before a download.
-        if (result.Error == platform::TZipError::NoSpace)
-            FHost.iShowMessage(strings::ResourceString(strings::NoSpace));
-        return;
+        break;
+    case TVolumeOutcome::Mismatch:
+    case TVolumeOutcome::Cancelled:
+        break;
     }
-    if (OnFinished)
-        OnFinished(this);
 }
 
-void TDownloadManFrm::DownloadError(int32_t)
+void TDownloadManFrm::DownloadError(int32_t code)
 {
-    ShowError(strings::ResourceString(strings::DownloadError));
+    if (code != TDownloadManager::ErrorLocal) {
+        ShowError(strings::ResourceString(strings::DownloadError));
+        return;
+    }
+    // The partial file could not be kept on this machine: its cause, in the
+    // words a volume press uses; a full disk tells what the rest of the
+    // archive and the files it unpacks to (at least as large) still need.
+    const platform::THttpTransferResult& result = FDownloader->Transfer().Result();
+    const int64_t length = std::max<int64_t>(0, result.Length);
+    const int64_t need = std::max<int64_t>(0, length - result.Received) + length;
+    const TPathAlias* alias = FData.PathEnglish(FGrade);
+    TellFault(VolumeWriteFaultMessage(FGrade, alias ? alias->Folder() : QString(), result.SystemError, need));
+}
+
+void TDownloadManFrm::TellFault(const QString& message)
+{
+    FHost.iMessageDialog(message, TMsgDlgType::mtError, mbOK);
+    FDownload->SetVisible(false);
+    Close();
 }
 
 void TDownloadManFrm::ShowError(const QString& message)

@@ -14,6 +14,16 @@
 // transfer, the unpacking) is given up, and nothing of it reaches the form
 // afterwards. On both error panels cancel stands left of retry.
 //
+// What keeps the volume from coming that no retry mends is told in the
+// window's message box, in the words a volume press uses, and the form
+// closes: a fault of this machine (a file where the volume's folder belongs, a
+// folder that cannot be written, a disk that fills, too many files), met
+// before anything is asked, while the archive comes or while it is unpacked;
+// an archive that does not give its volume (deleted, to be downloaded
+// again). A complete archive left in the volume's folder (its unpack stopped
+// by the end of the program, or by this machine's fault) is unpacked by the
+// next press without a download.
+//
 // The archive's name follows from the volume number ("English3.zip" for
 // volume 3) and its address on the content service from the base address
 // ("<base>English03/English3.zip"); the name a scene passes is only checked
@@ -136,9 +146,14 @@ private:
     void SizeKnown();
     void BeginTransfer();
     void DownloadFinish();
-    void StartUnpack();
+    // Unpacks the archive in the volume's folder (which must have the
+    // SHA-256 sha256, when given).
+    void StartUnpack(const QByteArray& sha256);
     void UnpackDone();
     void DownloadError(int32_t code);
+    // Tells in the window's box what keeps the volume from coming (a fault of
+    // this machine, or an archive that cannot give it), and closes.
+    void TellFault(const QString& message);
     void ShowState(TState state);
     void ShowError(const QString& message);
     // Gives up whatever step runs, then raises OnClosed: every cancel button.

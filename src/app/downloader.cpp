@@ -306,6 +306,12 @@ void TDownloadManager::ThreadDone()
     }
     qCInfo(lcApp) << "download of" << FUrlFile << "failed:" << platform::HttpErrorName(result.Error) << result.Status
                   << result.Message;
+    // A file this machine cannot keep (a full disk, a folder that cannot be
+    // written) is told at once: waiting does not mend it.
+    if (result.Error == platform::THttpError::File) {
+        Fail(ErrorLocal);
+        return;
+    }
     // A file the server does not have, one larger than allowed or one that is
     // not the file the course expects does not come by trying again.
     if ((result.Error == platform::THttpError::Status && result.Status >= 400 && result.Status < 500)

@@ -4,7 +4,11 @@
 // service's addresses, the size text, and TDownloadManager, the small frame
 // that owns one download: a progress bar, a ".download" file beside the target
 // that a later attempt resumes from, up to MaxRetries further attempts
-// RetryTicks seconds apart, and the target file put in place once complete.
+// RetryTicks seconds apart when the network or the server fails, and the
+// target file put in place once complete. A fault of this machine (the
+// partial file cannot be made or written: a full disk, no inodes left, a
+// folder that cannot be written or made) ends the download at once, since
+// waiting does not mend it.
 //
 // Each attempt is one transfer of platform/http_transfer.h on a worker thread:
 // ranges of ChunkBytes + 1 bytes, each after the first starting OverlapBytes
@@ -90,6 +94,9 @@ public:
     // Error codes of OnDownloadError.
     static constexpr int32_t ErrorNoConnection = 0;
     static constexpr int32_t ErrorFailed = 1;
+    // The file could not be kept on this machine: not retried;
+    // Transfer().Result().SystemError says why.
+    static constexpr int32_t ErrorLocal = 2;
 
     explicit TDownloadManager(const platform::THttpSettings& settings, TComponent* owner = nullptr);
     // Stops the transfer and waits for it; the partial file goes with it.

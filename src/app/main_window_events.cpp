@@ -178,12 +178,17 @@ void TMainFrm::StartPart(int32_t part)
     if (!FPlayer->OpenFile()) {
         if (FCurrentGrade == 0)
             MenuDidNotOpen();
-        else if (FCurrentGrade != repaired)
+        else if (FCurrentGrade == repaired)
+            ShowOpenFailure(strings::ResourceString(strings::DataFileError));
+        else if (const TStartSceneCheck check = CheckStartScene(FData, FCurrentGrade); check.Damaged)
             // What it was unpacked from may not give it (a start scene cut
             // short): repaired under the waiting panel, then opened again.
             QueueVolumeJob(FCurrentGrade, TVolumeArchiveJob::TKind::Repair);
         else
-            ShowOpenFailure(strings::ResourceString(strings::DataFileError));
+            // Not damaged (a file that cannot be read, a scene larger than
+            // the program opens): nothing is deleted or unpacked; the cause is
+            // told, and the next press tries again.
+            ShowOpenFailure(check.Message);
         UpdateDisplaySleep();
         return;
     }

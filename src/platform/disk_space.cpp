@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
 #include <mutex>
-#include <optional>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
@@ -12,10 +12,20 @@ namespace mirelo::platform {
 
 namespace {
 
+// A block size beyond this is no real one (the largest file systems use a
+// few megabytes); the usual 4096 stands in for it.
+constexpr uint64_t kLargestBlock = uint64_t(1) << 26;
+constexpr uint64_t kInt64Max = uint64_t(std::numeric_limits<int64_t>::max());
+
 std::mutex gProviderLock;
 std::function<int64_t(const QString&)>& Provider()
 {
     static std::function<int64_t(const QString&)> provider;
+    return provider;
+}
+std::function<std::optional<TFileSystemCounts>(const QString&)>& CountsProvider()
+{
+    static std::function<std::optional<TFileSystemCounts>(const QString&)> provider;
     return provider;
 }
 
@@ -27,16 +37,23 @@ std::optional<int64_t> ProvidedFreeBytes(const QString& folder)
     return std::nullopt;
 }
 
-// The file system of the nearest folder of path that exists: its figures and
+// The file system of the nearest folder of path that exists: its counts and
 // that folder's path; false when nothing of it can be asked.
-bool AskFileSystem(const QString& folder, struct statvfs& st, QString& asked)
+bool AskFileSystem(const QString& folder, TFileSystemCounts& counts, QString& asked)
 {
     if (folder.isEmpty())
         return false;
     QString path = QFileInfo(folder).absoluteFilePath();
     for (int depth = 0; depth < 256 && !path.isEmpty(); ++depth) {
+        struct statvfs st {};
         if (::statvfs(QFile::encodeName(path).constData(), &st) == 0) {
             asked = path;
+            counts = { uint64_t(st.f_blocks), uint64_t(st.f_bavail), uint64_t(st.f_frsize), uint64_t(st.f_files),
+                uint64_t(st.f_favail) };
+            std::lock_guard lock(gProviderLock);
+            if (CountsProvider())
+                if (const std::optional<TFileSystemCounts> given = CountsProvider()(path))
+                    counts = *given;
             return true;
         }
         const QString parent = QFileInfo(path).absolutePath();
@@ -47,31 +64,47 @@ bool AskFileSystem(const QString& folder, struct statvfs& st, QString& asked)
     return false;
 }
 
+// The free bytes the counts tell; -1 when they cannot be a real figure.
+int64_t FreeBytesOf(const TFileSystemCounts& c)
+{
+    if (c.Blocks == 0 || c.BlocksAvailable > c.Blocks || c.BlockSize == 0 || c.BlockSize > kLargestBlock
+        || c.BlocksAvailable > kInt64Max / c.BlockSize)
+        return -1;
+    return int64_t(c.BlocksAvailable * c.BlockSize);
+}
+
+// The free files and folders the counts tell; -1 when the file system keeps
+// no such count (it says it has none) or gives no real one.
+int64_t FreeNamesOf(const TFileSystemCounts& c)
+{
+    if (c.Files == 0 || c.FilesAvailable > c.Files || c.FilesAvailable > kInt64Max)
+        return -1;
+    return int64_t(c.FilesAvailable);
+}
+
 } // namespace
 
 int64_t GetDiskFreeBytes(const QString& folder)
 {
     if (const std::optional<int64_t> provided = ProvidedFreeBytes(folder))
         return *provided;
-    struct statvfs st {};
+    TFileSystemCounts counts;
     QString asked;
-    if (!AskFileSystem(folder, st, asked))
+    if (!AskFileSystem(folder, counts, asked))
         return -1;
-    return int64_t(st.f_bavail) * int64_t(st.f_frsize);
+    return FreeBytesOf(counts);
 }
 
 TDiskRoom GetDiskRoom(const QString& folder)
 {
     TDiskRoom room;
-    struct statvfs st {};
+    TFileSystemCounts counts;
     QString asked;
-    if (AskFileSystem(folder, st, asked)) {
-        room.FreeBytes = int64_t(st.f_bavail) * int64_t(st.f_frsize);
-        // A file system that does not count its inodes says it has none.
-        if (st.f_files > 0)
-            room.FreeNames = int64_t(st.f_favail);
-        if (st.f_frsize > 0)
-            room.BlockSize = int64_t(st.f_frsize);
+    if (AskFileSystem(folder, counts, asked)) {
+        room.FreeBytes = FreeBytesOf(counts);
+        room.FreeNames = FreeNamesOf(counts);
+        if (counts.BlockSize > 0 && counts.BlockSize <= kLargestBlock)
+            room.BlockSize = int64_t(counts.BlockSize);
         struct stat info {};
         if (::stat(QFile::encodeName(asked).constData(), &info) == 0)
             room.Device = uint64_t(info.st_dev);
@@ -85,6 +118,12 @@ void SetDiskFreeBytesForTesting(std::function<int64_t(const QString& folder)> pr
 {
     std::lock_guard lock(gProviderLock);
     Provider() = std::move(provider);
+}
+
+void SetFileSystemCountsForTesting(std::function<std::optional<TFileSystemCounts>(const QString& path)> counts)
+{
+    std::lock_guard lock(gProviderLock);
+    CountsProvider() = std::move(counts);
 }
 
 } // namespace mirelo::platform

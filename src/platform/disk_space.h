@@ -1,12 +1,16 @@
 #pragma once
 
 // Free space on the file system of a folder: its bytes, and the files and
-// folders it can still hold.
+// folders it can still hold. Figures that cannot be real (counts whose product
+// overflows, more free than the whole, a file system that states no size, as
+// some network and FUSE file systems report) count as unknown, never as no
+// room: the writes then tell.
 
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace mirelo::platform {
 
@@ -41,5 +45,18 @@ inline int64_t WholeBlocks(int64_t bytes, int64_t blockSize)
 // Tests answer for the file system's free bytes (GetDiskFreeBytes and
 // GetDiskRoom); an empty function restores the real ones.
 void SetDiskFreeBytesForTesting(std::function<int64_t(const QString& folder)> provider);
+
+// What the system says of a file system's room (statvfs), in its own units.
+struct TFileSystemCounts {
+    uint64_t Blocks = 0; // f_blocks: the whole, in BlockSize units
+    uint64_t BlocksAvailable = 0; // f_bavail: free to this user
+    uint64_t BlockSize = 0; // f_frsize
+    uint64_t Files = 0; // f_files: inodes in all (0: not counted)
+    uint64_t FilesAvailable = 0; // f_favail
+};
+// Tests answer for the counts of the file system found for a folder (the path
+// asked is the nearest existing folder); nothing keeps the system's. An empty
+// function restores the system's counts.
+void SetFileSystemCountsForTesting(std::function<std::optional<TFileSystemCounts>(const QString& path)> counts);
 
 } // namespace mirelo::platform

@@ -177,15 +177,23 @@ public:
             }
             switch (outcome.Error) {
             case THttpError::Status:
-                if (outcome.Head.Status == 416 && outcome.Head.CompleteLength >= 0) {
+                if (outcome.Head.Status == 416 && FHeld > 0) {
                     // Nothing left past what is held: complete if the sizes
-                    // agree, else the partial file is too long.
+                    // agree.
                     if (outcome.Head.CompleteLength == FHeld && (FLength < 0 || FLength == FHeld)) {
                         SetLength(FHeld);
                         return Complete();
                     }
-                    if (outcome.Head.CompleteLength < FHeld && ++restarts <= 1 && Discard())
+                    // Else the range held cannot be served (a partial file
+                    // longer than the remote one, or a server that resumes
+                    // nothing): it starts over from the first byte, once.
+                    if (++restarts <= 1) {
+                        qCInfo(lcPlatform) << "HTTP: the server cannot serve the rest of" << FPartial
+                                           << "; starting over";
+                        if (!Discard())
+                            return Finish(THttpError::File, QStringLiteral("cannot empty the partial file"));
                         continue;
+                    }
                 }
                 return Finish(outcome.Error, outcome.Message);
             case THttpError::Protocol:
@@ -244,7 +252,7 @@ private:
                         qCInfo(lcPlatform) << "HTTP: the server ignored the range; downloading" << d.FUrl
                                            << "from the start";
                     if (!d.Discard())
-                        return THttpError::File;
+                        return d.FileFault();
                 }
                 FOffset = 0;
                 FWhole = true;
@@ -268,7 +276,7 @@ private:
                 const int64_t overlap = std::min(size, d.FHeld - FOffset);
                 FCompare.resize(size_t(overlap));
                 if (d.FFile.PReadAll(FCompare.data(), overlap, FOffset) != overlap)
-                    return THttpError::File;
+                    return d.FileFault();
                 if (std::memcmp(FCompare.data(), data, size_t(overlap)) != 0)
                     return Refuse(QStringLiteral("the remote file changed"));
                 data += overlap;
@@ -277,7 +285,7 @@ private:
             }
             if (size > 0) {
                 if (d.FFile.PWriteAll(data, size, FOffset) != size)
-                    return THttpError::File;
+                    return d.FileFault();
                 FOffset += size;
                 d.FHeld = FOffset;
                 d.FReceived.store(d.FHeld);
@@ -309,14 +317,18 @@ private:
         FTemporary = FOptions.PartialPath.isEmpty();
         if (FTemporary) {
             FPartial = CreateTempFileBeside(FTarget);
-            if (FPartial.isEmpty())
+            if (FPartial.isEmpty()) {
+                FileFault();
                 return false;
+            }
         } else {
             FPartial = FOptions.PartialPath;
             // The rename at the end must stay inside one folder.
             if (QFileInfo(FPartial).absolutePath() != QFileInfo(FTarget).absolutePath()) {
                 qCWarning(lcPlatform) << "HTTP: partial file" << FPartial << "is not beside" << FTarget;
                 FPartial.clear();
+                errno = EINVAL;
+                FileFault();
                 return false;
             }
         }
@@ -324,7 +336,11 @@ private:
         const bool opened = FFile.Open(FPartial, { TOpenAccess::ReadWrite, true })
             || (errno == ENOENT && FFile.Open(FPartial, { TOpenAccess::Create, true }));
         struct stat st {};
-        if (!opened || ::fstat(FFile.Fd(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool stated = opened && ::fstat(FFile.Fd(), &st) == 0;
+        if (!stated || !S_ISREG(st.st_mode)) {
+            if (stated)
+                errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+            FileFault();
             FFile.Close();
             if (FTemporary)
                 QFile::remove(FPartial);
@@ -340,7 +356,18 @@ private:
     {
         FHeld = 0;
         FReceived.store(0);
-        return FFile.Truncate(0);
+        if (FFile.Truncate(0))
+            return true;
+        FileFault();
+        return false;
+    }
+
+    // Keeps the system's error of a failed step on the files (the cause a
+    // File error tells); answers File.
+    THttpError FileFault()
+    {
+        FSystemError = errno ? errno : EIO;
+        return THttpError::File;
     }
 
     void SetLength(int64_t length)
@@ -357,14 +384,14 @@ private:
             return Finish(THttpError::Protocol, QStringLiteral("the server gives no length"));
         SetLength(FHeld);
         if (!FFile.Sync())
-            return Finish(THttpError::File, QStringLiteral("cannot push the file to the disk"));
+            return Finish(FileFault(), QStringLiteral("cannot push the file to the disk"));
         FFile.Close();
         if (!FOptions.Sha256.isEmpty() && !ChecksumMatches()) {
             FKeep = false;
             return Finish(THttpError::Checksum, QStringLiteral("the file's checksum does not match"));
         }
         if (::rename(QFile::encodeName(FPartial).constData(), QFile::encodeName(FTarget).constData()) != 0)
-            return Finish(THttpError::File, QStringLiteral("cannot put the file in place"));
+            return Finish(FileFault(), QStringLiteral("cannot put the file in place"));
         SyncToDisk(QFileInfo(FTarget).absolutePath(), true);
         FResult.Received = FHeld;
         FResult.Length = FLength;
@@ -389,10 +416,12 @@ private:
             QFile::remove(FPartial);
         FResult.Received = FHeld;
         FResult.Length = FLength;
+        FResult.SystemError = error == THttpError::File ? FSystemError : 0;
         Fail(FResult, error, message);
         if (error != THttpError::Cancelled)
             qCInfo(lcPlatform).noquote() << "HTTP: download of" << FUrl << "failed:" << HttpErrorName(error)
-                                         << message;
+                                         << message
+                                         << (FResult.SystemError ? SystemErrorText(FResult.SystemError) : QString());
     }
 
     THttpTransport& FTransport;
@@ -409,6 +438,7 @@ private:
     TFileHandle FFile;
     int64_t FHeld = 0;
     int64_t FLength = -1;
+    int FSystemError = 0;
 };
 
 } // namespace

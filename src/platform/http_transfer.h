@@ -16,6 +16,8 @@
 //   asked and agrees with the known length; any other range restarts the file;
 // - a server that ignores Range (200 with the whole body) restarts the file
 //   from its start instead of appending;
+// - a server that says the range cannot be served (416) restarts the file from
+//   its first byte, once per download, unless what is held is the whole file;
 // - re-fetched overlap bytes (OverlapBytes before the end of what is held)
 //   must equal what is held, else the remote file changed: the partial file is
 //   discarded and the download starts over;
@@ -85,6 +87,9 @@ struct THttpTransferResult {
     int64_t Received = 0;
     // GET requests made (HEAD not counted).
     int32_t Requests = 0;
+    // File: the system's error number of the step that failed (ENOSPC: the
+    // disk is full), 0 when none was given.
+    int SystemError = 0;
     QString Message;
     bool Ok() const { return Error == THttpError::None; }
 };

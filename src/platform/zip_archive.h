@@ -10,15 +10,16 @@
 // refused), the entries must be few enough and their total size within the
 // cap, and the folder's file system must have room for them: for their bytes,
 // each file taking whole blocks, and for as many new files and folders (its
-// free inodes) as the extraction makes. Any refusal fails
-// the whole archive and writes nothing. The files are then extracted into a
-// private folder made inside the target folder, each checked against its
-// stated size and CRC-32 and pushed to the disk, and only when all of them
-// are good are they moved into place (replacing files of the same names). The
-// private folder is removed on every path. While the files are moved, a mark
-// (ZipUnfinishedMarkName) stands in the folder, written to the disk before
-// the first move and removed once the last one is there: a folder an
-// extraction left half filled (the power cut, the stick pulled) shows it.
+// free inodes) as the extraction makes (room that cannot be told is left to
+// the writes). Any refusal fails the whole archive and writes nothing. The
+// files are then extracted into a private folder made inside the target
+// folder, each checked against its stated size and CRC-32 and pushed to the
+// disk, and only when all of them are good are they moved into place
+// (replacing files of the same names). The private folder is removed on every
+// path. While the files are moved, a mark (ZipUnfinishedMarkName) stands in
+// the folder, written to the disk before the first move and removed once the
+// last one is there: a folder an extraction left half filled (the power cut,
+// the stick pulled) shows it.
 //
 // Everything here runs on the calling thread; a cancel flag lets a worker
 // thread's owner stop an extraction between blocks.

@@ -9,7 +9,10 @@
 #include "platform/disk_space.h"
 #include "platform/files.h"
 #include "platform/zip_archive.h"
+#include "engine/vx_scene.h"
 #include "support/test_support.h"
+
+#include "app_test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,8 +25,12 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <linux/capability.h>
+#include <optional>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace mirelo {
 namespace {
@@ -637,6 +644,160 @@ TEST_F(CourseVolumesTest, AnUnpackCutShortIsDoneAgain)
             QStringLiteral("globals.gmf"), QStringLiteral("lessons"), QStringLiteral("music.mp3") }));
     V.Run(check, TVolumeArchiveJob::TKind::Verify, 1);
     EXPECT_EQ(check.Outcome(), TVolumeOutcome::Ready);
+}
+
+// Takes from the calling thread, for its life, the rights that let the
+// superuser read any file (the tests run as root in places), so that a file
+// whose mode forbids reading cannot be read, as for any user.
+class TWithoutReadRights {
+public:
+    TWithoutReadRights()
+    {
+        FHeader.version = _LINUX_CAPABILITY_VERSION_3;
+        if (::syscall(SYS_capget, &FHeader, FSaved) != 0)
+            return;
+        __user_cap_data_struct lowered[2];
+        std::memcpy(lowered, FSaved, sizeof lowered);
+        for (const int cap : { CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH })
+            lowered[cap / 32].effective &= ~(1u << (cap % 32));
+        FLowered = ::syscall(SYS_capset, &FHeader, lowered) == 0;
+    }
+    ~TWithoutReadRights()
+    {
+        if (FLowered)
+            ::syscall(SYS_capset, &FHeader, FSaved);
+    }
+    TWithoutReadRights(const TWithoutReadRights&) = delete;
+    TWithoutReadRights& operator=(const TWithoutReadRights&) = delete;
+
+private:
+    __user_cap_header_struct FHeader {};
+    __user_cap_data_struct FSaved[2] {};
+    bool FLowered = false;
+};
+
+// Volume 3's start scene, a real one (the sample course's).
+QByteArray SampleStartScene()
+{
+    test::TempFolder folder;
+    EXPECT_TRUE(platform::ExtractZipData(course::VolumeArchive(3), folder.Path()).Ok());
+    return folder.Read(QStringLiteral("User.gmf"));
+}
+
+// A volume's start scene that did not open calls for a repair only when it is
+// damaged: missing, empty, not a scene, cut short. Anything else is told with
+// its cause and touches nothing: a file that cannot be read, a folder in its
+// place, a scene of more objects than a scene may hold, a scene that reads
+// whole now.
+TEST(CourseVolumes, OnlyADamagedStartSceneCallsForARepair)
+{
+    RegisterObjectKinds();
+    const QByteArray scene = SampleStartScene();
+    ASSERT_GT(scene.size(), SceneFile::HeaderSize + SceneFile::InfoSize + 100);
+    QByteArray tooMany = scene;
+    qToLittleEndian<int32_t>(SceneFile::MaxObjects + 1, tooMany.data() + SceneFile::HeaderSize);
+    QByteArray otherVersion = scene;
+    qToLittleEndian<uint32_t>(0x00070000, otherVersion.data() + SceneFile::SignatureSize);
+    struct TCase {
+        const char* What;
+        std::optional<QByteArray> Start; // User.gmf's bytes; none: a folder in its place
+        bool Damaged;
+        std::function<QString(const QString& path)> Message = {};
+        bool Unreadable = false;
+    };
+    const TCase cases[] = {
+        { "missing", QByteArray(), true },
+        { "empty", QByteArray(""), true },
+        { "not a scene", QByteArray("cut"), true },
+        { "a scene of a version no program writes", otherVersion, true },
+        { "cut short in its objects", scene.left(scene.size() / 2), true },
+        { "cut short in its info record", scene.left(SceneFile::HeaderSize + 20), true },
+        { "a scene that reads whole now", scene, false,
+            [](const QString& path) { return strings::VolumeFileNotOpened(3, path); } },
+        { "more objects than a scene may hold", tooMany, false,
+            [](const QString& path) { return strings::VolumeFileTooLarge(3, path); } },
+        { "a folder in its place", std::nullopt, false,
+            [](const QString& path) {
+                TCourseInstallResult fault;
+                fault.Fault = TInstallFault::FolderInPlace;
+                fault.Where = path;
+                return VolumeFaultMessage(3, fault);
+            } },
+        { "a mode that forbids reading it", scene, false,
+            [](const QString& path) {
+                return strings::VolumeFileUnreadable(3, path, platform::SystemErrorText(EACCES), true);
+            },
+            true },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TVolumeCourse v;
+        const QString folder = v.In(QStringLiteral("English3"));
+        const QString path = folder + QStringLiteral("/User.gmf");
+        ASSERT_TRUE(platform::ExtractZipData(VolumeZip(3), folder).Ok());
+        if (!c.Start)
+            ASSERT_TRUE(QFile::remove(path) && QDir().mkpath(path));
+        else if (c.Start->isNull())
+            ASSERT_TRUE(QFile::remove(path));
+        else
+            ASSERT_TRUE(platform::SaveFileAtomic(path, *c.Start));
+        if (c.Unreadable)
+            ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        const QStringList before = test::Listing(v.Course());
+        TStartSceneCheck check;
+        {
+            const TWithoutReadRights noRights;
+            check = CheckStartScene(*v.Data, 3);
+        }
+        EXPECT_EQ(check.Damaged, c.Damaged);
+        EXPECT_EQ(check.Message, c.Message ? c.Message(path) : QString()) << check.Message.toStdString();
+        EXPECT_EQ(test::Listing(v.Course()), before);
+    }
+}
+
+// A downloaded volume whose start scene cannot be read (its mode forbids
+// it): the box tells why, nothing of the volume is deleted or unpacked, and
+// once it can be read the next press opens it.
+class VolumeOpenTest : public test::MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        StartUp();
+        TakeCalls();
+    }
+};
+
+TEST_F(VolumeOpenTest, AStartSceneThatCannotBeReadIsToldAndNothingOfTheVolumeIsTouched)
+{
+    const QString folder = Course.File(QStringLiteral("English3"));
+    ASSERT_TRUE(platform::ExtractZipData(course::VolumeArchive(3), folder).Ok());
+    const QString start = folder + QStringLiteral("/User.gmf");
+    ASSERT_TRUE(QFile::setPermissions(start, QFileDevice::WriteOwner));
+    const QStringList before = test::Listing(folder);
+    {
+        const TWithoutReadRights noRights;
+        Window->PlayerUserEvent(&Scene(), nullptr, 101, 3);
+        Advance(110);
+    }
+    EXPECT_FALSE(Window->VolumeJobsPending()) << "no repair";
+    ASSERT_NE(Window->MessageBox(), nullptr);
+    EXPECT_TRUE(Window->MessageBox()->Visible());
+    const QStringList told
+        = strings::VolumeFileUnreadable(3, start, platform::SystemErrorText(EACCES), true).split(u'\n');
+    EXPECT_EQ(Window->MessageBox()->MessageLabel().Text(), told[0]);
+    EXPECT_EQ(Window->MessageBox()->SubMessageLabel().Text(), told[1]);
+    EXPECT_EQ(test::Listing(folder), before);
+    EXPECT_TRUE(Data->IsEnglishAvailable(3));
+    PressOK();
+    Advance(1200);
+    EXPECT_EQ(QFileInfo(Scene().SceneFilename).fileName(), QStringLiteral("Main.gmf"));
+
+    ASSERT_TRUE(QFile::setPermissions(start, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    Window->PlayerUserEvent(&Scene(), nullptr, 101, 3);
+    Advance(110);
+    EXPECT_EQ(QFileInfo(Scene().SceneFilename).fileName(), QStringLiteral("User.gmf"));
+    EXPECT_TRUE(Window->Player().Playing());
 }
 
 } // namespace

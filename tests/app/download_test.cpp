@@ -3,7 +3,9 @@
 // change the file, missing lengths and files, dropped connections, cancelling;
 // and the download form from the free-space check to the unpacked volume.
 
+#include "app/app_folders.h"
 #include "app/app_strings.h"
+#include "app/course_volumes.h"
 #include "app/download_form.h"
 #include "app/downloader.h"
 #include "app/main_data.h"
@@ -11,7 +13,10 @@
 #include "app/shell_controls.h"
 #include "graphics/dex_button.h"
 #include "platform/disk_space.h"
+#include "platform/file_handle.h"
+#include "platform/files.h"
 #include "platform/http_transfer.h"
+#include "platform/zip_archive.h"
 #include "support/loopback_http_server.h"
 #include "support/test_support.h"
 
@@ -25,7 +30,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <random>
+#include <thread>
+#include <sys/mount.h>
 
 namespace mirelo {
 namespace {
@@ -85,6 +95,16 @@ protected:
 
     QByteArray Held() { return Folder.Read(QStringLiteral("English3.zip")); }
     bool TempLeft() { return QFileInfo::exists(Folder.File(QStringLiteral("English3.download"))); }
+    // The download put body in place within its first attempt: no error, no
+    // partial file left.
+    void ExpectPutInPlaceAtOnce(const QByteArray& body)
+    {
+        EXPECT_TRUE(Finished);
+        EXPECT_TRUE(Errors.empty());
+        EXPECT_EQ(Manager->RetryCount(), 0);
+        EXPECT_EQ(Held(), body);
+        EXPECT_FALSE(TempLeft());
+    }
 
     platform::TManualTimers Timers { 1000 };
     test::TLoopbackHttpServer Server;
@@ -143,6 +163,29 @@ TEST_F(DownloaderTest, APartialFileLeftBeforeIsResumed)
     const std::vector<std::string> seen = Seen(Server);
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(seen[1], "GET bytes=65904-120000");
+}
+
+// A partial file left by an earlier run (a program killed, say) whose rest a
+// server cannot serve (416): the file starts over from its first byte in the
+// same attempt and is put in place, with nothing retried or reported.
+TEST_F(DownloaderTest, APartialFileWhoseResumeTheServerRefusesIsStartedOver)
+{
+    const QByteArray body = test::PatternBytes(120000, 8);
+    for (const bool tellsLength : { true, false }) {
+        SCOPED_TRACE(tellsLength ? "416 with the length" : "416 alone");
+        Folder.Write(QStringLiteral("English3.download"), body.left(70000));
+        QFile::remove(Target);
+        test::TServedResource resource = Resource(body);
+        resource.RefuseResumes = 1;
+        resource.RefusalTellsLength = tellsLength;
+        Server.Serve(QStringLiteral("/a.zip"), resource);
+        Server.ClearRequests();
+        Finished = false;
+        Run(QStringLiteral("/a.zip"));
+        ExpectPutInPlaceAtOnce(body);
+        EXPECT_EQ(Seen(Server), (std::vector<std::string> { "HEAD", "GET bytes=65904-", "GET bytes=0-50000",
+                                    "GET bytes=45905-100001", "GET bytes=95906-" }));
+    }
 }
 
 TEST_F(DownloaderTest, ServersThatIgnoreRangesOrShrankTheFileStartOver)
@@ -213,6 +256,58 @@ TEST_F(DownloaderTest, AFileThatIsNotTheExpectedOneIsRefusedWithoutRetries)
     EXPECT_EQ(Manager->RetryCount(), 0);
     EXPECT_FALSE(QFileInfo::exists(Target));
     EXPECT_FALSE(TempLeft());
+}
+
+// A fault of this machine (a disk that fills during the download, no inodes
+// left for the partial file, a folder that cannot be written, a file where
+// the folder belongs) ends the download at once with its cause: waiting for
+// retries would not mend it.
+TEST_F(DownloaderTest, ThisMachinesFaultsEndTheDownloadAtOnceWithTheirCause)
+{
+    const test::TSmallDisk disk(QStringLiteral("size=256k,nr_inodes=64"));
+    SKIP_UNLESS_MOUNTED(disk);
+    Server.Serve(QStringLiteral("/a.zip"), Resource(test::PatternBytes(1 << 20, 4)));
+    struct TCase {
+        const char* What;
+        QString Folder; // where the archive goes
+        std::function<void()> Do;
+        int Error;
+    };
+    const QString full = disk.Path() + QStringLiteral("/full");
+    const QString many = disk.Path() + QStringLiteral("/many");
+    const TCase cases[] = {
+        { "a disk that fills during the download", full, [] {}, ENOSPC },
+        { "no inodes left for the partial file", many,
+            [&] {
+                ASSERT_TRUE(QDir().mkpath(many));
+                for (int i = 0; QFile(many + QStringLiteral("/%1").arg(i)).open(QIODevice::WriteOnly); ++i) {
+                }
+            },
+            ENOSPC },
+        { "a folder that cannot be written", disk.Path() + QStringLiteral("/read-only"),
+            [&] {
+                ASSERT_TRUE(QDir().mkpath(disk.Path() + QStringLiteral("/read-only")));
+                ASSERT_TRUE(disk.Remount(QStringLiteral("size=256k,nr_inodes=64"), MS_RDONLY));
+            },
+            EROFS },
+        { "a file where the folder belongs", Folder.File(QStringLiteral("English3")),
+            [&] { Folder.Write(QStringLiteral("English3"), "notes"); }, ENOTDIR },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_NO_FATAL_FAILURE(c.Do());
+        Target = c.Folder + QStringLiteral("/English3.zip");
+        Errors.clear();
+        Run(QStringLiteral("/a.zip"));
+        EXPECT_EQ(Errors, std::vector<int32_t> { TDownloadManager::ErrorLocal });
+        EXPECT_EQ(Manager->RetryCount(), 0);
+        EXPECT_FALSE(Manager->RetryPending());
+        EXPECT_EQ(Manager->Transfer().Result().SystemError, c.Error)
+            << platform::SystemErrorText(Manager->Transfer().Result().SystemError).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Target));
+        if (c.Error != EROFS)
+            QDir(c.Folder).removeRecursively();
+    }
 }
 
 TEST_F(DownloaderTest, AFileWithoutLengthFailsAfterTwentyRetries)
@@ -295,11 +390,7 @@ TEST_F(DownloaderTest, ADownloadAskedAsAStoppedOneEndsIsNotCountedAsFailed)
     ASSERT_TRUE(PumpEventsUntil([&] { return Manager->Transferring() && TempLeft(); }));
     Manager->StopDownload();
     Run(QStringLiteral("/a.zip"));
-    EXPECT_TRUE(Finished);
-    EXPECT_TRUE(Errors.empty());
-    EXPECT_EQ(Manager->RetryCount(), 0);
-    EXPECT_EQ(Held(), body);
-    EXPECT_FALSE(TempLeft());
+    ExpectPutInPlaceAtOnce(body);
 }
 
 TEST(DownloadSizeText, MegabytesWithACommaAndThousandsPoints)
@@ -355,6 +446,8 @@ protected:
     void TearDown() override
     {
         platform::SetDiskFreeBytesForTesting({});
+        platform::SetFileSystemCountsForTesting({});
+        platform::SetZipWriteFaultForTesting({});
         MainWindowFixture::TearDown();
     }
 
@@ -462,6 +555,21 @@ protected:
         Click({ (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 });
     }
     bool Idle() { return !Window->Downloader()->Busy(); }
+    // The window's message box shows message (its two lines).
+    void ExpectBox(const QString& message)
+    {
+        ASSERT_NE(Window->MessageBox(), nullptr);
+        EXPECT_TRUE(Window->MessageBox()->Visible());
+        const QStringList lines = message.split(u'\n');
+        EXPECT_EQ(Window->MessageBox()->MessageLabel().Text(), lines[0]);
+        EXPECT_EQ(Window->MessageBox()->SubMessageLabel().Text(), lines.value(1));
+    }
+    // What the volume's folder holds.
+    QStringList VolumeFolder()
+    {
+        return QDir(Course.File(QStringLiteral("English3")))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    }
 
     test::TLoopbackHttpServer Server;
     QByteArray Archive;
@@ -490,7 +598,7 @@ TEST_F(DownloadFormTest, ADownloadedVolumeIsUnpackedAndTheSceneIsTold)
     EXPECT_EQ(form.FileToDownload(), QStringLiteral("English3.zip"));
 }
 
-TEST_F(DownloadFormTest, TooLittleFreeSpaceRefusesBeforeAnythingIsAsked)
+TEST_F(DownloadFormTest, TooLittleFreeSpaceRefusesBeforeAnythingIsAskedAndAnUntoldFigureDoesNot)
 {
     Start();
     Free = int64_t(19.9 * 1048576);
@@ -507,11 +615,26 @@ TEST_F(DownloadFormTest, TooLittleFreeSpaceRefusesBeforeAnythingIsAsked)
     EXPECT_TRUE(Window->Downloader()->Busy());
     ASSERT_TRUE(PumpEventsUntil([&] { return Idle(); }));
     EXPECT_FALSE(Window->Downloader()->ltStart().Visible()) << "20 MB leave no room for the archive itself";
-    // Unknown free space counts as too little.
-    Free = -1;
-    Window->MessageBox()->SetVisible(false);
-    Ask();
-    EXPECT_TRUE(Window->MessageBox()->Visible());
+    // Free space that cannot be told is left to the writes: the offer
+    // shows. So does a figure that cannot be real (the counts of a FUSE file
+    // system that says it has no limit).
+    for (const bool counts : { false, true }) {
+        SCOPED_TRACE(counts ? "counts past 64 bits" : "unknown");
+        Free = -1;
+        if (counts) {
+            platform::SetDiskFreeBytesForTesting({});
+            platform::SetFileSystemCountsForTesting([](const QString&) {
+                return platform::TFileSystemCounts { ~uint64_t(0), ~uint64_t(0), 4096, 0, 0 };
+            });
+        }
+        Window->MessageBox()->SetVisible(false);
+        Ask();
+        ASSERT_TRUE(PumpEventsUntil([&] { return Idle(); }));
+        EXPECT_FALSE(Window->MessageBox()->Visible());
+        EXPECT_TRUE(Window->Downloader()->ltStart().Visible());
+        Press(Window->Downloader()->cmdAbort());
+    }
+    platform::SetFileSystemCountsForTesting({});
 }
 
 TEST_F(DownloadFormTest, NamesAndServerAnswersThatDoNotFit)
@@ -556,21 +679,49 @@ TEST_F(DownloadFormTest, WithoutAConnectionTheRetryOfThePictureAsksAgain)
     EXPECT_FALSE(form.Visible());
 }
 
-TEST_F(DownloadFormTest, ADamagedArchiveIsDeletedAndReported)
+// An archive that cannot give volume 3 (cut short, volume 2's, or one whose
+// start scene is empty), with no checksum in the settings to refuse it
+// sooner: nothing of it is written, it is deleted, the box tells that it was
+// not volume 3's and is to be downloaded again, and the form closes. The next
+// press downloads it again, and the volume opens.
+TEST_F(DownloadFormTest, AnArchiveThatDoesNotGiveTheVolumeIsRefusedDeletedAndTold)
 {
-    QByteArray damaged = Archive;
-    damaged.truncate(damaged.size() - 30);
-    Server.Serve(QStringLiteral("/KRVApps/Mirelo/English03/English3.zip"), Resource(damaged));
+    QByteArray cut = Archive;
+    cut.truncate(cut.size() - 30);
+    const QByteArray emptyStart = platform::BuildZip({ { QStringLiteral("User.gmf"), {} },
+        { QStringLiteral("English3.gmf"), "scene" }, { QStringLiteral("globals.gmf"), "globals" },
+        { QStringLiteral("music.mp3"), "music" } });
+    struct TCase {
+        const char* What;
+        QByteArray Served;
+    };
+    const TCase cases[] = {
+        { "cut short", cut },
+        { "volume 2's archive", course::VolumeArchive(2) },
+        { "a start scene that is empty", emptyStart },
+    };
     Start();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        Server.Serve(QStringLiteral("/KRVApps/Mirelo/English03/English3.zip"), Resource(c.Served));
+        TDownloadManFrm& form = Ask();
+        ASSERT_NO_FATAL_FAILURE(TransferArchive(form));
+        Advance(TDownloadManager::FinishDelay);
+        ASSERT_TRUE(PumpEventsUntil([&] { return !form.Visible(); }, 10000));
+        ExpectBox(strings::VolumeDownloadRefused(3));
+        EXPECT_EQ(VolumeFolder(), QStringList()) << "nothing of it stays";
+        EXPECT_FALSE(Data->IsEnglishAvailable(3));
+        EXPECT_EQ(TakeCalls(), std::vector<std::string> {});
+        PressOK();
+    }
+    Server.Serve(QStringLiteral("/KRVApps/Mirelo/English03/English3.zip"), Resource(Archive));
     TDownloadManFrm& form = Ask();
     ASSERT_NO_FATAL_FAILURE(TransferArchive(form));
     Advance(TDownloadManager::FinishDelay);
-    ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltError().Visible(); }));
-    EXPECT_EQ(form.lbErrorMsg().Text(), strings::ResourceString(strings::DownloadError));
-    EXPECT_FALSE(QFileInfo::exists(Course.File(QStringLiteral("English3/English3.zip"))));
-    EXPECT_FALSE(Data->IsEnglishAvailable(3));
-    EXPECT_EQ(TakeCalls(), std::vector<std::string> {});
-    EXPECT_TRUE(form.Visible());
+    ASSERT_TRUE(PumpEventsUntil([&] { return !form.Visible(); }));
+    EXPECT_EQ(TakeCalls(), std::vector<std::string> { "AppString 10000 English3" });
+    EXPECT_TRUE(Data->IsEnglishAvailable(3));
+    EXPECT_FALSE(VolumeFolder().contains(QStringLiteral("English2.gmf")));
 }
 
 // The error text's first line, centred, is wider than its label by the
@@ -618,22 +769,84 @@ TEST_F(DownloadFormTest, TheErrorTextIsDrawnWholeWhenOnlyThePanelIsRepainted)
     EXPECT_TRUE(partial == region()) << "the panel's repaint differs from the window's";
 }
 
-// A disk that fills up before the archive is unpacked: the long message of a
-// full disk goes to the window's message box, the panel says the download
-// failed.
-TEST_F(DownloadFormTest, ADiskFullWhenUnpackingIsToldInTheMessageBox)
+// A disk that fills up before the archive is unpacked: the window's box
+// tells what the unpack needs beyond the free space and the form closes; the
+// archive stays, and once there is room the next press unpacks it without
+// downloading it again.
+TEST_F(DownloadFormTest, ADiskFullWhenUnpackingIsToldAndTheNextPressUnpacksTheArchiveKept)
 {
     Start();
     TDownloadManFrm& form = Ask();
     ASSERT_NO_FATAL_FAILURE(TransferArchive(form));
     Free = 1000;
     Advance(TDownloadManager::FinishDelay);
-    ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltError().Visible(); }));
-    EXPECT_EQ(form.lbErrorMsg().Text(), strings::ResourceString(strings::DownloadError));
-    ASSERT_NE(Window->MessageBox(), nullptr);
-    EXPECT_TRUE(Window->MessageBox()->Visible());
-    EXPECT_EQ(Window->MessageBox()->MessageLabel().Text(), strings::ResourceString(strings::NoSpace));
+    ASSERT_TRUE(PumpEventsUntil([&] { return !form.Visible(); }, 10000));
+    const QString archive = Course.File(QStringLiteral("English3/English3.zip"));
+    platform::TZipContents contents;
+    ASSERT_TRUE(platform::ListZip(archive, contents).Ok());
+    const int64_t missing = contents.BytesOnDisk(platform::GetDiskRoom(archive).BlockSize)
+        + platform::TZipLimits {}.SpareBytes - Free;
+    ExpectBox(strings::InstallNoSpace(strings::VolumeNotReady(3), missing, strings::PressVolumeAgain(3)));
     EXPECT_FALSE(Data->IsEnglishAvailable(3));
+    EXPECT_EQ(VolumeFolder(), QStringList { QStringLiteral("English3.zip") });
+    PressOK();
+
+    Free = int64_t(1) << 30;
+    Server.ClearRequests();
+    Ask();
+    ASSERT_TRUE(PumpEventsUntil([&] { return !form.Visible(); }));
+    EXPECT_TRUE(Server.Requests().empty()) << "not downloaded again";
+    EXPECT_EQ(TakeCalls(), std::vector<std::string> { "AppString 10000 English3" });
+    EXPECT_TRUE(Data->IsEnglishAvailable(3));
+    EXPECT_FALSE(QFileInfo::exists(archive));
+}
+
+// The program ended while a downloaded archive was unpacked: killed (its
+// private folder left, some files moved and the mark of the moves there), or
+// closed (the unpack stopped, its archive kept). The next press unpacks the
+// archive left, without downloading it again: the volume opens, and neither
+// the private folder nor the archive stays.
+TEST_F(DownloadFormTest, AnUnpackTheEndOfTheProgramCutShortIsDoneByTheNextPress)
+{
+    const QString folder = Course.File(QStringLiteral("English3"));
+    // Killed as its files were moved into place.
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/.unzip-Ab12Cd/lessons")));
+    ASSERT_TRUE(platform::SaveFileAtomic(folder + QStringLiteral("/.unzip-Ab12Cd/lessons/one.gmf"), "x"));
+    ASSERT_TRUE(platform::SaveFileAtomic(folder + QStringLiteral("/User.gmf"), "first files"));
+    ASSERT_TRUE(platform::SaveFileAtomic(folder + u'/' + QString::fromUtf16(platform::ZipUnfinishedMarkName), {}));
+    ASSERT_TRUE(platform::SaveFileAtomic(folder + QStringLiteral("/English3.zip"), Archive));
+    Start();
+    TDownloadManFrm& form = Ask();
+    ASSERT_TRUE(PumpEventsUntil([&] { return !form.Visible(); }));
+    EXPECT_TRUE(Server.Requests().empty()) << "not downloaded again";
+    EXPECT_EQ(TakeCalls(), std::vector<std::string> { "AppString 10000 English3" });
+    EXPECT_TRUE(Data->IsEnglishAvailable(3));
+    EXPECT_TRUE(VolumeFolder().filter(QStringLiteral(".unzip")).isEmpty()) << VolumeFolder().join(u' ').toStdString();
+    EXPECT_FALSE(VolumeFolder().contains(QStringLiteral("English3.zip")));
+
+    // Downloaded again, and closed (SIGTERM) while the first file is written.
+    std::atomic<bool> writing = false;
+    platform::SetZipWriteFaultForTesting([&](const QString&) {
+        if (!writing.exchange(true))
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return 0;
+    });
+    Ask();
+    ASSERT_NO_FATAL_FAILURE(TransferArchive(*Window->Downloader()));
+    Advance(TDownloadManager::FinishDelay);
+    ASSERT_TRUE(PumpEventsUntil([&] { return writing.load(); }));
+    Window.reset();
+    Timers.reset();
+    platform::SetZipWriteFaultForTesting({});
+    EXPECT_TRUE(VolumeFolder().contains(QStringLiteral("English3.zip")));
+    EXPECT_TRUE(VolumeFolder().filter(QStringLiteral(".unzip")).isEmpty()) << VolumeFolder().join(u' ').toStdString();
+    Server.ClearRequests();
+    Start();
+    Ask();
+    ASSERT_TRUE(PumpEventsUntil([&] { return !Window->Downloader()->Visible(); }));
+    EXPECT_TRUE(Server.Requests().empty()) << "not downloaded again";
+    EXPECT_TRUE(Data->IsEnglishAvailable(3));
+    EXPECT_FALSE(VolumeFolder().contains(QStringLiteral("English3.zip")));
 }
 
 // The checksums of the settings reach the downloads: an archive that is not

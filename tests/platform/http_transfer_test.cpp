@@ -271,6 +271,14 @@ TEST_F(HttpTransfer, ResumingKeepsOnlyBytesThatProvablyBelongToTheFile)
             { "GET bytes=35904-", "GET -" } },
         { "server ignores Range: start over", Body.left(40000), { .Body = Body, .IgnoreRange = true }, {},
             { "GET bytes=40000-" } },
+        // A server that cannot resume says so (416): the partial file is
+        // dropped and the file comes from its first byte, whether or not the
+        // answer names the length.
+        { "server refuses the resume: start over", Body.left(40000), { .Body = Body, .RefuseResumes = 1 },
+            { .OverlapBytes = 4096 }, { "GET bytes=35904-", "GET -" } },
+        { "server refuses the resume without a length: start over", Body.left(40000),
+            { .Body = Body, .RefuseResumes = 1, .RefusalTellsLength = false }, {},
+            { "GET bytes=40000-", "GET -" } },
         { "complete partial file", Body, { .Body = Body }, {}, { "GET bytes=120000-" } },
         { "remote file shrank", Body + Body.left(5000), { .Body = Body }, {}, { "GET bytes=125000-", "GET -" } },
         { "remote file shrank, length asked first", Body + Body.left(5000), { .Body = Body },

@@ -319,8 +319,9 @@ TEST_F(ZipArchive, CapsAndFreeSpaceAreCheckedBeforeWriting)
     EXPECT_EQ(asked, QDir::cleanPath(Target()));
     SetDiskFreeBytesForTesting([&](const QString&) { return needed; });
     EXPECT_TRUE(ExtractZipData(archive, Target()).Ok());
+    // Free space that cannot be told: the writes tell.
     SetDiskFreeBytesForTesting([](const QString&) { return int64_t(-1); });
-    EXPECT_EQ(ExtractZipData(archive, Target()).Error, TZipError::NoSpace);
+    EXPECT_TRUE(ExtractZipData(archive, Target()).Ok());
     SetDiskFreeBytesForTesting({});
     EXPECT_GT(GetDiskFreeBytes(Folder.File(QStringLiteral("not/made/yet"))), 0);
     EXPECT_EQ(GetDiskFreeBytes(QString()), -1);

@@ -107,6 +107,17 @@ struct TLoopbackHttpServer::TImpl {
         return true;
     }
 
+    // True, once per refusal left, when the resource at path refuses a range.
+    bool UseRefusal(const std::string& path)
+    {
+        std::lock_guard lock(Lock);
+        auto it = Resources.find(path);
+        if (it == Resources.end() || it->second.RefuseResumes <= 0)
+            return false;
+        --it->second.RefuseResumes;
+        return true;
+    }
+
     void Handle(const httplib::Request& request, httplib::Response& response)
     {
         TServedResource resource;
@@ -136,6 +147,12 @@ struct TLoopbackHttpServer::TImpl {
         if (resource.Status >= 400) {
             response.status = resource.Status;
             response.set_content("error page", "text/plain");
+            return;
+        }
+        if (!request.ranges.empty() && request.ranges.front().first > 0 && UseRefusal(request.path)) {
+            response.status = 416;
+            if (resource.RefusalTellsLength)
+                response.set_header("Content-Range", "bytes */" + std::to_string(resource.Body.size()));
             return;
         }
         if (resource.IgnoreRange) {

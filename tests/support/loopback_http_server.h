@@ -27,6 +27,11 @@ struct TServedResource {
     bool NoLength = false;
     // Range headers are ignored: always 200 with the whole body.
     bool IgnoreRange = false;
+    // The next this many ranges that start past the first byte are answered
+    // 416, as by a server that will not resume what it did not send: with
+    // "Content-Range: bytes */<length>" when RefusalTellsLength, else without.
+    int32_t RefuseResumes = 0;
+    bool RefusalTellsLength = true;
     // The connection is closed when the body reaches each of these offsets of
     // the resource, once each, in order.
     std::vector<int64_t> DropAt;

@@ -307,7 +307,8 @@ TZipResult Extract(zip_t* archive, const QString& folderIn, const TZipLimits& li
     const TZipContents contents = ContentsOf(plan);
     const TDiskRoom room = GetDiskRoom(folder);
     const int64_t needed = contents.BytesOnDisk(room.BlockSize);
-    if (room.FreeBytes < 0 || room.FreeBytes - limits.SpareBytes < needed)
+    // Free space that cannot be told: the writes tell.
+    if (room.FreeBytes >= 0 && room.FreeBytes - limits.SpareBytes < needed)
         return Failure(TZipError::NoSpace,
             QStringLiteral("%1 bytes needed, %2 free in %3").arg(needed).arg(room.FreeBytes).arg(folder));
     if (room.FreeNames >= 0 && room.FreeNames < contents.NamesOnDisk())
