@@ -199,6 +199,10 @@ void TMainFrm::StartPart(int32_t part)
     FPlayerStarted = true;
     UpdateLayout();
     UpdateDisplaySleep();
+    // A volume that opens needs no downloaded archive beside it any more
+    // (one an unpack cut short after its last file left there).
+    if (FCurrentGrade != 0)
+        RemoveUnpackedDownload(FData, FCurrentGrade);
     if (part == 0 && FShowManager)
         FPlayer->SetAppData(AppDataManager, 1);
     else if (part >= 1 && part <= TMainDataObj::VolumeCount && FShowStatistic)
