@@ -200,8 +200,10 @@ void TMainFrm::StartPart(int32_t part)
     UpdateLayout();
     UpdateDisplaySleep();
     // A volume that opens needs no downloaded archive beside it any more
-    // (one an unpack cut short after its last file left there).
-    if (FCurrentGrade != 0)
+    // (one an unpack cut short after its last file left there); but for one
+    // a download of it has just put there, to be unpacked.
+    const bool downloading = FDownloader && FDownloader->Visible() && FDownloader->Grade() == FCurrentGrade;
+    if (FCurrentGrade != 0 && !downloading)
         RemoveUnpackedDownload(FData, FCurrentGrade);
     if (part == 0 && FShowManager)
         FPlayer->SetAppData(AppDataManager, 1);
