@@ -82,5 +82,11 @@ QString NoInternetCaption();
 QString CancelCaption();
 QString RetryCaption();
 QString DownloadCaption();
+// The archive downloaded for volume n holds a file (name) the disk of the
+// volume's folder cannot hold: it was deleted, and the next press downloads
+// it again.
+QString VolumeDownloadNotHeld(int32_t n, const QString& name);
+// Volume n's archive cannot be unpacked: libzip is missing on this machine.
+QString VolumeNoZipLibrary(int32_t n);
 
 } // namespace mirelo::strings
