@@ -55,6 +55,21 @@ protected:
     }
     // A tap in the middle of row i (rows are 44 units high here).
     static void TapRow(TExerciseArrangerModel& m, int32_t i) { m.DoTapped(0, 100, float(i) * 44 + 22); }
+    // The list painted into bm at twice its size (rows 88 pixels high).
+    static void Paint(TExerciseArrangerModel& m, TBitmap& bm)
+    {
+        bm.Clear(0);
+        TBitmapCanvas c(bm);
+        ASSERT_TRUE(c.BeginScene());
+        m.PaintContent(c, { 0, 0 }, 1, 2);
+        c.EndScene();
+    }
+    // The red arrow in row i's number column of a painted list.
+    static bool ArrowAt(const TBitmap& bm, int32_t row)
+    {
+        const uint32_t p = bm.Pixel(24, row * 88 + 44);
+        return AlphaOf(p) == 255 && RedOf(p) > 200 && GreenOf(p) < 100;
+    }
 
     platform::TRandom FRandom { 12345 };
 };
@@ -251,17 +266,8 @@ TEST_F(Arranger, TheDragPictureAndTheRedArrowsWhileALineIsPicked)
     std::unique_ptr<TBitmap> picture;
     m->OnCreateDragger = [&](TObject*, float, float, std::unique_ptr<TBitmap> bm, float) { picture = std::move(bm); };
     TBitmap bm(600, 600);
-    const auto paint = [&] {
-        bm.Clear(0);
-        TBitmapCanvas c(bm);
-        ASSERT_TRUE(c.BeginScene());
-        m->PaintContent(c, { 0, 0 }, 1, 2);
-        c.EndScene();
-    };
-    const auto redAt = [&](int32_t row) {
-        const uint32_t p = bm.Pixel(24, row * 88 + 44);
-        return AlphaOf(p) == 255 && RedOf(p) > 200 && GreenOf(p) < 100;
-    };
+    const auto paint = [&] { Paint(*m, bm); };
+    const auto redAt = [&](int32_t row) { return ArrowAt(bm, row); };
     paint(); // the pictures of the lines are cached before the pick
     EXPECT_FALSE(redAt(1));
     TapRow(*m, 0);
@@ -313,19 +319,9 @@ TEST_F(Arranger, ACheckAnswerHintOrRedoPutsALiftedLineDown)
         m->OnCreateDragger = [&](TObject*, float, float, std::unique_ptr<TBitmap>, float) { ++lifted; };
         m->OnHideDragger = [&](TObject*) { ++hidden; };
         TBitmap bm(600, 600);
-        const auto paint = [&] {
-            bm.Clear(0);
-            TBitmapCanvas canvas(bm);
-            ASSERT_TRUE(canvas.BeginScene());
-            m->PaintContent(canvas, { 0, 0 }, 1, 2);
-            canvas.EndScene();
-        };
-        // Row i's number column (rows are 88 pixels high here): the red
-        // arrow, or the number in its colour.
-        const auto arrowAt = [&](int32_t row) {
-            const uint32_t p = bm.Pixel(24, row * 88 + 44);
-            return AlphaOf(p) == 255 && RedOf(p) > 200 && GreenOf(p) < 100;
-        };
+        const auto paint = [&] { Paint(*m, bm); };
+        const auto arrowAt = [&](int32_t row) { return ArrowAt(bm, row); };
+        // Row i's number in its colour (white on the chosen line's bar).
         const auto numberAt = [&](int32_t row) {
             const uint32_t number = ColorToAlphaColor(m->GetSelected(row) ? m->HighNumberColor() : m->NumberColor());
             for (int32_t y = row * 88; y < row * 88 + 88; ++y)

@@ -237,6 +237,23 @@ TEST_F(ExerciseKindsTest, ArrangerDragPictureSlidesOnlySideways)
     EXPECT_FALSE(dragger->Visible());
 }
 
+// An arranger of three lines in their order, and the taps on its second
+// line: two lift it, a third puts it down where it was.
+struct TThreeLines {
+    explicit TThreeLines(TVXObjArranger& ar)
+        : Model(ar.Arranger())
+    {
+        Write(ar, pcAutoShuffle, 0);
+        ar.SetDataText(QStringLiteral("first\r\nsecond\r\nthird"));
+    }
+    void TapSecond()
+    {
+        const TRectF row = Model.GetItemRect(1);
+        Model.DoTapped(0, (row.Left + row.Right) / 2, (row.Top + row.Bottom) / 2);
+    }
+    TExerciseArrangerModel& Model;
+};
+
 // A script's check, answer, hint or new start while the learner holds a
 // line up puts it down: the drag picture goes from the scene.
 TEST_F(ExerciseKindsTest, ArrangerStatusCommandsHideTheDragPicture)
@@ -244,13 +261,10 @@ TEST_F(ExerciseKindsTest, ArrangerStatusCommandsHideTheDragPicture)
     for (const char* command : { "Done", "Answer", "Hint", "Redo" }) {
         SCOPED_TRACE(command);
         TVXObjArranger* ar = Add<TVXObjArranger>(300, 200);
-        Write(*ar, pcAutoShuffle, 0);
-        ar->SetDataText(QStringLiteral("first\r\nsecond\r\nthird"));
-        TExerciseArrangerModel& m = ar->Arranger();
-        const TRectF row = m.GetItemRect(1);
-        const float x = (row.Left + row.Right) / 2, y = (row.Top + row.Bottom) / 2;
-        m.DoTapped(0, x, y);
-        m.DoTapped(0, x, y);
+        TThreeLines lines(*ar);
+        lines.TapSecond();
+        lines.TapSecond();
+        TExerciseArrangerModel& m = lines.Model;
         TVXObjBase* dragger = ar->Dragger();
         ASSERT_NE(dragger, nullptr);
         ASSERT_TRUE(dragger->Visible());
@@ -268,11 +282,9 @@ TEST_F(ExerciseKindsTest, ArrangerDragPictureIsDrawnWhileALineIsLifted)
     Scene.SetViewTo(400, 300);
     TVXObjArranger* ar = Add<TVXObjArranger>(300, 200);
     ar->SetPosition(20, 40);
-    Write(*ar, pcAutoShuffle, 0);
-    ar->SetDataText(QStringLiteral("first\r\nsecond\r\nthird"));
-    TExerciseArrangerModel& m = ar->Arranger();
+    TThreeLines lines(*ar);
     TVXDibContext context(400, 300);
-    const uint32_t band = ColorToAlphaColor(m.NumberColor());
+    const uint32_t band = ColorToAlphaColor(lines.Model.NumberColor());
     const auto bandAt = [&](float x, float y) {
         EXPECT_TRUE(context.BeginScene());
         context.Clear();
@@ -280,16 +292,14 @@ TEST_F(ExerciseKindsTest, ArrangerDragPictureIsDrawnWhileALineIsLifted)
         context.EndScene();
         return context.Bitmap()->Pixel(Round(x), Round(y)) == band;
     };
-    const TRectF row = m.GetItemRect(1);
-    const float x = (row.Left + row.Right) / 2, y = (row.Top + row.Bottom) / 2;
-    m.DoTapped(0, x, y);
-    m.DoTapped(0, x, y);
+    lines.TapSecond();
+    lines.TapSecond();
     TVXObjBase* dragger = ar->Dragger();
     ASSERT_NE(dragger, nullptr);
     const float px = dragger->Fx + 60, py = dragger->Fy + float(dragger->FHeight) / 2;
     ASSERT_LT(px, 400);
     EXPECT_TRUE(bandAt(px, py)) << "the lifted line's picture";
-    m.DoTapped(0, x, y); // put down where it was
+    lines.TapSecond(); // put down where it was
     EXPECT_FALSE(bandAt(px, py));
 }
 
