@@ -174,6 +174,16 @@ void TExerciseArrangerModel::HideDragger()
     DoRefreshEvent();
 }
 
+void TExerciseArrangerModel::PutDownLifted()
+{
+    if (FCurrentDrag < 0 && !FArranging)
+        return;
+    // As a tap beside every line puts it down, but the selection stays.
+    FCurrentDrag = -1;
+    DropPictures();
+    HideDragger();
+}
+
 void TExerciseArrangerModel::DoTapped(TShiftState Shift, float X, float Y)
 {
     if (FState != TExerciseState::esDoing) {
@@ -187,10 +197,8 @@ void TExerciseArrangerModel::DoTapped(TShiftState Shift, float X, float Y)
             ShiftItem(FCurrentDrag, k);
             UpdateControl();
         }
-        FCurrentDrag = -1;
         // The other lines show their numbers again instead of the arrow.
-        DropPictures();
-        HideDragger();
+        PutDownLifted();
         SetItemIndex(k);
         // The tap selected the line that stood at k before the drop; the
         // highlight goes with the dropped line, which is now the item index.
@@ -246,6 +254,10 @@ void TExerciseArrangerModel::Hint()
 {
     if (FHintCount >= FMaxHint)
         return;
+    // The hint moves the selected line, which a lifted line is: it is put
+    // down first, or the next tap would carry off the line that takes its
+    // old place.
+    PutDownLifted();
     const int32_t i = ItemIndex();
     if (ValidIndex(i)) {
         const int32_t target = FList[size_t(i)]->Data - 1;
@@ -262,6 +274,11 @@ void TExerciseArrangerModel::Hint()
 
 float TExerciseArrangerModel::Done()
 {
+    // A check ends the learner's move: a lifted line is put down where it
+    // was, and the numbers come back for the score. (Nothing is lifted once
+    // answered; an empty list holds one only when a script emptied it under
+    // the learner's finger.)
+    PutDownLifted();
     if (FList.empty() || FState == TExerciseState::esAnswered)
         return 0;
     int32_t c = 0;
@@ -275,6 +292,7 @@ float TExerciseArrangerModel::Done()
 
 void TExerciseArrangerModel::Answer()
 {
+    PutDownLifted();
     if (FList.empty())
         return;
     // Every line goes to its target. Lines whose target is missing, out of
@@ -301,6 +319,9 @@ void TExerciseArrangerModel::Answer()
 
 void TExerciseArrangerModel::ReDo()
 {
+    // The shuffle moves the lines under a lifted line's place: it is put
+    // down first.
+    PutDownLifted();
     FState = TExerciseState::esDoing;
     Shuffle();
     UpdateControl();

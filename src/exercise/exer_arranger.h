@@ -8,7 +8,9 @@
 // The learner taps a line to select it, taps it again to pick it up (the host
 // shows a drag picture, and the other lines show the red arrow), and taps the
 // line whose place it should take. Hint moves the selected line to its place,
-// Done scores the order, Answer shows the right order, ReDo shuffles again.
+// Done scores the order, Answer shows the right order, ReDo shuffles again;
+// each of them first puts a lifted line down where it was, as a tap beside
+// the lines does, so a lift never outlives the move it was made for.
 // No colour marks the lines after Done or Answer: a host shows the score
 // itself.
 //
@@ -93,6 +95,9 @@ private:
     // Every line with a target stands at it (and one line at least has one).
     bool InAnswerOrder() const;
     void HideDragger();
+    // Puts a lifted line down where it was (the selection stays): the drag
+    // picture hidden, the numbers shown again. Nothing when none is lifted.
+    void PutDownLifted();
 
     TColor FNormalColor = 0x02945000;
     TColor FAnswerColor = 0x028000A6;

@@ -459,7 +459,6 @@ void TExerciseMatcherModel::MouseDown(TShiftState Shift, float x, float y)
     if (!p)
         return;
     p->FCurrentConnect = -1;
-    FRightCurrentIndex = -1;
     StartPoint = LeftAnchor(*p);
     EndPoint = { x, cy };
     IsLeftDown = true;
@@ -539,7 +538,6 @@ void TExerciseMatcherModel::Hint()
     if (FHintCount >= FMaxHint || !p)
         return;
     p->FCurrentConnect = Expected(*p);
-    FRightCurrentIndex = p->FCurrentConnect;
     DoRefreshEvent();
     ++FHintCount;
 }
@@ -548,7 +546,6 @@ void TExerciseMatcherModel::ReDo()
 {
     for (const auto& p : FLeftList)
         p->FCurrentConnect = -1;
-    FRightCurrentIndex = -1;
     FHintCount = 0;
     FState = TExerciseState::esDoing;
     DoRefreshEvent();

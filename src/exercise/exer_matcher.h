@@ -71,6 +71,11 @@ public:
     int32_t RightCount() const { return int32_t(FRightList.size()); }
     TExerMatchItem* LeftItem(int32_t Index) const;
     TExerMatchItem* RightItem(int32_t Index) const;
+    // The selected left item, and the right item shown selected with it: the
+    // one the left item was joined to when it was selected, then the one a
+    // line is drawn to from it. Only choosing another left item or drawing a
+    // line moves it: a press that starts a line, a hint and starting over
+    // leave it where it is.
     int32_t CurrentIndex() const { return FCurrentIndex; }
     int32_t RightCurrentIndex() const { return FRightCurrentIndex; }
     bool Dragging() const { return IsLeftDown; }

@@ -146,6 +146,81 @@ void ArrangeRight(TSteps& steps, const TArrangerRows& rows, bool hurried = false
     rows.Move(steps, 3, 1);
 }
 
+// The red of the arrows the other lines show while a line is lifted
+// (exercise/general_artwork.cpp).
+constexpr uint32_t LiftArrowInk = 0xFFE53935u;
+
+// Where an arranger's lines and their numbers lie in the scene.
+TRectF ArrangerPlace(const TArrangerRows& rows)
+{
+    const TVXObjArranger& a = rows.Object;
+    return { a.Fx, a.Fy, a.Fx + float(a.FWidth), a.Fy + float(a.FHeight) };
+}
+
+// The right quarter of an arranger, where the picture of a lifted line shows
+// (filled in the colour of the numbers, which the lines' texts are not).
+TRectF LiftedPicturePlace(const TArrangerRows& rows)
+{
+    const TRectF at = ArrangerPlace(rows);
+    return { at.Left + at.Width() * 3 / 4 + 30, at.Top, at.Right, at.Bottom };
+}
+
+// Lifts line i by two slow taps: the other lines show the arrow, and the
+// line's picture shows.
+void Lift(TSteps& steps, const TArrangerRows& rows, int32_t i)
+{
+    steps.Click(rows.Row(i));
+    TapAgain(steps, rows.Row(i));
+    const TRectF at = ArrangerPlace(rows);
+    steps.WaitInk(at.Left, at.Top, at.Width(), at.Height(), LiftArrowInk);
+    const TRectF picture = LiftedPicturePlace(rows);
+    steps.WaitInk(picture.Left, picture.Top, picture.Width(), picture.Height(),
+        FromTColor(rows.Object.Arranger().NumberColor()));
+}
+
+// Waits until no line shows the arrow, the lifted line's picture is gone and
+// line i's number shows again in the list's colour for numbers.
+void WaitNumbers(TSteps& steps, const TArrangerRows& rows, int32_t i)
+{
+    const TRectF at = ArrangerPlace(rows);
+    const TKRVListModel& list = rows.Object.Arranger();
+    const uint32_t number = FromTColor(list.NumberColor());
+    steps.WaitNoInk(at.Left, at.Top, at.Width(), at.Height(), LiftArrowInk);
+    const TRectF picture = LiftedPicturePlace(rows);
+    steps.WaitNoInk(picture.Left, picture.Top, picture.Width(), picture.Height(), number);
+    const TRectF row = list.GetItemRect(i);
+    steps.WaitInk(at.Left, at.Top + row.Top, float(list.Indent()), row.Height(), number);
+}
+
+// A check and Làm lại while a line is lifted (the arrangers' lines in the
+// order of places 3, 1, 4, 2 after Làm lại). Lifted, then Kiểm tra: the
+// score, the numbers back in place of the arrows, and a tap chooses a line.
+// Lifted, then Làm lại: no arrow left, and the lines put right by lifts and
+// moves (the first tap on a line the lifted one did not stand on), checked
+// right.
+void PlayArrangerLifts(TSteps& steps, const TArrangerRows& rows, TPointF check, TPointF again, const TRectF& note)
+{
+    steps.Click(again);
+    Lift(steps, rows, 2);
+    steps.Click(check);
+    WaitNote(steps, note, false);
+    WaitNumbers(steps, rows, 3);
+    steps.Click(rows.Row(0));
+    const TKRVListModel& list = rows.Object.Arranger();
+    const TRectF first = list.GetItemRect(0);
+    const TRectF at = ArrangerPlace(rows);
+    steps.WaitInk(at.Left + float(list.Indent()), at.Top + first.Top, first.Width() - float(list.Indent()),
+        first.Height(), FromTColor(list.HighlightBarColor()));
+    WaitNumbers(steps, rows, 3);
+    steps.Click(again);
+    Lift(steps, rows, 2);
+    steps.Click(again);
+    WaitNumbers(steps, rows, 3);
+    ArrangeRight(steps, rows);
+    steps.Click(check);
+    WaitNote(steps, note, true);
+}
+
 // The status box of a checker's row: one tap crosses it.
 TPointF CheckerBox(const TVXObjChecker& checker, int32_t row)
 {
@@ -204,6 +279,8 @@ void PlayPractice(TSteps& steps)
         steps.Click({ days.Fx + 60, days.Fy + float(sunday->y) + float(sunday->Height) / 2 });
     const TRectF day = page.At(PracticeDayName);
     steps.WaitInk(day.Left, day.Top, day.Width(), day.Height(), 0xFF203040u);
+    PlayArrangerLifts(steps, morning, check, again, page.At(PracticeNoteName(PracticeArrangerName)));
+    steps.Click(again);
 
     // Wrong: the first sentence crossed (it is true), cat joined to con chó,
     // "Sai" for birds that fly, one line moved.
@@ -395,6 +472,7 @@ void PlayOwnPage(TSteps& steps, const sample::TSamplePage& lesson, const QString
         steps.Click(again);
         ArrangeRight(steps, lines);
         answer(true);
+        PlayArrangerLifts(steps, lines, check, again, note);
     }
     steps.Shot(shot);
 }

@@ -55,6 +55,21 @@ protected:
     }
     // A tap in the middle of row i (rows are 44 units high here).
     static void TapRow(TExerciseArrangerModel& m, int32_t i) { m.DoTapped(0, 100, float(i) * 44 + 22); }
+    // The list painted into bm at twice its size (rows 88 pixels high).
+    static void Paint(TExerciseArrangerModel& m, TBitmap& bm)
+    {
+        bm.Clear(0);
+        TBitmapCanvas c(bm);
+        ASSERT_TRUE(c.BeginScene());
+        m.PaintContent(c, { 0, 0 }, 1, 2);
+        c.EndScene();
+    }
+    // The red arrow in row i's number column of a painted list.
+    static bool ArrowAt(const TBitmap& bm, int32_t row)
+    {
+        const uint32_t p = bm.Pixel(24, row * 88 + 44);
+        return AlphaOf(p) == 255 && RedOf(p) > 200 && GreenOf(p) < 100;
+    }
 
     platform::TRandom FRandom { 12345 };
 };
@@ -251,17 +266,8 @@ TEST_F(Arranger, TheDragPictureAndTheRedArrowsWhileALineIsPicked)
     std::unique_ptr<TBitmap> picture;
     m->OnCreateDragger = [&](TObject*, float, float, std::unique_ptr<TBitmap> bm, float) { picture = std::move(bm); };
     TBitmap bm(600, 600);
-    const auto paint = [&] {
-        bm.Clear(0);
-        TBitmapCanvas c(bm);
-        ASSERT_TRUE(c.BeginScene());
-        m->PaintContent(c, { 0, 0 }, 1, 2);
-        c.EndScene();
-    };
-    const auto redAt = [&](int32_t row) {
-        const uint32_t p = bm.Pixel(24, row * 88 + 44);
-        return AlphaOf(p) == 255 && RedOf(p) > 200 && GreenOf(p) < 100;
-    };
+    const auto paint = [&] { Paint(*m, bm); };
+    const auto redAt = [&](int32_t row) { return ArrowAt(bm, row); };
     paint(); // the pictures of the lines are cached before the pick
     EXPECT_FALSE(redAt(1));
     TapRow(*m, 0);
@@ -286,6 +292,89 @@ TEST_F(Arranger, TheDragPictureAndTheRedArrowsWhileALineIsPicked)
     paint();
     EXPECT_FALSE(redAt(1));
     EXPECT_FALSE(redAt(2));
+}
+
+// A check, the answer, a hint or starting over ends the learner's move: a
+// lifted line is put down where it was, its picture hidden, the numbers drawn
+// again instead of the arrows, and the next tap only selects: it moves no
+// line from the lifted line's old place.
+TEST_F(Arranger, ACheckAnswerHintOrRedoPutsALiftedLineDown)
+{
+    struct TCase {
+        const char* Name;
+        void (*Act)(TExerciseArrangerModel&);
+        TExerciseState State;
+    };
+    const TCase cases[] = {
+        { "Done", [](TExerciseArrangerModel& m) { m.Done(); }, TExerciseState::esDone },
+        { "Answer", [](TExerciseArrangerModel& m) { m.Answer(); }, TExerciseState::esAnswered },
+        { "Hint", [](TExerciseArrangerModel& m) { m.Hint(); }, TExerciseState::esDoing },
+        { "ReDo", [](TExerciseArrangerModel& m) { m.ReDo(); }, TExerciseState::esDoing },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto m = Make();
+        m->SetDataBuffer(QStringLiteral("alpha\nbeta\ngamma\ndelta\\3,1,4,2"));
+        int lifted = 0, hidden = 0;
+        m->OnCreateDragger = [&](TObject*, float, float, std::unique_ptr<TBitmap>, float) { ++lifted; };
+        m->OnHideDragger = [&](TObject*) { ++hidden; };
+        TBitmap bm(600, 600);
+        const auto paint = [&] { Paint(*m, bm); };
+        const auto arrowAt = [&](int32_t row) { return ArrowAt(bm, row); };
+        // Row i's number in its colour (white on the chosen line's bar).
+        const auto numberAt = [&](int32_t row) {
+            const uint32_t number = ColorToAlphaColor(m->GetSelected(row) ? m->HighNumberColor() : m->NumberColor());
+            for (int32_t y = row * 88; y < row * 88 + 88; ++y)
+                for (int32_t x = 0; x < 44; ++x)
+                    if (bm.Pixel(x, y) == number)
+                        return true;
+            return false;
+        };
+        paint(); // the lines' pictures are cached before the lift
+        TapRow(*m, 1);
+        TapRow(*m, 1);
+        ASSERT_EQ(m->CurrentDrag(), 1);
+        ASSERT_EQ(lifted, 1);
+        paint();
+        ASSERT_TRUE(arrowAt(3));
+
+        c.Act(*m);
+        EXPECT_EQ(m->Status(), c.State);
+        EXPECT_EQ(m->CurrentDrag(), -1);
+        EXPECT_FALSE(m->Arranging());
+        EXPECT_EQ(hidden, 1) << "the drag picture hidden";
+        paint();
+        for (int32_t row = 0; row < 4; ++row) {
+            EXPECT_FALSE(arrowAt(row)) << "row " << row;
+            EXPECT_TRUE(numberAt(row)) << "row " << row;
+        }
+        // The next tap, on a line that is not selected, selects it and
+        // moves nothing.
+        const QStringList before = Texts(*m);
+        const int32_t other = m->ItemIndex() == 3 ? 2 : 3;
+        TapRow(*m, other);
+        EXPECT_EQ(Texts(*m), before);
+        EXPECT_EQ(m->ItemIndex(), other);
+        EXPECT_EQ(m->CurrentDrag(), -1);
+        EXPECT_EQ(hidden, 1);
+    }
+
+    // A script that empties the list under a lifted line leaves nothing to
+    // score, and the check still puts the lift away.
+    auto m = Make();
+    m->SetDataBuffer(QStringLiteral("a\nb\nc"));
+    int hidden = 0;
+    m->OnCreateDragger = [&](TObject*, float, float, std::unique_ptr<TBitmap>, float) {};
+    m->OnHideDragger = [&](TObject*) { ++hidden; };
+    TapRow(*m, 0);
+    TapRow(*m, 0);
+    ASSERT_TRUE(m->Arranging());
+    m->Clear();
+    EXPECT_EQ(m->Done(), 0.0f);
+    EXPECT_EQ(m->Status(), TExerciseState::esDoing) << "nothing scored";
+    EXPECT_EQ(m->CurrentDrag(), -1);
+    EXPECT_FALSE(m->Arranging());
+    EXPECT_EQ(hidden, 1);
 }
 
 // The three colours are stored, and no drawing reads them: a check and a

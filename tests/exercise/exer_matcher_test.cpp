@@ -133,6 +133,54 @@ TEST_F(Matching, DraggingBetweenButtonsJoins)
     EXPECT_EQ(bare->CurrentIndex(), -1);
 }
 
+// The right item shown selected beside the selected left item is the one that
+// left item was joined to when it was chosen, or the one a line was last drawn
+// to from it. Pressing its button to draw a new line, a hint and starting over
+// do not move it.
+TEST_F(Matching, TheRightItemShownSelectedMovesOnlyWithAChoiceOrANewLine)
+{
+    auto m = Make(kAnimals);
+    Join(*m, 0, 2);
+    Join(*m, 1, 0);
+    EXPECT_EQ(m->CurrentIndex(), 1);
+    EXPECT_EQ(m->RightCurrentIndex(), 0);
+
+    // A press on the first item's button chooses it, with the item it was
+    // joined to, and takes the join away; the line dropped on no button
+    // leaves both chosen.
+    const TPointF from = Centre(m->LeftItem(0)->FButtonRgn);
+    m->MouseDown(0, from.X, from.Y);
+    ASSERT_TRUE(m->Dragging());
+    EXPECT_EQ(m->CurrentIndex(), 0);
+    EXPECT_EQ(m->LeftItem(0)->FCurrentConnect, -1);
+    EXPECT_EQ(m->RightCurrentIndex(), 2);
+    m->MouseUp(0, 250, 30);
+    EXPECT_EQ(m->RightCurrentIndex(), 2);
+    // A press on the button of the item already chosen chooses nothing anew.
+    Join(*m, 0, 1);
+    EXPECT_EQ(m->RightCurrentIndex(), 1);
+    m->MouseDown(0, from.X, from.Y);
+    EXPECT_EQ(m->RightCurrentIndex(), 1);
+    m->MouseUp(0, 250, 30);
+
+    // A hint joins the chosen item and shows no other right item chosen.
+    m->MouseDown(0, 20, 58); // the text of bird, joined to nothing
+    ASSERT_EQ(m->CurrentIndex(), 2);
+    EXPECT_EQ(m->RightCurrentIndex(), -1);
+    m->Hint();
+    EXPECT_EQ(m->LeftItem(2)->FCurrentConnect, 0);
+    EXPECT_EQ(m->RightCurrentIndex(), -1);
+    m->MouseDown(0, 20, 30);
+    m->MouseDown(0, 20, 58); // chosen again: with the item it is joined to
+    EXPECT_EQ(m->RightCurrentIndex(), 0);
+
+    // Starting over takes the joins away and keeps both chosen.
+    m->ReDo();
+    EXPECT_EQ(m->LeftItem(2)->FCurrentConnect, -1);
+    EXPECT_EQ(m->CurrentIndex(), 2);
+    EXPECT_EQ(m->RightCurrentIndex(), 0);
+}
+
 TEST_F(Matching, DraggingPastTheViewScrolls)
 {
     QString text;

@@ -176,6 +176,9 @@ void TVXObjArranger::ShowDragger(float dx, float dy, std::unique_ptr<TBitmap> bi
         picture->ScaleTo(w, h);
     dragger->SetExternalDib(picture.get());
     FDragBm = std::move(picture);
+    // The scene draws and hits an object by its placed rectangle, which the
+    // picture's size has only now given.
+    dragger->UpdateLocalRect();
     dragger->SetVisible(true);
 }
 

@@ -15,6 +15,7 @@
 #include "exercise/exer_qas.h"
 #include "exercise/tracker.h"
 #include "exercise/tracker_builders.h"
+#include "graphics/vx_context.h"
 #include "objects/exercise/vx_arranger.h"
 #include "objects/exercise/vx_checker.h"
 #include "objects/exercise/vx_connector.h"
@@ -22,6 +23,8 @@
 #include "objects/exercise/vx_listbox.h"
 #include "objects/exercise/vx_multi_checker.h"
 #include "objects/exercise/vx_tracker.h"
+#include "platform/arith.h"
+#include "platform/bitmap.h"
 #include "platform/control.h"
 #include "script/handle_table.h"
 #include "script/scene_script_state.h"
@@ -232,6 +235,72 @@ TEST_F(ExerciseKindsTest, ArrangerDragPictureSlidesOnlySideways)
     EXPECT_EQ(dragger->Fx, 50);
     ar->HideDragger();
     EXPECT_FALSE(dragger->Visible());
+}
+
+// An arranger of three lines in their order, and the taps on its second
+// line: two lift it, a third puts it down where it was.
+struct TThreeLines {
+    explicit TThreeLines(TVXObjArranger& ar)
+        : Model(ar.Arranger())
+    {
+        Write(ar, pcAutoShuffle, 0);
+        ar.SetDataText(QStringLiteral("first\r\nsecond\r\nthird"));
+    }
+    void TapSecond()
+    {
+        const TRectF row = Model.GetItemRect(1);
+        Model.DoTapped(0, (row.Left + row.Right) / 2, (row.Top + row.Bottom) / 2);
+    }
+    TExerciseArrangerModel& Model;
+};
+
+// A script's check, answer, hint or new start while the learner holds a
+// line up puts it down: the drag picture goes from the scene.
+TEST_F(ExerciseKindsTest, ArrangerStatusCommandsHideTheDragPicture)
+{
+    for (const char* command : { "Done", "Answer", "Hint", "Redo" }) {
+        SCOPED_TRACE(command);
+        TVXObjArranger* ar = Add<TVXObjArranger>(300, 200);
+        TThreeLines lines(*ar);
+        lines.TapSecond();
+        lines.TapSecond();
+        TExerciseArrangerModel& m = lines.Model;
+        TVXObjBase* dragger = ar->Dragger();
+        ASSERT_NE(dragger, nullptr);
+        ASSERT_TRUE(dragger->Visible());
+        Write(*ar, pcStatus, 0, QString::fromLatin1(command));
+        EXPECT_FALSE(dragger->Visible());
+        EXPECT_EQ(m.CurrentDrag(), -1);
+    }
+}
+
+// The scene draws the picture of a lifted line (right of the lines' middle)
+// until the line is put down.
+TEST_F(ExerciseKindsTest, ArrangerDragPictureIsDrawnWhileALineIsLifted)
+{
+    Scene.SetDibAttr(400, 300);
+    Scene.SetViewTo(400, 300);
+    TVXObjArranger* ar = Add<TVXObjArranger>(300, 200);
+    ar->SetPosition(20, 40);
+    TThreeLines lines(*ar);
+    TVXDibContext context(400, 300);
+    const uint32_t band = ColorToAlphaColor(lines.Model.NumberColor());
+    const auto bandAt = [&](float x, float y) {
+        EXPECT_TRUE(context.BeginScene());
+        context.Clear();
+        Scene.DoDraw(&context);
+        context.EndScene();
+        return context.Bitmap()->Pixel(Round(x), Round(y)) == band;
+    };
+    lines.TapSecond();
+    lines.TapSecond();
+    TVXObjBase* dragger = ar->Dragger();
+    ASSERT_NE(dragger, nullptr);
+    const float px = dragger->Fx + 60, py = dragger->Fy + float(dragger->FHeight) / 2;
+    ASSERT_LT(px, 400);
+    EXPECT_TRUE(bandAt(px, py)) << "the lifted line's picture";
+    lines.TapSecond(); // put down where it was
+    EXPECT_FALSE(bandAt(px, py));
 }
 
 // ---- Multiple choice ----
