@@ -610,6 +610,9 @@ void TVXObjCustomComplex::CreateDragger(float dx, float dy, std::unique_ptr<TBit
     FDragBm = std::make_unique<TDibObject>(true);
     FDragBm->AssignBitmap(std::move(sized));
     dragger->SetExternalDib(FDragBm.get());
+    // The scene draws and hits an object by its placed rectangle, which the
+    // picture's size has only now given.
+    dragger->UpdateLocalRect();
     dragger->SetVisible(true);
 }
 

@@ -18,6 +18,7 @@
 #include "engine/vx_scene.h"
 #include "exercise/exer_filling.h"
 #include "graphics/large_image.h"
+#include "graphics/vx_context.h"
 #include "graphics/vx_dib_obj.h"
 #include "objects/object_kinds.h"
 #include "platform/arith.h"
@@ -466,6 +467,33 @@ TEST_F(WorksheetTest, TheDragPictureSlidesSidewaysWithinTheWorksheet)
     Scene.FreeMarkedObjects();
     Scene.FreeMarkedObjects();
     EXPECT_EQ(Scene.ObjectCount(), 0);
+}
+
+// The scene draws the picture of a lifted entry where it stands, until the
+// entry is put down.
+TEST_F(WorksheetTest, TheDragPictureIsDrawnWhileAnEntryIsLifted)
+{
+    Scene.SetDibAttr(400, 300);
+    Scene.SetViewTo(400, 300);
+    auto* sheet = Add<TVXObjComplex>();
+    TBitmap entry(120, 40);
+    entry.Clear(0xFF00FF00u);
+    sheet->ComplexModel()->OnCreateDragger(nullptr, 10, 20, std::make_unique<TBitmap>(entry), 2);
+    Scene.AddQueuedObjects();
+    TVXObjBase* dragger = sheet->Dragger();
+    ASSERT_NE(dragger, nullptr);
+    TVXDibContext context(400, 300);
+    const auto greenAt = [&](float x, float y) {
+        EXPECT_TRUE(context.BeginScene());
+        context.Clear();
+        Scene.DoDraw(&context);
+        context.EndScene();
+        return context.Bitmap()->Pixel(Round(x), Round(y)) == 0xFF00FF00u;
+    };
+    const float px = dragger->Fx + 30, py = dragger->Fy + 10;
+    EXPECT_TRUE(greenAt(px, py)) << "the lifted entry's picture";
+    sheet->ComplexModel()->OnHideDragger(nullptr);
+    EXPECT_FALSE(greenAt(px, py));
 }
 
 TEST_F(WorksheetTest, ACopyHasTheSettingsButNoDataAndNoPicture)
