@@ -23,9 +23,9 @@
 // again). What the form can tell before anything is downloaded stays on its
 // error panel, whose retry tells it again: a checksum setting of the volume
 // that is no SHA-256 (what is wrong with it), an archive the server says is
-// larger than a download takes. A complete archive left in the volume's folder (its unpack stopped
-// by the end of the program, or by this machine's fault) is unpacked by the
-// next press without a download.
+// larger than a download takes. A complete archive left in the volume's
+// folder (its unpack stopped by the end of the program, or by this machine's
+// fault) is unpacked by the next press without a download.
 //
 // The archive's name follows from the volume number ("English3.zip" for
 // volume 3) and its address on the content service from the base address
