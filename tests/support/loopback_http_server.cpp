@@ -282,64 +282,29 @@ int32_t ClosedLoopbackPort()
     return port;
 }
 
+// A raw server whose answers are nothing: each connection waits for the
+// client to give up.
 struct TSilentLoopbackServer::TImpl {
-    int Listener = -1;
-    std::atomic<bool> Stop { false };
-    std::atomic<int32_t> Accepted { 0 };
-    std::vector<int> Held; // the accept thread's
-    std::thread Thread;
-
-    void Run()
-    {
-        while (!Stop.load()) {
-            pollfd wait { Listener, POLLIN, 0 };
-            if (::poll(&wait, 1, 20) <= 0)
-                continue;
-            const int fd = ::accept(Listener, nullptr, nullptr);
-            if (fd < 0)
-                continue;
-            Held.push_back(fd);
-            ++Accepted;
-        }
-        for (int fd : Held)
-            ::close(fd);
-    }
+    TRawLoopbackServer Server { [](const TSeenRequest&, int32_t) { return QByteArray(); } };
 };
 
 TSilentLoopbackServer::TSilentLoopbackServer()
     : FImpl(std::make_unique<TImpl>())
 {
-    FImpl->Listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (FImpl->Listener < 0 || ::bind(FImpl->Listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || ::listen(FImpl->Listener, 64) != 0
-        || ::getsockname(FImpl->Listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-        throw std::runtime_error("silent test server: no loopback port");
-    FPort = ntohs(address.sin_port);
-    FImpl->Thread = std::thread([impl = FImpl.get()] { impl->Run(); });
+    FPort = FImpl->Server.Port();
 }
 
-TSilentLoopbackServer::~TSilentLoopbackServer()
-{
-    FImpl->Stop.store(true);
-    FImpl->Thread.join();
-    ::close(FImpl->Listener);
-}
+TSilentLoopbackServer::~TSilentLoopbackServer() = default;
 
-QString TSilentLoopbackServer::Url(const QString& path) const
-{
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(path);
-}
+QString TSilentLoopbackServer::Url(const QString& path) const { return FImpl->Server.Url(path); }
 
-int32_t TSilentLoopbackServer::Accepted() const { return FImpl->Accepted.load(); }
+int32_t TSilentLoopbackServer::Accepted() const { return FImpl->Server.Accepted(); }
 
 struct TRawLoopbackServer::TImpl {
     TAnswer Answer;
     int Listener = -1;
     std::atomic<bool> Stop { false };
+    std::atomic<int32_t> Accepted { 0 };
     std::thread Thread;
     std::vector<std::thread> Connections; // the accept thread's
     mutable std::mutex Lock;
@@ -352,8 +317,10 @@ struct TRawLoopbackServer::TImpl {
             if (::poll(&wait, 1, 20) <= 0)
                 continue;
             const int fd = ::accept(Listener, nullptr, nullptr);
-            if (fd >= 0)
-                Connections.emplace_back([this, fd] { Serve(fd); });
+            if (fd < 0)
+                continue;
+            ++Accepted;
+            Connections.emplace_back([this, fd] { Serve(fd); });
         }
         for (std::thread& connection : Connections)
             connection.join();
@@ -429,6 +396,8 @@ QString TRawLoopbackServer::Url(const QString& path) const
 {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(path);
 }
+
+int32_t TRawLoopbackServer::Accepted() const { return FImpl->Accepted.load(); }
 
 std::vector<TSeenRequest> TRawLoopbackServer::Requests() const
 {

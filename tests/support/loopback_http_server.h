@@ -105,8 +105,8 @@ private:
 // bytes for each; the connection stays open for the next.
 class TRawLoopbackServer {
 public:
-    // The bytes for a request, the index-th on its connection (0 the first).
-    // Called on the server's threads.
+    // The bytes for a request, the index-th on its connection (0 the first);
+    // none leave the request unanswered. Called on the server's threads.
     using TAnswer = std::function<QByteArray(const TSeenRequest& request, int32_t index)>;
     explicit TRawLoopbackServer(TAnswer answer);
     // Closes every connection.
@@ -118,6 +118,8 @@ public:
     // "http://127.0.0.1:<port>" + path.
     QString Url(const QString& path) const;
     std::vector<TSeenRequest> Requests() const;
+    // Connections accepted so far (any thread).
+    int32_t Accepted() const;
 
 private:
     struct TImpl;
