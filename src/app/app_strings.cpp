@@ -179,6 +179,23 @@ QString CancelCaption() { return QStringLiteral("HỦY"); }
 QString RetryCaption() { return QStringLiteral("THỬ LẠI"); }
 QString DownloadCaption() { return QStringLiteral("TẢI VỀ"); }
 
+QString VolumeDownloadNotHeld(int32_t n, const QString& name)
+{
+    // A name of hundreds of letters is shortened for the box.
+    constexpr qsizetype kShown = 60;
+    const QString shown = name.size() > kShown ? name.left(kShown - 1) + QChar(0x2026) : name;
+    return QStringLiteral("%1 vì ổ đĩa chứa tập này không lưu được tệp %2 trong tệp vừa tải về.\n"
+                          "Tệp đó đã được xóa: vui lòng kết nối Internet rồi %3 để tải lại.")
+        .arg(VolumeNotReady(n), shown, PressVolumeAgain(n));
+}
+
+QString VolumeNoZipLibrary(int32_t n)
+{
+    return QStringLiteral("%1 vì máy thiếu thư viện giải nén libzip.\n"
+                          "Vui lòng nhờ người quản lý máy cài đặt thư viện libzip rồi %2.")
+        .arg(VolumeNotReady(n), PressVolumeAgain(n));
+}
+
 QString ChecksumSettingWrong(int32_t n, const QString& key, int32_t digits, const QString& others)
 {
     QStringList wrong;

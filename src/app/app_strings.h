@@ -82,6 +82,12 @@ QString NoInternetCaption();
 QString CancelCaption();
 QString RetryCaption();
 QString DownloadCaption();
+// The archive downloaded for volume n holds a file (name) the disk of the
+// volume's folder cannot hold: it was deleted, and the next press downloads
+// it again.
+QString VolumeDownloadNotHeld(int32_t n, const QString& name);
+// Volume n's archive cannot be unpacked: libzip is missing on this machine.
+QString VolumeNoZipLibrary(int32_t n);
 // Volume n does not download because its checksum setting (key, in the
 // settings file) is no SHA-256: digits are the hexadecimal digits it holds,
 // others its other characters (each once). Told in the download form; the

@@ -145,7 +145,8 @@ TStartSceneCheck CheckStartScene(const TMainDataObj& data, int32_t n)
     platform::TFileHandle file;
     if (!file.Open(path, { platform::TOpenAccess::Read }))
         return unreadable(errno);
-    char head[SceneFile::HeaderSize + 4] = {};
+    // The header and the info record's counts and check value.
+    char head[SceneFile::HeaderSize + 20] = {};
     std::vector<char> block(size_t(1) << 16);
     int64_t at = 0;
     for (;;) {
@@ -177,7 +178,15 @@ TStartSceneCheck CheckStartScene(const TMainDataObj& data, int32_t n)
         qCWarning(lcApp) << "volume" << n << ": its start scene cannot be read again:" << e.what();
         return told("cannot be read again", strings::VolumeFileNotOpened(n, path));
     }
-    if (at >= int64_t(sizeof head) && qFromLittleEndian<int32_t>(head + SceneFile::HeaderSize) > SceneFile::MaxObjects)
+    // Larger than a scene may be only when its info record is right (its
+    // check value) and the file could hold that many objects (a record takes
+    // three bytes at least): a count in damaged bytes is damage, which
+    // unpacking the volume again mends.
+    constexpr int64_t kLeastObjectBytes = 3;
+    const int32_t objects = qFromLittleEndian<int32_t>(head + SceneFile::HeaderSize);
+    if (at >= int64_t(sizeof head) && objects > SceneFile::MaxObjects
+        && qFromLittleEndian<int32_t>(head + SceneFile::HeaderSize + 16) == SceneFile::CheckValue
+        && at - SceneFile::HeaderSize >= int64_t(objects) * kLeastObjectBytes)
         return told("holds more objects than a scene may", strings::VolumeFileTooLarge(n, path));
     return damaged("is cut short or damaged");
 }
@@ -212,8 +221,9 @@ TVolumeArchiveJob::TEnd Fault(int32_t n, const TCourseInstallResult& fault)
 }
 
 // The archive cannot give its volume as it is: damaged, not a zip archive,
-// or refused by the extraction's checks (a name leaving the folder, too many
-// entries, too large).
+// refused by the extraction's checks (a name leaving the folder, names that
+// are one on some disk, too many entries, too large), or holding what the
+// disk of the volume's folder cannot hold.
 bool Damaged(const platform::TZipResult& result)
 {
     switch (result.Error) {
@@ -222,10 +232,40 @@ bool Damaged(const platform::TZipResult& result)
     case platform::TZipError::UnsafeEntry:
     case platform::TZipError::TooManyEntries:
     case platform::TZipError::TooLarge:
+    case platform::TZipError::NotHeld:
         return true;
     default:
         return false;
     }
+}
+
+// The archive cannot be read on this machine now: it cannot be opened (its
+// mode, too many open files), a read failed, memory ran out, or libzip is
+// missing. Nothing is known about what it holds.
+bool UnreadableHere(const platform::TZipResult& result)
+{
+    return result.Error == platform::TZipError::Unreadable || result.Error == platform::TZipError::NoLibrary;
+}
+
+// An archive that cannot be read here (err: the system's error number, 0
+// for a missing libzip) stays as it is: its cause is told in the words a
+// volume press uses, and the next press tries again.
+TVolumeArchiveJob::TEnd NotReadHere(
+    const TVolumeTask& task, const QString& archive, int err, const platform::TZipResult& result = {})
+{
+    const bool noLibrary = result.Error == platform::TZipError::NoLibrary;
+    qCWarning(lcApp).noquote() << "volume" << task.Volume << ": its archive" << archive << "cannot be read here:"
+                               << (noLibrary ? QStringLiteral("libzip is missing") : platform::SystemErrorText(err))
+                               << "; it stays";
+    QString message;
+    if (noLibrary)
+        message = strings::VolumeNoZipLibrary(task.Volume);
+    else if (err == EMFILE || err == ENFILE || err == ENOMEM)
+        message = strings::VolumeFileNotOpened(task.Volume, archive);
+    else
+        message = strings::VolumeFileUnreadable(
+            task.Volume, archive, platform::SystemErrorText(err), err == EACCES || err == EPERM);
+    return { TVolumeOutcome::Failed, message, result };
 }
 
 // True when the files of an archive give volume n once unpacked: its four
@@ -430,6 +470,10 @@ TVolumeArchiveJob::TEnd MakeReady(
     bool gives = false;
     if (at != TArchiveAt::Nothing) {
         const platform::TZipResult listed = platform::ListZip(archive, contents);
+        // One that cannot be read here is not known to be damaged: nothing
+        // is put back over it or kept beside.
+        if (UnreadableHere(listed))
+            return NotReadHere(task, archive, listed.SystemError, listed);
         gives = listed.Ok() && GivesVolume(contents, task.Volume);
         if (!listed.Ok())
             qCWarning(lcApp) << "volume" << task.Volume << ": its archive cannot be unpacked:" << listed.Message
@@ -480,42 +524,69 @@ TVolumeArchiveJob::TEnd MakeReady(
         return *room;
     }
     platform::TZipResult result = platform::ExtractZip(archive, task.Folder, {}, cancel);
-    // Damaged data is found only as it is read.
+    // Damaged data, and names the volume's disk cannot hold, are found only
+    // as the archive is read and its files made.
     if (Damaged(result) && shipped && !put && at == TArchiveAt::File && !SameFileBytes(archive, *shipped)) {
         if (std::optional<TVolumeArchiveJob::TEnd> failed = putBack(true))
             return *failed;
         if (put)
             result = platform::ExtractZip(archive, task.Folder, {}, cancel);
     }
+    if (UnreadableHere(result))
+        return NotReadHere(task, archive, result.SystemError, result);
+    // A downloaded volume's archive (no course ships it) that cannot give
+    // it goes aside, as one refused before the unpack does, so that the
+    // volume is downloaded again.
+    if (Damaged(result) && !shipped && at == TArchiveAt::File)
+        return Unusable(task, archive, at, false);
     return Unpacked(task, result, contents);
 }
 
 // A downloaded archive that cannot give its volume (damaged, refused by the
-// unpack's checks, not this volume's, not the file the settings name): it
-// goes, and the volume is to be downloaded again.
-TVolumeArchiveJob::TEnd Refused(const TVolumeTask& task, const QString& archive, const QString& why)
+// unpack's checks, not this volume's, not the file the settings name,
+// holding what the volume's disk cannot hold): it goes, and the volume is to
+// be downloaded again.
+TVolumeArchiveJob::TEnd Refused(
+    const TVolumeTask& task, const QString& archive, const QString& why, const platform::TZipResult& result = {})
 {
     qCWarning(lcApp).noquote() << "volume" << task.Volume << ": the downloaded" << archive << why
                                << "; it is deleted";
     if (!QFile::remove(archive))
         qCWarning(lcApp) << "volume" << task.Volume << ": cannot delete" << archive;
-    return { TVolumeOutcome::Failed, strings::VolumeDownloadRefused(task.Volume), {} };
+    return { TVolumeOutcome::Failed,
+        result.Error == platform::TZipError::NotHeld ? strings::VolumeDownloadNotHeld(task.Volume, result.Entry)
+                                                     : strings::VolumeDownloadRefused(task.Volume),
+        result };
 }
 
-// True when the file at path has the SHA-256 sha256.
-bool HasSha256(const QString& path, const QByteArray& sha256)
+// Whether the file at path has the SHA-256 sha256; nothing, with errno
+// telling why, when it cannot be read here.
+std::optional<bool> HasSha256(const QString& path, const QByteArray& sha256)
 {
-    QFile file(path);
+    platform::TFileHandle file;
+    if (!file.Open(path, { platform::TOpenAccess::Read }))
+        return std::nullopt;
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    return file.open(QIODevice::ReadOnly) && hash.addData(&file) && hash.result() == sha256;
+    std::vector<char> block(size_t(1) << 16);
+    for (;;) {
+        errno = 0;
+        const int64_t got = file.ReadAll(block.data(), int64_t(block.size()));
+        if (got < int64_t(block.size()) && errno != 0)
+            return std::nullopt;
+        hash.addData(QByteArrayView(block.data(), got));
+        if (got < int64_t(block.size()))
+            break;
+    }
+    return hash.result() == sha256;
 }
 
 // Unpacks the archive a download put in the volume's folder, under the
 // install's lock (held: the lock is held). The private folders of an unpack
 // cut short go first. Nothing is written before the archive is known to give
-// its volume and the room for its files is counted; one that does not give
-// it is deleted. Unpacked, it goes; kept when this machine's fault stopped
-// the unpack (the next press unpacks it once that is mended).
+// its volume and the room for its files is counted; one shown not to give
+// it (or to hold what the volume's disk cannot hold) is deleted. Unpacked,
+// it goes; kept when this machine's fault stopped the unpack or the reading
+// of it (the next press unpacks it once that is mended).
 TVolumeArchiveJob::TEnd UnpackDownloaded(const TVolumeTask& task, bool held, const std::atomic<bool>* cancel)
 {
     if (held && QFileInfo(task.Folder).isDir())
@@ -527,12 +598,21 @@ TVolumeArchiveJob::TEnd UnpackDownloaded(const TVolumeTask& task, bool held, con
     if (at == TArchiveAt::Folder || at == TArchiveAt::Other)
         return Fault(task.Volume,
             FaultAt(at == TArchiveAt::Folder ? TInstallFault::FolderInPlace : TInstallFault::OtherInPlace, archive));
-    if (!task.Sha256.isEmpty() && !HasSha256(archive, task.Sha256))
-        return Refused(task, archive, QStringLiteral("is not the archive the settings name"));
+    if (!task.Sha256.isEmpty()) {
+        const std::optional<bool> same = HasSha256(archive, task.Sha256);
+        const int err = errno;
+        if (!same)
+            return NotReadHere(task, archive, err);
+        if (!*same)
+            return Refused(task, archive, QStringLiteral("is not the archive the settings name"));
+    }
     platform::TZipContents contents;
     const platform::TZipResult listed = platform::ListZip(archive, contents);
+    if (UnreadableHere(listed))
+        return NotReadHere(task, archive, listed.SystemError, listed);
     if (!listed.Ok())
-        return Refused(task, archive, QStringLiteral("cannot be unpacked: ") + listed.Message + u' ' + listed.Entry);
+        return Refused(
+            task, archive, QStringLiteral("cannot be unpacked: ") + listed.Message + u' ' + listed.Entry, listed);
     if (!GivesVolume(contents, task.Volume))
         return Refused(task, archive, QStringLiteral("does not hold the volume's files"));
     if (const std::optional<TCourseInstallResult> fault = NotWritable(task.Folder))
@@ -540,8 +620,14 @@ TVolumeArchiveJob::TEnd UnpackDownloaded(const TVolumeTask& task, bool held, con
     if (std::optional<TVolumeArchiveJob::TEnd> room = NoRoom(task, std::nullopt, &contents))
         return *room;
     const platform::TZipResult result = platform::ExtractZip(archive, task.Folder, {}, cancel);
+    if (UnreadableHere(result))
+        return NotReadHere(task, archive, result.SystemError, result);
     if (Damaged(result))
-        return Refused(task, archive, QStringLiteral("is damaged: ") + result.Message + u' ' + result.Entry);
+        return Refused(task, archive,
+            (result.Error == platform::TZipError::NotHeld ? QStringLiteral("holds what this disk cannot hold: ")
+                                                          : QStringLiteral("is damaged: "))
+                + result.Message + u' ' + result.Entry,
+            result);
     if (result.Ok() && !QFile::remove(archive))
         qCWarning(lcApp) << "volume" << task.Volume << ": cannot delete" << archive;
     return Unpacked(task, result, contents);
@@ -585,6 +671,35 @@ TVolumeArchiveJob::TEnd Verify(const TVolumeTask& task)
 }
 
 } // namespace
+
+bool RemoveUnpackedDownload(const TMainDataObj& data, int32_t n)
+{
+    const TVolumeFiles files = GetVolumeFiles(data, n);
+    if (!files.Valid())
+        return false;
+    // The name the download gives it; a link or a folder there is the
+    // learner's.
+    const QString archive = files.Folder + u'/' + ArchiveName(n);
+    if (ArchiveAt(archive) != TArchiveAt::File)
+        return false;
+    TInstallHooks hooks;
+    hooks.OnWait = [n] {
+        qCInfo(lcApp) << "volume" << n << ": the course is being installed or unpacked; the downloaded archive"
+                      << "beside the volume stays for a later press";
+    };
+    hooks.Stop = [] { return true; }; // never waited for
+    bool removed = false;
+    WithInstallLock(QDir::cleanPath(data.CourseFolder()), hooks, [&](bool held) {
+        if (!held || !data.IsEnglishAvailable(n) || ArchiveAt(archive) != TArchiveAt::File)
+            return;
+        removed = QFile::remove(archive);
+        if (removed)
+            qCInfo(lcApp) << "volume" << n << ": deleted" << archive << ", which an unpack left beside the whole volume";
+        else
+            qCWarning(lcApp) << "volume" << n << ": cannot delete" << archive;
+    });
+    return removed;
+}
 
 TVolumeArchiveJob::TVolumeArchiveJob()
 {

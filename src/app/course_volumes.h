@@ -74,6 +74,16 @@ struct TStartSceneCheck {
 // thread.
 TStartSceneCheck CheckStartScene(const TMainDataObj& data, int32_t n);
 
+// After volume n opened from its folder: the archive a download left in its
+// folder ("English<n>.zip": the program ended between the unpack's last file
+// and the archive's deletion) is deleted when the volume is whole (its four
+// files, no unpack cut short), under the install's lock. A lock another
+// start or an unpack holds is not waited for: the archive stays for a later
+// press, as on a file system without such locks. A shipped volume's archive
+// in the application folder stays: the volume is checked against it and
+// mended from it. True when it was deleted. User-interface thread.
+bool RemoveUnpackedDownload(const TMainDataObj& data, int32_t n);
+
 // How a volume's archive job ended.
 enum class TVolumeOutcome {
     Ready, // unpacked (again, for a repair); checked: every file there (or no archive to check with)
@@ -90,9 +100,10 @@ enum class TVolumeOutcome {
 // its archive that leads nowhere is told and nothing is made where it leads.
 // Under the install's lock (app_folders.h), the private folders of an unpack
 // cut short are removed. An archive the course folder lost is copied again
-// from the shipped course; one that cannot give its volume (it cannot be
-// opened or read, an extraction's check refuses it, or it lacks one of the
-// volume's four files or holds an empty start scene) is put back from it when
+// from the shipped course; one that cannot give its volume (it is not a zip
+// archive, it is damaged, an extraction's check refuses it, the volume's
+// disk cannot hold its names, or it lacks one of the volume's four files or
+// holds an empty start scene) is put back from it when
 // the shipped one differs (the one there kept beside as "<name>.old"; a link
 // at its name is never replaced); then it is unpacked. A folder, a pipe or
 // anything else that is no regular file at the archive's name stays, and is
@@ -116,10 +127,17 @@ enum class TVolumeOutcome {
 // unpack cut short are removed first. Before anything is written the archive
 // must be the one the settings name (its SHA-256, when given), pass the
 // extraction's checks and give its volume (its four files, a start scene not
-// empty), and the room for its files is counted. An archive that does not
-// is deleted, and the volume told to be downloaded again; one unpacked is
-// deleted; one whose unpack this machine stopped (a full disk, too many
-// files, a folder that cannot be written) is kept for the next press.
+// empty), and the room for its files is counted. An archive that does not,
+// or whose files the disk of the volume's folder cannot hold (a name too
+// long or of characters it refuses), is deleted, and the volume told to be
+// downloaded again; one unpacked is deleted; one whose unpack this machine
+// stopped (a full disk, too many files, a quota, a folder that cannot be
+// written) or that cannot be read here (its mode, too many open files, too
+// little memory, a read error, no libzip) is kept for the next press, and
+// the cause told.
+//
+// In every kind an archive that cannot be read here is not known to be
+// damaged: nothing is put back over it, kept beside or deleted.
 class TVolumeArchiveJob {
 public:
     enum class TKind { Extract, Verify, Repair, Downloaded };

@@ -199,6 +199,12 @@ void TMainFrm::StartPart(int32_t part)
     FPlayerStarted = true;
     UpdateLayout();
     UpdateDisplaySleep();
+    // A volume that opens needs no downloaded archive beside it any more
+    // (one an unpack cut short after its last file left there); but for one
+    // a download of it has just put there, to be unpacked.
+    const bool downloading = FDownloader && FDownloader->Visible() && FDownloader->Grade() == FCurrentGrade;
+    if (FCurrentGrade != 0 && !downloading)
+        RemoveUnpackedDownload(FData, FCurrentGrade);
     if (part == 0 && FShowManager)
         FPlayer->SetAppData(AppDataManager, 1);
     else if (part >= 1 && part <= TMainDataObj::VolumeCount && FShowStatistic)

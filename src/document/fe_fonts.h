@@ -298,7 +298,7 @@ public:
     // Merges equal items and removes items no character uses; the last item
     // always stays. The mark bit of every character stays.
     void RemoveSames();
-    // The first item whose original face name is AName ignoring case, else -1.
+    // The first item whose stored face name is AName ignoring case, else -1.
     int32_t FontIDOfName(const QString& AName) const;
 
     TFEFontCreateFontEvent OnCreateFont;

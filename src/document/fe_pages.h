@@ -18,8 +18,8 @@ public:
         , Index(AIndex)
     {
     }
-    // The page's first line; full width (the original's 16 bits cut documents
-    // of more than 65,535 lines).
+    // The page's first line; 32 bits wide, so that a document of more than
+    // 65,535 lines pages to its end.
     uint32_t AtLine = 0;
     int32_t Index = 0;
 };

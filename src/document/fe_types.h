@@ -300,8 +300,8 @@ struct TLineInfo {
     uint16_t tmTextHeight = 0;
     bool tmBreakPara = false;
     bool tmEndOfDoc = false;
-    // Characters on the line; full width (the stored copies of the original
-    // were 16-bit, which cut lines of longer texts).
+    // Characters on the line; 32 bits wide, so that a long line of a long
+    // text is counted whole.
     int32_t tmLength = 0;
     bool tmFirstLine = false;
     uint32_t tmIndex = 0;

@@ -11,8 +11,8 @@
 //   dexStar          20 x 20, display scale 1, one picture: a white sparkle with
 //                    a soft alpha edge (every pixel white, only alpha varies), so
 //                    a user that replaces the colour of every pixel keeps its shape.
-// The keyboard key pictures of the original module are not carried: nothing
-// in the engine draws them.
+// No keyboard key pictures are held here: the on-screen keyboards bring the
+// pictures of their keys with them.
 
 #include "platform/component.h"
 

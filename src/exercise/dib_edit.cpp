@@ -301,7 +301,7 @@ void TCustomDibEdit::DoKeyPress(QChar ch, TShiftState Shift)
 {
     if ((Shift & (ssCtrl | ssCommand)) || FReadOnly)
         return;
-    const QChar original = ch;
+    const QChar typed = ch;
     if (OnKeyPressed) {
         std::weak_ptr<int> alive = FAlive;
         OnKeyPressed(this, ch);
@@ -310,7 +310,7 @@ void TCustomDibEdit::DoKeyPress(QChar ch, TShiftState Shift)
         if (ch.isNull())
             return;
     }
-    if (original.unicode() != 8 && original.unicode() != 13 && !FFilterChar.isEmpty() && !FFilterChar.contains(ch))
+    if (typed.unicode() != 8 && typed.unicode() != 13 && !FFilterChar.isEmpty() && !FFilterChar.contains(ch))
         return;
     if (FCharCase == TEditCharCase::Lower)
         ch = ch.toLower();

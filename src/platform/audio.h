@@ -25,8 +25,8 @@ inline constexpr int kAudioBytesPerFrame = 4;
 
 using TAudioHandle = uint32_t;
 
-// The state numbers of the original audio library: 1 playing, 3 paused; a
-// stream that was never started, was stopped or has ended is stopped.
+// The state numbers a stream reports: 1 playing, 3 paused; a stream that was
+// never started, was stopped or has ended is stopped (0).
 enum class TAudioState : int32_t { Stopped = 0, Playing = 1, Paused = 3 };
 
 class TAudioBackend {

@@ -68,8 +68,8 @@ struct TTouchPoint {
 };
 enum class TTouchAction { Down, Move, Up, Cancel };
 
-// Virtual key codes passed as Key to the key handlers (the values the content
-// and the original key tables use).
+// Virtual key codes passed as Key to the key handlers (the values the course
+// content and the keyboards' key tables store).
 namespace vk {
 inline constexpr uint16_t Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, Control = 0x11, Menu = 0x12,
                           Escape = 0x1B, Space = 0x20, Prior = 0x21, Next = 0x22, End = 0x23, Home = 0x24,

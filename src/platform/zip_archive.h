@@ -7,14 +7,19 @@
 // entry is checked: its name must stay inside the folder (no absolute names,
 // drive letters or ".." components; backslashes count as separators), it must
 // be a plain file or a folder (symbolic links, devices, pipes and sockets are
-// refused), the entries must be few enough and their total size within the
-// cap, and the folder's file system must have room for them: for their bytes,
+// refused), no two of its names may be one on a disk that ignores letter case
+// (nor a file and a folder share a name), no name at the top may be one the
+// extraction keeps for its own files (".unzip-" and what follows), the entries
+// must be few enough and their total size within the cap, and the folder's
+// file system must have room for them: for their bytes,
 // each file taking whole blocks, and for as many new files and folders (its
 // free inodes) as the extraction makes (room that cannot be told is left to
 // the writes). Any refusal fails the whole archive and writes nothing. The
 // files are then extracted into a private folder made inside the target
 // folder, each checked against its stated size and CRC-32 and pushed to the
-// disk, and only when all of them are good are they moved into place
+// disk (a name the folder's file system cannot hold, or takes for one made
+// before, fails the archive there: NotHeld), and only when all of them are
+// good are they moved into place
 // (replacing files of the same names). The private folder is removed on every
 // path. While the files are moved, a mark (ZipUnfinishedMarkName) stands in
 // the folder, written to the disk before the first move and removed once the
@@ -45,11 +50,18 @@ struct TZipLimits {
     int64_t SpareBytes = int64_t(1) << 20;
 };
 
+// What the archive is to blame for (Open, Corrupt, UnsafeEntry,
+// TooManyEntries, TooLarge, NotHeld) and what this machine is (Unreadable,
+// NoLibrary, NoSpace, NoFileSlots, Write) are told apart: an archive that
+// cannot be read here is not known to be damaged.
 enum class TZipError {
     None = 0,
     Open, // not a zip archive we can read (or truncated)
     Corrupt, // an entry's data is damaged (bad size, CRC or compression)
-    UnsafeEntry, // a name leaving the folder, a link or a device
+    // A name leaving the folder, a link or a device, two names that are one
+    // on a disk that ignores letter case, a file and a folder of one name, a
+    // name the extraction keeps for its own files.
+    UnsafeEntry,
     TooManyEntries,
     TooLarge, // over MaxTotalBytes
     NoSpace, // the file system has no room for the files
@@ -60,6 +72,17 @@ enum class TZipError {
     Write, // a file or folder could not be made or put in place (SystemError says why)
     Mismatch, // verification: a file is missing or differs
     Cancelled,
+    // The folder's file system cannot hold an entry as the archive has it: a
+    // name too long or of characters it refuses, a name it takes for one made
+    // before (it folds letter case its own way), a file larger than it takes.
+    // Found in the private folder: nothing was put in place. Entry names it.
+    NotHeld,
+    // The archive cannot be read on this machine now (SystemError says why:
+    // its mode, too many open files, too little memory (ENOMEM), a read
+    // error): nothing is known about what it holds.
+    Unreadable,
+    // libzip cannot be loaded.
+    NoLibrary,
 };
 
 struct TZipResult {
@@ -70,8 +93,8 @@ struct TZipResult {
     // Files extracted or verified, and their bytes.
     int32_t Files = 0;
     int64_t Bytes = 0;
-    // Write: the system's error number, when there was one (ENOSPC: the disk
-    // filled while the files were written).
+    // Write, NotHeld, Unreadable: the system's error number, when there was
+    // one (ENOSPC: the disk filled while the files were written).
     int SystemError = 0;
     // Verification: every file entry that is missing or differs.
     QStringList Mismatched;
@@ -126,6 +149,21 @@ void RemoveZipLeftovers(const QString& folder);
 // relative path and answers the system's error number to fail its writing
 // with (0: written). An empty function restores the real writing.
 void SetZipWriteFaultForTesting(std::function<int(const QString& entry)> fault);
+
+// Tests make reading an archive file fail as the system would: fault gets
+// the archive's path and answers where and how: opening it fails with Error
+// when At is negative, a read of the byte at At fails with Error (a bad
+// block); Error 0 reads it as it is. An empty function restores the real
+// reading.
+struct TZipReadFault {
+    int64_t At = -1;
+    int Error = 0;
+};
+void SetZipReadFaultForTesting(std::function<TZipReadFault(const QString& archive)> fault);
+
+// Tests take libzip away (true), as when it cannot be loaded, and give it
+// back (false).
+void SetZipLibraryMissingForTesting(bool missing);
 
 // Checks that every file entry of the archive is in folder as a regular file
 // of the entry's size and CRC-32; folder entries are skipped. Mismatch lists

@@ -14,6 +14,7 @@
 
 #include "app_test_support.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,9 +25,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <linux/capability.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -81,6 +84,17 @@ QByteArray TooLargeVolumeZip(int32_t n)
     return raised == 4 ? zip : QByteArray();
 }
 
+// An entry name longer than a name may be on the disk the tests run on.
+QString LongEntryName() { return QString(300, u'a') + QStringLiteral(".gmf"); }
+
+// Volume n's archive holding a lesson of a name longer than the disk takes.
+QByteArray LongNamedVolumeZip(int32_t n)
+{
+    std::vector<platform::TZipEntry> entries = VolumeEntries(n);
+    entries.push_back({ QStringLiteral("lessons/") + LongEntryName(), "long" });
+    return platform::BuildZip(entries);
+}
+
 // A course folder installed from a shipped course holding the archives of
 // volumes 1 and 2 (volume 3 is downloaded: not shipped), and a folder for
 // another disk.
@@ -133,6 +147,8 @@ protected:
     {
         platform::SetZipWriteFaultForTesting({});
         platform::SetDiskFreeBytesForTesting({});
+        platform::SetZipReadFaultForTesting({});
+        platform::SetZipLibraryMissingForTesting(false);
     }
 
     TVolumeCourse V;
@@ -207,6 +223,8 @@ TEST(CourseVolumes, AVolumeIsMadeReadyOrItsCauseIsTold)
         return platform::BuildZip(entries);
     }();
     const QByteArray tooLarge = TooLargeVolumeZip(1);
+    const QByteArray longName = LongNamedVolumeZip(1);
+    const QByteArray downloadedLongName = LongNamedVolumeZip(3);
     // Built once: an archive's bytes hold the time it was made.
     const QByteArray othersOwn = VolumeZip(1, 'w');
     const QByteArray downloadedNoStart = VolumeZipStarting(3, std::nullopt);
@@ -256,6 +274,16 @@ TEST(CourseVolumes, AVolumeIsMadeReadyOrItsCauseIsTold)
             [&](TVolumeCourse& v) {
                 putBackOver(1, escaping)(v);
                 EXPECT_FALSE(QFileInfo::exists(v.In(QStringLiteral("escaped.gmf"))));
+            } },
+        { "a zip with a name longer than the disk takes", 1, archiveIs(1, longName), TVolumeOutcome::Ready, true,
+            none, putBackOver(1, longName) },
+        { "a downloaded volume's archive with a name longer than the disk takes", 3,
+            archiveIs(3, downloadedLongName), TVolumeOutcome::Failed, false, downloadAgain(3),
+            [&](TVolumeCourse& v) {
+                EXPECT_FALSE(QFileInfo::exists(v.Archive(3))) << "kept beside, so that the volume downloads";
+                EXPECT_EQ(v.Read(QStringLiteral("Data/English3.zip.old")), downloadedLongName);
+                EXPECT_EQ(QDir(v.In(QStringLiteral("English3"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                    QStringList());
             } },
         { "a zip that gives its volume, other than the shipped one", 1, archiveIs(1, othersOwn),
             TVolumeOutcome::Ready, true, none,
@@ -676,6 +704,22 @@ private:
     bool FLowered = false;
 };
 
+// A start scene our scene writer wrote, with garbage in its info record's
+// counts and check value (bytes 45 to 64 of the file): a count of more
+// objects than a scene may hold, read from bytes that are no info record.
+QByteArray WrittenSceneDamagedInItsInfoRecord()
+{
+    test::TempFolder folder;
+    TVXScene scene;
+    EXPECT_TRUE(scene.SaveToFile(folder.File(QStringLiteral("User.gmf"))));
+    scene.CloseScene();
+    QByteArray bytes = folder.Read(QStringLiteral("User.gmf"));
+    EXPECT_GT(bytes.size(), SceneFile::HeaderSize + 20);
+    bytes.replace(SceneFile::HeaderSize, 20, QByteArray(20, '\x5A'));
+    EXPECT_GT(qFromLittleEndian<int32_t>(bytes.constData() + SceneFile::HeaderSize), SceneFile::MaxObjects);
+    return bytes;
+}
+
 // Volume 3's start scene, a real one (the sample course's).
 QByteArray SampleStartScene()
 {
@@ -694,8 +738,14 @@ TEST(CourseVolumes, OnlyADamagedStartSceneCallsForARepair)
     RegisterObjectKinds();
     const QByteArray scene = SampleStartScene();
     ASSERT_GT(scene.size(), SceneFile::HeaderSize + SceneFile::InfoSize + 100);
-    QByteArray tooMany = scene;
+    // As large as a file of that many objects would be at least.
+    QByteArray tooMany = scene + QByteArray(3 * (SceneFile::MaxObjects + 1), '\0');
     qToLittleEndian<int32_t>(SceneFile::MaxObjects + 1, tooMany.data() + SceneFile::HeaderSize);
+    // A count past the limit that the file cannot hold, its check value
+    // right: damaged bytes.
+    QByteArray countDamaged = scene;
+    qToLittleEndian<int32_t>(SceneFile::MaxObjects + 1, countDamaged.data() + SceneFile::HeaderSize);
+    const QByteArray infoDamaged = WrittenSceneDamagedInItsInfoRecord();
     QByteArray otherVersion = scene;
     qToLittleEndian<uint32_t>(0x00070000, otherVersion.data() + SceneFile::SignatureSize);
     struct TCase {
@@ -716,6 +766,8 @@ TEST(CourseVolumes, OnlyADamagedStartSceneCallsForARepair)
             [](const QString& path) { return strings::VolumeFileNotOpened(3, path); } },
         { "more objects than a scene may hold", tooMany, false,
             [](const QString& path) { return strings::VolumeFileTooLarge(3, path); } },
+        { "garbage in its info record's counts and check value", infoDamaged, true },
+        { "a count the file cannot hold", countDamaged, true },
         { "a folder in its place", std::nullopt, false,
             [](const QString& path) {
                 TCourseInstallResult fault;
@@ -798,6 +850,225 @@ TEST_F(VolumeOpenTest, AStartSceneThatCannotBeReadIsToldAndNothingOfTheVolumeIsT
     Advance(110);
     EXPECT_EQ(QFileInfo(Scene().SceneFilename).fileName(), QStringLiteral("User.gmf"));
     EXPECT_TRUE(Window->Player().Playing());
+}
+
+// What a downloaded volume's folder holds, every name.
+QStringList Held(const TVolumeCourse& v, int32_t n)
+{
+    QStringList names = QDir(v.In(QStringLiteral("English%1").arg(n)))
+                            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+// A downloaded archive that cannot be unpacked here for what it holds (a name
+// longer than the disk takes, two names that are one on a disk that ignores
+// letter case, a file and a folder of one name, a name the unpack keeps for
+// its mark) is deleted and told, so that the next press downloads again;
+// nothing of it is written, and no mark is left.
+TEST_F(CourseVolumesTest, ADownloadedArchiveThatCannotBeUnpackedHereIsDeletedAndTold)
+{
+    const QString archive = V.In(QStringLiteral("English3/English3.zip"));
+    struct TCase {
+        const char* What;
+        platform::TZipEntry Extra;
+        QString Message;
+    };
+    const TCase cases[] = {
+        { "an entry name longer than the disk takes", { QStringLiteral("lessons/") + LongEntryName(), "long" },
+            strings::VolumeDownloadNotHeld(3, QStringLiteral("lessons/") + LongEntryName()) },
+        { "User.gmf beside an empty USER.GMF", { QStringLiteral("USER.GMF"), {} }, strings::VolumeDownloadRefused(3) },
+        { "a file and a folder of one name", { QStringLiteral("lessons"), "a file" },
+            strings::VolumeDownloadRefused(3) },
+        { "an entry named as the unpack's mark", { QStringLiteral(".unzip-unfinished"), {} },
+            strings::VolumeDownloadRefused(3) },
+    };
+    ASSERT_TRUE(QDir().mkpath(V.In(QStringLiteral("English3"))));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::vector<platform::TZipEntry> entries = VolumeEntries(3);
+        entries.push_back(c.Extra);
+        ASSERT_TRUE(platform::WriteZip(archive, entries));
+        TVolumeArchiveJob job;
+        V.Run(job, TVolumeArchiveJob::TKind::Downloaded, 3, false);
+        EXPECT_EQ(job.Outcome(), TVolumeOutcome::Failed);
+        EXPECT_EQ(job.Message(), c.Message) << job.Message().toStdString();
+        EXPECT_EQ(Held(V, 3), QStringList()) << "deleted, and nothing of it written";
+        EXPECT_FALSE(V.Data->IsEnglishAvailable(3));
+    }
+    // A fault that passes (the disk fills) keeps it for the next press.
+    ASSERT_TRUE(platform::WriteZip(archive, VolumeEntries(3)));
+    platform::SetZipWriteFaultForTesting(
+        [](const QString& entry) { return entry == QStringLiteral("lessons/one.gmf") ? ENOSPC : 0; });
+    TVolumeArchiveJob job;
+    V.Run(job, TVolumeArchiveJob::TKind::Downloaded, 3, false);
+    platform::SetZipWriteFaultForTesting({});
+    EXPECT_EQ(job.Outcome(), TVolumeOutcome::Failed);
+    EXPECT_EQ(Held(V, 3), QStringList { QStringLiteral("English3.zip") });
+    V.Run(job, TVolumeArchiveJob::TKind::Downloaded, 3, false);
+    EXPECT_EQ(job.Outcome(), TVolumeOutcome::Ready) << job.Message().toStdString();
+    EXPECT_TRUE(V.Data->IsEnglishAvailable(3));
+    EXPECT_FALSE(QFileInfo::exists(archive));
+}
+
+// A complete downloaded archive that this machine cannot read now (its mode,
+// too many open files, too little memory, a read error, no libzip) is not
+// taken for a wrong one: it stays, the box tells the cause in the words a
+// volume press uses, and once the cause has passed the next press unpacks it.
+TEST_F(CourseVolumesTest, ADownloadedArchiveThatCannotBeReadHereStaysAndItsCauseIsTold)
+{
+    const QString archive = V.In(QStringLiteral("English3/English3.zip"));
+    const QByteArray bytes = VolumeZip(3);
+    const QByteArray sha256 = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    // Inside the first file's data (the directory is read at the end).
+    const int64_t data = 100;
+    struct TCase {
+        const char* What;
+        platform::TZipReadFault Fault; // none: the mode forbids reading it
+        QString Message;
+        bool Checksum = false;
+        bool NoLibrary = false;
+    };
+    const TCase cases[] = {
+        { "a mode that forbids reading it", {},
+            strings::VolumeFileUnreadable(3, archive, platform::SystemErrorText(EACCES), true) },
+        { "a mode that forbids reading it, with a checksum to match", {},
+            strings::VolumeFileUnreadable(3, archive, platform::SystemErrorText(EACCES), true), true },
+        { "too many open files", { -1, EMFILE }, strings::VolumeFileNotOpened(3, archive) },
+        { "too little memory", { -1, ENOMEM }, strings::VolumeFileNotOpened(3, archive) },
+        { "a read error in its data", { data, EIO },
+            strings::VolumeFileUnreadable(3, archive, platform::SystemErrorText(EIO), false) },
+        { "no libzip", {}, strings::VolumeNoZipLibrary(3), false, true },
+    };
+    ASSERT_TRUE(QDir().mkpath(V.In(QStringLiteral("English3"))));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_TRUE(platform::SaveFileAtomic(archive, bytes));
+        const bool unreadable = !c.Fault.Error && !c.NoLibrary;
+        if (unreadable)
+            ASSERT_TRUE(QFile::setPermissions(archive, QFileDevice::WriteOwner));
+        if (c.Fault.Error)
+            platform::SetZipReadFaultForTesting([&](const QString&) { return c.Fault; });
+        platform::SetZipLibraryMissingForTesting(c.NoLibrary);
+        TVolumeArchiveJob job;
+        job.Sha256 = c.Checksum ? sha256 : QByteArray();
+        {
+            // The job's thread starts without the rights too.
+            std::optional<TWithoutReadRights> noRights;
+            if (unreadable)
+                noRights.emplace();
+            V.Run(job, TVolumeArchiveJob::TKind::Downloaded, 3, false);
+        }
+        platform::SetZipReadFaultForTesting({});
+        platform::SetZipLibraryMissingForTesting(false);
+        EXPECT_EQ(job.Outcome(), TVolumeOutcome::Failed);
+        EXPECT_EQ(job.Message(), c.Message) << job.Message().toStdString();
+        EXPECT_EQ(Held(V, 3), QStringList { QStringLiteral("English3.zip") }) << "kept, and nothing written";
+        ASSERT_TRUE(QFile::setPermissions(archive, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        EXPECT_EQ(V.Read(QStringLiteral("English3/English3.zip")), bytes);
+    }
+    TVolumeArchiveJob job;
+    job.Sha256 = sha256;
+    V.Run(job, TVolumeArchiveJob::TKind::Downloaded, 3, false);
+    EXPECT_EQ(job.Outcome(), TVolumeOutcome::Ready) << job.Message().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(archive));
+    EXPECT_TRUE(V.Data->IsEnglishAvailable(3));
+}
+
+// A shipped volume's archive that cannot be read here is neither put back
+// from the shipped course nor kept beside: the cause is told.
+TEST_F(CourseVolumesTest, AShippedArchiveThatCannotBeReadHereIsLeftAsItIs)
+{
+    const QByteArray shipped = V.Shipped.Read(QStringLiteral("Data/English1.zip"));
+    platform::SetZipReadFaultForTesting([&](const QString& path) {
+        return path == V.Archive(1) ? platform::TZipReadFault { 100, EIO } : platform::TZipReadFault {};
+    });
+    TVolumeArchiveJob job;
+    V.Run(job, TVolumeArchiveJob::TKind::Extract, 1);
+    platform::SetZipReadFaultForTesting({});
+    EXPECT_EQ(job.Outcome(), TVolumeOutcome::Failed);
+    EXPECT_EQ(job.Message(), strings::VolumeFileUnreadable(1, V.Archive(1), platform::SystemErrorText(EIO), false))
+        << job.Message().toStdString();
+    EXPECT_EQ(V.Read(QStringLiteral("Data/English1.zip")), shipped);
+    EXPECT_FALSE(QFileInfo::exists(V.Archive(1) + QStringLiteral(".old")));
+    EXPECT_FALSE(V.Data->IsEnglishAvailable(1));
+}
+
+// A whole volume opened with its downloaded archive still beside it (the
+// program ended between the unpack's last file and the archive's deletion):
+// the archive goes, under the install's lock; not while the lock is another's,
+// not while the unpack's mark says the volume is not whole, never a folder
+// there. A shipped volume's archive in the application folder stays.
+TEST_F(CourseVolumesTest, ADownloadedArchiveBesideAWholeVolumeIsRemoved)
+{
+    const QString folder = V.In(QStringLiteral("English3"));
+    const QString archive = folder + QStringLiteral("/English3.zip");
+    ASSERT_TRUE(platform::ExtractZipData(VolumeZip(3), folder).Ok());
+    ASSERT_TRUE(platform::SaveFileAtomic(archive, VolumeZip(3)));
+    ASSERT_TRUE(V.Data->IsEnglishAvailable(3));
+
+    const QString mark = folder + QStringLiteral("/.unzip-unfinished");
+    ASSERT_TRUE(platform::SaveFileAtomic(mark, {}));
+    EXPECT_FALSE(RemoveUnpackedDownload(*V.Data, 3));
+    EXPECT_TRUE(QFileInfo::exists(archive));
+    ASSERT_TRUE(QFile::remove(mark));
+
+    {
+        // Another start installs, or an unpack runs.
+        const int fd = ::open(QFile::encodeName(V.Course()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        EXPECT_FALSE(RemoveUnpackedDownload(*V.Data, 3));
+        ::close(fd);
+    }
+    EXPECT_TRUE(QFileInfo::exists(archive));
+
+    EXPECT_TRUE(RemoveUnpackedDownload(*V.Data, 3));
+    EXPECT_FALSE(QFileInfo::exists(archive));
+    EXPECT_TRUE(V.Data->IsEnglishAvailable(3));
+
+    ASSERT_TRUE(QDir().mkpath(archive));
+    EXPECT_FALSE(RemoveUnpackedDownload(*V.Data, 3));
+    EXPECT_TRUE(QFileInfo(archive).isDir());
+
+    ASSERT_TRUE(platform::ExtractZipData(VolumeZip(1), V.In(QStringLiteral("English1"))).Ok());
+    EXPECT_FALSE(RemoveUnpackedDownload(*V.Data, 1));
+    EXPECT_TRUE(QFileInfo(V.Archive(1)).isFile()) << "the shipped volume's stays";
+}
+
+// Pressed: a downloaded volume whose archive an unpack left beside it opens,
+// and the archive goes; a volume whose start scene is damaged in its info
+// record (garbage where its counts and check value belong) is mended by
+// unpacking it again and opens, with no box.
+TEST_F(VolumeOpenTest, APressTidiesAWholeVolumeAndMendsADamagedInfoRecord)
+{
+    const QString three = Course.File(QStringLiteral("English3"));
+    ASSERT_TRUE(platform::ExtractZipData(course::VolumeArchive(3), three).Ok());
+    ASSERT_TRUE(platform::SaveFileAtomic(three + QStringLiteral("/English3.zip"), course::VolumeArchive(3)));
+    Window->PlayerUserEvent(&Scene(), nullptr, 101, 3);
+    Advance(110);
+    EXPECT_EQ(SceneName(), QStringLiteral("User.gmf"));
+    EXPECT_FALSE(QFileInfo::exists(three + QStringLiteral("/English3.zip")));
+    Window->PlayerUserEvent(&Scene(), nullptr, 102, 0);
+    Advance(1200);
+    ASSERT_EQ(SceneName(), QStringLiteral("Main.gmf"));
+
+    const QString one = Course.File(QStringLiteral("English1"));
+    ASSERT_TRUE(platform::ExtractZipData(course::VolumeArchive(1), one).Ok());
+    QByteArray start = platform::ReadFileBounded(one + QStringLiteral("/User.gmf"), 1 << 26).value_or(QByteArray());
+    ASSERT_GT(start.size(), SceneFile::HeaderSize + 20);
+    const QByteArray whole = start;
+    start.replace(SceneFile::HeaderSize, 20, QByteArray(20, '\x5A'));
+    ASSERT_TRUE(platform::SaveFileAtomic(one + QStringLiteral("/User.gmf"), start));
+    Window->PlayerUserEvent(&Scene(), nullptr, 101, 1);
+    Advance(110);
+    ASSERT_TRUE(test::PumpEventsUntil([&] { return !Window->VolumeJobsPending(); }));
+    Advance(110);
+    EXPECT_TRUE(Window->MessageBox() == nullptr || !Window->MessageBox()->Visible())
+        << Window->MessageBox()->MessageLabel().Text().toStdString();
+    EXPECT_EQ(SceneName(), QStringLiteral("User.gmf"));
+    EXPECT_TRUE(Window->Player().Playing());
+    EXPECT_EQ(platform::ReadFileBounded(one + QStringLiteral("/User.gmf"), 1 << 26), whole);
 }
 
 } // namespace

@@ -34,7 +34,7 @@ std::string Describe(const std::vector<TPathPoint>& e)
     return s;
 }
 
-// The symbol tables' dot, in design units, as the original tools wrote it.
+// The symbol tables' dot, in design units, as the symbol tables store it.
 const char* const kDot =
     "M81.73828125,144.7265625 C81.73828125,154.622406005859 78.2552032470703,163.05339050293 71.2890625,170.01953125 "
     "C64.3229141235352,176.98567199707 55.9244766235352,180.46875 46.09375,180.46875 C36.1979141235352,180.46875 "

@@ -13,7 +13,10 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace mirelo::platform {
@@ -72,7 +75,12 @@ protected:
     test::TempFolder Folder;
     QString Target() const { return Folder.File(QStringLiteral("volume")); }
 
-    void TearDown() override { SetDiskFreeBytesForTesting({}); }
+    void TearDown() override
+    {
+        SetDiskFreeBytesForTesting({});
+        SetZipReadFaultForTesting({});
+        SetZipLibraryMissingForTesting(false);
+    }
 };
 
 TEST(ZipEntryNames, OnlyNamesThatStayInsideTheFolderPass)
@@ -406,6 +414,146 @@ TEST_F(ZipArchive, CancellingStopsBeforeAnythingIsPutInPlace)
     const std::atomic<bool> cancel { true };
     EXPECT_EQ(ExtractZipData(archive, Target(), {}, &cancel).Error, TZipError::Cancelled);
     EXPECT_EQ(Tree(Target()), QStringList {});
+}
+
+// Names that are one on a disk that ignores letter case (FAT, exFAT, NTFS),
+// a file and a folder of one name, and a name the extraction keeps for its
+// own files at the top: refused before anything is written, on every disk.
+TEST_F(ZipArchive, NamesThatCannotAllBePutInPlaceAreRefusedBeforeWriting)
+{
+    const QByteArray scene(100, 's');
+    struct TCase {
+        const char* What;
+        std::vector<TZipEntry> Entries;
+    };
+    const TCase cases[] = {
+        { "two names in other letter cases",
+            { { QStringLiteral("User.gmf"), scene }, { QStringLiteral("USER.GMF"), {} } } },
+        { "two folders in other letter cases",
+            { { QStringLiteral("lessons/a.gmf"), "a" }, { QStringLiteral("Lessons/b.gmf"), "b" } } },
+        { "a Vietnamese letter in both cases", { { QStringLiteral("Ư.gmf"), "a" }, { QStringLiteral("ư.gmf"), "b" } } },
+        { "a letter composed and not", { { QStringLiteral("B\u00E0i.gmf"), "a" }, { QStringLiteral("Ba\u0300i.gmf"), "b" } } },
+        { "a name with and without a trailing dot", { { QStringLiteral("note"), "a" }, { QStringLiteral("note."), "b" } } },
+        { "a file, then a folder of its name", { { QStringLiteral("lessons"), "a" }, { QStringLiteral("lessons/b.gmf"), "b" } } },
+        { "a folder, then a file of its name", { { QStringLiteral("lessons/b.gmf"), "b" }, { QStringLiteral("LESSONS"), "a" } } },
+        { "a folder entry and a file of one name", { { QStringLiteral("lessons/"), {} }, { QStringLiteral("lessons"), "a" } } },
+        { "the unfinished extraction's mark", { { QStringLiteral("a.gmf"), "a" }, { QStringLiteral(".unzip-unfinished"), {} } } },
+        { "the mark in another letter case", { { QStringLiteral(".UNZIP-Unfinished"), {} } } },
+        { "a private folder's name", { { QStringLiteral(".unzip-Ab12Cd/x.gmf"), "x" } } },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        const QByteArray archive = BuildZip(c.Entries);
+        ASSERT_FALSE(archive.isEmpty());
+        Folder.Write(QStringLiteral("a.zip"), archive);
+        TZipContents contents;
+        EXPECT_EQ(ListZip(Folder.File(QStringLiteral("a.zip")), contents).Error, TZipError::UnsafeEntry);
+        const TZipResult result = ExtractZipData(archive, Target());
+        EXPECT_EQ(result.Error, TZipError::UnsafeEntry) << result.Message.toStdString();
+        EXPECT_EQ(result.Entry, c.Entries.back().Name);
+        EXPECT_EQ(Tree(Target()), QStringList {});
+        EXPECT_FALSE(ZipExtractionUnfinished(Target()));
+    }
+    // One folder named twice alike, the mark's name below the top, and names
+    // that only look alike pass.
+    const std::vector<TZipEntry> fine { { QStringLiteral("lessons/"), {} }, { QStringLiteral("lessons/a.gmf"), "a" },
+        { QStringLiteral("lessons/b.gmf"), "b" }, { QStringLiteral("lessons/.unzip-unfinished"), "n" },
+        { QStringLiteral("bài.gmf"), "1" }, { QStringLiteral("bai.gmf"), "2" } };
+    const TZipResult result = ExtractZipData(BuildZip(fine), Target());
+    EXPECT_TRUE(result.Ok()) << result.Message.toStdString();
+    EXPECT_FALSE(ZipExtractionUnfinished(Target()));
+    EXPECT_EQ(Folder.Read(QStringLiteral("volume/lessons/.unzip-unfinished")), "n");
+}
+
+// A name the folder's file system cannot hold (longer than a name may be
+// there) is the archive's fault, found in the private folder: nothing is put
+// in place and no mark is left.
+TEST_F(ZipArchive, ANameTheDiskCannotHoldFailsTheArchiveBeforeAnythingIsInPlace)
+{
+    const long longest = ::pathconf(QFile::encodeName(Folder.Path()).constData(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 0);
+    for (const QString& name : { QString(int(longest) + 45, u'a') + QStringLiteral(".gmf"),
+             QStringLiteral("lessons/") + QString(int(longest) + 1, u'b') + QStringLiteral("/one.gmf") }) {
+        SCOPED_TRACE(name.size());
+        QDir(Target()).removeRecursively();
+        const QByteArray archive = BuildZip({ { QStringLiteral("User.gmf"), "u" }, { name, "long" } });
+        TZipContents contents;
+        Folder.Write(QStringLiteral("a.zip"), archive);
+        EXPECT_TRUE(ListZip(Folder.File(QStringLiteral("a.zip")), contents).Ok()) << "only the disk can tell";
+        const TZipResult result = ExtractZipData(archive, Target());
+        EXPECT_EQ(result.Error, TZipError::NotHeld) << result.Message.toStdString();
+        EXPECT_EQ(result.SystemError, ENAMETOOLONG);
+        EXPECT_EQ(result.Entry, name);
+        EXPECT_EQ(Tree(Target()), QStringList {});
+    }
+}
+
+// The lowest descriptor number free now.
+int NextDescriptor()
+{
+    const int fd = ::dup(0);
+    ::close(fd);
+    return fd;
+}
+
+// An archive this machine cannot read now (too many open files, too little
+// memory, a bad block, no libzip) is told as such, never as a damaged one;
+// once it can be read, it extracts.
+TEST_F(ZipArchive, AnArchiveThatCannotBeReadHereIsNotTakenForADamagedOne)
+{
+    const QByteArray payload = test::PatternBytes(200000, 5);
+    const QString path = Folder.File(QStringLiteral("a.zip"));
+    ASSERT_TRUE(WriteZip(path, { { QStringLiteral("a.bin"), payload }, { QStringLiteral("b.bin"), "b" } }));
+    struct TCase {
+        const char* What;
+        TZipReadFault Fault;
+        bool Listed; // the listing reads only the archive's directory
+    };
+    const TCase cases[] = {
+        { "too many open files", { -1, EMFILE }, false },
+        { "too little memory", { -1, ENOMEM }, false },
+        { "a bad block in the directory", { QFileInfo(path).size() - 30, EIO }, false },
+        { "a bad block in a file's data", { 5000, EIO }, true },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        SetZipReadFaultForTesting([&](const QString& archive) { return archive == path ? c.Fault : TZipReadFault {}; });
+        TZipContents contents;
+        const TZipResult listed = ListZip(path, contents);
+        const TZipResult extracted = ExtractZip(path, Target());
+        const TZipResult verified = VerifyZip(path, Target());
+        SetZipReadFaultForTesting({});
+        if (c.Listed) {
+            EXPECT_TRUE(listed.Ok());
+        } else {
+            EXPECT_EQ(listed.Error, TZipError::Unreadable);
+            EXPECT_EQ(listed.SystemError, c.Fault.Error);
+            EXPECT_EQ(verified.Error, TZipError::Unreadable);
+        }
+        EXPECT_EQ(extracted.Error, TZipError::Unreadable) << extracted.Message.toStdString();
+        EXPECT_EQ(extracted.SystemError, c.Fault.Error);
+        EXPECT_EQ(Tree(Target()), QStringList {});
+    }
+    // Too many files open for real: the descriptor limit reached.
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = rlim_t(NextDescriptor());
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    TZipContents contents;
+    const TZipResult full = ListZip(path, contents);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(full.Error, TZipError::Unreadable);
+    EXPECT_EQ(full.SystemError, EMFILE);
+
+    SetZipLibraryMissingForTesting(true);
+    EXPECT_EQ(ExtractZip(path, Target()).Error, TZipError::NoLibrary);
+    EXPECT_EQ(ListZip(path, contents).Error, TZipError::NoLibrary);
+    SetZipLibraryMissingForTesting(false);
+
+    const TZipResult result = ExtractZip(path, Target());
+    EXPECT_TRUE(result.Ok()) << result.Message.toStdString();
+    EXPECT_EQ(Folder.Read(QStringLiteral("volume/a.bin")), payload);
 }
 
 } // namespace

@@ -172,7 +172,7 @@ TEST(FormulaNumberHelpers, NumberForms)
     }
 }
 
-TEST(FormulaNumberHelpers, HexTextKeepsTheOriginalDigitRule)
+TEST(FormulaNumberHelpers, HexTextReadsEachCharacterByItsLowestByte)
 {
     struct Case {
         const char16_t* text;

@@ -19,10 +19,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace mirelo::platform {
 
@@ -77,6 +80,22 @@ int TestWriteFault(const QString& entry)
     return WriteFault() ? WriteFault()(entry) : 0;
 }
 
+std::function<TZipReadFault(const QString&)>& ReadFault()
+{
+    static std::function<TZipReadFault(const QString&)> fault;
+    return fault;
+}
+
+// How a test asks the reading of the archive at path to fail; Error 0 for
+// not at all.
+TZipReadFault TestReadFault(const QString& path)
+{
+    std::lock_guard lock(gWriteFaultLock);
+    return ReadFault() ? ReadFault()(path) : TZipReadFault {};
+}
+
+std::atomic<bool> gLibraryMissing { false };
+
 // True when err tells that the file system holding folder can make no more
 // files or folders: out of space, with no free inodes left (seen before the
 // extraction's own files and folders are removed, which frees some again).
@@ -94,29 +113,196 @@ TZipResult NoNamesFailure(const QString& folder, const QString& entry = {})
     return result;
 }
 
-// The archive from a file or from bytes (which must outlive it).
-TArchive OpenArchive(const QString* path, const QByteArray* data, QString& why)
+// The archive cannot be read on this machine (err: why).
+TZipResult ReadFailure(int err, const QString& message, const QString& entry = {})
 {
-    // libzip reads an empty file as an archive without entries; it is none.
-    if (path ? QFileInfo(*path).size() == 0 : data->isEmpty()) {
-        why = QStringLiteral("empty file");
-        return nullptr;
+    TZipResult result
+        = Failure(TZipError::Unreadable, QStringLiteral("%1: %2").arg(message, SystemErrorText(err)), entry);
+    result.SystemError = err;
+    return result;
+}
+
+// The archive's file, read through its own descriptor, so that what the
+// system answers reaches libzip's errors as it is (ZIP_ER_READ with errno):
+// a failed read is this machine's, not the archive's.
+struct TFileSource {
+    int Fd = -1;
+    int64_t Size = 0;
+    int64_t Offset = 0;
+    TZipReadFault Fault; // a test's
+    zip_error_t Error {};
+};
+
+// The system's error number of the last read of an archive file that failed
+// on this thread (libzip calls its source on the thread that reads, and
+// reports a failed read of an entry's data as a premature end of the file).
+thread_local int tFailedRead = 0;
+
+// Records a failed read (err) for libzip and for this thread.
+zip_int64_t ReadFailed(TFileSource& source, int err)
+{
+    tFailedRead = err;
+    Zip().error_set(&source.Error, ZIP_ER_READ, err);
+    return -1;
+}
+
+zip_int64_t FileSourceCall(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto* source = static_cast<TFileSource*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        source->Offset = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const int64_t want = std::min<int64_t>(int64_t(std::min<zip_uint64_t>(length, INT64_MAX)),
+            std::max<int64_t>(0, source->Size - source->Offset));
+        if (source->Fault.Error && source->Offset <= source->Fault.At && source->Fault.At < source->Offset + want)
+            return ReadFailed(*source, source->Fault.Error);
+        int64_t done = 0;
+        while (done < want) {
+            const ssize_t n = ::pread(source->Fd, static_cast<char*>(data) + done, size_t(want - done),
+                off_t(source->Offset + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return ReadFailed(*source, errno);
+            if (n == 0)
+                break;
+            done += n;
+        }
+        source->Offset += done;
+        return done;
     }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        if (length < sizeof(zip_stat_t)) {
+            Zip().error_set(&source->Error, ZIP_ER_INVAL, 0);
+            return -1;
+        }
+        auto* st = static_cast<zip_stat_t*>(data);
+        Zip().stat_init(st);
+        st->size = zip_uint64_t(source->Size);
+        st->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return Zip().error_to_data(&source->Error, data, length);
+    case ZIP_SOURCE_SEEK: {
+        const zip_int64_t at = Zip().source_seek_compute_offset(
+            zip_uint64_t(source->Offset), zip_uint64_t(source->Size), data, length, &source->Error);
+        if (at < 0)
+            return -1;
+        source->Offset = at;
+        return 0;
+    }
+    case ZIP_SOURCE_TELL:
+        return source->Offset;
+    case ZIP_SOURCE_FREE:
+        ::close(source->Fd);
+        Zip().error_fini(&source->Error);
+        delete source;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return Zip().source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+            ZIP_SOURCE_ERROR, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_FREE, ZIP_SOURCE_SUPPORTS, -1);
+    default:
+        Zip().error_set(&source->Error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+// The system's error number of a libzip error that this machine caused (a
+// read of the archive's file that failed, memory that ran out), or 0 for one
+// the archive's bytes caused. tFailedRead must have been cleared before the
+// call that failed.
+int LocalCause(const zip_error_t* error)
+{
+    if (tFailedRead)
+        return tFailedRead;
+    const int system = Zip().error_code_system(error);
+    switch (Zip().error_code_zip(error)) {
+    case ZIP_ER_READ:
+    case ZIP_ER_OPEN:
+    case ZIP_ER_TELL:
+        return system ? system : EIO;
+    case ZIP_ER_MEMORY:
+        return ENOMEM;
+    case ZIP_ER_ZLIB:
+        return system == Z_MEM_ERROR ? ENOMEM : 0;
+    default:
+        return 0;
+    }
+}
+
+// The archive from a file or from bytes (which must outlive it); a failure
+// tells whether the archive or this machine is to blame.
+TArchive OpenArchive(const QString* path, const QByteArray* data, std::optional<TZipResult>& failed)
+{
+    const QString name = path ? *path : QString();
     zip_error_t error;
     Zip().error_init(&error);
-    zip_t* archive = nullptr;
+    zip_source_t* source = nullptr;
     if (path) {
-        int code = 0;
-        archive = Zip().open(QFile::encodeName(*path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-        if (!archive)
-            Zip().error_init_with_code(&error, code);
-    } else if (zip_source_t* source = Zip().source_buffer_create(data->constData(), zip_uint64_t(data->size()), 0, &error)) {
+        const TZipReadFault fault = TestReadFault(*path);
+        if (fault.Error && fault.At < 0) {
+            failed = ReadFailure(fault.Error, QStringLiteral("cannot open the archive"), name);
+            return nullptr;
+        }
+        // Not blocking on a pipe: only a regular file is read.
+        const int fd = ::open(QFile::encodeName(*path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            const int err = errno;
+            if (fd >= 0)
+                ::close(fd);
+            // No archive there is none to read, rather than one this
+            // machine cannot read.
+            failed = err == ENOENT || err == ENOTDIR
+                ? Failure(TZipError::Open, QStringLiteral("cannot open the archive: no such file"), name)
+                : ReadFailure(err, QStringLiteral("cannot open the archive"), name);
+            return nullptr;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            ::close(fd);
+            failed = Failure(TZipError::Open, QStringLiteral("cannot open the archive: not a regular file"), name);
+            return nullptr;
+        }
+        // libzip reads an empty file as an archive without entries; it is none.
+        if (st.st_size == 0) {
+            ::close(fd);
+            failed = Failure(TZipError::Open, QStringLiteral("cannot open the archive: empty file"), name);
+            return nullptr;
+        }
+        auto* state = new TFileSource { fd, int64_t(st.st_size), 0, fault, {} };
+        Zip().error_init(&state->Error);
+        source = Zip().source_function_create(&FileSourceCall, state, &error);
+        if (!source) {
+            ::close(fd);
+            Zip().error_fini(&state->Error);
+            delete state;
+        }
+    } else if (data->isEmpty()) {
+        Zip().error_fini(&error);
+        failed = Failure(TZipError::Open, QStringLiteral("cannot open the archive: empty data"));
+        return nullptr;
+    } else {
+        source = Zip().source_buffer_create(data->constData(), zip_uint64_t(data->size()), 0, &error);
+    }
+    zip_t* archive = nullptr;
+    tFailedRead = 0;
+    if (source) {
         archive = Zip().open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
         if (!archive)
             Zip().source_free(source);
     }
-    if (!archive)
-        why = QString::fromUtf8(Zip().error_strerror(&error));
+    if (!archive) {
+        const QString why = QString::fromUtf8(Zip().error_strerror(&error));
+        if (const int err = LocalCause(&error))
+            failed = ReadFailure(err, QStringLiteral("cannot read the archive"), name);
+        else
+            failed = Failure(TZipError::Open, QStringLiteral("cannot open the archive: %1").arg(why), name);
+    }
     Zip().error_fini(&error);
     return TArchive(archive);
 }
@@ -137,6 +323,61 @@ struct TPlan {
     int32_t Files = 0;
 };
 
+// A name as a disk that ignores letter case sees it (FAT, exFAT, NTFS, a
+// folder of ext4 that folds case): composed, case-folded, without the
+// trailing dots and blanks FAT and NTFS drop.
+QString FoldedName(const QString& part)
+{
+    QString folded = part.normalized(QString::NormalizationForm_C).toCaseFolded();
+    while (folded.endsWith(u'.') || folded.endsWith(u' '))
+        folded.chop(1);
+    return folded;
+}
+
+// The names of an archive's files and folders as one disk or another may
+// see them: two names that are one on a disk that ignores letter case, or a
+// file and a folder of one name, cannot both be put in place. Refusing them
+// on every disk (rather than asking how the target folds, which no file
+// system tells for every letter) keeps an archive's meaning the same
+// wherever it is unpacked; the course's own names are looked up in any
+// letter case anyway.
+class TFoldedNames {
+public:
+    // The refusal, when path (a folder or a file) clashes with a name seen
+    // before.
+    std::optional<QString> Claim(const QString& path, bool folder)
+    {
+        QStringList folded;
+        for (const QString& part : path.split(u'/'))
+            folded.push_back(FoldedName(part));
+        const auto [at, added] = FNames.try_emplace(folded.join(u'/'), path, folder);
+        if (added || (at->second.first == path && folder && at->second.second))
+            return std::nullopt;
+        if (folder != at->second.second)
+            return QStringLiteral("a file and a folder of one name");
+        return QStringLiteral("two names that are one on a disk that ignores letter case");
+    }
+    // The same for the folders path lies in.
+    std::optional<QString> ClaimFolders(const QString& path)
+    {
+        for (qsizetype slash = path.indexOf(u'/'); slash > 0; slash = path.indexOf(u'/', slash + 1))
+            if (std::optional<QString> clash = Claim(path.left(slash), true))
+                return clash;
+        return std::nullopt;
+    }
+
+private:
+    std::map<QString, std::pair<QString, bool>> FNames;
+};
+
+// True when the top of an entry's path is a name the extraction keeps for
+// its own files in the target folder (its mark, the mark's temporary file,
+// its private folders): an entry of that name would be taken for them.
+bool ExtractionsOwnName(const QString& path)
+{
+    return FoldedName(path.section(u'/', 0, 0)).startsWith(QStringLiteral(".unzip-"));
+}
+
 // Checks every entry's name, kind and size; a refusal fails the archive.
 std::optional<TZipResult> PlanEntries(zip_t* archive, const TZipLimits& limits, TPlan& plan)
 {
@@ -146,6 +387,7 @@ std::optional<TZipResult> PlanEntries(zip_t* archive, const TZipLimits& limits, 
     if (count > limits.MaxEntries)
         return Failure(TZipError::TooManyEntries, QStringLiteral("%1 entries, more than %2").arg(count).arg(limits.MaxEntries));
     std::set<QString> paths;
+    TFoldedNames folded;
     for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) {
         zip_stat_t st;
         Zip().stat_init(&st);
@@ -178,6 +420,12 @@ std::optional<TZipResult> PlanEntries(zip_t* archive, const TZipLimits& limits, 
         }
         if (!entry.Folder && !paths.insert(entry.Path).second)
             return Failure(TZipError::Corrupt, QStringLiteral("file entry appears twice"), entry.Name);
+        if (ExtractionsOwnName(entry.Path))
+            return Failure(TZipError::UnsafeEntry, QStringLiteral("a name the extraction keeps for its own files"),
+                entry.Name);
+        if (std::optional<QString> clash = folded.ClaimFolders(entry.Path); clash
+            || (clash = folded.Claim(entry.Path, entry.Folder)))
+            return Failure(TZipError::UnsafeEntry, *clash, entry.Name);
         if (entry.Folder && st.size > 0)
             return Failure(TZipError::Corrupt, QStringLiteral("folder entry holds data"), entry.Name);
         if (st.size > zip_uint64_t(limits.MaxTotalBytes) || plan.TotalBytes + int64_t(st.size) > limits.MaxTotalBytes)
@@ -223,17 +471,24 @@ template<typename Sink>
 std::optional<TZipResult> ReadEntry(zip_t* archive, const TEntryPlan& entry, std::vector<char>& buffer,
     const std::atomic<bool>* cancel, Sink sink)
 {
+    tFailedRead = 0;
     TEntryFile file(Zip().fopen_index(archive, entry.Index, 0));
-    if (!file)
+    if (!file) {
+        if (const int err = LocalCause(Zip().get_error(archive)))
+            return ReadFailure(err, QStringLiteral("cannot read the archive"), entry.Name);
         return Failure(TZipError::Corrupt, QString::fromUtf8(Zip().strerror(archive)), entry.Name);
+    }
     int64_t total = 0;
     uLong crc = crc32(0L, Z_NULL, 0);
     for (;;) {
         if (cancel && cancel->load())
             return Failure(TZipError::Cancelled, QStringLiteral("cancelled"), entry.Name);
         const zip_int64_t n = Zip().fread(file.get(), buffer.data(), zip_uint64_t(buffer.size()));
-        if (n < 0)
+        if (n < 0) {
+            if (const int err = LocalCause(Zip().file_get_error(file.get())))
+                return ReadFailure(err, QStringLiteral("cannot read the archive"), entry.Name);
             return Failure(TZipError::Corrupt, QString::fromUtf8(Zip().file_strerror(file.get())), entry.Name);
+        }
         if (n == 0)
             break;
         total += n;
@@ -251,22 +506,80 @@ std::optional<TZipResult> ReadEntry(zip_t* archive, const TEntryPlan& entry, std
 
 // Makes the folders of relative path rel below root, refusing anything in the
 // way that is not a real folder (a link among them would lead outside).
-bool MakeFolders(const QString& root, const QString& rel)
+// failedAt, when given, gets the folder that could not be made, and errno
+// ENOTDIR tells that something else stands there.
+bool MakeFolders(const QString& root, const QString& rel, QString* failedAt = nullptr)
 {
     QString path = root;
     for (const QString& part : rel.split(u'/', Qt::SkipEmptyParts)) {
         path += u'/' + part;
+        if (failedAt)
+            *failedAt = path;
         const QByteArray native = QFile::encodeName(path);
         struct stat st {};
-        if (::lstat(native.constData(), &st) == 0) {
-            if (!S_ISDIR(st.st_mode))
+        if (::lstat(native.constData(), &st) != 0) {
+            if (errno != ENOENT || (::mkdir(native.constData(), 0755) != 0 && errno != EEXIST))
                 return false;
-            continue;
+            // Made, or made meanwhile; a file system that folds names may
+            // have taken it for a file of another name.
+            if (::lstat(native.constData(), &st) != 0)
+                return false;
         }
-        if (errno != ENOENT || (::mkdir(native.constData(), 0755) != 0 && errno != EEXIST))
+        if (!S_ISDIR(st.st_mode)) {
+            if (failedAt)
+                errno = ENOTDIR;
             return false;
+        }
     }
     return true;
+}
+
+// True when err, met while an entry's file or folder was made in the private
+// folder, may be the name's: the file system refuses it (too long, a
+// character it cannot hold; some answer that as a permission) or takes it
+// for a name made before.
+bool MayBeTheName(int err)
+{
+    switch (err) {
+    case EPERM:
+    case EACCES:
+    case EINVAL:
+    case ENAMETOOLONG:
+    case EILSEQ:
+    case EEXIST:
+    case EISDIR:
+    case ENOTDIR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// True when a file of a plain name can be made in folder (it is made and
+// removed again): what failed there was the name, not the folder.
+bool TakesPlainName(const QString& folder)
+{
+    for (int i = 0; i < 8; ++i) {
+        const QByteArray path = QFile::encodeName(folder + QStringLiteral("/p%1").arg(i));
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(path.constData());
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+// An entry the target's file system cannot hold as the archive names it.
+TZipResult NotHeldFailure(int err, const QString& folder, const QString& entry)
+{
+    TZipResult result = Failure(TZipError::NotHeld,
+        QStringLiteral("the file system of %1 cannot hold the entry: %2").arg(folder, SystemErrorText(err)), entry);
+    result.SystemError = err;
+    return result;
 }
 
 QString ParentOf(const QString& rel)
@@ -326,18 +639,35 @@ TZipResult Extract(zip_t* archive, const QString& folderIn, const TZipLimits& li
     if (staging.Path().isEmpty())
         return writeFailure(errno, QStringLiteral("cannot make a private folder in %1").arg(folder));
 
+    // A file or folder of an entry that could not be made in the private
+    // folder (which holds nothing but the archive's own names): the name's
+    // fault when a plain name can be made in the same folder, else this
+    // machine's.
+    auto entryFailure
+        = [&](int err, const QString& where, const QString& message, const TEntryPlan& entry) -> TZipResult {
+        if (MayBeTheName(err) && TakesPlainName(QFileInfo(where).path()))
+            return NotHeldFailure(err, folder, entry.Name);
+        return writeFailure(err, message, entry.Name);
+    };
     std::vector<char> buffer(static_cast<size_t>(kBlock));
     for (const TEntryPlan& entry : plan.Entries) {
         if (cancel && cancel->load())
             return Failure(TZipError::Cancelled, QStringLiteral("cancelled"));
         errno = 0;
-        if (!MakeFolders(staging.Path(), entry.Folder ? entry.Path : ParentOf(entry.Path)))
-            return writeFailure(errno, QStringLiteral("cannot make the entry's folder"), entry.Name);
+        QString failedAt;
+        if (!MakeFolders(staging.Path(), entry.Folder ? entry.Path : ParentOf(entry.Path), &failedAt))
+            return entryFailure(errno, failedAt, QStringLiteral("cannot make the entry's folder"), entry);
         if (entry.Folder)
             continue;
+        const QString staged = staging.Path() + u'/' + entry.Path;
+        // Something there already is another of the archive's names, as
+        // this file system sees them (it folds names its own way).
+        struct stat st {};
+        if (::lstat(QFile::encodeName(staged).constData(), &st) == 0)
+            return NotHeldFailure(EEXIST, folder, entry.Name);
         TFileHandle file;
-        if (!file.Open(staging.Path() + u'/' + entry.Path, { TOpenAccess::Create, true }))
-            return writeFailure(errno, QStringLiteral("cannot make the file"), entry.Name);
+        if (!file.Open(staged, { TOpenAccess::Create, true }))
+            return entryFailure(errno, staged, QStringLiteral("cannot make the file"), entry);
         const int fault = TestWriteFault(entry.Path);
         std::optional<TZipResult> failed
             = ReadEntry(archive, entry, buffer, cancel, [&file, fault](const char* data, int64_t size) {
@@ -351,6 +681,9 @@ TZipResult Extract(zip_t* archive, const QString& folderIn, const TZipLimits& li
         const bool synced = failed || file.Sync();
         const int syncError = errno;
         file.Close();
+        // A file larger than the file system takes (FAT's 4 GiB).
+        if (failed && failed->Error == TZipError::Write && failed->SystemError == EFBIG)
+            return NotHeldFailure(EFBIG, folder, entry.Name);
         if (failed)
             return *failed;
         if (!synced)
@@ -437,16 +770,18 @@ TZipResult Verify(zip_t* archive, const QString& folderIn, const TZipLimits& lim
     return result;
 }
 
+bool LibraryThere() { return !gLibraryMissing.load() && LibzipApi(); }
+
 template<typename Work>
 TZipResult WithArchive(const QString* path, const QByteArray* data, Work work)
 {
-    if (!LibzipApi())
-        return Failure(TZipError::Open, QStringLiteral("cannot open the archive: libzip is not available"),
+    if (!LibraryThere())
+        return Failure(TZipError::NoLibrary, QStringLiteral("cannot open the archive: libzip is not available"),
             path ? *path : QString());
-    QString why;
-    TArchive archive = OpenArchive(path, data, why);
+    std::optional<TZipResult> failed;
+    TArchive archive = OpenArchive(path, data, failed);
     if (!archive)
-        return Failure(TZipError::Open, QStringLiteral("cannot open the archive: %1").arg(why), path ? *path : QString());
+        return *failed;
     return work(archive.get());
 }
 
@@ -507,6 +842,14 @@ void SetZipWriteFaultForTesting(std::function<int(const QString& entry)> fault)
     WriteFault() = std::move(fault);
 }
 
+void SetZipReadFaultForTesting(std::function<TZipReadFault(const QString& archive)> fault)
+{
+    std::lock_guard lock(gWriteFaultLock);
+    ReadFault() = std::move(fault);
+}
+
+void SetZipLibraryMissingForTesting(bool missing) { gLibraryMissing = missing; }
+
 TZipResult ExtractZip(const QString& archivePath, const QString& folder, const TZipLimits& limits,
     const std::atomic<bool>* cancel)
 {
@@ -531,7 +874,7 @@ TZipResult VerifyZipData(const QByteArray& archive, const QString& folder, const
 
 QByteArray BuildZip(const std::vector<TZipEntry>& entries)
 {
-    if (!LibzipApi())
+    if (!LibraryThere())
         return {};
     zip_error_t error;
     Zip().error_init(&error);
