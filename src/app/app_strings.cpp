@@ -1,5 +1,7 @@
 #include "app/app_strings.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace mirelo::strings {
@@ -192,6 +194,42 @@ QString VolumeNoZipLibrary(int32_t n)
     return QStringLiteral("%1 vì máy thiếu thư viện giải nén libzip.\n"
                           "Vui lòng nhờ người quản lý máy cài đặt thư viện libzip rồi %2.")
         .arg(VolumeNotReady(n), PressVolumeAgain(n));
+}
+
+QString ChecksumSettingWrong(int32_t n, const QString& key, int32_t digits, const QString& others)
+{
+    QStringList wrong;
+    if (digits == 0 && others.isEmpty())
+        wrong << QStringLiteral("mã đang để trống");
+    else if (digits != 64)
+        wrong << QStringLiteral("mã %1 %2 ký tự 0–9, a–f (cần đúng 64)")
+                     .arg(digits < 64 ? QStringLiteral("chỉ có") : QStringLiteral("có tới"))
+                     .arg(digits);
+    if (!others.isEmpty()) {
+        QStringList names;
+        for (const QChar c : others) {
+            if (c == u' ')
+                names << QStringLiteral("dấu cách");
+            else if (c == u'\t')
+                names << QStringLiteral("dấu tab");
+            else if (!c.isPrint())
+                names << QStringLiteral("ký tự ẩn");
+            else
+                names << QStringLiteral("“%1”").arg(c);
+        }
+        names.removeDuplicates();
+        wrong << QStringLiteral("có ký tự không được dùng: %1").arg(names.join(QStringLiteral(", ")));
+    }
+    return QStringLiteral("Chưa tải được Tập %1 vì mã kiểm tra %2 trong tệp cài đặt mirelo.ini bị sai: %3. "
+                          "Vui lòng sửa lại mã rồi mở lại ứng dụng.")
+        .arg(QString::number(n), key, wrong.join(QStringLiteral(" và ")));
+}
+
+QString ArchiveTooLarge(int32_t n, int64_t maxBytes)
+{
+    return QStringLiteral("Chưa tải được Tập %1 vì server báo tệp dữ liệu của tập này lớn hơn mức ứng dụng tải "
+                          "được (tối đa %2 GB). Vui lòng báo cho nơi cung cấp dữ liệu rồi thử lại sau.")
+        .arg(QString::number(n), QString::number(maxBytes >> 30));
 }
 
 } // namespace mirelo::strings

@@ -88,5 +88,13 @@ QString DownloadCaption();
 QString VolumeDownloadNotHeld(int32_t n, const QString& name);
 // Volume n's archive cannot be unpacked: libzip is missing on this machine.
 QString VolumeNoZipLibrary(int32_t n);
+// Volume n does not download because its checksum setting (key, in the
+// settings file) is no SHA-256: digits are the hexadecimal digits it holds,
+// others its other characters (each once). Told in the download form; the
+// settings are read when the program starts.
+QString ChecksumSettingWrong(int32_t n, const QString& key, int32_t digits, const QString& others);
+// The server says volume n's archive is larger than a download takes
+// (maxBytes).
+QString ArchiveTooLarge(int32_t n, int64_t maxBytes);
 
 } // namespace mirelo::strings

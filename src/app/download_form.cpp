@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace mirelo {
 
 namespace {
@@ -88,6 +90,8 @@ TRectangle* MakeCard(TControl* parent)
 } // namespace
 
 QString TDownloadManFrm::ArchiveName(int32_t n) { return QStringLiteral("English%1.zip").arg(n); }
+
+QString TDownloadManFrm::ChecksumSettingKey(int32_t n) { return QStringLiteral("content/sha256/%1").arg(n); }
 
 TDownloadManFrm::TDownloadManFrm(
     TMainDataObj& data, TMainFrm& host, const QString& baseUrl, const platform::THttpSettings& settings)
@@ -165,7 +169,7 @@ void TDownloadManFrm::BuildPanels()
 
     // Cancel left of retry, 14 apart, on both error panels.
     FError = MakeLayout(FDownload, 41, 142, 304, 155, false);
-    FErrorMsg = MakeLabel(FError, strings::ResourceString(strings::DownloadError), 0, 64, 18, 0xFFFFFFFFu);
+    FErrorMsg = MakeLabel(FError, strings::ResourceString(strings::DownloadError), 0, 64, ErrorFontSize, 0xFFFFFFFFu);
     FErrorMsg->SetWordWrap(true);
     FCmdErrorCancel = MakeButton(FError, strings::CancelCaption(), 24, 70, 122, 56, StopFace);
     FCmdErrorCancel->OnClick = [this](TObject*) { Leave(); };
@@ -251,6 +255,10 @@ void TDownloadManFrm::StartDownload(int32_t AGrade, const QString& AFile)
         Close();
         return;
     }
+    // A checksum setting that no archive can have is told before anything
+    // is touched (an archive left here is kept for the mended setting).
+    if (TellChecksumSetting())
+        return;
     // A volume folder that cannot take the download (a file in its place, a
     // folder that cannot be written, a link to a disk not connected) is told
     // at once: no download can mend it.
@@ -267,7 +275,7 @@ void TDownloadManFrm::StartDownload(int32_t AGrade, const QString& AFile)
         qCInfo(lcApp) << "download: volume" << FGrade << "unpacks the archive an earlier download left";
         ShowState(TState::Downloading);
         FSize->SetText(QString());
-        StartUnpack(FChecksums.value(FGrade));
+        StartUnpack(ArchiveSha256());
         return;
     }
     // Free space that cannot be told is left to the writes, which tell.
@@ -281,7 +289,36 @@ void TDownloadManFrm::StartDownload(int32_t AGrade, const QString& AFile)
     PrepareDownload();
 }
 
-void TDownloadManFrm::PrepareDownload() { CheckConnection(false); }
+void TDownloadManFrm::PrepareDownload()
+{
+    if (TellChecksumSetting())
+        return;
+    CheckConnection(false);
+}
+
+QByteArray TDownloadManFrm::ArchiveSha256() const
+{
+    const auto it = FChecksums.constFind(FGrade);
+    return it == FChecksums.constEnd() ? QByteArray() : ParseSha256Text(QString::fromUtf8(*it)).Digest;
+}
+
+bool TDownloadManFrm::TellChecksumSetting()
+{
+    const auto it = FChecksums.constFind(FGrade);
+    if (it == FChecksums.constEnd())
+        return false;
+    const TSha256Text sha = ParseSha256Text(QString::fromUtf8(*it));
+    if (sha.Ok())
+        return false;
+    LeaveSteps();
+    QString has = QStringLiteral("%1 hex digits").arg(sha.Digits);
+    if (!sha.Others.isEmpty())
+        has += QStringLiteral(" and the characters \"%1\"").arg(sha.Others);
+    qCWarning(lcApp).noquote() << "download: volume" << FGrade << "does not download:" << ChecksumSettingKey(FGrade)
+                               << "is no SHA-256 (64 hex digits), it has" << has;
+    ShowError(strings::ChecksumSettingWrong(FGrade, ChecksumSettingKey(FGrade), sha.Digits, sha.Others));
+    return true;
+}
 
 void TDownloadManFrm::BeginTransfer() { CheckConnection(true); }
 
@@ -313,7 +350,7 @@ void TDownloadManFrm::Connected(bool connected)
     FSize->SetText(QString());
     FDownloader->InfoLabel = FSize;
     ++FTransfers;
-    FDownloader->DownloadFile(ArchiveURL(), ArchivePath(), FChecksums.value(FGrade));
+    FDownloader->DownloadFile(ArchiveURL(), ArchivePath(), ArchiveSha256());
 }
 
 void TDownloadManFrm::SizeKnown()
@@ -321,10 +358,19 @@ void TDownloadManFrm::SizeKnown()
     const platform::THttpTransferResult& result = FSizeQuery->Result();
     const int64_t size = result.Ok() ? result.Length : -1;
     if (!result.Ok())
-        qCInfo(lcApp) << "download: size of" << ArchiveURL() << "unknown:" << platform::HttpErrorName(result.Error)
+        qCInfo(lcApp) << "download: size of" << platform::UrlForLog(ArchiveURL())
+                      << "unknown:" << platform::HttpErrorName(result.Error)
                       << result.Message;
     if (size <= 0) {
         ShowError(strings::ResourceString(strings::ServerError));
+        return;
+    }
+    // Larger than a download takes: no disk space mends it, nor a retry of
+    // the transfer.
+    if (size > TDownloadManager::MaxFileBytes) {
+        qCWarning(lcApp) << "download: the server gives volume" << FGrade << "an archive of" << size
+                         << "bytes, more than the" << TDownloadManager::MaxFileBytes << "a download takes";
+        ShowError(strings::ArchiveTooLarge(FGrade, TDownloadManager::MaxFileBytes));
         return;
     }
     // The archive must fit beside the space kept free (its files are checked
@@ -406,6 +452,12 @@ void TDownloadManFrm::UnpackDone()
 
 void TDownloadManFrm::DownloadError(int32_t code)
 {
+    const platform::THttpTransferResult& result = FDownloader->Transfer().Result();
+    if (code == TDownloadManager::ErrorFailed && result.Error == platform::THttpError::TooLarge) {
+        // The server offered a size that fits, then sent a larger file.
+        ShowError(strings::ArchiveTooLarge(FGrade, TDownloadManager::MaxFileBytes));
+        return;
+    }
     if (code != TDownloadManager::ErrorLocal) {
         ShowError(strings::ResourceString(strings::DownloadError));
         return;
@@ -413,8 +465,7 @@ void TDownloadManFrm::DownloadError(int32_t code)
     // The partial file could not be kept on this machine: its cause, in the
     // words a volume press uses; a full disk tells what the rest of the
     // archive and the files it unpacks to (at least as large) still need.
-    const platform::THttpTransferResult& result = FDownloader->Transfer().Result();
-    const int64_t length = std::max<int64_t>(0, result.Length);
+    const int64_t length = std::clamp<int64_t>(result.Length, 0, TDownloadManager::MaxFileBytes);
     const int64_t need = std::max<int64_t>(0, length - result.Received) + length;
     const TPathAlias* alias = FData.PathEnglish(FGrade);
     TellFault(VolumeWriteFaultMessage(FGrade, alias ? alias->Folder() : QString(), result.SystemError, need));
@@ -430,7 +481,28 @@ void TDownloadManFrm::TellFault(const QString& message)
 void TDownloadManFrm::ShowError(const QString& message)
 {
     FErrorMsg->SetText(message);
+    FitErrorText();
     ShowState(TState::Error);
+}
+
+void TDownloadManFrm::FitErrorText()
+{
+    // As designed: the panel 142 below the card's top, the text 64 high at
+    // 18 points, the buttons 70 below the panel's top.
+    constexpr float panelTop = 142, panelHeight = 155, textHeight = 64, margin = 20;
+    constexpr float room = textHeight + panelTop - margin;
+    float size = ErrorFontSize;
+    FErrorMsg->SetFontSize(size);
+    FErrorMsg->SetBounds(0, 0, FError->Width(), textHeight);
+    while (FErrorMsg->TextHeight() > room && size > MinErrorFontSize) {
+        size -= 1;
+        FErrorMsg->SetFontSize(size);
+    }
+    const float extra = std::clamp(FErrorMsg->TextHeight() - textHeight, 0.0f, room - textHeight);
+    FError->SetBounds(FError->Position().X, panelTop - extra, FError->Width(), panelHeight + extra);
+    FErrorMsg->SetBounds(0, 0, FError->Width(), textHeight + extra);
+    FCmdErrorCancel->SetPosition({ FCmdErrorCancel->Position().X, 70 + extra });
+    FCmdErrorRetry->SetPosition({ FCmdErrorRetry->Position().X, 71 + extra });
 }
 
 void TDownloadManFrm::LeaveSteps()

@@ -20,9 +20,12 @@
 // folder that cannot be written, a disk that fills, too many files), met
 // before anything is asked, while the archive comes or while it is unpacked;
 // an archive that does not give its volume (deleted, to be downloaded
-// again). A complete archive left in the volume's folder (its unpack stopped
-// by the end of the program, or by this machine's fault) is unpacked by the
-// next press without a download.
+// again). What the form can tell before anything is downloaded stays on its
+// error panel, whose retry tells it again: a checksum setting of the volume
+// that is no SHA-256 (what is wrong with it), an archive the server says is
+// larger than a download takes. A complete archive left in the volume's
+// folder (its unpack stopped by the end of the program, or by this machine's
+// fault) is unpacked by the next press without a download.
 //
 // The archive's name follows from the volume number ("English3.zip" for
 // volume 3) and its address on the content service from the base address
@@ -72,6 +75,8 @@ public:
     // Faces of the buttons ($00BBGGRR): green goes on, red stops.
     static constexpr TColor GoFace = 0x2E9A3C;
     static constexpr TColor StopFace = 0x2A2AC8;
+    // The error text's type, and the smallest a long text is set in.
+    static constexpr float ErrorFontSize = 18, MinErrorFontSize = 14;
 
     // What the form shows.
     enum class TState { Waiting, NoInternet, Offer, Downloading, Error };
@@ -84,10 +89,15 @@ public:
     // Starts over for volume grade (1 to 5) with the archive name a scene
     // gave: free space, connection, size, then the offer.
     void StartDownload(int32_t AGrade, const QString& AFile);
-    // The SHA-256 (32 bytes) each volume's archive must have, by volume; an
-    // archive that does not have it is refused before it is unpacked.
-    // Volumes without an entry are not checked.
+    // The SHA-256 each volume's archive must have, by volume, as the
+    // settings write it (64 hexadecimal digits, ParseSha256Text); an archive
+    // that does not have it is refused before it is unpacked. Volumes
+    // without an entry are not checked; one whose entry is no SHA-256 does
+    // not download, and the form says what is wrong with the setting before
+    // anything is asked of the server.
     void SetArchiveChecksums(const QHash<int32_t, QByteArray>& checksums) { FChecksums = checksums; }
+    // The setting that gives volume n's SHA-256: "content/sha256/<n>".
+    static QString ChecksumSettingKey(int32_t n);
 
     // Settings of the next checks, queries and transfers (ignored by those
     // that run).
@@ -149,6 +159,14 @@ private:
     // Unpacks the archive in the volume's folder (which must have the
     // SHA-256 sha256, when given).
     void StartUnpack(const QByteArray& sha256);
+    // The SHA-256 the volume's archive must have (empty: not checked).
+    QByteArray ArchiveSha256() const;
+    // A checksum setting of the volume that is no SHA-256 is told on the
+    // error panel (no download could pass it): true then.
+    bool TellChecksumSetting();
+    // Lays the error text out above its buttons: a long one takes the card's
+    // room above them, in a smaller type when it needs to.
+    void FitErrorText();
     void UnpackDone();
     void DownloadError(int32_t code);
     // Tells in the window's box what keeps the volume from coming (a fault of

@@ -15,6 +15,8 @@
 
 namespace mirelo {
 
+static_assert(TDownloadManager::MaxFileBytes <= platform::kMaxHttpFile);
+
 namespace {
 bool gAppInForeground = true;
 }
@@ -45,6 +47,26 @@ QString MakeContentURL(const QString& baseUrl, const QString& relative)
     if (!base.endsWith(u'/'))
         base += u'/';
     return base + relative;
+}
+
+TSha256Text ParseSha256Text(const QString& text)
+{
+    TSha256Text out;
+    const QString trimmed = text.trimmed();
+    QByteArray hex;
+    for (const QChar c : trimmed) {
+        if (c >= u'0' && c <= u'9') {
+            hex += char(c.unicode());
+        } else if ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')) {
+            hex += char(c.toLower().unicode());
+        } else if (!out.Others.contains(c)) {
+            out.Others += c;
+        }
+    }
+    out.Digits = int32_t(hex.size());
+    if (out.Digits == 64 && out.Others.isEmpty())
+        out.Digest = QByteArray::fromHex(hex);
+    return out;
 }
 
 // ---- TConnectionCheck ---------------------------------------------------------
@@ -247,9 +269,11 @@ void TDownloadManager::BeginTransfer()
     options.ChunkBytes = ChunkBytes;
     options.OverlapBytes = OverlapBytes;
     options.Retries = RequestRetries;
+    options.MaxBytes = MaxFileBytes;
     options.Sha256 = FSha256;
     if (!FTransfer->GetToFile(FUrlFile, FFilename, options)) {
-        qCWarning(lcApp) << "download: cannot start" << FUrlFile << ":" << FTransfer->Result().Message;
+        qCWarning(lcApp) << "download: cannot start" << platform::UrlForLog(FUrlFile) << ":"
+                         << FTransfer->Result().Message;
         // An address that is no http or https one never works.
         if (FTransfer->Result().Error == platform::THttpError::BadUrl)
             Fail(ErrorFailed);
@@ -304,7 +328,8 @@ void TDownloadManager::ThreadDone()
         FWaitTimer->SetEnabled(true);
         return;
     }
-    qCInfo(lcApp) << "download of" << FUrlFile << "failed:" << platform::HttpErrorName(result.Error) << result.Status
+    qCInfo(lcApp) << "download of" << platform::UrlForLog(FUrlFile)
+                  << "failed:" << platform::HttpErrorName(result.Error) << result.Status
                   << result.Message;
     // A file this machine cannot keep (a full disk, a folder that cannot be
     // written) is told at once: waiting does not mend it.

@@ -24,6 +24,7 @@
 #include "platform/control.h"
 #include "platform/http.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -52,6 +53,19 @@ QString SizeText(int64_t bytes);
 // The content service's base address (settings) followed by a relative
 // address; empty when no base address is set.
 QString MakeContentURL(const QString& baseUrl, const QString& relative);
+
+// A SHA-256 as a setting writes it: 64 hexadecimal digits, in either case,
+// blanks around them ignored.
+struct TSha256Text {
+    // The 32 bytes, when the text is one.
+    QByteArray Digest;
+    // Hexadecimal digits in the text.
+    int32_t Digits = 0;
+    // The text's other characters, each once, in the order they first come.
+    QString Others;
+    bool Ok() const { return Digest.size() == 32; }
+};
+TSha256Text ParseSha256Text(const QString& text);
 
 // Checks the connection: a TCP connection to the settings' probe host over
 // IPv4, else over IPv6; OnDone(connected) follows on the user-interface
@@ -91,6 +105,9 @@ public:
     static constexpr int64_t ChunkBytes = 50000;
     static constexpr int64_t OverlapBytes = 4096;
     static constexpr int32_t RequestRetries = 5;
+    // The largest file taken: the transfer's own cap (platform::kMaxHttpFile).
+    // A file the server says is larger fails at once (TooLarge).
+    static constexpr int64_t MaxFileBytes = int64_t(4) << 30;
     // Error codes of OnDownloadError.
     static constexpr int32_t ErrorNoConnection = 0;
     static constexpr int32_t ErrorFailed = 1;

@@ -42,6 +42,7 @@
 #include "app/app_folders.h"
 #include "app/app_window.h"
 #include "app/download_form.h"
+#include "app/downloader.h"
 #include "app/main_data.h"
 #include "app/main_window.h"
 #include "app/program_options.h"
@@ -283,21 +284,26 @@ int main(int argc, char** argv)
     mirelo::platform::SetDefaultHttpSettings(http);
     window.Http = http;
     // The archives' checksums the content service publishes, "content/sha256/N"
-    // for volume N as 64 hex digits. A value that is no SHA-256 can never
-    // match, so that volume does not download until the setting is mended.
+    // for volume N as 64 hex digits, passed on as written: a value that is no
+    // SHA-256 can never match, so that volume does not download until the
+    // setting is mended, and the download form says what is wrong with it.
     for (int32_t n = 1; n <= 5; ++n) {
-        const QString key = QStringLiteral("content/sha256/%1").arg(n);
+        const QString key = mirelo::TDownloadManFrm::ChecksumSettingKey(n);
         if (!settings.contains(key))
             continue;
-        const QByteArray hex = settings.value(key).toString().trimmed().toLatin1();
-        const QByteArray digest = QByteArray::fromHex(hex);
-        if (hex.size() != 64 || digest.size() != 32 || digest.toHex() != hex.toLower()) {
-            std::fprintf(stderr, "mirelo: %s is no SHA-256 (64 hex digits); volume %d will not download\n",
-                         qPrintable(key), n);
-            window.ArchiveSha256.insert(n, QByteArray(1, '\0'));
-        } else {
-            window.ArchiveSha256.insert(n, digest);
+        // A value with a comma reads as a list.
+        const QVariant value = settings.value(key);
+        const QString text
+            = value.typeId() == QMetaType::QStringList ? value.toStringList().join(u',') : value.toString();
+        const mirelo::TSha256Text sha = mirelo::ParseSha256Text(text);
+        if (!sha.Ok()) {
+            QString has = QStringLiteral("%1 hex digits").arg(sha.Digits);
+            if (!sha.Others.isEmpty())
+                has += QStringLiteral(" and the characters \"%1\"").arg(sha.Others);
+            std::fprintf(stderr, "mirelo: %s is no SHA-256 (64 hex digits): it has %s; volume %d will not download\n",
+                qPrintable(key), qPrintable(has), int(n));
         }
+        window.ArchiveSha256.insert(n, text.toUtf8());
     }
     window.FullScreen = !options.Windowed;
     window.StartNotice = mirelo::InstallFailureMessage(preparation);

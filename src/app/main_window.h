@@ -78,8 +78,9 @@ struct TMainFrmOptions {
     // The base address of the content service volume archives are downloaded
     // from ("https://host/path/"); empty: downloads report the server missing.
     QString ContentBaseUrl;
-    // The SHA-256 (32 bytes) each volume's archive must have, by volume
-    // number; volumes without one are not checked.
+    // The SHA-256 each volume's archive must have, by volume number, as the
+    // settings write it (64 hex digits; TDownloadManFrm::SetArchiveChecksums);
+    // volumes without one are not checked.
     QHash<int32_t, QByteArray> ArchiveSha256;
     // The HTTP settings of downloads and connection checks.
     platform::THttpSettings Http = platform::DefaultHttpSettings();

@@ -99,8 +99,26 @@ bool IsAllowedHttpUrl(const QString& url)
     if (parsed.isValid() && (scheme == u"http" || scheme == u"https") && !parsed.host().isEmpty())
         return true;
     qCWarning(lcPlatform).noquote() << "HTTP: address refused (only http and https with a host):"
-                                    << url.left(200);
+                                    << UrlForLog(url).left(200);
     return false;
+}
+
+QString UrlForLog(const QString& url)
+{
+    const qsizetype scheme = url.indexOf(QLatin1String("://"));
+    const qsizetype start = scheme >= 0 ? scheme + 3 : url.startsWith(QLatin1String("//")) ? 2 : 0;
+    qsizetype end = start;
+    while (end < url.size() && url[end] != u'/' && url[end] != u'?' && url[end] != u'#')
+        ++end;
+    // The user info ends at the authority's last "@". In an address that does
+    // not parse, a password may hold a "/", "?" or "#" that would end the
+    // authority early: there it ends at the last "@" of all.
+    qsizetype at = end > start ? url.lastIndexOf(u'@', end - 1) : -1;
+    if (at < start && !QUrl(url, QUrl::StrictMode).isValid())
+        at = url.lastIndexOf(u'@');
+    if (at < start)
+        return url;
+    return url.left(start) + QStringLiteral("***") + url.mid(at);
 }
 
 bool ProbeConnection(TIpFamily family, const THttpSettings& settings)

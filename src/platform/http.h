@@ -14,7 +14,13 @@
 //   delivered;
 // - bodies arrive as sent (no content coding is asked for), so byte ranges
 //   count bytes of the resource itself;
-// - loopback addresses are never sent through a proxy.
+// - loopback addresses are never sent through a proxy;
+// - a length past what 64 bits hold counts as the largest they hold (too
+//   large for any cap, never an unknown length);
+// - an answer that is not HTTP on a connection kept from an earlier request
+//   (bytes the server sent past that answer's end) is asked again on a new
+//   connection, and that transport keeps no connection from then on; an
+//   answer that is not HTTP is a Protocol error, never BadUrl.
 //
 // Threads: a transport is used by one thread at a time (the worker that made
 // it); its cancel token may be set from any thread and interrupts a request
@@ -78,7 +84,7 @@ struct THttpResponseHead {
 
 enum class THttpError : int32_t {
     None = 0,
-    BadUrl, // not an http or https address
+    BadUrl, // not an http or https address (refused before anything is sent)
     Connect, // host not found, connection refused or unreachable
     Timeout, // no connection in time, or the transfer stalled
     Tls, // certificate or handshake refused
@@ -154,6 +160,12 @@ void SetHttpTransportMakerForTesting(THttpTransportMaker maker);
 // True for an http or https address with a host; logs a refusal once per call
 // otherwise.
 bool IsAllowedHttpUrl(const QString& url);
+
+// The address as a log line may show it: a user name and password in it
+// ("http://user:password@host/...") are replaced by "***", also in an
+// address that does not parse; everything else is kept. Every log line that
+// names an address goes through it.
+QString UrlForLog(const QString& url);
 
 // Blocking helpers for the calling thread, each with its own transport.
 // ProbeConnection opens a TCP connection to the settings' probe host.

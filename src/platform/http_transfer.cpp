@@ -200,7 +200,7 @@ public:
                 // A range that does not fit, or bytes that changed: the partial
                 // file is of no use. Once it is started over, no more chances.
                 if (sink.Stale() && ++restarts <= 1) {
-                    qCInfo(lcPlatform) << "HTTP: partial file" << FPartial << "does not match" << FUrl
+                    qCInfo(lcPlatform) << "HTTP: partial file" << FPartial << "does not match" << UrlForLog(FUrl)
                                        << "; starting over";
                     if (!Discard())
                         return Finish(THttpError::File, QStringLiteral("cannot empty the partial file"));
@@ -249,7 +249,7 @@ private:
                 // The whole file from its first byte: what is held goes.
                 if (d.FHeld > 0) {
                     if (FFirst > 0)
-                        qCInfo(lcPlatform) << "HTTP: the server ignored the range; downloading" << d.FUrl
+                        qCInfo(lcPlatform) << "HTTP: the server ignored the range; downloading" << UrlForLog(d.FUrl)
                                            << "from the start";
                     if (!d.Discard())
                         return d.FileFault();
@@ -419,7 +419,7 @@ private:
         FResult.SystemError = error == THttpError::File ? FSystemError : 0;
         Fail(FResult, error, message);
         if (error != THttpError::Cancelled)
-            qCInfo(lcPlatform).noquote() << "HTTP: download of" << FUrl << "failed:" << HttpErrorName(error)
+            qCInfo(lcPlatform).noquote() << "HTTP: download of" << UrlForLog(FUrl) << "failed:" << HttpErrorName(error)
                                          << message
                                          << (FResult.SystemError ? SystemErrorText(FResult.SystemError) : QString());
     }

@@ -3,7 +3,9 @@
 // service in this process: a partial download the server will not resume
 // (416) comes from its first byte and the volume opens; another volume's
 // archive is refused, told, and leaves nothing; a file where the volume's
-// folder belongs is told at once, before the server is asked anything. In
+// folder belongs is told at once, before the server is asked anything; a
+// checksum setting that is no SHA-256 (a digit lost, a blank in it) is told
+// on the form at once and at its retry, with nothing asked of the server. In
 // each run the course's own data is byte-identical afterwards, and the
 // volume's folder keeps no partial file, archive or private folder of an
 // unpack.
@@ -40,29 +42,35 @@ TEST(DownloadPlay, AVolumeDownloadEndsInTheVolumeOrInItsTrueCause)
     ASSERT_FALSE(archive.isEmpty());
     const TPlayWindow win = TPlayWindow::Windowed();
     // The offer's download button on the form's card, centred in the window.
-    const QRect download(int((float(win.Width) - TDownloadManFrm::CardWidth) / 2) + 73,
-        int((float(win.Height) - TDownloadManFrm::CardHeight) / 2) + 237, 116, 56);
+    const int cardLeft = int((float(win.Width) - TDownloadManFrm::CardWidth) / 2);
+    const int cardTop = int((float(win.Height) - TDownloadManFrm::CardHeight) / 2);
+    const QRect download(cardLeft + 73, cardTop + 237, 116, 56);
+    // The error panel's cancel and retry.
+    const QRect errorCancel(cardLeft + 65, cardTop + 212, 122, 56), errorRetry(cardLeft + 201, cardTop + 213, 126, 55);
     // The message box's panel under the caption strip, and its error strip.
     const QRect box(int((float(win.Width) - TQOMessageFrm::PanelWidth) / 2), int(CaptionStrip),
         int(TQOMessageFrm::PanelWidth), win.Height - int(CaptionStrip));
     const uint32_t errorStrip = TQOMessageFrm::TypeColor(TMsgDlgType::mtError) | 0xFF000000u;
 
-    enum class TEnd { Opens, Refused, FileInPlace };
+    enum class TEnd { Opens, Refused, FileInPlace, BadChecksum };
+    const QByteArray sha256 = QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex();
     struct TCase {
         const char* What;
         QByteArray Served; // as volume 3's archive
         int32_t RefuseResumes;
-        bool Checksum; // the settings name the archive's SHA-256
+        QByteArray Checksum; // the settings' SHA-256 of the archive, when given
         QString Damage; // a shell command before the press
         TEnd End;
     };
     const TCase cases[] = {
-        { "a partial download the server will not resume", archive, 1, true,
+        { "a partial download the server will not resume", archive, 1, sha256,
             QStringLiteral("mkdir -p \"$2/course/English3\" && cp \"$2/partial\" \"$2/course/English3/English3.download\""),
             TEnd::Opens },
-        { "volume 2's archive as volume 3's", course::VolumeArchive(2), 0, false, {}, TEnd::Refused },
-        { "a file where the volume's folder belongs", archive, 0, true,
+        { "volume 2's archive as volume 3's", course::VolumeArchive(2), 0, {}, {}, TEnd::Refused },
+        { "a file where the volume's folder belongs", archive, 0, sha256,
             QStringLiteral("printf notes > \"$2/course/English3\""), TEnd::FileInPlace },
+        { "a checksum setting with a digit lost and a blank in it", archive, 0,
+            sha256.left(20) + ' ' + sha256.mid(21), {}, TEnd::BadChecksum },
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
@@ -79,9 +87,8 @@ TEST(DownloadPlay, AVolumeDownloadEndsInTheVolumeOrInItsTrueCause)
             settings.setValue(QStringLiteral("content/url"), server.Url(QStringLiteral("/course/")));
             settings.setValue(QStringLiteral("network/probeHost"), QStringLiteral("127.0.0.1"));
             settings.setValue(QStringLiteral("network/probePort"), server.Port());
-            if (c.Checksum)
-                settings.setValue(QStringLiteral("content/sha256/3"),
-                    QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex()));
+            if (!c.Checksum.isEmpty())
+                settings.setValue(QStringLiteral("content/sha256/3"), QString::fromLatin1(c.Checksum));
             settings.sync();
             ASSERT_EQ(settings.status(), QSettings::NoError);
         }
@@ -101,6 +108,12 @@ TEST(DownloadPlay, AVolumeDownloadEndsInTheVolumeOrInItsTrueCause)
                             .arg(box.width())
                             .arg(box.height())
                             .arg(Rgb(errorStrip)));
+        } else if (c.End == TEnd::BadChecksum) {
+            // The error panel at once: its retry tells it again, its cancel
+            // leaves.
+            steps.ClickInkWindow(errorRetry, FromTColor(TDownloadManFrm::GoFace));
+            steps.ClickInkWindow(errorCancel, FromTColor(TDownloadManFrm::StopFace));
+            steps.Wait(650, 600, course::MenuColor, 2 * StepSeconds);
         } else {
             steps.ClickInkWindow(download, FromTColor(TDownloadManFrm::GoFace));
             if (c.End == TEnd::Opens)
@@ -108,7 +121,7 @@ TEST(DownloadPlay, AVolumeDownloadEndsInTheVolumeOrInItsTrueCause)
             else
                 steps.WaitInkWindow(box, errorStrip);
         }
-        if (c.End != TEnd::Opens) {
+        if (c.End != TEnd::Opens && c.End != TEnd::BadChecksum) {
             steps.ClickInkWindow(box, TQOMessageFrm::ButtonTextColor);
             steps.Wait(650, 600, course::MenuColor, 2 * StepSeconds);
         }
@@ -155,6 +168,14 @@ TEST(DownloadPlay, AVolumeDownloadEndsInTheVolumeOrInItsTrueCause)
             EXPECT_TRUE(told(VolumeFaultMessage(3, inPlace))) << run.Errors;
             EXPECT_TRUE(server.Requests().empty()) << "nothing asked of the server";
             EXPECT_EQ(folder.Read(QStringLiteral("course/English3")), "notes");
+            break;
+        }
+        case TEnd::BadChecksum: {
+            EXPECT_NE(run.Errors.find("content/sha256/3 is no SHA-256"), std::string::npos) << run.Errors;
+            // Told at the press and at the retry.
+            const QString errors = QString::fromStdString(run.Errors);
+            EXPECT_EQ(errors.count(QStringLiteral("volume 3 does not download: content/sha256/3")), 2) << run.Errors;
+            EXPECT_TRUE(server.Requests().empty()) << "nothing asked of the server";
             break;
         }
         }

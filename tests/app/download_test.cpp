@@ -451,13 +451,14 @@ protected:
         MainWindowFixture::TearDown();
     }
 
-    // The menu playing, downloads pointed at the server, the connection
-    // checked on probePort (the server's when 0).
-    void Start(int32_t probePort = 0, const QHash<int32_t, QByteArray>& checksums = {})
+    // The menu playing, downloads pointed at the server (or at base), the
+    // connection checked on probePort (the server's when 0); checksums as the
+    // settings write them.
+    void Start(int32_t probePort = 0, const QHash<int32_t, QByteArray>& checksums = {}, const QString& base = {})
     {
         TMainFrmOptions options;
         options.ArchiveSha256 = checksums;
-        options.ContentBaseUrl = Server.Url(QStringLiteral("/KRVApps/Mirelo/"));
+        options.ContentBaseUrl = base.isEmpty() ? Server.Url(QStringLiteral("/KRVApps/Mirelo/")) : base;
         options.Http = LoopbackSettings(probePort ? probePort : Server.Port());
         StartUp(options);
         TakeCalls();
@@ -853,7 +854,7 @@ TEST_F(DownloadFormTest, AnUnpackTheEndOfTheProgramCutShortIsDoneByTheNextPress)
 // the one the settings name is refused before it is unpacked.
 TEST_F(DownloadFormTest, AnArchiveWithAnotherChecksumThanTheSettingsGiveIsNotUnpacked)
 {
-    Start(0, { { 3, QCryptographicHash::hash(QByteArrayLiteral("another"), QCryptographicHash::Sha256) } });
+    Start(0, { { 3, QCryptographicHash::hash(QByteArrayLiteral("another"), QCryptographicHash::Sha256).toHex() } });
     TDownloadManFrm& form = Ask();
     ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltStart().Visible(); }));
     Press(form.cmdDownload());
@@ -998,6 +999,211 @@ TEST_F(DownloadFormTest, CancelAfterTheArchiveCameReportsNothingAndLeavesNoArchi
         Timers.reset();
         QDir(Course.File(QStringLiteral("English3"))).removeRecursively();
     }
+}
+
+// A checksum setting of volume 3 that no archive can have (a digit lost, a
+// blank or a letter past f in it, one digit too many, left empty, an MD5) is
+// told on the form's error panel at once, in words that name what is wrong
+// with it, and again at each retry: nothing is asked of the server, and an
+// archive an earlier download left stays for the mended setting.
+TEST_F(DownloadFormTest, AChecksumSettingThatIsNoSha256IsToldAtOnceAndAtEachRetry)
+{
+    const QByteArray hex = QCryptographicHash::hash(Archive, QCryptographicHash::Sha256).toHex();
+    struct TCase {
+        const char* What;
+        QByteArray Setting;
+        int32_t Digits;
+        QString Others;
+    };
+    const TCase cases[] = {
+        { "63 digits and a blank", hex.left(20) + ' ' + hex.mid(21), 63, QStringLiteral(" ") },
+        { "a letter past f", hex.left(63) + 'g', 63, QStringLiteral("g") },
+        { "65 digits", hex + 'A', 65, {} },
+        { "empty", {}, 0, {} },
+        { "an MD5", QCryptographicHash::hash(Archive, QCryptographicHash::Md5).toHex(), 32, {} },
+    };
+    const QString left = Course.File(QStringLiteral("English3/English3.zip"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(left).absolutePath()));
+    ASSERT_TRUE(platform::SaveFileAtomic(left, Archive));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        Start(0, { { 3, c.Setting } });
+        const QString told = strings::ChecksumSettingWrong(3, QStringLiteral("content/sha256/3"), c.Digits, c.Others);
+        TDownloadManFrm& form = Ask();
+        for (int press = 0; press < 2; ++press) {
+            SCOPED_TRACE(press);
+            EXPECT_TRUE(form.Visible());
+            EXPECT_TRUE(form.ltError().Visible()) << "at once";
+            EXPECT_FALSE(form.Busy());
+            EXPECT_EQ(form.lbErrorMsg().Text(), told);
+            // Whole on the card, above its buttons.
+            const TRectF text = form.lbErrorMsg().AbsoluteRect(), card = form.ltDownload().AbsoluteRect();
+            EXPECT_LE(form.lbErrorMsg().TextHeight(), text.Height());
+            EXPECT_GE(text.Top, card.Top);
+            EXPECT_LE(text.Bottom, form.cmdErrorRetry().AbsoluteRect().Top);
+            ASSERT_EQ(Shown().Captions(), (QStringList { strings::CancelCaption(), strings::RetryCaption() }));
+            PressShown(strings::RetryCaption());
+        }
+        PumpEventsUntil([] { return false; }, 200);
+        EXPECT_TRUE(Server.Requests().empty()) << "nothing asked of the server";
+        EXPECT_FALSE(Window->MessageBox() && Window->MessageBox()->Visible());
+        EXPECT_EQ(platform::ReadFileBounded(left, 1 << 20), Archive) << "the archive left stays";
+        PressShown(strings::CancelCaption());
+        EXPECT_FALSE(form.Visible());
+        EXPECT_EQ(TakeCalls(), std::vector<std::string> {});
+        Window.reset();
+        Timers.reset();
+    }
+    // The words a parent reads: the setting, and what is wrong with it.
+    const QString told = strings::ChecksumSettingWrong(3, QStringLiteral("content/sha256/3"), 63, QStringLiteral(" "));
+    for (const char* part : { "Tập 3", "content/sha256/3", "63", "64", "dấu cách", "mở lại ứng dụng" })
+        EXPECT_TRUE(told.contains(QString::fromUtf8(part))) << part << " in " << told.toStdString();
+    // Mended, the archive left is unpacked without a download.
+    Start(0, { { 3, hex } });
+    TDownloadManFrm& form = Ask();
+    ASSERT_TRUE(PumpEventsUntil([&] { return !form.Visible(); }));
+    EXPECT_TRUE(Server.Requests().empty());
+    EXPECT_TRUE(Data->IsEnglishAvailable(3));
+}
+
+// The SHA-256 a setting writes: 64 hexadecimal digits in either case, blanks
+// around them ignored; anything else is told by its digits and its other
+// characters.
+TEST(DownloadChecksumSetting, SixtyFourHexDigitsAndNothingElse)
+{
+    const QByteArray digest = QCryptographicHash::hash(QByteArrayLiteral("archive"), QCryptographicHash::Sha256);
+    const QString hex = QString::fromLatin1(digest.toHex());
+    struct TCase {
+        QString Text;
+        bool Ok;
+        int32_t Digits;
+        QString Others;
+    };
+    const TCase cases[] = {
+        { hex, true, 64, {} },
+        { hex.toUpper(), true, 64, {} },
+        { u' ' + hex + QStringLiteral("\t\n"), true, 64, {} },
+        { hex.left(20) + u' ' + hex.mid(21), false, 63, QStringLiteral(" ") },
+        { hex.left(32) + QStringLiteral("  ") + hex.mid(32), false, 64, QStringLiteral(" ") },
+        { hex.left(62) + QStringLiteral("zz"), false, 62, QStringLiteral("z") },
+        { hex + u'0', false, 65, {} },
+        { QStringLiteral("sha256:") + hex, false, 68, QStringLiteral("sh:") },
+        { {}, false, 0, {} },
+        { hex.left(63) + QChar(0x0661), false, 63, QString(QChar(0x0661)) }, // an Arabic-Indic one
+    };
+    for (const TCase& c : cases) {
+        const TSha256Text parsed = ParseSha256Text(c.Text);
+        EXPECT_EQ(parsed.Ok(), c.Ok) << c.Text.toStdString();
+        EXPECT_EQ(parsed.Digits, c.Digits) << c.Text.toStdString();
+        EXPECT_EQ(parsed.Others, c.Others) << c.Text.toStdString();
+        EXPECT_EQ(parsed.Digest, c.Ok ? digest : QByteArray()) << c.Text.toStdString();
+    }
+}
+
+// A size the downloads cannot take (over 4 GiB, a length of 10^18 bytes or
+// one past what 64 bits hold) is told as an archive too large, at the offer,
+// whatever the free space: not offered, not told as a full disk, nothing
+// downloaded; retry asks the size again and tells it again. A server that
+// offers a size that fits and then sends more is told the same, at once.
+// 4 GiB itself is offered.
+TEST_F(DownloadFormTest, AnArchiveLargerThanADownloadTakesIsToldAtTheOfferWithNothingDownloaded)
+{
+    struct TCase {
+        const char* Head; // the length HEAD answers
+        const char* Get; // the length GET answers
+        bool Offered;
+    };
+    const TCase cases[] = {
+        { "4294967297", "4294967297", false },
+        { "5368709120", "5368709120", false },
+        { "1000000000000000000", "1000000000000000000", false },
+        { "100000000000000000000", "100000000000000000000", false },
+        { "4294967296", "4294967296", true },
+        { "20000", "5368709120", true },
+    };
+    const QString tooLarge = strings::ArchiveTooLarge(3, TDownloadManager::MaxFileBytes);
+    EXPECT_TRUE(tooLarge.contains(QStringLiteral("4 GB"))) << tooLarge.toStdString();
+    for (const TCase& c : cases) {
+        for (const int64_t free : { int64_t(1) << 30, int64_t(1) << 50 }) {
+            SCOPED_TRACE(std::string(c.Head) + " " + c.Get + (free == int64_t(1) << 30 ? ", 1 GiB" : ", 1 PiB") + " free");
+            Free = free;
+            test::TRawLoopbackServer raw([&](const test::TSeenRequest& r, int32_t) {
+                const bool head = r.Method == QLatin1String("HEAD");
+                return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray(head ? c.Head : c.Get) + "\r\n\r\n"
+                    + (head ? QByteArray() : test::PatternBytes(20000, 1));
+            });
+            Start(raw.Port(), {}, raw.Url(QStringLiteral("/KRVApps/Mirelo/")));
+            TDownloadManFrm& form = Ask();
+            ASSERT_TRUE(PumpEventsUntil([&] { return Idle(); }));
+            const bool fits = QByteArray(c.Head).toLongLong() + TDownloadManFrm::MinFreeBytes <= free;
+            if (c.Offered && fits) {
+                ASSERT_TRUE(form.ltStart().Visible());
+                if (QByteArray(c.Get) != c.Head) {
+                    Press(form.cmdDownload());
+                    ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && !form.Downloader().Downloading(); }));
+                    EXPECT_TRUE(form.ltError().Visible());
+                    EXPECT_EQ(form.lbErrorMsg().Text(), tooLarge);
+                    EXPECT_EQ(form.Downloader().RetryCount(), 0);
+                }
+            } else if (c.Offered) {
+                EXPECT_FALSE(form.Visible()) << "too little room for it";
+            } else {
+                for (int press = 0; press < 2; ++press) {
+                    EXPECT_TRUE(form.ltError().Visible());
+                    EXPECT_EQ(form.lbErrorMsg().Text(), tooLarge);
+                    EXPECT_FALSE(Window->MessageBox() && Window->MessageBox()->Visible()) << "not a full disk";
+                    Press(form.cmdErrorRetry());
+                    ASSERT_TRUE(PumpEventsUntil([&] { return Idle(); }));
+                }
+                for (const test::TSeenRequest& r : raw.Requests())
+                    EXPECT_EQ(r.Method, QStringLiteral("HEAD")) << "nothing downloaded";
+            }
+            EXPECT_FALSE(QFileInfo::exists(Course.File(QStringLiteral("English3/English3.zip"))));
+            EXPECT_EQ(QFileInfo(Course.File(QStringLiteral("English3/English3.download"))).size(), 0)
+                << "nothing of it written";
+            Window.reset();
+            Timers.reset();
+        }
+    }
+}
+
+// An address's user name and password reach no log line when a download
+// fails (the downloader's, the transfer's) or cannot start; the rest of the
+// address does.
+TEST_F(DownloaderTest, AFailingDownloadLogsNoUserNameOrPassword)
+{
+    test::TServedResource missing;
+    missing.Status = 404;
+    Server.Serve(QStringLiteral("/missing.zip"), missing);
+    const QString withUser = QStringLiteral("http://pupil:S3cretPW@127.0.0.1:%1/missing.zip").arg(Server.Port());
+    for (const QString& url : { withUser, QStringLiteral("ftp://pupil:S3cretPW@127.0.0.1/missing.zip") }) {
+        SCOPED_TRACE(url.toStdString());
+        Errors.clear();
+        const QStringList log = test::LinesOf([&] {
+            Manager->DownloadFile(url, Target);
+            ASSERT_TRUE(PumpEventsUntil([&] { return !Manager->Downloading(); }));
+        });
+        EXPECT_EQ(Errors, std::vector<int32_t> { TDownloadManager::ErrorFailed });
+        EXPECT_FALSE(log.filter(QStringLiteral("***@127.0.0.1")).isEmpty()) << log.join(u'\n').toStdString();
+        for (const char* secret : { "S3cretPW", "pupil" })
+            EXPECT_TRUE(log.filter(QLatin1String(secret)).isEmpty()) << log.join(u'\n').toStdString();
+    }
+}
+
+// The same for the form's size query.
+TEST_F(DownloadFormTest, AFailingSizeQueryLogsNoUserNameOrPassword)
+{
+    test::TServedResource missing;
+    missing.Status = 404;
+    Server.Serve(QStringLiteral("/KRVApps/Mirelo/English03/English3.zip"), missing);
+    Start(0, {}, QStringLiteral("http://pupil:S3cretPW@127.0.0.1:%1/KRVApps/Mirelo/").arg(Server.Port()));
+    const QStringList log = test::LinesOf([&] {
+        TDownloadManFrm& form = Ask();
+        ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && form.ltError().Visible(); }));
+    });
+    EXPECT_FALSE(log.filter(QStringLiteral("***@127.0.0.1")).isEmpty()) << log.join(u'\n').toStdString();
+    for (const char* secret : { "S3cretPW", "pupil" })
+        EXPECT_TRUE(log.filter(QLatin1String(secret)).isEmpty()) << log.join(u'\n').toStdString();
 }
 
 } // namespace

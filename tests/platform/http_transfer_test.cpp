@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -415,6 +416,170 @@ TEST_F(HttpTransfer, RequiredLengthRefusesAnswersWithoutOne)
         EXPECT_EQ(transfer.Result().Error, THttpError::Protocol) << path;
         EXPECT_FALSE(QFile::exists(Target()));
     }
+}
+
+// The answer a plain server gives to request for body: 200 with all of it,
+// or 206 with the range asked; a HEAD its head alone.
+QByteArray PlainAnswer(const QByteArray& body, const test::TSeenRequest& request, const QByteArray& length = {})
+{
+    int64_t first = 0, last = body.size() - 1;
+    QByteArray status = "200 OK", range;
+    if (request.Range.startsWith(QStringLiteral("bytes="))) {
+        const QStringList ends = request.Range.mid(6).split(u'-');
+        first = int64_t(ends.value(0).toLongLong());
+        if (!ends.value(1).isEmpty())
+            last = std::min<int64_t>(last, ends.value(1).toLongLong());
+        status = "206 Partial Content";
+        range = "Content-Range: bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/'
+            + QByteArray::number(body.size()) + "\r\n";
+    }
+    const QByteArray part = body.mid(first, last - first + 1);
+    const QByteArray head = "HTTP/1.1 " + status + "\r\nContent-Length: "
+        + (length.isEmpty() ? QByteArray::number(part.size()) : length) + "\r\n" + range + "\r\n";
+    return request.Method == QLatin1String("HEAD") ? head : head + part;
+}
+
+// A length a server claims past what a download takes, or past what 64 bits
+// hold, is a length too large, never an unknown one (which a download would
+// go on with, and a size query would tell as a server without an answer).
+TEST(HttpRawServer, ClaimedLengthsPastSixtyFourBitsAreTooLargeNotUnknown)
+{
+    struct TCase {
+        const char* Length;
+        int64_t Queried;
+    };
+    const TCase cases[] = {
+        { "5368709120", int64_t(5) << 30 },
+        { "999999999999999999", 999999999999999999 },
+        { "1000000000000000000", 1000000000000000000 },
+        { "100000000000000000000", std::numeric_limits<int64_t>::max() },
+        { "123456789012345678901234567890", std::numeric_limits<int64_t>::max() },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Length);
+        const QByteArray body = test::PatternBytes(1000, 3);
+        test::TRawLoopbackServer server(
+            [&](const test::TSeenRequest& r, int32_t) { return PlainAnswer(body, r, c.Length); });
+        THttpTransfer transfer;
+        ASSERT_TRUE(transfer.QueryLength(server.Url(QStringLiteral("/a.zip"))));
+        ASSERT_TRUE(RunToEnd(transfer));
+        EXPECT_TRUE(transfer.Result().Ok()) << transfer.Result().Message.toStdString();
+        EXPECT_EQ(transfer.Result().Length, c.Queried);
+
+        test::TempFolder folder;
+        const QString target = folder.File(QStringLiteral("a.zip"));
+        for (const bool askFirst : { true, false }) {
+            THttpFileOptions options { .PartialPath = folder.File(QStringLiteral("a.download")),
+                .AskLengthFirst = askFirst };
+            ASSERT_TRUE(transfer.GetToFile(server.Url(QStringLiteral("/a.zip")), target, options));
+            ASSERT_TRUE(RunToEnd(transfer));
+            EXPECT_EQ(transfer.Result().Error, THttpError::TooLarge) << HttpErrorName(transfer.Result().Error);
+            EXPECT_FALSE(QFile::exists(target));
+        }
+        ASSERT_TRUE(transfer.GetToMemory(server.Url(QStringLiteral("/a.zip"))));
+        ASSERT_TRUE(RunToEnd(transfer));
+        EXPECT_EQ(transfer.Result().Error, THttpError::TooLarge) << HttpErrorName(transfer.Result().Error);
+    }
+}
+
+// A server whose answers run past their Content-Length: the bytes past an
+// answer's end wait on the kept connection and come before the next answer,
+// which so does not read as HTTP. That is said in the log (not taken for an
+// address that is no http one), the request is made again on a new
+// connection, none is kept from then on, and the file comes whole.
+TEST(HttpRawServer, BytesPastAnAnswersEndAreToldAndTheRequestIsMadeAgainOnANewConnection)
+{
+    const QByteArray body = test::PatternBytes(120000, 5);
+    test::TRawLoopbackServer server([&](const test::TSeenRequest& r, int32_t index) {
+        return (index > 0 ? QByteArray(100, 'X') : QByteArray()) + PlainAnswer(body, r);
+    });
+    test::TempFolder folder;
+    THttpTransfer transfer;
+    THttpFileOptions options { .PartialPath = folder.File(QStringLiteral("a.download")), .AskLengthFirst = true,
+        .ChunkBytes = 50000, .OverlapBytes = 4096 };
+    const QStringList log = test::LinesOf([&] {
+        ASSERT_TRUE(transfer.GetToFile(server.Url(QStringLiteral("/a.zip")), folder.File(QStringLiteral("a.zip")),
+            options));
+        ASSERT_TRUE(RunToEnd(transfer));
+    });
+    EXPECT_TRUE(transfer.Result().Ok()) << HttpErrorName(transfer.Result().Error) << " "
+                                        << transfer.Result().Message.toStdString();
+    EXPECT_EQ(folder.Read(QStringLiteral("a.zip")), body);
+    QStringList seen;
+    for (const test::TSeenRequest& r : server.Requests())
+        seen << (r.Method + u' ' + r.Range).trimmed();
+    EXPECT_EQ(seen,
+        (QStringList { QStringLiteral("HEAD"), QStringLiteral("GET bytes=0-50000"), QStringLiteral("GET bytes=0-50000"),
+            QStringLiteral("GET bytes=45905-100001"), QStringLiteral("GET bytes=95906-") }));
+    EXPECT_EQ(log.filter(QStringLiteral("not HTTP")).size(), 1) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("not an http")).isEmpty()) << log.join(u'\n').toStdString();
+}
+
+// A server that answers no HTTP at all, on a new connection: an unusable
+// answer, said so.
+TEST(HttpRawServer, AnAnswerThatIsNotHttpIsAnUnusableAnswer)
+{
+    test::TRawLoopbackServer server([](const test::TSeenRequest&, int32_t) { return QByteArray("SSH-2.0-x\r\n"); });
+    THttpTransfer transfer;
+    ASSERT_TRUE(transfer.GetToMemory(server.Url(QStringLiteral("/a.zip"))));
+    ASSERT_TRUE(RunToEnd(transfer));
+    EXPECT_EQ(transfer.Result().Error, THttpError::Protocol) << HttpErrorName(transfer.Result().Error);
+    EXPECT_TRUE(transfer.Result().Message.contains(QStringLiteral("not HTTP")))
+        << transfer.Result().Message.toStdString();
+}
+
+// An address's user name and password reach no log line: not where a
+// request fails, nor where an address is refused; the rest of it does.
+TEST_F(HttpTransfer, NoLogLineShowsTheAddresssUserNameOrPassword)
+{
+    Server.Serve(QStringLiteral("/missing"), { .Status = 404 });
+    const QString port = QString::number(Server.Port());
+    const QStringList urls {
+        QStringLiteral("http://pupil:S3cretPW@127.0.0.1:%1/missing").arg(port),
+        QStringLiteral("http://pupil:S3cretPW@127.0.0.1:%1/missing").arg(test::ClosedLoopbackPort()),
+        QStringLiteral("ftp://pupil:S3cretPW@127.0.0.1/missing"),
+        QStringLiteral("http://pupil:S3c/retPW@127.0.0.1:%1/missing").arg(port),
+    };
+    for (const QString& url : urls) {
+        SCOPED_TRACE(url.toStdString());
+        const QStringList log = test::LinesOf([&] {
+            THttpTransfer transfer;
+            THttpFileOptions options { .PartialPath = Partial(), .AskLengthFirst = true };
+            if (transfer.GetToFile(url, Target(), options))
+                ASSERT_TRUE(RunToEnd(transfer));
+            if (transfer.QueryLength(url))
+                ASSERT_TRUE(RunToEnd(transfer));
+        });
+        ASSERT_FALSE(log.isEmpty()) << "the failure is logged";
+        EXPECT_TRUE(log.filter(QStringLiteral("127.0.0.1")).size() == log.size()) << log.join(u'\n').toStdString();
+        for (const char* secret : { "S3c", "retPW", "pupil" })
+            EXPECT_TRUE(log.filter(QLatin1String(secret)).isEmpty()) << log.join(u'\n').toStdString();
+    }
+}
+
+TEST(HttpLogAddress, UserInfoIsHiddenAndTheRestKept)
+{
+    struct TCase {
+        const char* Url;
+        const char* Logged;
+    };
+    const TCase cases[] = {
+        { "http://user:pass@host/a/b.zip", "http://***@host/a/b.zip" },
+        { "https://user@host:8080/x?y=1#z", "https://***@host:8080/x?y=1#z" },
+        { "http://host/path@with/at.zip", "http://host/path@with/at.zip" },
+        { "http://u:p@ss@host/x", "http://***@host/x" },
+        // A password with a slash or a hash does not parse: up to the last
+        // "@" goes.
+        { "http://user:pa/ss@host/x", "http://***@host/x" },
+        { "http://user:pa#ss@host/x", "http://***@host/x" },
+        { "ftp://user:pass@host", "ftp://***@host" },
+        { "//user:pass@host/x", "//***@host/x" },
+        { "user:pass@host/x", "***@host/x" },
+        { "http://host", "http://host" },
+        { "", "" },
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(UrlForLog(QString::fromLatin1(c.Url)), QString::fromLatin1(c.Logged)) << c.Url;
 }
 
 TEST(HttpTls, PeersAreVerifiedAgainstTheTrustedCertificates)

@@ -8,6 +8,7 @@
 #include <openssl/x509v3.h>
 
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -281,12 +282,33 @@ int32_t ClosedLoopbackPort()
     return port;
 }
 
+// A raw server whose answers are nothing: each connection waits for the
+// client to give up.
 struct TSilentLoopbackServer::TImpl {
+    TRawLoopbackServer Server { [](const TSeenRequest&, int32_t) { return QByteArray(); } };
+};
+
+TSilentLoopbackServer::TSilentLoopbackServer()
+    : FImpl(std::make_unique<TImpl>())
+{
+    FPort = FImpl->Server.Port();
+}
+
+TSilentLoopbackServer::~TSilentLoopbackServer() = default;
+
+QString TSilentLoopbackServer::Url(const QString& path) const { return FImpl->Server.Url(path); }
+
+int32_t TSilentLoopbackServer::Accepted() const { return FImpl->Server.Accepted(); }
+
+struct TRawLoopbackServer::TImpl {
+    TAnswer Answer;
     int Listener = -1;
     std::atomic<bool> Stop { false };
     std::atomic<int32_t> Accepted { 0 };
-    std::vector<int> Held; // the accept thread's
     std::thread Thread;
+    std::vector<std::thread> Connections; // the accept thread's
+    mutable std::mutex Lock;
+    std::vector<TSeenRequest> Seen;
 
     void Run()
     {
@@ -297,17 +319,59 @@ struct TSilentLoopbackServer::TImpl {
             const int fd = ::accept(Listener, nullptr, nullptr);
             if (fd < 0)
                 continue;
-            Held.push_back(fd);
             ++Accepted;
+            Connections.emplace_back([this, fd] { Serve(fd); });
         }
-        for (int fd : Held)
-            ::close(fd);
+        for (std::thread& connection : Connections)
+            connection.join();
+    }
+
+    // Requests in turn until the client closes the connection or the server
+    // stops.
+    void Serve(int fd)
+    {
+        std::string held;
+        for (int32_t index = 0; !Stop.load();) {
+            const size_t end = held.find("\r\n\r\n");
+            if (end == std::string::npos) {
+                pollfd wait { fd, POLLIN, 0 };
+                if (::poll(&wait, 1, 20) <= 0)
+                    continue;
+                char buffer[4096];
+                const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+                if (got <= 0)
+                    break;
+                held.append(buffer, size_t(got));
+                continue;
+            }
+            const QString head = QString::fromLatin1(held.data(), qsizetype(end));
+            held.erase(0, end + 4);
+            const QStringList lines = head.split(QStringLiteral("\r\n"));
+            const QStringList first = lines.value(0).split(u' ');
+            TSeenRequest request { first.value(0), first.value(1), {} };
+            for (const QString& line : lines)
+                if (line.startsWith(QStringLiteral("range:"), Qt::CaseInsensitive))
+                    request.Range = line.mid(6).trimmed();
+            {
+                std::lock_guard lock(Lock);
+                Seen.push_back(request);
+            }
+            const QByteArray answer = Answer(request, index++);
+            for (qsizetype sent = 0; sent < answer.size();) {
+                const ssize_t n = ::send(fd, answer.constData() + sent, size_t(answer.size() - sent), MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                sent += n;
+            }
+        }
+        ::close(fd);
     }
 };
 
-TSilentLoopbackServer::TSilentLoopbackServer()
+TRawLoopbackServer::TRawLoopbackServer(TAnswer answer)
     : FImpl(std::make_unique<TImpl>())
 {
+    FImpl->Answer = std::move(answer);
     FImpl->Listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address {};
     address.sin_family = AF_INET;
@@ -316,23 +380,29 @@ TSilentLoopbackServer::TSilentLoopbackServer()
     if (FImpl->Listener < 0 || ::bind(FImpl->Listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
         || ::listen(FImpl->Listener, 64) != 0
         || ::getsockname(FImpl->Listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-        throw std::runtime_error("silent test server: no loopback port");
+        throw std::runtime_error("raw test server: no loopback port");
     FPort = ntohs(address.sin_port);
     FImpl->Thread = std::thread([impl = FImpl.get()] { impl->Run(); });
 }
 
-TSilentLoopbackServer::~TSilentLoopbackServer()
+TRawLoopbackServer::~TRawLoopbackServer()
 {
     FImpl->Stop.store(true);
     FImpl->Thread.join();
     ::close(FImpl->Listener);
 }
 
-QString TSilentLoopbackServer::Url(const QString& path) const
+QString TRawLoopbackServer::Url(const QString& path) const
 {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(path);
 }
 
-int32_t TSilentLoopbackServer::Accepted() const { return FImpl->Accepted.load(); }
+int32_t TRawLoopbackServer::Accepted() const { return FImpl->Accepted.load(); }
+
+std::vector<TSeenRequest> TRawLoopbackServer::Requests() const
+{
+    std::lock_guard lock(FImpl->Lock);
+    return FImpl->Seen;
+}
 
 } // namespace mirelo::test

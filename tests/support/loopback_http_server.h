@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -88,6 +89,35 @@ public:
     int32_t Port() const { return FPort; }
     // "http://127.0.0.1:<port>" + path.
     QString Url(const QString& path) const;
+    // Connections accepted so far (any thread).
+    int32_t Accepted() const;
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+    int32_t FPort = 0;
+};
+
+// A server on the loopback address that answers each request with the bytes
+// a test gives, as they are: answers no HTTP library sends (a length past what
+// 64 bits hold, bytes past the end of an answer). Each connection takes
+// requests in turn (a request line and headers, no body) and sends Answer's
+// bytes for each; the connection stays open for the next.
+class TRawLoopbackServer {
+public:
+    // The bytes for a request, the index-th on its connection (0 the first);
+    // none leave the request unanswered. Called on the server's threads.
+    using TAnswer = std::function<QByteArray(const TSeenRequest& request, int32_t index)>;
+    explicit TRawLoopbackServer(TAnswer answer);
+    // Closes every connection.
+    ~TRawLoopbackServer();
+    TRawLoopbackServer(const TRawLoopbackServer&) = delete;
+    TRawLoopbackServer& operator=(const TRawLoopbackServer&) = delete;
+
+    int32_t Port() const { return FPort; }
+    // "http://127.0.0.1:<port>" + path.
+    QString Url(const QString& path) const;
+    std::vector<TSeenRequest> Requests() const;
     // Connections accepted so far (any thread).
     int32_t Accepted() const;
 

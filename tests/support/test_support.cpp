@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <sys/mount.h>
 #include <time.h>
 
@@ -100,10 +101,13 @@ QByteArray PatternBytes(int size, uint32_t seed)
 
 namespace {
 
+// Worker threads log too.
+std::mutex gLogLock;
 QStringList gLoggedLines;
 
 void CollectLine(QtMsgType, const QMessageLogContext& context, const QString& message)
 {
+    const std::lock_guard lock(gLogLock);
     gLoggedLines.append(QString::fromUtf8(context.category ? context.category : "") + u' ' + message);
 }
 
@@ -174,10 +178,14 @@ QStringList Listing(const QString& folder)
 
 QStringList LinesOf(const std::function<void()>& call)
 {
-    gLoggedLines.clear();
+    {
+        const std::lock_guard lock(gLogLock);
+        gLoggedLines.clear();
+    }
     const QtMessageHandler previous = qInstallMessageHandler(CollectLine);
     call();
     qInstallMessageHandler(previous);
+    const std::lock_guard lock(gLogLock);
     return gLoggedLines;
 }
 

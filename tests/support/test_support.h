@@ -70,7 +70,8 @@ QByteArray Bytes(std::initializer_list<int> values);
 // A repeatable pseudo-random block.
 QByteArray PatternBytes(int size, uint32_t seed = 1);
 
-// The lines logged while call runs, each as "<category> <message>".
+// The lines logged while call runs (on any thread), each as "<category>
+// <message>".
 QStringList LinesOf(const std::function<void()>& call);
 
 // The path and size of everything below folder (links not followed), sorted:

@@ -15,6 +15,7 @@ namespace mirelo::platform {
     X(curl_, easy_cleanup)                                                                                             \
     X(curl_, easy_reset)                                                                                               \
     X(curl_, easy_setopt)                                                                                              \
+    X(curl_, easy_getinfo)                                                                                             \
     X(curl_, easy_strerror)                                                                                            \
     X(curl_, multi_init)                                                                                               \
     X(curl_, multi_cleanup)                                                                                            \

@@ -6,7 +6,9 @@
 #include <QByteArray>
 #include <QUrl>
 
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <string_view>
 
@@ -54,6 +56,23 @@ bool ParseCount(std::string_view text, int64_t& value)
     return true;
 }
 
+// A length: digits only; one past what 64 bits hold counts as the most they
+// hold, so that it is refused as too large rather than taken as no length.
+bool ParseLength(std::string_view text, int64_t& value)
+{
+    if (text.empty())
+        return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        constexpr int64_t most = std::numeric_limits<int64_t>::max();
+        const int64_t digit = c - '0';
+        value = value > (most - digit) / 10 ? most : value * 10 + digit;
+    }
+    return true;
+}
+
 std::string_view Trim(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -90,7 +109,7 @@ void ParseContentRange(std::string_view value, THttpResponseHead& head)
     const std::string_view range = value.substr(0, slash);
     const std::string_view complete = value.substr(slash + 1);
     int64_t total = -1;
-    if (complete != "*" && !ParseCount(complete, total))
+    if (complete != "*" && !ParseLength(complete, total))
         return;
     head.CompleteLength = total;
     const size_t dash = range.find('-');
@@ -137,7 +156,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
             ++state.Redirects;
     } else if (StartsWithNoCase(line, "content-length:")) {
         int64_t length;
-        state.Head.ContentLength = ParseCount(Trim(line.substr(15)), length) ? length : -1;
+        state.Head.ContentLength = ParseLength(Trim(line.substr(15)), length) ? length : -1;
     } else if (StartsWithNoCase(line, "content-range:")) {
         ParseContentRange(Trim(line.substr(14)), state.Head);
     }
@@ -172,6 +191,9 @@ THttpError ErrorOfCode(CURLcode code, int32_t redirects)
     case CURLE_OK:
         return THttpError::None;
     case CURLE_UNSUPPORTED_PROTOCOL:
+        // The address was an http or https one (checked before): without a
+        // redirect, the answer was not HTTP ("HTTP/0.9").
+        return redirects > 0 ? THttpError::Redirects : THttpError::Protocol;
     case CURLE_URL_MALFORMAT:
         return redirects > 0 ? THttpError::Redirects : THttpError::BadUrl;
     case CURLE_TOO_MANY_REDIRECTS:
@@ -230,58 +252,26 @@ public:
 
     THttpOutcome Perform(const THttpRequest& request, THttpSink* sink, TCancelToken& cancel) override
     {
-        THttpOutcome outcome;
         if (!IsAllowedHttpUrl(request.Url)) {
+            THttpOutcome outcome;
             outcome.Error = THttpError::BadUrl;
             outcome.Message = QStringLiteral("not an http or https address");
             return outcome;
         }
-        const QByteArray url = QUrl(request.Url).toEncoded();
-        QByteArray range;
-        if (request.RangeFirst >= 0) {
-            range = QByteArray::number(qint64(request.RangeFirst)) + '-';
-            if (request.RangeLast >= request.RangeFirst)
-                range += QByteArray::number(qint64(request.RangeLast));
-        }
-
-        TRequestState state;
-        state.Sink = sink;
-        state.Cancel = &cancel;
-        Curl().easy_reset(FEasy);
-        SetCommonOptions(FEasy, url);
-        Curl().easy_setopt(FEasy, CURLOPT_FOLLOWLOCATION, 1L);
-        Curl().easy_setopt(FEasy, CURLOPT_MAXREDIRS, long(std::max(0, FSettings.MaxRedirects)));
-        Curl().easy_setopt(FEasy, CURLOPT_LOW_SPEED_LIMIT, long(std::max(1, FSettings.LowSpeedBytes)));
-        Curl().easy_setopt(FEasy, CURLOPT_LOW_SPEED_TIME, long(std::max(1, FSettings.LowSpeedSeconds)));
-        Curl().easy_setopt(FEasy, CURLOPT_HEADERFUNCTION, OnHeader);
-        Curl().easy_setopt(FEasy, CURLOPT_HEADERDATA, &state);
-        Curl().easy_setopt(FEasy, CURLOPT_WRITEFUNCTION, OnBody);
-        Curl().easy_setopt(FEasy, CURLOPT_WRITEDATA, &state);
-        if (request.Method == THttpMethod::Head)
-            Curl().easy_setopt(FEasy, CURLOPT_NOBODY, 1L);
-        if (!range.isEmpty())
-            Curl().easy_setopt(FEasy, CURLOPT_RANGE, range.constData());
-
-        const CURLcode code = Run(cancel);
-
-        outcome.Head = state.Head;
-        outcome.BodyBytes = state.BodyBytes;
-        const int32_t status = state.Head.Status;
-        if (cancel.IsCancelled()) {
-            outcome.Error = THttpError::Cancelled;
-        } else if (state.SinkError != THttpError::None) {
-            outcome.Error = state.SinkError;
-        } else if (status >= 400) {
-            outcome.Error = THttpError::Status;
-            outcome.Message = QStringLiteral("HTTP status %1").arg(status);
-        } else if (code != CURLE_OK) {
-            outcome.Error = ErrorOfCode(code, state.Redirects);
-            outcome.Message = QString::fromUtf8(Curl().easy_strerror(code));
-        } else if (status < 200 || status >= 300) {
-            outcome.Error = THttpError::Protocol;
-            outcome.Message = QStringLiteral("unexpected answer %1").arg(status);
-        } else if (!state.HeadDelivered && !state.DeliverHead()) {
-            outcome.Error = state.SinkError;
+        bool reused = false;
+        THttpOutcome outcome = PerformOnce(request, sink, cancel, reused);
+        // An answer that is not HTTP on a connection kept from an earlier
+        // request is, as a rule, what that request's answer sent past its
+        // Content-Length: the request is made again on a new connection, and
+        // this server's connections are not kept any more.
+        if (outcome.Error == THttpError::Protocol && outcome.Head.Status == 0 && outcome.BodyBytes == 0 && reused
+            && !cancel.IsCancelled()) {
+            qCInfo(lcPlatform).noquote() << "HTTP:" << outcome.Message
+                                         << "on a kept connection: bytes the server sent past the end of its "
+                                            "previous answer; asking again on a new connection, and keeping none "
+                                            "from now on";
+            FFreshConnections = true;
+            outcome = PerformOnce(request, sink, cancel, reused);
         }
         return outcome;
     }
@@ -312,8 +302,81 @@ public:
     }
 
 private:
+    // One request; reused tells whether it went over a connection kept from
+    // an earlier one.
+    THttpOutcome PerformOnce(const THttpRequest& request, THttpSink* sink, TCancelToken& cancel, bool& reused)
+    {
+        THttpOutcome outcome;
+        const QByteArray url = QUrl(request.Url).toEncoded();
+        QByteArray range;
+        if (request.RangeFirst >= 0) {
+            range = QByteArray::number(qint64(request.RangeFirst)) + '-';
+            if (request.RangeLast >= request.RangeFirst)
+                range += QByteArray::number(qint64(request.RangeLast));
+        }
+
+        TRequestState state;
+        state.Sink = sink;
+        state.Cancel = &cancel;
+        Curl().easy_reset(FEasy);
+        SetCommonOptions(FEasy, url);
+        if (FFreshConnections) {
+            Curl().easy_setopt(FEasy, CURLOPT_FRESH_CONNECT, 1L);
+            Curl().easy_setopt(FEasy, CURLOPT_FORBID_REUSE, 1L);
+        }
+        Curl().easy_setopt(FEasy, CURLOPT_FOLLOWLOCATION, 1L);
+        Curl().easy_setopt(FEasy, CURLOPT_MAXREDIRS, long(std::max(0, FSettings.MaxRedirects)));
+        Curl().easy_setopt(FEasy, CURLOPT_LOW_SPEED_LIMIT, long(std::max(1, FSettings.LowSpeedBytes)));
+        Curl().easy_setopt(FEasy, CURLOPT_LOW_SPEED_TIME, long(std::max(1, FSettings.LowSpeedSeconds)));
+        Curl().easy_setopt(FEasy, CURLOPT_HEADERFUNCTION, OnHeader);
+        Curl().easy_setopt(FEasy, CURLOPT_HEADERDATA, &state);
+        Curl().easy_setopt(FEasy, CURLOPT_WRITEFUNCTION, OnBody);
+        Curl().easy_setopt(FEasy, CURLOPT_WRITEDATA, &state);
+        if (request.Method == THttpMethod::Head)
+            Curl().easy_setopt(FEasy, CURLOPT_NOBODY, 1L);
+        if (!range.isEmpty())
+            Curl().easy_setopt(FEasy, CURLOPT_RANGE, range.constData());
+
+        const CURLcode code = Run(cancel);
+        long connects = 1;
+        reused = Curl().easy_getinfo(FEasy, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK && connects == 0;
+
+        outcome.Head = state.Head;
+        outcome.BodyBytes = state.BodyBytes;
+        const int32_t status = state.Head.Status;
+        if (cancel.IsCancelled()) {
+            outcome.Error = THttpError::Cancelled;
+        } else if (state.SinkError != THttpError::None) {
+            outcome.Error = state.SinkError;
+        } else if (status >= 400) {
+            outcome.Error = THttpError::Status;
+            outcome.Message = QStringLiteral("HTTP status %1").arg(status);
+        } else if (code != CURLE_OK) {
+            outcome.Error = ErrorOfCode(code, state.Redirects);
+            // curl's own words for this request, else those for the code.
+            outcome.Message = QString::fromUtf8(FErrorText[0] ? FErrorText : Curl().easy_strerror(code));
+            if (code == CURLE_UNSUPPORTED_PROTOCOL && outcome.Error == THttpError::Protocol)
+                outcome.Message = QStringLiteral("the answer is not HTTP (%1)").arg(outcome.Message);
+            // Log lines show the message: never the address's user name or
+            // password, should curl's words hold them (one of fewer than
+            // three characters would hide the words instead).
+            const QUrl parsed(request.Url);
+            for (const QString& secret : { parsed.password(), parsed.userName() })
+                if (secret.size() >= 3)
+                    outcome.Message.replace(secret, QStringLiteral("***"));
+        } else if (status < 200 || status >= 300) {
+            outcome.Error = THttpError::Protocol;
+            outcome.Message = QStringLiteral("unexpected answer %1").arg(status);
+        } else if (!state.HeadDelivered && !state.DeliverHead()) {
+            outcome.Error = state.SinkError;
+        }
+        return outcome;
+    }
+
     void SetCommonOptions(CURL* easy, const QByteArray& url)
     {
+        FErrorText[0] = 0;
+        Curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, FErrorText);
         Curl().easy_setopt(easy, CURLOPT_URL, url.constData());
         Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -370,6 +433,11 @@ private:
     QByteArray FNoProxy;
     QByteArray FUserAgent;
     QByteArray FCaFile;
+    // What curl says went wrong in the last request.
+    char FErrorText[CURL_ERROR_SIZE] = {};
+    // The server left bytes past an answer on a kept connection: each
+    // request gets a connection of its own.
+    bool FFreshConnections = false;
 };
 
 } // namespace
