@@ -169,7 +169,7 @@ void TVXObjDownloader::StartTransfer()
     FTransfer->OnDone = [this] { TransferDone(); };
     const bool started = FMemoryTarget ? FTransfer->GetToMemory(FURL) : FTransfer->GetToFile(FURL, target);
     if (!started) {
-        qCInfo(lcObjects).noquote() << "download of" << FURL.left(200) << "by" << FName << "not started:"
+        qCInfo(lcObjects).noquote() << "download of" << platform::UrlForLog(FURL).left(200) << "by" << FName << "not started:"
                                     << platform::HttpErrorName(FTransfer->Result().Error);
         FireEnd();
     }
@@ -210,7 +210,7 @@ void TVXObjDownloader::TransferDone()
     const platform::THttpTransferResult& result = FTransfer->Result();
     FSuccess = result.Ok();
     if (!FSuccess && result.Error != platform::THttpError::Cancelled)
-        qCInfo(lcObjects).noquote() << "download of" << FURL.left(200) << "by" << FName << "failed:"
+        qCInfo(lcObjects).noquote() << "download of" << platform::UrlForLog(FURL).left(200) << "by" << FName << "failed:"
                                     << platform::HttpErrorName(result.Error) << result.Message;
     if (FSuccess && FMemoryTarget && FParent) {
         // An empty body gives no buffer.

@@ -219,6 +219,24 @@ TEST_F(Downloader, FailedRequestsEndWithoutSuccess)
     EXPECT_LE(loops, 2 * 6);
 }
 
+// A scene's address may carry a user name and password; the log never does.
+TEST_F(Downloader, AFailedRequestLogsNoPasswordOfItsAddress)
+{
+    server.Serve(QStringLiteral("/missing"), {.Status = 404});
+    QString url = server.Url(QStringLiteral("/missing"));
+    url.replace(QStringLiteral("http://"), QStringLiteral("http://learner:s3cret-word@"));
+    TVXObjDownloader* d = Add(url);
+    const QStringList lines = test::LinesOf([&] {
+        Run(QStringLiteral("D.Active := 1"));
+        ASSERT_TRUE(WaitForEnds(d));
+    });
+    EXPECT_FALSE(d->Succeeded());
+    const QString all = lines.join(u'\n');
+    EXPECT_TRUE(all.contains(QStringLiteral("failed"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("s3cret"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("learner"))) << all.toStdString();
+}
+
 TEST_F(Downloader, RefusedTargetsAndAddressesEndAtOnceWithoutARequest)
 {
     server.Serve(QStringLiteral("/file"), {.Body = body});
