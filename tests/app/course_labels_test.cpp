@@ -10,15 +10,19 @@
 
 #include "app_test_support.h"
 
+#include "app/stage_layout.h"
 #include "engine/vx_obj_events.h"
+#include "exercise/exer_matcher.h"
 #include "exercise/exer_multi_checks.h"
 #include "exercise/exer_pic_matcher.h"
 #include "exercise/exer_questions.h"
+#include "graphics/dex_ctrls.h"
 #include "graphics/dib_canvas.h"
 #include "graphics/vx_context.h"
 #include "exercise/exer_checker.h"
 #include "objects/exercise/vx_arranger.h"
 #include "objects/exercise/vx_checker.h"
+#include "objects/exercise/vx_connector.h"
 #include "objects/exercise/vx_exer_complex.h"
 #include "objects/exercise/vx_exer_holder.h"
 #include "objects/exercise/vx_multi_checker.h"
@@ -622,6 +626,80 @@ TEST_F(CourseLabels, TheTrueFalseGridsCellsAreAFingerWide)
             EXPECT_GE(m.GetItem(i)->Region.Height(), 40) << i;
         EXPECT_LE(float(m.ExerciseHeight()), m.Region().Height()) << "rows out of view";
     }
+}
+
+// The matching pages (lesson 12's animals, volume 2's sky and volume 3's
+// weather): each says how a word is joined to its meaning, the buttons a
+// line is drawn between are as large as a fingertip in a window of 1280 x 720
+// (the rows as high as they are, all in view), and a drag that starts 15
+// pixels off the middle of a word's button, in any direction, and ends as far
+// off its meaning's joins the two.
+TEST_F(CourseLabels, EveryMatchingPageJoinsByAFingersDragAndSaysHow)
+{
+    const float scale = ComputeStageLayout(1280, 32, 720 - 32, false).Stage.Height() / float(course::SceneHeight);
+    constexpr float Fingertip = 36; // pixels
+    const float slip = 15 / scale;
+    const float ways[][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f},
+        {-0.7f, -0.7f}};
+    int32_t pages = 0;
+    for (int32_t n = 1; n <= course::DownloadedVolume; ++n)
+        for (const sample::TSamplePage& p : course::VolumePages(n)) {
+            auto page = Start(p.FileName);
+            ASSERT_TRUE(page);
+            std::vector<TVXObjConnector*> joins;
+            bool says = false;
+            page->ForEachObject([&](TVXObjBase* obj) {
+                if (auto* c = dynamic_cast<TVXObjConnector*>(obj))
+                    joins.push_back(c);
+                auto* label = dynamic_cast<TVXObjLabel*>(obj);
+                if (!label || !label->ShownText().contains(sample::JoinHint()))
+                    return;
+                says = true;
+                // Whole in its place.
+                EXPECT_LE(float(label->LabelTextHeight()), label->ObjRect().Height()) << obj->FName.toStdString();
+                if (!label->FWrapText)
+                    EXPECT_LE(float(label->LabelTextWidth()), label->ObjRect().Width()) << obj->FName.toStdString();
+            });
+            if (joins.empty())
+                continue;
+            SCOPED_TRACE(p.FileName.toStdString());
+            ++pages;
+            EXPECT_TRUE(says) << "how a word is joined";
+            for (TVXObjConnector* c : joins) {
+                TExerciseMatcherModel& m = c->Matcher();
+                ASSERT_GT(m.LeftCount(), 0);
+                EXPECT_LE(m.ExerciseHeight(), c->FHeight) << "rows out of view";
+                const auto middle = [&](const TExerMatchItem& item) {
+                    const TRectF& r = item.FButtonRgn;
+                    return TPointF {c->Fx + (r.Left + r.Right) / 2, c->Fy + (r.Top + r.Bottom) / 2};
+                };
+                for (int32_t i = 0; i < m.LeftCount(); ++i) {
+                    const TExerMatchItem& word = *m.LeftItem(i);
+                    const TExerMatchItem* meaning = m.RightItem(word.FCorrect);
+                    ASSERT_NE(meaning, nullptr);
+                    for (const TExerMatchItem* button : {&word, meaning}) {
+                        EXPECT_GE(button->FButtonRgn.Width() * scale, Fingertip);
+                        EXPECT_GE(button->FButtonRgn.Height() * scale, Fingertip);
+                    }
+                    for (const auto& way : ways) {
+                        SCOPED_TRACE(word.Sentence.toStdString() + " dragged from " + std::to_string(way[0]) + ", "
+                            + std::to_string(way[1]));
+                        const TPointF from {middle(word).X + slip * way[0], middle(word).Y + slip * way[1]};
+                        const TPointF to {middle(*meaning).X - slip * way[0], middle(*meaning).Y - slip * way[1]};
+                        ASSERT_TRUE(c->MouseDown(from.X, from.Y));
+                        for (int32_t step = 1; step <= 8; ++step)
+                            c->MouseMove(from.X + (to.X - from.X) * float(step) / 8,
+                                from.Y + (to.Y - from.Y) * float(step) / 8);
+                        TMouseGestureInfo gesture;
+                        c->MouseUp(to.X, to.Y, gesture);
+                        EXPECT_EQ(word.FCurrentConnect, word.FCorrect);
+                    }
+                }
+                EXPECT_FLOAT_EQ(m.Done(), 1) << "every word joined to its meaning";
+            }
+            page->EndPlay();
+        }
+    EXPECT_EQ(pages, 3);
 }
 
 // The text page's slider: its number beside it is whole, and follows a tap

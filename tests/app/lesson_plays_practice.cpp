@@ -2,9 +2,10 @@
 // of volume 1, and on the lessons of volume 2 and of volume 3 once downloaded,
 // pressed through the real window (lesson_plays.h). Each check is answered
 // wrong, then Làm lại, then right, and each step waits for the note the check
-// writes in its colour (sample_pages.h). Where the exercises' rows lie comes
-// from the pages themselves, made and started here as the program makes and
-// starts them.
+// writes in its colour (sample_pages.h); a word is joined to its meaning by a
+// drag that starts 15 pixels off its button's middle, as a finger does. Where
+// the exercises' rows lie comes from the pages themselves, made and started
+// here as the program makes and starts them.
 
 #include "lesson_plays.h"
 
@@ -157,6 +158,20 @@ TPointF CheckerBox(const TVXObjChecker& checker, int32_t row)
 // The places of a connector's buttons.
 TPointF LeftButton(const TVXObjConnector& c, int32_t i) { return InScene(c, c.Matcher().LeftItem(i)->FButtonRgn); }
 TPointF RightButton(const TVXObjConnector& c, int32_t i) { return InScene(c, c.Matcher().RightItem(i)->FButtonRgn); }
+// Where a finger lands beside a button's middle (window pixels): 15 pixels
+// off it, each join another way.
+constexpr float FingerSlips[][2] = {{15, 0}, {0, 15}, {-15, 0}, {0, -15}, {10.6f, 10.6f}, {-10.6f, 10.6f},
+    {10.6f, -10.6f}, {-10.6f, -10.6f}};
+// A finger joining a word to a meaning: a drag that starts 15 pixels off the
+// word's button, the way slip names, and ends as far off the meaning's, the
+// other way.
+void JoinByFinger(TSteps& steps, const TVXObjConnector& c, int32_t word, int32_t meaning, int32_t slip)
+{
+    const float* way = FingerSlips[size_t(slip) % std::size(FingerSlips)];
+    const float dx = way[0] / steps.Window().Scale(), dy = way[1] / steps.Window().Scale();
+    const TPointF from = LeftButton(c, word), to = RightButton(c, meaning);
+    Drag(steps, {from.X + dx, from.Y + dy}, {to.X - dx, to.Y - dy});
+}
 
 // The middle of a multi-check grid's cell (column 0 the first option).
 TPointF GridCell(const TVXObjMultiChecker& grid, int32_t row, int32_t column)
@@ -208,7 +223,7 @@ void PlayPractice(TSteps& steps)
     // Wrong: the first sentence crossed (it is true), cat joined to con chó,
     // "Sai" for birds that fly, one line moved.
     steps.Click(CheckerBox(checker, 0));
-    Drag(steps, LeftButton(connector, 0), RightButton(connector, 0));
+    JoinByFinger(steps, connector, 0, 0, 0);
     steps.Click(cell(0, 1));
     steps.Click(cell(1, 1));
     steps.Click(cell(2, 0));
@@ -225,9 +240,9 @@ void PlayPractice(TSteps& steps)
     steps.Click(CheckerBox(checker, 1));
     steps.Click(CheckerBox(checker, 2));
     steps.Click(CheckerBox(checker, 2));
-    Drag(steps, LeftButton(connector, 0), RightButton(connector, 2));
-    Drag(steps, LeftButton(connector, 1), RightButton(connector, 0));
-    Drag(steps, LeftButton(connector, 2), RightButton(connector, 1));
+    JoinByFinger(steps, connector, 0, 2, 1);
+    JoinByFinger(steps, connector, 1, 0, 2);
+    JoinByFinger(steps, connector, 2, 1, 3);
     steps.Click(cell(0, 0));
     steps.Click(cell(1, 1));
     steps.Click(cell(2, 0));
@@ -373,11 +388,11 @@ void PlayOwnPage(TSteps& steps, const sample::TSamplePage& lesson, const QString
         if (targets.size() != 3)
             throw std::runtime_error("no targets in " + lesson.FileName.toStdString());
         const auto meaning = [&](int32_t l) { return targets[l].toInt() - 1; };
-        Drag(steps, LeftButton(*join, 0), RightButton(*join, (meaning(0) + 1) % 3));
+        JoinByFinger(steps, *join, 0, (meaning(0) + 1) % 3, 4);
         answer(false);
         steps.Click(again);
         for (int32_t l = 0; l < 3; ++l)
-            Drag(steps, LeftButton(*join, l), RightButton(*join, meaning(l)));
+            JoinByFinger(steps, *join, l, meaning(l), 5 + l);
         answer(true);
     } else if (auto* grid = dynamic_cast<TVXObjMultiChecker*>(&exercise)) {
         // Column 0 "Đúng", 1 "Sai".

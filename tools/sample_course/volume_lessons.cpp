@@ -55,6 +55,8 @@ T* BuildPage(TVXScene& scene, uint32_t background, const QString& heading, const
         // The word last pressed is not marked: after a check or Làm lại no
         // row stays coloured as if still chosen.
         exercise->Matcher().SetHighlightColor(background);
+        // Room between the columns for both buttons and the line.
+        exercise->Matcher().SetBetweenSpace(sample::JoinSpacing);
     }
     exercise->SetDataText(text);
     sample::AddPageButton(scene, QStringLiteral("Check"), QString::fromUtf8("Kiểm tra"), OwnCheckX, OwnButtonY,
@@ -81,12 +83,17 @@ void BuildArrangePage(TVXScene& scene, uint32_t background, const QString& headi
     sample::SetPageScript(scene, SceneMacro::OnInit, arrange);
 }
 
-const QString kJoinHeading = QString::fromUtf8("Nối mỗi từ với nghĩa của nó.");
-
-void BuildSkyPage(TVXScene& scene)
+// A matching page: under its heading, as on the arranging pages, the line
+// that says how a word is joined to its meaning.
+void BuildJoinPage(TVXScene& scene, uint32_t background, const QString& text)
 {
-    BuildPage<TVXObjConnector>(scene, kNightColor, kJoinHeading, StarSkyText(), 3);
+    BuildPage<TVXObjConnector>(scene, background, QString::fromUtf8("Nối mỗi từ với nghĩa của nó."), text, 3);
+    sample::AddLabel(scene, QStringLiteral("Hint"), sample::JoinHint(), OwnExerciseX, OwnHintY, OwnExerciseWidth,
+        OwnExerciseY - OwnHintY, 16, kInk)
+        ->FFontBold = false;
 }
+
+void BuildSkyPage(TVXScene& scene) { BuildJoinPage(scene, kNightColor, StarSkyText()); }
 
 void BuildStarsPage(TVXScene& scene)
 {
@@ -100,10 +107,7 @@ void BuildEveningPage(TVXScene& scene)
         StarEveningLines());
 }
 
-void BuildWeatherPage(TVXScene& scene)
-{
-    BuildPage<TVXObjConnector>(scene, kSkyColor, kJoinHeading, SkyWeatherText(), 3);
-}
+void BuildWeatherPage(TVXScene& scene) { BuildJoinPage(scene, kSkyColor, SkyWeatherText()); }
 
 void BuildBirdsPage(TVXScene& scene)
 {

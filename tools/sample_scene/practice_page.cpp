@@ -58,6 +58,8 @@ void AddTitleAndNote(
 
 QString PracticeNoteName(const QString& exercise) { return exercise + QStringLiteral("Note"); }
 
+QString JoinHint() { return QString::fromUtf8("Kéo chấm tròn cạnh mỗi từ đến chấm tròn cạnh nghĩa của nó."); }
+
 QString PracticeCheckerTitle() { return QString::fromUtf8("Câu nào sai? Chạm vào ô của câu đó."); }
 
 QString PracticeCheckerText()
@@ -102,11 +104,13 @@ void BuildPracticePage(TVXScene& scene)
     checker->SetThreeStates(true);
     checker->SetDataText(PracticeCheckerText());
 
-    AddTitleAndNote(scene, PracticeConnectorName, QString::fromUtf8("Nối từ với nghĩa."), PracticeConnector);
+    AddTitleAndNote(scene, PracticeConnectorName, QString::fromUtf8("Nối từ với nghĩa. ") + JoinHint(),
+        PracticeConnector, PracticeConnectorTitleHeight);
     auto* connector = AddExercise<TVXObjConnector>(scene, PracticeConnectorName, PracticeConnector);
     // The word last pressed is not marked: after a check or Làm lại no row
     // stays coloured as if still chosen.
     connector->Matcher().SetHighlightColor(PracticeBackColor);
+    connector->Matcher().SetBetweenSpace(JoinSpacing);
     connector->SetDataText(PracticeConnectorText());
 
     // One answer a row: the option style.
