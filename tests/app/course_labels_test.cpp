@@ -29,6 +29,7 @@
 #include "objects/exercise/vx_pic_matcher.h"
 #include "objects/exercise/vx_questioner.h"
 #include "objects/exercise/vx_textfield.h"
+#include "objects/vx_background.h"
 #include "objects/vx_key_control.h"
 #include "objects/vx_label.h"
 #include "objects/vx_track_bar.h"
@@ -625,6 +626,51 @@ TEST_F(CourseLabels, TheTrueFalseGridsCellsAreAFingerWide)
         for (int32_t i = 0; i < m.Count(); ++i)
             EXPECT_GE(m.GetItem(i)->Region.Height(), 40) << i;
         EXPECT_LE(float(m.ExerciseHeight()), m.Region().Height()) << "rows out of view";
+    }
+}
+
+// The true/false grids: a wrong row's mark, at the row's left end, covers
+// none of the row's number. The number a child reads stands either in the
+// grid's own number column, clear of the mark, or at the start of the
+// sentence, right of it, the grid's own numbers then drawn in the page's
+// colour (as is the row last pressed, on which they would show).
+TEST_F(CourseLabels, TheTrueFalseGridsWrongMarkLeavesEachNumberReadable)
+{
+    const std::pair<QString, QString> grids[] = {{sample::PracticePageFile, sample::PracticeGridName},
+        {QStringLiteral("stars.gmf"), course::OwnExerciseName}, {QStringLiteral("birds.gmf"), course::OwnExerciseName}};
+    for (const auto& [file, name] : grids) {
+        SCOPED_TRACE(file.toStdString());
+        auto page = Start(file);
+        ASSERT_TRUE(page);
+        auto* grid = dynamic_cast<TVXObjMultiChecker*>(page->GetObjectName(name));
+        auto* paper = dynamic_cast<TVXObjBackground*>(page->GetObject(0));
+        ASSERT_TRUE(grid && paper);
+        TExerMultiCheckModel& m = grid->Grid();
+        ASSERT_NE(m.BitmapQA(), nullptr);
+        ASSERT_EQ(m.Count(), 3);
+        // Every row wrong: each shows its mark, that wide, at x 0.
+        for (int32_t row = 0; row < m.Count(); ++row)
+            m.GetItem(row)->CheckItem(m.GetItem(row)->Answer[0] == 1 ? 1 : 0);
+        m.Done();
+        const float mark = float(m.BitmapQA()->Width());
+        TDibCanvas& canvas = m.DibCanvas();
+        canvas.SetFont(m.Font());
+        for (int32_t row = 0; row < m.Count(); ++row) {
+            SCOPED_TRACE(row);
+            const TExerMultiCheckItem& item = *m.GetItem(row);
+            ASSERT_FALSE(item.Check()) << "the row is wrong";
+            const QString number = QStringLiteral("%1.").arg(row + 1);
+            if (m.NumberColor() != paper->Color()) {
+                // The grid's own number, at the right of its column.
+                const float left = item.Region.Left - 8 - canvas.TextWidth(number);
+                EXPECT_GE(left, mark + 2) << "the number from x " << left << " under the mark";
+            } else {
+                EXPECT_TRUE(item.Sentence.startsWith(number + u' ')) << item.Sentence.toStdString();
+                EXPECT_GE(item.Region.Left, mark + 2) << "the sentence under the mark";
+                EXPECT_EQ(m.HighlightColor(), paper->Color());
+            }
+        }
+        page->EndPlay();
     }
 }
 

@@ -10,6 +10,9 @@
 //     so: JoinHint), the buttons as large as a fingertip;
 //   - a multi-check grid (kind 52) in the option style: "Đúng" or "Sai" for
 //     three sentences, one column a row;
+// The grid's sentences carry their own numbers, right of the place where a
+// wrong row's mark shows, and the numbers the grid draws itself under the
+// mark are drawn in the page's colour (NumberedRow).
 //   - an arranger (kind 49): four lines of a morning put back in order (a tap
 //     picks a line, a second tap a moment later lifts it, a tap on another
 //     line puts it there: its title says so), always given in the same mixed
@@ -46,6 +49,9 @@ QString JoinHint();
 // The gap between a matching exercise's columns: room for the buttons of
 // both and for the line between them.
 inline constexpr int32_t JoinSpacing = 160;
+// A row of a multi-check grid's text whose sentence carries its number (from
+// 1) and whose answer is answer.
+QString NumberedRow(const QString& answer, int32_t number, const QString& sentence);
 // The notes beside the titles: the exercise's name and "Note".
 QString PracticeNoteName(const QString& exercise);
 // The checker's title: what a tap does.
