@@ -748,6 +748,35 @@ TEST_F(CourseLabels, EveryMatchingPageJoinsByAFingersDragAndSaysHow)
     EXPECT_EQ(pages, 3);
 }
 
+// Lesson 13's questioner over again (Làm lại): the question asked and its
+// answer go, the prompt is back, and an answer tapped next answers nothing.
+TEST_F(CourseLabels, TheQuestionersAgainTakesTheQuestionAskedAway)
+{
+    auto page = Start(sample::PicturePageFile);
+    ASSERT_TRUE(page);
+    auto* ask = dynamic_cast<TVXObjQuestioner*>(page->GetObjectName(sample::PictureQuestionsName));
+    auto* asked = dynamic_cast<TVXObjLabel*>(page->GetObjectName(sample::PictureAskName));
+    TVXObjBase* again = page->GetObjectName(QStringLiteral("Again") + sample::PictureQuestionsName);
+    TVXObjBase* red = page->GetObjectName(QStringLiteral("Answer2"));
+    ASSERT_TRUE(ask && ask->QuestionerModel() && asked && Clickable(again) && Clickable(red));
+    const TExerQuestionList& bank = ask->QuestionerModel()->Questions();
+    EXPECT_EQ(asked->ShownText().toStdString(), sample::PictureAskPrompt().toStdString());
+    // The first question asked and answered wrong.
+    const TRect r = ask->QuestionerModel()->GetButton(0)->Region();
+    ASSERT_TRUE(Tap(*ask, ask->Fx + float(r.Left + r.Right) / 2, ask->Fy + float(r.Top + r.Bottom) / 2));
+    red->DoOnClick();
+    EXPECT_EQ(asked->ShownText(), bank.GetQuestion(0)->Question + QStringLiteral(" - red"));
+    EXPECT_EQ(bank.GetQuestion(0)->CurrentAnswer, QStringLiteral("red"));
+    again->DoOnClick();
+    EXPECT_EQ(asked->ShownText().toStdString(), sample::PictureAskPrompt().toStdString());
+    EXPECT_TRUE(bank.GetQuestion(0)->CurrentAnswer.isEmpty());
+    red->DoOnClick();
+    EXPECT_EQ(asked->ShownText().toStdString(), sample::PictureAskPrompt().toStdString());
+    for (int32_t q = 0; q < bank.Count(); ++q)
+        EXPECT_TRUE(bank.GetQuestion(q)->CurrentAnswer.isEmpty()) << q;
+    page->EndPlay();
+}
+
 // The text page's slider: its number beside it is whole, and follows a tap
 // on the track, which moves the knob without the slider's click script.
 TEST_F(CourseLabels, TheSlidersNumberIsWholeAndFollowsATapOnTheTrack)

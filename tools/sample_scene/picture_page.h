@@ -91,6 +91,9 @@ inline constexpr float PictureColumnX = PictureLeft(2) + PictureWidth + 20;
 inline constexpr int32_t PictureColumnWidth = 400;
 inline constexpr float PictureAskY = PictureTop;
 inline constexpr int32_t PictureAskHeight = 36;
+// What the place of the question asked says while none is: at the start and
+// after the questioner's Làm lại.
+QString PictureAskPrompt();
 inline const char* const PictureAnswers[4] = {"the sun", "red", "one", "two"};
 inline constexpr int32_t PictureAnswerWidth = 195;
 inline constexpr int32_t PictureAnswerHeight = 48;
