@@ -178,6 +178,34 @@ TEST_F(CourseLabels, TheMenuSaysWhichVolumeEachButtonOpens)
     }
 }
 
+// Volume 3's button says it is to be downloaded while it is not on the disk,
+// and names it as the others are once it is: the menu's start script asks.
+TEST_F(CourseLabels, TheMenuOffersTheDownloadOnlyWhileTheVolumeIsNotThere)
+{
+    for (const bool there : {false, true}) {
+        SCOPED_TRACE(there ? "on the disk" : "not on the disk");
+        auto menu = Load(QStringLiteral("course/Data/Main.gmf"));
+        menu->EnableExecuteCode = true;
+        menu->OnQueryValue = [&](TObject*, const QString& id, double& value) {
+            if (id.startsWith(QStringLiteral("Available_")))
+                value = id == QStringLiteral("Available_%1").arg(course::DownloadedVolume) && !there ? 0 : 1;
+        };
+        menu->BeforePlay();
+        for (int32_t n = 1; n <= course::DownloadedVolume; ++n) {
+            SCOPED_TRACE(n);
+            auto* name = dynamic_cast<TVXObjLabel*>(menu->GetObjectName(QStringLiteral("Volume%1Name").arg(n)));
+            ASSERT_NE(name, nullptr);
+            const bool offered = n == course::DownloadedVolume && !there;
+            EXPECT_EQ(name->ShownText().toStdString(),
+                (offered ? course::OfferedVolumeName(n) : course::VolumeName(n)).toStdString());
+            EXPECT_EQ(name->ShownText().contains(QString::fromUtf8("tải về")), offered);
+            EXPECT_EQ(name->FFontSize, offered ? course::OfferedNameSize : course::VolumeNameSize);
+            EXPECT_LE(float(name->LabelTextWidth()), name->ObjRect().Width()) << name->ShownText().toStdString();
+        }
+        menu->EndPlay();
+    }
+}
+
 TEST_F(CourseLabels, EachVolumeNamesEveryLessonAndEveryPageHasTheStageSizeAndAButtonBackInSight)
 {
     // The button back stands a step inside what a narrow window shows.

@@ -30,7 +30,9 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRectF>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <stdexcept>
@@ -432,6 +434,12 @@ void PlayOwnLessons(TSteps& steps, int32_t n)
     }
 }
 
+// The place of the name on volume 3's button.
+QRectF Volume3Name()
+{
+    return {course::ButtonLeft(course::DownloadedVolume) + 6, course::ButtonTop + 82, course::ButtonWidth - 12, 48};
+}
+
 } // namespace
 
 std::vector<TLessonPlay> PracticeLessonPlays()
@@ -544,6 +552,31 @@ void CheckPracticeLessonShots(const TempFolder& folder, const TPlayWindow& windo
     EXPECT_FALSE(window.HasInk(past, note.Left, note.Top, note.Width(), note.Height(), FromTColor(NoteRightColor)));
 }
 
+void CheckMenuShots(const TempFolder& folder, const TPlayWindow& window)
+{
+    // Volume 3's name on its button: with the offer to download it ("menu",
+    // the first start), and without it once the volume is on the disk, so
+    // its words take less of the button.
+    const QRectF name = Volume3Name();
+    const uint32_t ink = course::InkOn(course::VolumeButtonColor[course::DownloadedVolume - 1]);
+    const auto wordsWidth = [&](const QString& shot) {
+        const QImage image(folder.File(shot + QStringLiteral(".ppm")));
+        EXPECT_EQ(image.size(), QSize(window.Width, window.Height)) << shot.toStdString();
+        int left = window.Width, right = -1;
+        for (int py = window.Y(float(name.top())); py < window.Y(float(name.bottom())); ++py)
+            for (int px = window.X(float(name.left())); px < window.X(float(name.right())); ++px)
+                if (image.valid(px, py) && (image.pixel(px, py) | 0xFF000000u) == ink) {
+                    left = std::min(left, px);
+                    right = std::max(right, px);
+                }
+        return right - left + 1;
+    };
+    const int offered = wordsWidth(QStringLiteral("menu"));
+    const int there = wordsWidth(QStringLiteral("menu-volume3-there"));
+    EXPECT_GT(there, 0) << "the name on the button";
+    EXPECT_LT(float(there), 0.85f * float(offered)) << "the offer to download it still there";
+}
+
 void PlayVolume2(TSteps& steps)
 {
     ClickVolume(steps, 2);
@@ -554,6 +587,12 @@ void PlayVolume2(TSteps& steps)
 
 void PlayVolume3Again(TSteps& steps)
 {
+    // On the menu, volume 3 named as the others are (the shot is checked by
+    // CheckMenuShots).
+    const QRectF name = Volume3Name();
+    steps.WaitInk(float(name.x()), float(name.y()), float(name.width()), float(name.height()),
+        course::InkOn(course::VolumeButtonColor[course::DownloadedVolume - 1]));
+    steps.Shot(QStringLiteral("menu-volume3-there"));
     // The volume's own page, not the offer to download it; its lessons.
     ClickVolume(steps, course::DownloadedVolume);
     WaitVolume(steps, course::DownloadedVolume);
