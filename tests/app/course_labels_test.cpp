@@ -636,13 +636,18 @@ TEST_F(CourseLabels, WrongMarksAndDroppedWordsLeaveTheWordsReadable)
 }
 
 // The true/false grids (lesson 12's lower one, volume 2's and volume 3's):
-// a row's Đúng and Sai cells take the tap and are a finger's size, every row
-// in view without scrolling.
+// their pages and their names.
+std::vector<std::pair<QString, QString>> TrueFalseGrids()
+{
+    return {{sample::PracticePageFile, sample::PracticeGridName},
+        {QStringLiteral("stars.gmf"), course::OwnExerciseName}, {QStringLiteral("birds.gmf"), course::OwnExerciseName}};
+}
+
+// The true/false grids: a row's Đúng and Sai cells take the tap and are a
+// finger's size, every row in view without scrolling.
 TEST_F(CourseLabels, TheTrueFalseGridsCellsAreAFingerWide)
 {
-    const std::pair<QString, QString> grids[] = {{sample::PracticePageFile, sample::PracticeGridName},
-        {QStringLiteral("stars.gmf"), course::OwnExerciseName}, {QStringLiteral("birds.gmf"), course::OwnExerciseName}};
-    for (const auto& [file, name] : grids) {
+    for (const auto& [file, name] : TrueFalseGrids()) {
         SCOPED_TRACE(file.toStdString());
         auto page = Start(file);
         ASSERT_TRUE(page);
@@ -664,9 +669,7 @@ TEST_F(CourseLabels, TheTrueFalseGridsCellsAreAFingerWide)
 // colour (as is the row last pressed, on which they would show).
 TEST_F(CourseLabels, TheTrueFalseGridsWrongMarkLeavesEachNumberReadable)
 {
-    const std::pair<QString, QString> grids[] = {{sample::PracticePageFile, sample::PracticeGridName},
-        {QStringLiteral("stars.gmf"), course::OwnExerciseName}, {QStringLiteral("birds.gmf"), course::OwnExerciseName}};
-    for (const auto& [file, name] : grids) {
+    for (const auto& [file, name] : TrueFalseGrids()) {
         SCOPED_TRACE(file.toStdString());
         auto page = Start(file);
         ASSERT_TRUE(page);
