@@ -61,8 +61,9 @@ void CheckMenuShots(const TempFolder& folder, const TPlayWindow& window);
 // On the menu: volume 2 opened and its lessons played, back on the menu at
 // the end (lesson_plays_practice.cpp).
 void PlayVolume2(TSteps& steps);
-// On the menu, volume 3 already downloaded: a press opens it with no offer
-// to download it again, its lessons are played, back on the menu at the end
+// On the menu, volume 3 already downloaded: its button saved as it shows
+// then ("menu-volume3-there"), and a press opens it with no offer to
+// download it again, its lessons are played, back on the menu at the end
 // (lesson_plays_practice.cpp).
 void PlayVolume3Again(TSteps& steps);
 

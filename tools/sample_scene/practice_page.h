@@ -9,10 +9,10 @@
 //     by a line drawn from a word's button to its meaning's (its title says
 //     so: JoinHint), the buttons as large as a fingertip;
 //   - a multi-check grid (kind 52) in the option style: "Đúng" or "Sai" for
-//     three sentences, one column a row;
-// The grid's sentences carry their own numbers, right of the place where a
-// wrong row's mark shows, and the numbers the grid draws itself under the
-// mark are drawn in the page's colour (NumberedRow).
+//     three sentences, one column a row; the sentences carry their numbers,
+//     right of where a wrong row's mark shows, and the numbers the grid
+//     draws itself, under the mark, are drawn in the page's colour
+//     (NumberedRow);
 //   - an arranger (kind 49): four lines of a morning put back in order (a tap
 //     picks a line, a second tap a moment later lifts it, a tap on another
 //     line puts it there: its title says so), always given in the same mixed
