@@ -10,21 +10,26 @@
 
 #include "app_test_support.h"
 
+#include "app/stage_layout.h"
 #include "engine/vx_obj_events.h"
+#include "exercise/exer_matcher.h"
 #include "exercise/exer_multi_checks.h"
 #include "exercise/exer_pic_matcher.h"
 #include "exercise/exer_questions.h"
+#include "graphics/dex_ctrls.h"
 #include "graphics/dib_canvas.h"
 #include "graphics/vx_context.h"
 #include "exercise/exer_checker.h"
 #include "objects/exercise/vx_arranger.h"
 #include "objects/exercise/vx_checker.h"
+#include "objects/exercise/vx_connector.h"
 #include "objects/exercise/vx_exer_complex.h"
 #include "objects/exercise/vx_exer_holder.h"
 #include "objects/exercise/vx_multi_checker.h"
 #include "objects/exercise/vx_pic_matcher.h"
 #include "objects/exercise/vx_questioner.h"
 #include "objects/exercise/vx_textfield.h"
+#include "objects/vx_background.h"
 #include "objects/vx_key_control.h"
 #include "objects/vx_label.h"
 #include "objects/vx_track_bar.h"
@@ -170,6 +175,34 @@ TEST_F(CourseLabels, TheMenuSaysWhichVolumeEachButtonOpens)
             EXPECT_TRUE(Inside(words->ObjRect(), face->ObjRect())) << part.toStdString();
             EXPECT_FALSE(Clickable(words)) << part.toStdString();
         }
+    }
+}
+
+// Volume 3's button says it is to be downloaded while it is not on the disk,
+// and names it as the others are once it is: the menu's start script asks.
+TEST_F(CourseLabels, TheMenuOffersTheDownloadOnlyWhileTheVolumeIsNotThere)
+{
+    for (const bool there : {false, true}) {
+        SCOPED_TRACE(there ? "on the disk" : "not on the disk");
+        auto menu = Load(QStringLiteral("course/Data/Main.gmf"));
+        menu->EnableExecuteCode = true;
+        menu->OnQueryValue = [&](TObject*, const QString& id, double& value) {
+            if (id.startsWith(QStringLiteral("Available_")))
+                value = id == QStringLiteral("Available_%1").arg(course::DownloadedVolume) && !there ? 0 : 1;
+        };
+        menu->BeforePlay();
+        for (int32_t n = 1; n <= course::DownloadedVolume; ++n) {
+            SCOPED_TRACE(n);
+            auto* name = dynamic_cast<TVXObjLabel*>(menu->GetObjectName(QStringLiteral("Volume%1Name").arg(n)));
+            ASSERT_NE(name, nullptr);
+            const bool offered = n == course::DownloadedVolume && !there;
+            EXPECT_EQ(name->ShownText().toStdString(),
+                (offered ? course::OfferedVolumeName(n) : course::VolumeName(n)).toStdString());
+            EXPECT_EQ(name->ShownText().contains(QString::fromUtf8("tải về")), offered);
+            EXPECT_EQ(name->FFontSize, offered ? course::OfferedNameSize : course::VolumeNameSize);
+            EXPECT_LE(float(name->LabelTextWidth()), name->ObjRect().Width()) << name->ShownText().toStdString();
+        }
+        menu->EndPlay();
     }
 }
 
@@ -603,13 +636,18 @@ TEST_F(CourseLabels, WrongMarksAndDroppedWordsLeaveTheWordsReadable)
 }
 
 // The true/false grids (lesson 12's lower one, volume 2's and volume 3's):
-// a row's Đúng and Sai cells take the tap and are a finger's size, every row
-// in view without scrolling.
+// their pages and their names.
+std::vector<std::pair<QString, QString>> TrueFalseGrids()
+{
+    return {{sample::PracticePageFile, sample::PracticeGridName},
+        {QStringLiteral("stars.gmf"), course::OwnExerciseName}, {QStringLiteral("birds.gmf"), course::OwnExerciseName}};
+}
+
+// The true/false grids: a row's Đúng and Sai cells take the tap and are a
+// finger's size, every row in view without scrolling.
 TEST_F(CourseLabels, TheTrueFalseGridsCellsAreAFingerWide)
 {
-    const std::pair<QString, QString> grids[] = {{sample::PracticePageFile, sample::PracticeGridName},
-        {QStringLiteral("stars.gmf"), course::OwnExerciseName}, {QStringLiteral("birds.gmf"), course::OwnExerciseName}};
-    for (const auto& [file, name] : grids) {
+    for (const auto& [file, name] : TrueFalseGrids()) {
         SCOPED_TRACE(file.toStdString());
         auto page = Start(file);
         ASSERT_TRUE(page);
@@ -622,6 +660,152 @@ TEST_F(CourseLabels, TheTrueFalseGridsCellsAreAFingerWide)
             EXPECT_GE(m.GetItem(i)->Region.Height(), 40) << i;
         EXPECT_LE(float(m.ExerciseHeight()), m.Region().Height()) << "rows out of view";
     }
+}
+
+// The true/false grids: a wrong row's mark, at the row's left end, covers
+// none of the row's number. The number a child reads stands either in the
+// grid's own number column, clear of the mark, or at the start of the
+// sentence, right of it, the grid's own numbers then drawn in the page's
+// colour (as is the row last pressed, on which they would show).
+TEST_F(CourseLabels, TheTrueFalseGridsWrongMarkLeavesEachNumberReadable)
+{
+    for (const auto& [file, name] : TrueFalseGrids()) {
+        SCOPED_TRACE(file.toStdString());
+        auto page = Start(file);
+        ASSERT_TRUE(page);
+        auto* grid = dynamic_cast<TVXObjMultiChecker*>(page->GetObjectName(name));
+        auto* paper = dynamic_cast<TVXObjBackground*>(page->GetObject(0));
+        ASSERT_TRUE(grid && paper);
+        TExerMultiCheckModel& m = grid->Grid();
+        ASSERT_NE(m.BitmapQA(), nullptr);
+        ASSERT_EQ(m.Count(), 3);
+        // Every row wrong: each shows its mark, that wide, at x 0.
+        for (int32_t row = 0; row < m.Count(); ++row)
+            m.GetItem(row)->CheckItem(m.GetItem(row)->Answer[0] == 1 ? 1 : 0);
+        m.Done();
+        const float mark = float(m.BitmapQA()->Width());
+        TDibCanvas& canvas = m.DibCanvas();
+        canvas.SetFont(m.Font());
+        for (int32_t row = 0; row < m.Count(); ++row) {
+            SCOPED_TRACE(row);
+            const TExerMultiCheckItem& item = *m.GetItem(row);
+            ASSERT_FALSE(item.Check()) << "the row is wrong";
+            const QString number = QStringLiteral("%1.").arg(row + 1);
+            if (m.NumberColor() != paper->Color()) {
+                // The grid's own number, at the right of its column.
+                const float left = item.Region.Left - 8 - canvas.TextWidth(number);
+                EXPECT_GE(left, mark + 2) << "the number from x " << left << " under the mark";
+            } else {
+                EXPECT_TRUE(item.Sentence.startsWith(number + u' ')) << item.Sentence.toStdString();
+                EXPECT_GE(item.Region.Left, mark + 2) << "the sentence under the mark";
+                EXPECT_EQ(m.HighlightColor(), paper->Color());
+            }
+        }
+        page->EndPlay();
+    }
+}
+
+// The matching pages (lesson 12's animals, volume 2's sky and volume 3's
+// weather): each says how a word is joined to its meaning, the buttons a
+// line is drawn between are as large as a fingertip in a window of 1280 x 720
+// (the rows as high as they are, all in view), and a drag that starts 15
+// pixels off the middle of a word's button, in any direction, and ends as far
+// off its meaning's joins the two.
+TEST_F(CourseLabels, EveryMatchingPageJoinsByAFingersDragAndSaysHow)
+{
+    const float scale = ComputeStageLayout(1280, 32, 720 - 32, false).Stage.Height() / float(course::SceneHeight);
+    constexpr float Fingertip = 36; // pixels
+    const float slip = 15 / scale;
+    const float ways[][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f},
+        {-0.7f, -0.7f}};
+    int32_t pages = 0;
+    for (int32_t n = 1; n <= course::DownloadedVolume; ++n)
+        for (const sample::TSamplePage& p : course::VolumePages(n)) {
+            auto page = Start(p.FileName);
+            ASSERT_TRUE(page);
+            std::vector<TVXObjConnector*> joins;
+            bool says = false;
+            page->ForEachObject([&](TVXObjBase* obj) {
+                if (auto* c = dynamic_cast<TVXObjConnector*>(obj))
+                    joins.push_back(c);
+                auto* label = dynamic_cast<TVXObjLabel*>(obj);
+                if (!label || !label->ShownText().contains(sample::JoinHint()))
+                    return;
+                says = true;
+                // Whole in its place.
+                EXPECT_LE(float(label->LabelTextHeight()), label->ObjRect().Height()) << obj->FName.toStdString();
+                if (!label->FWrapText)
+                    EXPECT_LE(float(label->LabelTextWidth()), label->ObjRect().Width()) << obj->FName.toStdString();
+            });
+            if (joins.empty())
+                continue;
+            SCOPED_TRACE(p.FileName.toStdString());
+            ++pages;
+            EXPECT_TRUE(says) << "how a word is joined";
+            for (TVXObjConnector* c : joins) {
+                TExerciseMatcherModel& m = c->Matcher();
+                ASSERT_GT(m.LeftCount(), 0);
+                EXPECT_LE(m.ExerciseHeight(), c->FHeight) << "rows out of view";
+                const auto middle = [&](const TExerMatchItem& item) {
+                    const TRectF& r = item.FButtonRgn;
+                    return TPointF {c->Fx + (r.Left + r.Right) / 2, c->Fy + (r.Top + r.Bottom) / 2};
+                };
+                for (int32_t i = 0; i < m.LeftCount(); ++i) {
+                    const TExerMatchItem& word = *m.LeftItem(i);
+                    const TExerMatchItem* meaning = m.RightItem(word.FCorrect);
+                    ASSERT_NE(meaning, nullptr);
+                    for (const TExerMatchItem* button : {&word, meaning}) {
+                        EXPECT_GE(button->FButtonRgn.Width() * scale, Fingertip);
+                        EXPECT_GE(button->FButtonRgn.Height() * scale, Fingertip);
+                    }
+                    for (const auto& way : ways) {
+                        SCOPED_TRACE(word.Sentence.toStdString() + " dragged from " + std::to_string(way[0]) + ", "
+                            + std::to_string(way[1]));
+                        const TPointF from {middle(word).X + slip * way[0], middle(word).Y + slip * way[1]};
+                        const TPointF to {middle(*meaning).X - slip * way[0], middle(*meaning).Y - slip * way[1]};
+                        ASSERT_TRUE(c->MouseDown(from.X, from.Y));
+                        for (int32_t step = 1; step <= 8; ++step)
+                            c->MouseMove(from.X + (to.X - from.X) * float(step) / 8,
+                                from.Y + (to.Y - from.Y) * float(step) / 8);
+                        TMouseGestureInfo gesture;
+                        c->MouseUp(to.X, to.Y, gesture);
+                        EXPECT_EQ(word.FCurrentConnect, word.FCorrect);
+                    }
+                }
+                EXPECT_FLOAT_EQ(m.Done(), 1) << "every word joined to its meaning";
+            }
+            page->EndPlay();
+        }
+    EXPECT_EQ(pages, 3);
+}
+
+// Lesson 13's questioner over again (Làm lại): the question asked and its
+// answer go, the prompt is back, and an answer tapped next answers nothing.
+TEST_F(CourseLabels, TheQuestionersAgainTakesTheQuestionAskedAway)
+{
+    auto page = Start(sample::PicturePageFile);
+    ASSERT_TRUE(page);
+    auto* ask = dynamic_cast<TVXObjQuestioner*>(page->GetObjectName(sample::PictureQuestionsName));
+    auto* asked = dynamic_cast<TVXObjLabel*>(page->GetObjectName(sample::PictureAskName));
+    TVXObjBase* again = page->GetObjectName(QStringLiteral("Again") + sample::PictureQuestionsName);
+    TVXObjBase* red = page->GetObjectName(QStringLiteral("Answer2"));
+    ASSERT_TRUE(ask && ask->QuestionerModel() && asked && Clickable(again) && Clickable(red));
+    const TExerQuestionList& bank = ask->QuestionerModel()->Questions();
+    EXPECT_EQ(asked->ShownText().toStdString(), sample::PictureAskPrompt().toStdString());
+    // The first question asked and answered wrong.
+    const TRect r = ask->QuestionerModel()->GetButton(0)->Region();
+    ASSERT_TRUE(Tap(*ask, ask->Fx + float(r.Left + r.Right) / 2, ask->Fy + float(r.Top + r.Bottom) / 2));
+    red->DoOnClick();
+    EXPECT_EQ(asked->ShownText(), bank.GetQuestion(0)->Question + QStringLiteral(" - red"));
+    EXPECT_EQ(bank.GetQuestion(0)->CurrentAnswer, QStringLiteral("red"));
+    again->DoOnClick();
+    EXPECT_EQ(asked->ShownText().toStdString(), sample::PictureAskPrompt().toStdString());
+    EXPECT_TRUE(bank.GetQuestion(0)->CurrentAnswer.isEmpty());
+    red->DoOnClick();
+    EXPECT_EQ(asked->ShownText().toStdString(), sample::PictureAskPrompt().toStdString());
+    for (int32_t q = 0; q < bank.Count(); ++q)
+        EXPECT_TRUE(bank.GetQuestion(q)->CurrentAnswer.isEmpty()) << q;
+    page->EndPlay();
 }
 
 // The text page's slider: its number beside it is whole, and follows a tap

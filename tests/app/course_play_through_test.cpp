@@ -316,8 +316,10 @@ TEST_P(CoursePlayThroughAt, ADownloadEveryLessonAndTheMarksKeptOverARestart)
     }
     CheckWordLessonShots(folder, win);
     CheckPictureLessonShots(folder, win);
-    if (everyPage)
+    if (everyPage) {
         CheckPracticeLessonShots(folder, win);
+        CheckMenuShots(folder, win);
+    }
     EXPECT_TRUE(win.HasInk(shot(QStringLiteral("again")), sample::ExercisesNoteX, sample::ExercisesNoteY,
         sample::ExercisesNoteWidth, sample::ExercisesNoteHeight, FromTColor(sample::ExercisesRightColor)));
 

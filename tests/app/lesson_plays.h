@@ -53,11 +53,17 @@ void CheckPracticeLessonShots(const TempFolder& folder, const TPlayWindow& windo
 // the question asked drawn above it.
 void CheckPictureLessonShots(const TempFolder& folder, const TPlayWindow& window);
 
+// Checks the menu's shots: volume 3's button says it is to be downloaded on
+// the first start ("menu"), and no more once the volume is on the disk (the
+// shot PlayVolume3Again saved) (lesson_plays_practice.cpp).
+void CheckMenuShots(const TempFolder& folder, const TPlayWindow& window);
+
 // On the menu: volume 2 opened and its lessons played, back on the menu at
 // the end (lesson_plays_practice.cpp).
 void PlayVolume2(TSteps& steps);
-// On the menu, volume 3 already downloaded: a press opens it with no offer
-// to download it again, its lessons are played, back on the menu at the end
+// On the menu, volume 3 already downloaded: its button saved as it shows
+// then ("menu-volume3-there"), and a press opens it with no offer to
+// download it again, its lessons are played, back on the menu at the end
 // (lesson_plays_practice.cpp).
 void PlayVolume3Again(TSteps& steps);
 

@@ -2,9 +2,10 @@
 // of volume 1, and on the lessons of volume 2 and of volume 3 once downloaded,
 // pressed through the real window (lesson_plays.h). Each check is answered
 // wrong, then Làm lại, then right, and each step waits for the note the check
-// writes in its colour (sample_pages.h). Where the exercises' rows lie comes
-// from the pages themselves, made and started here as the program makes and
-// starts them.
+// writes in its colour (sample_pages.h); a word is joined to its meaning by a
+// drag that starts 15 pixels off its button's middle, as a finger does. Where
+// the exercises' rows lie comes from the pages themselves, made and started
+// here as the program makes and starts them.
 
 #include "lesson_plays.h"
 
@@ -29,7 +30,9 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRectF>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <stdexcept>
@@ -232,6 +235,20 @@ TPointF CheckerBox(const TVXObjChecker& checker, int32_t row)
 // The places of a connector's buttons.
 TPointF LeftButton(const TVXObjConnector& c, int32_t i) { return InScene(c, c.Matcher().LeftItem(i)->FButtonRgn); }
 TPointF RightButton(const TVXObjConnector& c, int32_t i) { return InScene(c, c.Matcher().RightItem(i)->FButtonRgn); }
+// Where a finger lands beside a button's middle (window pixels): 15 pixels
+// off it, each join another way.
+constexpr float FingerSlips[][2] = {{15, 0}, {0, 15}, {-15, 0}, {0, -15}, {10.6f, 10.6f}, {-10.6f, 10.6f},
+    {10.6f, -10.6f}, {-10.6f, -10.6f}};
+// A finger joining a word to a meaning: a drag that starts 15 pixels off the
+// word's button, the way slip names, and ends as far off the meaning's, the
+// other way.
+void JoinByFinger(TSteps& steps, const TVXObjConnector& c, int32_t word, int32_t meaning, int32_t slip)
+{
+    const float* way = FingerSlips[size_t(slip) % std::size(FingerSlips)];
+    const float dx = way[0] / steps.Window().Scale(), dy = way[1] / steps.Window().Scale();
+    const TPointF from = LeftButton(c, word), to = RightButton(c, meaning);
+    Drag(steps, {from.X + dx, from.Y + dy}, {to.X - dx, to.Y - dy});
+}
 
 // The middle of a multi-check grid's cell (column 0 the first option).
 TPointF GridCell(const TVXObjMultiChecker& grid, int32_t row, int32_t column)
@@ -285,7 +302,7 @@ void PlayPractice(TSteps& steps)
     // Wrong: the first sentence crossed (it is true), cat joined to con chó,
     // "Sai" for birds that fly, one line moved.
     steps.Click(CheckerBox(checker, 0));
-    Drag(steps, LeftButton(connector, 0), RightButton(connector, 0));
+    JoinByFinger(steps, connector, 0, 0, 0);
     steps.Click(cell(0, 1));
     steps.Click(cell(1, 1));
     steps.Click(cell(2, 0));
@@ -302,9 +319,9 @@ void PlayPractice(TSteps& steps)
     steps.Click(CheckerBox(checker, 1));
     steps.Click(CheckerBox(checker, 2));
     steps.Click(CheckerBox(checker, 2));
-    Drag(steps, LeftButton(connector, 0), RightButton(connector, 2));
-    Drag(steps, LeftButton(connector, 1), RightButton(connector, 0));
-    Drag(steps, LeftButton(connector, 2), RightButton(connector, 1));
+    JoinByFinger(steps, connector, 0, 2, 1);
+    JoinByFinger(steps, connector, 1, 0, 2);
+    JoinByFinger(steps, connector, 2, 1, 3);
     steps.Click(cell(0, 0));
     steps.Click(cell(1, 1));
     steps.Click(cell(2, 0));
@@ -450,11 +467,11 @@ void PlayOwnPage(TSteps& steps, const sample::TSamplePage& lesson, const QString
         if (targets.size() != 3)
             throw std::runtime_error("no targets in " + lesson.FileName.toStdString());
         const auto meaning = [&](int32_t l) { return targets[l].toInt() - 1; };
-        Drag(steps, LeftButton(*join, 0), RightButton(*join, (meaning(0) + 1) % 3));
+        JoinByFinger(steps, *join, 0, (meaning(0) + 1) % 3, 4);
         answer(false);
         steps.Click(again);
         for (int32_t l = 0; l < 3; ++l)
-            Drag(steps, LeftButton(*join, l), RightButton(*join, meaning(l)));
+            JoinByFinger(steps, *join, l, meaning(l), 5 + l);
         answer(true);
     } else if (auto* grid = dynamic_cast<TVXObjMultiChecker*>(&exercise)) {
         // Column 0 "Đúng", 1 "Sai".
@@ -493,6 +510,12 @@ void PlayOwnLessons(TSteps& steps, int32_t n)
         PlayOwnPage(steps, pages[i], QStringLiteral("volume%1-lesson%2").arg(n).arg(i + 1));
         LeavePage(steps, pages, i);
     }
+}
+
+// The place of the name on volume 3's button.
+QRectF Volume3Name()
+{
+    return {course::ButtonLeft(course::DownloadedVolume) + 6, course::ButtonTop + 82, course::ButtonWidth - 12, 48};
 }
 
 } // namespace
@@ -607,6 +630,31 @@ void CheckPracticeLessonShots(const TempFolder& folder, const TPlayWindow& windo
     EXPECT_FALSE(window.HasInk(past, note.Left, note.Top, note.Width(), note.Height(), FromTColor(NoteRightColor)));
 }
 
+void CheckMenuShots(const TempFolder& folder, const TPlayWindow& window)
+{
+    // Volume 3's name on its button: with the offer to download it ("menu",
+    // the first start), and without it once the volume is on the disk, so
+    // its words take less of the button.
+    const QRectF name = Volume3Name();
+    const uint32_t ink = course::InkOn(course::VolumeButtonColor[course::DownloadedVolume - 1]);
+    const auto wordsWidth = [&](const QString& shot) {
+        const QImage image(folder.File(shot + QStringLiteral(".ppm")));
+        EXPECT_EQ(image.size(), QSize(window.Width, window.Height)) << shot.toStdString();
+        int left = window.Width, right = -1;
+        for (int py = window.Y(float(name.top())); py < window.Y(float(name.bottom())); ++py)
+            for (int px = window.X(float(name.left())); px < window.X(float(name.right())); ++px)
+                if (image.valid(px, py) && (image.pixel(px, py) | 0xFF000000u) == ink) {
+                    left = std::min(left, px);
+                    right = std::max(right, px);
+                }
+        return right - left + 1;
+    };
+    const int offered = wordsWidth(QStringLiteral("menu"));
+    const int there = wordsWidth(QStringLiteral("menu-volume3-there"));
+    EXPECT_GT(there, 0) << "the name on the button";
+    EXPECT_LT(float(there), 0.85f * float(offered)) << "the offer to download it still there";
+}
+
 void PlayVolume2(TSteps& steps)
 {
     ClickVolume(steps, 2);
@@ -617,6 +665,12 @@ void PlayVolume2(TSteps& steps)
 
 void PlayVolume3Again(TSteps& steps)
 {
+    // On the menu, volume 3 named as the others are (the shot is checked by
+    // CheckMenuShots).
+    const QRectF name = Volume3Name();
+    steps.WaitInk(float(name.x()), float(name.y()), float(name.width()), float(name.height()),
+        course::InkOn(course::VolumeButtonColor[course::DownloadedVolume - 1]));
+    steps.Shot(QStringLiteral("menu-volume3-there"));
     // The volume's own page, not the offer to download it; its lessons.
     ClickVolume(steps, course::DownloadedVolume);
     WaitVolume(steps, course::DownloadedVolume);

@@ -170,6 +170,17 @@ QString MenuAppScript()
         .arg(DownloadedVolume);
 }
 
+QString MenuStartScript()
+{
+    // The volume offered for download says so only while it is not on the
+    // disk: once it is, its button names it as the others do.
+    return QStringLiteral("If QUERYVALUE(\"Available_%1\") = 1\nVolume%1Name.Info := \"%2\"\n"
+                          "Volume%1Name.Size := %3\nEndIf")
+        .arg(DownloadedVolume)
+        .arg(VolumeName(DownloadedVolume))
+        .arg(VolumeNameSize);
+}
+
 QString HomeButtonScript() { return QStringLiteral("RaiseEvent NULL 102, 0"); }
 
 QString LessonButtonScript(const QString& page) { return QStringLiteral("LoadScene \"%1\"").arg(page); }
@@ -189,6 +200,8 @@ uint32_t InkOn(uint32_t face)
 }
 
 QString VolumeNumber(int32_t n) { return QString::fromUtf8("Tập %1").arg(n); }
+
+QString OfferedVolumeName(int32_t n) { return VolumeName(n) + QString::fromUtf8(" (tải về)"); }
 
 QString VolumeName(int32_t n)
 {
@@ -248,12 +261,17 @@ void BuildMenuScene(TVXScene& scene)
         SetClickScript(button, VolumeButtonScript(n));
         AddText(scene, QStringLiteral("Volume%1Number").arg(n), VolumeNumber(n), ButtonLeft(n) + 6, ButtonTop + 16,
             ButtonWidth - 12, 60, 36, InkOn(face));
-        const QString name = n == DownloadedVolume ? VolumeName(n) + QString::fromUtf8(" (tải về)") : VolumeName(n);
-        AddText(scene, QStringLiteral("Volume%1Name").arg(n), name, ButtonLeft(n) + 6, ButtonTop + 82,
-            ButtonWidth - 12, 48, n == DownloadedVolume ? 20 : 26, InkOn(face));
+        // The volume to download says so, smaller, until the start script
+        // finds it on the disk.
+        const bool offered = n == DownloadedVolume;
+        AddText(scene, QStringLiteral("Volume%1Name").arg(n), offered ? OfferedVolumeName(n) : VolumeName(n),
+            ButtonLeft(n) + 6, ButtonTop + 82, ButtonWidth - 12, 48, offered ? OfferedNameSize : VolumeNameSize,
+            InkOn(face));
     }
-    if (TScriptRunner* runner = scene.ScriptRunner())
+    if (TScriptRunner* runner = scene.ScriptRunner()) {
         scene.SetSceneMacro(SceneMacro::OnApp, runner->ParseMacroText(MenuAppScript(), false));
+        scene.SetSceneMacro(SceneMacro::OnInit, runner->ParseMacroText(MenuStartScript(), false));
+    }
 }
 
 void BuildUserScene(TVXScene& scene, int32_t n)

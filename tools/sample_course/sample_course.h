@@ -24,13 +24,14 @@
 // archive (user event 2000), opening the volume when the program answers that
 // it is ready (application data 900), and the third asks for volume 3 to be
 // downloaded (string event 10003), opening it once it came (application text
-// 10000). A volume's entry scene "User.gmf" has a button back to the menu
-// (user event 102) and plays a tone when its picture is clicked. Every volume
-// also holds lesson pages, reached from its entry scene by a grid of lesson
-// buttons: volume 1 the pages of the sample (one scene per group of object
-// kinds, with the files their objects read), volumes 2 and 3 a few exercises
-// of their own (volume_lessons.h); each page gets a button back to the entry
-// scene.
+// 10000). The third's name says "(tải về)" until the menu's start script
+// finds the volume on the disk. A volume's entry scene "User.gmf" has a
+// button back to the menu (user event 102) and plays a tone when its picture
+// is clicked. Every volume also holds lesson pages, reached from its entry
+// scene by a grid of lesson buttons: volume 1 the pages of the sample (one
+// scene per group of object kinds, with the files their objects read),
+// volumes 2 and 3 a few exercises of their own (volume_lessons.h); each page
+// gets a button back to the entry scene.
 //
 // To add a volume scene: build it in a function like BuildUserScene and add
 // its file to VolumeEntries.
@@ -113,6 +114,11 @@ inline constexpr int32_t BackSize = 44;
 // What the buttons say.
 QString VolumeNumber(int32_t n); // "Tập 1"
 QString VolumeName(int32_t n);   // "Khám phá"
+// The name of a volume not yet downloaded: "Bầu trời (tải về)".
+QString OfferedVolumeName(int32_t n);
+// The sizes of a volume button's name: the offered one smaller, to fit.
+inline constexpr int16_t VolumeNameSize = 26;
+inline constexpr int16_t OfferedNameSize = 20;
 QString LessonCaption(size_t i); // "1. Ngoài trời", of volume 1
 QString LessonCaption(int32_t n, size_t i); // of volume n
 
@@ -122,6 +128,9 @@ const std::vector<sample::TSamplePage>& VolumePages(int32_t n);
 // The scripts.
 QString VolumeButtonScript(int32_t n);
 QString MenuAppScript();
+// The menu's start script: names the downloaded volume as the others once it
+// is on the disk.
+QString MenuStartScript();
 QString HomeButtonScript();
 QString LessonButtonScript(const QString& page);
 QString BackButtonScript();

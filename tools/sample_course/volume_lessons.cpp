@@ -50,11 +50,18 @@ T* BuildPage(TVXScene& scene, uint32_t background, const QString& heading, const
         exercise->SetHeaderFontBold(true);
         // Rows a finger high: a row's whole Đúng and Sai cells take the tap.
         exercise->Grid().SetItemDistance(sample::PracticeGridSpacing);
+        // The numbers stand in the sentences, clear of a wrong row's mark;
+        // the grid's own ones, under the mark, are drawn in the page's
+        // colour, and so is the row last pressed, on which they would show.
+        exercise->Grid().SetNumberColor(background);
+        exercise->Grid().SetHighlightColor(background);
     }
     if constexpr (std::is_same_v<T, TVXObjConnector>) {
         // The word last pressed is not marked: after a check or Làm lại no
         // row stays coloured as if still chosen.
         exercise->Matcher().SetHighlightColor(background);
+        // Room between the columns for both buttons and the line.
+        exercise->Matcher().SetBetweenSpace(sample::JoinSpacing);
     }
     exercise->SetDataText(text);
     sample::AddPageButton(scene, QStringLiteral("Check"), QString::fromUtf8("Kiểm tra"), OwnCheckX, OwnButtonY,
@@ -81,12 +88,17 @@ void BuildArrangePage(TVXScene& scene, uint32_t background, const QString& headi
     sample::SetPageScript(scene, SceneMacro::OnInit, arrange);
 }
 
-const QString kJoinHeading = QString::fromUtf8("Nối mỗi từ với nghĩa của nó.");
-
-void BuildSkyPage(TVXScene& scene)
+// A matching page: under its heading, as on the arranging pages, the line
+// that says how a word is joined to its meaning.
+void BuildJoinPage(TVXScene& scene, uint32_t background, const QString& text)
 {
-    BuildPage<TVXObjConnector>(scene, kNightColor, kJoinHeading, StarSkyText(), 3);
+    BuildPage<TVXObjConnector>(scene, background, QString::fromUtf8("Nối mỗi từ với nghĩa của nó."), text, 3);
+    sample::AddLabel(scene, QStringLiteral("Hint"), sample::JoinHint(), OwnExerciseX, OwnHintY, OwnExerciseWidth,
+        OwnExerciseY - OwnHintY, 16, kInk)
+        ->FFontBold = false;
 }
+
+void BuildSkyPage(TVXScene& scene) { BuildJoinPage(scene, kNightColor, StarSkyText()); }
 
 void BuildStarsPage(TVXScene& scene)
 {
@@ -100,10 +112,7 @@ void BuildEveningPage(TVXScene& scene)
         StarEveningLines());
 }
 
-void BuildWeatherPage(TVXScene& scene)
-{
-    BuildPage<TVXObjConnector>(scene, kSkyColor, kJoinHeading, SkyWeatherText(), 3);
-}
+void BuildWeatherPage(TVXScene& scene) { BuildJoinPage(scene, kSkyColor, SkyWeatherText()); }
 
 void BuildBirdsPage(TVXScene& scene)
 {
@@ -126,9 +135,12 @@ QString StarSkyText()
 
 QString StarTrueFalseText()
 {
-    // 10 "Đúng", 01 "Sai".
-    return QString::fromUtf8("Câu\tĐúng\tSai\r\n10\\We see stars at night.\r\n01\\The moon is a fish.\r\n"
-                             "10\\The sky is dark at night.");
+    // 10 "Đúng", 01 "Sai"; the numbers in the sentences.
+    return QString::fromUtf8("Câu\tĐúng\tSai\r\n")
+        + QStringList {sample::NumberedRow(QStringLiteral("10"), 1, QStringLiteral("We see stars at night.")),
+            sample::NumberedRow(QStringLiteral("01"), 2, QStringLiteral("The moon is a fish.")),
+            sample::NumberedRow(QStringLiteral("10"), 3, QStringLiteral("The sky is dark at night."))}
+              .join(QStringLiteral("\r\n"));
 }
 
 QString StarEveningText()
@@ -149,9 +161,12 @@ QString SkyWeatherText()
 
 QString SkyBirdsText()
 {
-    // 10 "Đúng", 01 "Sai".
-    return QString::fromUtf8("Câu\tĐúng\tSai\r\n10\\Birds have wings.\r\n01\\A kite is a bird.\r\n"
-                             "10\\Planes fly in the sky.");
+    // 10 "Đúng", 01 "Sai"; the numbers in the sentences.
+    return QString::fromUtf8("Câu\tĐúng\tSai\r\n")
+        + QStringList {sample::NumberedRow(QStringLiteral("10"), 1, QStringLiteral("Birds have wings.")),
+            sample::NumberedRow(QStringLiteral("01"), 2, QStringLiteral("A kite is a bird.")),
+            sample::NumberedRow(QStringLiteral("10"), 3, QStringLiteral("Planes fly in the sky."))}
+              .join(QStringLiteral("\r\n"));
 }
 
 QString SkyRainbowText()

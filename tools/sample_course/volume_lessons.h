@@ -6,19 +6,22 @@
 //
 // Volume 2 ("Ngôi sao"), the night sky:
 //   - "sky.gmf": the things of the sky joined to their Vietnamese (a
-//     connector, kind 53; a line drawn from a word's button to its
-//     meaning's);
+//     connector, kind 53; a line dragged from a word's button to its
+//     meaning's, as the line under the heading says);
 //   - "stars.gmf": "Đúng" or "Sai" for three sentences about the night (a
-//     multi-check grid in the option style, kind 52; one tap a row);
+//     multi-check grid in the option style, kind 52; one tap a row; each
+//     sentence begins with its number, right of where a wrong row's mark
+//     shows);
 //   - "evening.gmf": the lines of an evening put back in order (an arranger,
 //     kind 49; a tap picks a line, a second a moment later lifts it, a tap on
 //     another line puts it there, as the line under the heading says),
 //     always given in the same mixed order.
 // Volume 3 ("Bầu trời", downloaded), the weather:
 //   - "weather.gmf": the weather's words joined to their Vietnamese (a
-//     connector);
+//     connector, as the sky's);
 //   - "birds.gmf": "Đúng" or "Sai" for three sentences about what flies (a
-//     multi-check grid in the option style, kind 52; one tap a row);
+//     multi-check grid in the option style, kind 52; one tap a row; the
+//     sentences numbered as the night's);
 //   - "rainbow.gmf": the lines of a rainy day put back in order (an
 //     arranger), always given in the same mixed order.
 // Every page keeps its exercise, its buttons and its note above the part of

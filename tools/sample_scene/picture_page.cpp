@@ -122,20 +122,23 @@ std::unique_ptr<TLargeImage> LargePicture(bool gaps = false)
 
 // The check and again buttons of an exercise at (x, y), w wide, the again
 // button step right of the check, and its note below them; the check first
-// puts the on-screen keyboard away (user event 100).
+// puts the on-screen keyboard away (user event 100); again runs more after
+// the exercise's own again.
 void AddCheckAndAgain(TVXScene& scene, const QString& exercise, const QString& note, int32_t parts, float x, float y,
-    int32_t w, float step)
+    int32_t w, float step, const QString& again = {})
 {
     const QString check = QStringLiteral("RaiseEvent NULL 100, 0\n") + CheckScript(exercise, note, parts);
     AddPageButton(scene, QStringLiteral("Check") + exercise, QString::fromUtf8("Kiểm tra"), x, y, w,
         PictureButtonColor, check);
     AddPageButton(scene, QStringLiteral("Again") + exercise, QString::fromUtf8("Làm lại"), x + step, y, w,
-        PictureButtonColor, AgainScript(exercise, note));
+        PictureButtonColor, AgainScript(exercise, note) + (again.isEmpty() ? QString() : u'\n' + again));
     TVXObjLabel* label = AddCheckNote(scene, note, x, y + PictureNoteStep, PictureWidth);
     label->FAlign = 0;
 }
 
 } // namespace
+
+QString PictureAskPrompt() { return QString::fromUtf8("Chạm vào một số."); }
 
 QByteArray PictureMapData()
 {
@@ -255,7 +258,7 @@ void BuildPicturePage(TVXScene& scene)
     questioner->SetSize(PictureWidth, PictureHeight);
     questioner->SetCustomMacro(
         2, questioner->CompileMacroText(QStringLiteral("%1.Info := $Question").arg(PictureAskName)));
-    AddLabel(scene, PictureAskName, QString::fromUtf8("Chạm vào một số."), PictureColumnX, PictureAskY,
+    AddLabel(scene, PictureAskName, PictureAskPrompt(), PictureColumnX, PictureAskY,
         PictureColumnWidth, PictureAskHeight, 15, PictureInkColor);
     for (int32_t i = 0; i < int32_t(std::size(PictureAnswers)); ++i) {
         const QString answer = QString::fromLatin1(PictureAnswers[i]);
@@ -265,8 +268,12 @@ void BuildPicturePage(TVXScene& scene)
                 .arg(PictureQuestionsName, answer, PictureAskName),
             PictureAnswerHeight);
     }
+    // Làm lại asks nothing: the question asked and its answer go, the prompt
+    // is back, and an answer tapped next answers no question.
     AddCheckAndAgain(scene, PictureQuestionsName, PictureQuestionsNoteName, 3, PictureColumnX, PictureQuestionButtonY,
-        PictureAnswerWidth, PictureAnswerX(1) - PictureAnswerX(0));
+        PictureAnswerWidth, PictureAnswerX(1) - PictureAnswerX(0),
+        QStringLiteral("%1.ItemIndex := 0\n%2.Info := \"%3\"")
+            .arg(PictureQuestionsName, PictureAskName, PictureAskPrompt()));
 
     auto table = std::make_unique<TVXObjODF>();
     table->FName = kTableName;

@@ -9,7 +9,7 @@
 //   - a questioner (kind 55), at the top right: numbered buttons on the
 //     picture ask a question each, shown right of it, answered by a tap on
 //     one of the answers under the question, with check and again buttons
-//     and a note under them;
+//     and a note under them (again takes the question asked away);
 //   - an image map (kind 34), smaller, at the bottom left: a tap on a thing
 //     names it in English and Vietnamese beside the picture.
 // Whatever a child needs while typing into the worksheet (its gaps, buttons
@@ -91,6 +91,9 @@ inline constexpr float PictureColumnX = PictureLeft(2) + PictureWidth + 20;
 inline constexpr int32_t PictureColumnWidth = 400;
 inline constexpr float PictureAskY = PictureTop;
 inline constexpr int32_t PictureAskHeight = 36;
+// What the place of the question asked says while none is: at the start and
+// after the questioner's Làm lại.
+QString PictureAskPrompt();
 inline const char* const PictureAnswers[4] = {"the sun", "red", "one", "two"};
 inline constexpr int32_t PictureAnswerWidth = 195;
 inline constexpr int32_t PictureAnswerHeight = 48;

@@ -58,6 +58,13 @@ void AddTitleAndNote(
 
 QString PracticeNoteName(const QString& exercise) { return exercise + QStringLiteral("Note"); }
 
+QString JoinHint() { return QString::fromUtf8("Kéo chấm tròn cạnh mỗi từ đến chấm tròn cạnh nghĩa của nó."); }
+
+QString NumberedRow(const QString& answer, int32_t number, const QString& sentence)
+{
+    return QStringLiteral("%1\\%2. %3").arg(answer).arg(number).arg(sentence);
+}
+
 QString PracticeCheckerTitle() { return QString::fromUtf8("Câu nào sai? Chạm vào ô của câu đó."); }
 
 QString PracticeCheckerText()
@@ -73,7 +80,11 @@ QString PracticeConnectorText()
 
 QString PracticeGridText()
 {
-    return QString::fromUtf8("Câu\tĐúng\tSai\r\n10\\Birds can fly.\r\n01\\Fish can walk.\r\n10\\Ice is cold.");
+    return QString::fromUtf8("Câu\tĐúng\tSai\r\n")
+        + QStringList {NumberedRow(QStringLiteral("10"), 1, QStringLiteral("Birds can fly.")),
+            NumberedRow(QStringLiteral("01"), 2, QStringLiteral("Fish can walk.")),
+            NumberedRow(QStringLiteral("10"), 3, QStringLiteral("Ice is cold."))}
+              .join(QStringLiteral("\r\n"));
 }
 
 QString PracticeArrangerText()
@@ -102,11 +113,13 @@ void BuildPracticePage(TVXScene& scene)
     checker->SetThreeStates(true);
     checker->SetDataText(PracticeCheckerText());
 
-    AddTitleAndNote(scene, PracticeConnectorName, QString::fromUtf8("Nối từ với nghĩa."), PracticeConnector);
+    AddTitleAndNote(scene, PracticeConnectorName, QString::fromUtf8("Nối từ với nghĩa. ") + JoinHint(),
+        PracticeConnector, PracticeConnectorTitleHeight);
     auto* connector = AddExercise<TVXObjConnector>(scene, PracticeConnectorName, PracticeConnector);
     // The word last pressed is not marked: after a check or Làm lại no row
     // stays coloured as if still chosen.
     connector->Matcher().SetHighlightColor(PracticeBackColor);
+    connector->Matcher().SetBetweenSpace(JoinSpacing);
     connector->SetDataText(PracticeConnectorText());
 
     // One answer a row: the option style.
@@ -117,6 +130,11 @@ void BuildPracticePage(TVXScene& scene)
     grid->SetHeaderFontSize(15);
     grid->SetHeaderFontBold(true);
     grid->Grid().SetItemDistance(PracticeGridSpacing);
+    // The numbers stand in the sentences, clear of a wrong row's mark; the
+    // grid's own ones, under the mark, are drawn in the page's colour, and so
+    // is the row last pressed, on which they would show.
+    grid->Grid().SetNumberColor(PracticeBackColor);
+    grid->Grid().SetHighlightColor(PracticeBackColor);
     grid->SetDataText(PracticeGridText());
 
     // The arranger's title says how a line is moved.

@@ -6,9 +6,13 @@
 //     three crossed, one tap each (a second tap ticks the box, a third
 //     empties it); the true one's box stays empty;
 //   - a connector (kind 53): English animal words joined to their Vietnamese
-//     by a line drawn from a word's button to its meaning's;
+//     by a line drawn from a word's button to its meaning's (its title says
+//     so: JoinHint), the buttons as large as a fingertip;
 //   - a multi-check grid (kind 52) in the option style: "Đúng" or "Sai" for
-//     three sentences, one column a row;
+//     three sentences, one column a row; the sentences carry their numbers,
+//     right of where a wrong row's mark shows, and the numbers the grid
+//     draws itself, under the mark, are drawn in the page's colour
+//     (NumberedRow);
 //   - an arranger (kind 49): four lines of a morning put back in order (a tap
 //     picks a line, a second tap a moment later lifts it, a tap on another
 //     line puts it there: its title says so), always given in the same mixed
@@ -38,6 +42,16 @@ inline const QString PracticeGridName = QStringLiteral("YesNo");
 inline const QString PracticeArrangerName = QStringLiteral("Morning");
 inline const QString PracticeDaysName = QStringLiteral("Days");
 inline const QString PracticeDayName = QStringLiteral("Day");
+// How a child joins a word to its meaning, for the titles of the matching
+// exercises: a drag from the button beside the word to the one beside its
+// meaning (a tap on each does nothing).
+QString JoinHint();
+// The gap between a matching exercise's columns: room for the buttons of
+// both and for the line between them.
+inline constexpr int32_t JoinSpacing = 160;
+// A row of a multi-check grid's text whose sentence carries its number (from
+// 1) and whose answer is answer.
+QString NumberedRow(const QString& answer, int32_t number, const QString& sentence);
 // The notes beside the titles: the exercise's name and "Note".
 QString PracticeNoteName(const QString& exercise);
 // The checker's title: what a tap does.
@@ -49,10 +63,13 @@ struct TPracticePlace
     float X, Y;
     int32_t Width, Height;
 };
-// Each title stands in the 30 units above its exercise, its note in the 30
-// under it.
-inline constexpr TPracticePlace PracticeChecker {150, 76, 500, 140};
-inline constexpr TPracticePlace PracticeConnector {690, 76, 510, 130};
+// Each title stands in the 30 units above its exercise (the connector's, two
+// lines, in PracticeConnectorTitleHeight), its note in the 30 under it. The
+// connector is as high as its three rows, each as high as its buttons and 8
+// more.
+inline constexpr TPracticePlace PracticeChecker {150, 58, 500, 140};
+inline constexpr int32_t PracticeConnectorTitleHeight = 48;
+inline constexpr TPracticePlace PracticeConnector {690, 58, 510, 146};
 inline constexpr TPracticePlace PracticeGrid {150, 310, 500, 190};
 // The grid's rows: PracticeGridSpacing apart (their circles are a fingertip
 // large; the whole cell takes the tap).

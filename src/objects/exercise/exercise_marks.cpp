@@ -15,8 +15,9 @@ namespace {
 
 // The paint functions draw one frame in a square of kSide.
 constexpr float kSide = 40;
-// Frame sides in units. Boxes and options take taps: as large as a fingertip
-// (the exercises fit their rows to them). Knobs and the wrong mark are smaller.
+// Frame sides in units. Boxes, options and knobs take taps and drags: as
+// large as a fingertip (the exercises fit their rows to them). The wrong mark
+// is smaller.
 constexpr int32_t kTapUnits = 40;
 constexpr int32_t kMarkUnits = 20;
 // Pixels a unit, so that the marks stay sharp on a large stage.
@@ -74,10 +75,15 @@ void PaintOption(TCanvas& c, float x, int32_t frame)
 
 void PaintKnob(TCanvas& c, float x, int32_t frame)
 {
+    // A ring as large as the frame lets it be, filled when joined, with a dot
+    // in the middle where a line starts and ends.
+    const TRectF ring {x + 4, 4, x + kSide - 4, kSide - 4};
     Fill(c, frame == 1 ? kGreen : kWhite);
-    c.FillEllipse({x + 8, 8, x + 32, 32}, 1);
+    c.FillEllipse(ring, 1);
     Pen(c, kGreen, 3);
-    c.DrawEllipse({x + 8, 8, x + 32, 32}, 1);
+    c.DrawEllipse(ring, 1);
+    Fill(c, frame == 1 ? kWhite : kGreen);
+    c.FillEllipse({x + 16, 16, x + kSide - 16, kSide - 16}, 1);
 }
 
 void PaintWrong(TCanvas& c, float x, int32_t)
@@ -137,7 +143,7 @@ TDEXImage* SceneConnectMarks(const TVXScene* scene)
 {
     if (scene && scene->BitmapConnect)
         return scene->BitmapConnect;
-    static TDEXImage* const marks = MakeMarks(2, PaintKnob, kMarkUnits);
+    static TDEXImage* const marks = MakeMarks(2, PaintKnob, kTapUnits);
     return marks;
 }
 

@@ -3,9 +3,9 @@
 // The exercise mark pictures the exercise kinds hand to their models: the
 // scene's own (TVXScene::BitmapCheck, BitmapQA, BitmapConnect, BitmapWrong),
 // or, when the host handed the scene none, a set drawn by our code that every
-// scene shares, so that a check always shows its marks: boxes and options
-// 40 x 40 units (a fingertip), knobs and the wrong mark 20 x 20, all drawn at
-// two pixels a unit.
+// scene shares, so that a check always shows its marks: boxes, options and
+// knobs 40 x 40 units (a fingertip), the wrong mark 20 x 20, all drawn at two
+// pixels a unit.
 //
 // User-interface thread only.
 

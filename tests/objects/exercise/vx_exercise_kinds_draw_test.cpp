@@ -11,12 +11,14 @@
 #include "engine/property_codes.h"
 #include "exercise/exer_checker.h"
 #include "exercise/exer_list.h"
+#include "exercise/exer_matcher.h"
 #include "exercise/exer_multi_checks.h"
 #include "exercise/exer_qas.h"
 #include "exercise/tracker.h"
 #include "exercise/tracker_builders.h"
 #include "graphics/vx_dib_obj.h"
 #include "objects/exercise/vx_checker.h"
+#include "objects/exercise/vx_connector.h"
 #include "objects/exercise/vx_exer_qa.h"
 #include "objects/exercise/vx_listbox.h"
 #include "objects/exercise/vx_multi_checker.h"
@@ -223,9 +225,10 @@ TEST_F(ExerciseKindsDrawing, ChoiceBoxesFillWhenPicked)
     EXPECT_EQ(boxGreen(*other, bm), ringOnly);
 }
 
-// Without pictures from the host, the drawn option and status boxes are as
-// large as a fingertip, and the question's layout makes room for them: the
-// indent and each answer's row as the check picture asks.
+// Without pictures from the host, the drawn option and status boxes and the
+// connector's knobs are as large as a fingertip, and the layouts make room
+// for them: the question's indent and each answer's row as the check picture
+// asks, the connector's rows as its knobs ask.
 TEST_F(ExerciseKindsDrawing, TheDrawnBoxesAreAsLargeAsAFingertip)
 {
     constexpr float Fingertip = 36;
@@ -254,6 +257,22 @@ TEST_F(ExerciseKindsDrawing, TheDrawnBoxesAreAsLargeAsAFingertip)
     ASSERT_NE(row, nullptr);
     EXPECT_GE(row->ButtonRng.Width(), Fingertip);
     EXPECT_GE(row->ButtonRng.Height(), Fingertip);
+
+    // The knobs a line is dragged between: each row as high as its knob and
+    // a little more, one row's knob clear of the next's.
+    TVXObjConnector* join = Add<TVXObjConnector>(400, 200);
+    Write(*join, pcDataText, 0, QStringLiteral("cat\r\ndog\\\r\n2,1\r\nchó\r\nmèo"));
+    join->RefreshContent();
+    join->UpdateControl();
+    const TExerciseMatcherModel& m = join->Matcher();
+    ASSERT_NE(m.ButtonBitmap(), nullptr);
+    ASSERT_EQ(m.LeftCount(), 2);
+    for (const TExerMatchItem* item : {m.LeftItem(0), m.LeftItem(1), m.RightItem(0), m.RightItem(1)}) {
+        EXPECT_GE(item->FButtonRgn.Width(), Fingertip);
+        EXPECT_GE(item->FButtonRgn.Height(), Fingertip);
+        EXPECT_GE(item->FRegion.Height(), item->FButtonRgn.Height() + 8);
+    }
+    EXPECT_LE(m.LeftItem(0)->FButtonRgn.Bottom, m.LeftItem(1)->FButtonRgn.Top) << "the knobs do not overlap";
 }
 
 TEST_F(ExerciseKindsDrawing, AnOutsideDrawerTakesOverTheTextsUntilItIsTakenAway)
