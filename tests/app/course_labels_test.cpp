@@ -705,6 +705,55 @@ TEST_F(CourseLabels, TheTrueFalseGridsWrongMarkLeavesEachNumberReadable)
     }
 }
 
+// Lesson 12's checker: a wrong row's mark, which the checker draws at the
+// row's left end, covers none of the row's number (drawn bold at the right of
+// the number column).
+TEST_F(CourseLabels, TheCheckersWrongMarkLeavesEachNumberReadable)
+{
+    auto page = Start(sample::PracticePageFile);
+    ASSERT_TRUE(page);
+    auto* checker = dynamic_cast<TVXObjChecker*>(page->GetObjectName(sample::PracticeCheckerName));
+    ASSERT_NE(checker, nullptr);
+    TExerciseCheckerModel& m = checker->Checker();
+    const TDEXImage* marks = m.CheckBitmap();
+    ASSERT_NE(marks, nullptr);
+    // The right end of the wrong mark's ink (frame 3), in units from its left.
+    constexpr int32_t Zoom = 4;
+    const int32_t w = marks->Width(), h = marks->Height();
+    TBitmap frame(w * Zoom, h * Zoom);
+    frame.Clear(0);
+    {
+        TBitmapCanvas c(frame, TCanvasQuality::HighQuality);
+        ASSERT_TRUE(c.BeginScene());
+        marks->DrawInRect(c, {0, 0, float(w * Zoom), float(h * Zoom)}, 100, 3);
+        c.EndScene();
+    }
+    int32_t inkRight = 0;
+    for (int32_t y = 0; y < frame.Height(); ++y)
+        for (int32_t x = 0; x < frame.Width(); ++x)
+            if ((frame.Pixel(x, y) >> 24) > 0x20)
+                inkRight = std::max(inkRight, x + 1);
+    ASSERT_GT(inkRight, 0) << "the wrong mark shows";
+    const float mark = float(inkRight) / Zoom;
+
+    ASSERT_GT(m.Count(), 0);
+    for (int32_t row = 0; row < m.Count(); ++row)
+        m.GetItem(row)->Status = m.GetItem(row)->Answer == 0 ? 2 : 0;
+    m.Done();
+    TDibCanvas& canvas = m.DibCanvas();
+    TFont bold;
+    bold.Assign(m.Font());
+    bold.SetStyle(fsBold);
+    canvas.SetFont(bold);
+    for (int32_t row = 0; row < m.Count(); ++row) {
+        const QString number = QStringLiteral("%1.").arg(row + 1);
+        const float left = m.GetItem(row)->Region.Left - 8 - canvas.TextWidth(number);
+        EXPECT_GE(left, mark + 2) << "row " << row << ": the number from x " << left << " under the mark, to x "
+                                  << mark;
+    }
+    page->EndPlay();
+}
+
 // The matching pages (lesson 12's animals, volume 2's sky and volume 3's
 // weather): each says how a word is joined to its meaning, the buttons a
 // line is drawn between are as large as a fingertip in a window of 1280 x 720

@@ -50,11 +50,32 @@ void PaintBox(TCanvas& c, float x, int32_t frame)
         Pen(c, kGreen, 5);
         c.DrawLine({x + 10, 20}, {x + 17, 28}, 1);
         c.DrawLine({x + 17, 28}, {x + 30, 11}, 1);
-    } else if (frame >= 2) {
-        Pen(c, frame == 3 ? kRed : kBlue, 5);
+    } else if (frame == 2) {
+        Pen(c, kBlue, 5);
         c.DrawLine({x + 11, 11}, {x + 29, 29}, 1);
         c.DrawLine({x + 29, 11}, {x + 11, 29}, 1);
     }
+}
+
+// The wrong mark of a box: a small red badge with a white cross at the
+// middle of the frame's left edge, the rest clear. It is drawn over a box,
+// whose mark then stays in view, and by a checker at the left end of a row,
+// where it leaves the row's number beside it uncovered.
+void PaintBoxWrong(TCanvas& c, float x)
+{
+    Fill(c, kRed);
+    c.FillEllipse({x + 1, 11, x + 19, 29}, 1);
+    Pen(c, kWhite, 3);
+    c.DrawLine({x + 6, 16}, {x + 14, 24}, 1);
+    c.DrawLine({x + 14, 16}, {x + 6, 24}, 1);
+}
+
+void PaintCheck(TCanvas& c, float x, int32_t frame)
+{
+    if (frame == 3)
+        PaintBoxWrong(c, x);
+    else
+        PaintBox(c, x, frame);
 }
 
 void PaintOption(TCanvas& c, float x, int32_t frame)
@@ -127,7 +148,7 @@ TDEXImage* SceneCheckMarks(const TVXScene* scene)
 {
     if (scene && scene->BitmapCheck)
         return scene->BitmapCheck;
-    static TDEXImage* const marks = MakeMarks(4, PaintBox, kTapUnits);
+    static TDEXImage* const marks = MakeMarks(4, PaintCheck, kTapUnits);
     return marks;
 }
 
