@@ -179,6 +179,16 @@ QString CancelCaption() { return QStringLiteral("HỦY"); }
 QString RetryCaption() { return QStringLiteral("THỬ LẠI"); }
 QString DownloadCaption() { return QStringLiteral("TẢI VỀ"); }
 
+QString OtherCopyCaption(int32_t n)
+{
+    return QStringLiteral("Tập %1 đang được tải về ở một cửa sổ khác của chương trình, vui lòng chờ . . .").arg(n);
+}
+
+QString OtherCopyUnpackingCaption()
+{
+    return QStringLiteral("Một cửa sổ khác của chương trình đang cài đặt dữ liệu, vui lòng chờ . . .");
+}
+
 QString VolumeDownloadNotHeld(int32_t n, const QString& name)
 {
     // A name of hundreds of letters is shortened for the box.
