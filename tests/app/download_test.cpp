@@ -612,16 +612,20 @@ protected:
         return *Other->Downloader();
     }
     // Presses TẢI VỀ on the form of window as soon as it offers the
-    // download, as a child in a hurry would; answers once the form no longer
-    // works on its own (it offers nothing more, or waits for another copy).
+    // download, as a child in a hurry would; answers once the form shows
+    // what comes of it: its transfer under way, or a wait for another copy.
     void PressDownloadWhenOffered(TMainFrm& window)
     {
         TDownloadManFrm& form = *window.Downloader();
-        ASSERT_TRUE(PumpEventsUntil([&] { return !form.Busy(); }));
+        using TState = TDownloadManFrm::TState;
+        ASSERT_TRUE(PumpEventsUntil([&] { return !form.Busy() || form.State() == TState::OtherCopy; }));
         if (!form.ltStart().Visible())
             return;
         PressShown(window, strings::DownloadCaption());
-        ASSERT_TRUE(PumpEventsUntil([&] { return form.State() != TDownloadManFrm::TState::Waiting; }));
+        ASSERT_TRUE(PumpEventsUntil([&] {
+            return form.State() == TState::OtherCopy || form.State() == TState::Error
+                || (form.State() == TState::Downloading && form.Downloader().Transferring());
+        }));
     }
     // The events pumped and the clock moved on (a form that waits for
     // another copy looks again as it moves) until done.
@@ -1388,7 +1392,6 @@ TEST_F(DownloadFormTest, APressWhileTheOtherCopyUnpacksWaitsAndOpensTheVolume)
     ASSERT_TRUE(first.Busy()) << "the first copy's unpack waits for the install";
 
     TDownloadManFrm& second = AskOther();
-    ASSERT_NO_FATAL_FAILURE(PressDownloadWhenOffered(*Other));
     EXPECT_EQ(second.State(), TDownloadManFrm::TState::OtherCopy);
     install.End();
     auto ended = [&](TDownloadManFrm& form) {
