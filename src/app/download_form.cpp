@@ -100,6 +100,7 @@ TDownloadManFrm::TDownloadManFrm(
     MakeCheck();
     MakeSizeQuery();
     FUnpack->OnDone = [this] { UnpackDone(); };
+    FUnpack->OnWaiting = [this](bool waiting) { ShowUnpackWaiting(waiting); };
     ShowState(TState::Waiting);
     Resize();
 }
@@ -167,7 +168,8 @@ void TDownloadManFrm::BuildPanels()
     FCmdWaitCancel->OnClick = [this](TObject*) { Leave(); };
 
     FDownloading = MakeLayout(FDownload, 41, 128, 308, 174, false);
-    MakeLabel(FDownloading, strings::DownloadingCaption(), 0, 30, 22, 0xFFFFFFFFu);
+    FDownloadingText = MakeLabel(FDownloading, strings::DownloadingCaption(), 0, 30, 22, 0xFFFFFFFFu);
+    FDownloadingText->SetWordWrap(true);
     FSize = MakeLabel(FDownloading, QString(), 32, 26, 18, kSizeColor);
     FCmdDownloadCancel = MakeShellButton(FDownloading, strings::CancelCaption(), 92, 113, 125.5f, 55, StopFace);
     FCmdDownloadCancel->OnClick = [this](TObject*) { Leave(); };
@@ -227,10 +229,25 @@ void TDownloadManFrm::ShowState(TState state)
     }
     FStart->SetVisible(state == TState::Offer);
     FDownloading->SetVisible(state == TState::Downloading);
+    ShowUnpackWaiting(false);
     FError->SetVisible(state == TState::Error);
     // Only a transfer or an unpack holds the volume.
     if (state != TState::Downloading)
         LetVolumeGo();
+}
+
+void TDownloadManFrm::ShowUnpackWaiting(bool waiting)
+{
+    // Two lines of the smaller type, reaching up into the card's empty top.
+    if (waiting) {
+        FDownloadingText->SetText(strings::OtherCopyUnpackingCaption());
+        FDownloadingText->SetFontSize(18);
+        FDownloadingText->SetBounds(0, -40, FDownloading->Width(), 70);
+    } else {
+        FDownloadingText->SetText(strings::DownloadingCaption());
+        FDownloadingText->SetFontSize(22);
+        FDownloadingText->SetBounds(0, 0, FDownloading->Width(), 30);
+    }
 }
 
 bool TDownloadManFrm::Busy() const

@@ -152,6 +152,7 @@ public:
     TShellLabel& lbPreSize() const { return *FPreSize; }
     TShellLabel& lbErrorMsg() const { return *FErrorMsg; }
     TShellLabel& lbWaiting() const { return *FWaitText; }
+    TShellLabel& lbDownloading() const { return *FDownloadingText; }
     TDownloadManager& Downloader() const { return *FDownloader; }
     TDexButton& cmdWaitCancel() const { return *FCmdWaitCancel; }
     TDexButton& cmdDownload() const { return *FCmdDownload; }
@@ -192,6 +193,9 @@ private:
     void StartTransfer();
     // Lets the volume's lock go once nothing of the form touches its files.
     void LetVolumeGo();
+    // The downloading panel's words while the unpack waits for another copy
+    // of the program that installs or unpacks (waiting), or as they are.
+    void ShowUnpackWaiting(bool waiting);
     void DownloadFinish();
     // Unpacks the archive in the volume's folder (which must have the
     // SHA-256 sha256, when given).
@@ -254,6 +258,7 @@ private:
     TShellLabel* FPreSize = nullptr;
     TShellLabel* FErrorMsg = nullptr;
     TShellLabel* FWaitText = nullptr;
+    TShellLabel* FDownloadingText = nullptr;
     TDownloadManager* FDownloader = nullptr;
     TDexButton* FCmdWaitCancel = nullptr;
     TDexButton* FCmdDownload = nullptr;

@@ -1378,9 +1378,9 @@ TEST_F(DownloadFormTest, TwoDownloadsOfAVolumeAtOnceEndInTheVolumeInBothCopies)
 }
 
 // A press in the second copy while the first unpacks the archive it has just
-// downloaded (held up here by another program's install): the second waits
-// for the first, and when the first has unpacked the volume it opens in both,
-// neither on the error panel.
+// downloaded (held up here by another program's install, which the first
+// says it waits for): the second waits for the first, and when the first has
+// unpacked the volume it opens in both, neither on the error panel.
 TEST_F(DownloadFormTest, APressWhileTheOtherCopyUnpacksWaitsAndOpensTheVolume)
 {
     Start();
@@ -1390,6 +1390,8 @@ TEST_F(DownloadFormTest, APressWhileTheOtherCopyUnpacksWaitsAndOpensTheVolume)
     ASSERT_NO_FATAL_FAILURE(TransferArchive(first));
     Advance(TDownloadManager::FinishDelay);
     ASSERT_TRUE(first.Busy()) << "the first copy's unpack waits for the install";
+    EXPECT_TRUE(PumpEventsUntil([&] { return first.lbDownloading().Text() == strings::OtherCopyUnpackingCaption(); }))
+        << "the first copy says what it waits for";
 
     TDownloadManFrm& second = AskOther();
     EXPECT_EQ(second.State(), TDownloadManFrm::TState::OtherCopy);
