@@ -280,6 +280,7 @@ void TDownloadManFrm::StartDownload(int32_t AGrade, const QString& AFile)
     FConfirmed = false;
     FTransferAsked = false;
     FOtherWaited = false;
+    FAvailableAtPress = FData.IsEnglishAvailable(AGrade);
     // The name follows from the volume; a scene's text only names it.
     FFileToDownload = ArchiveName(AGrade);
     const QString asked = platform::ChangeFileExt(AFile, QStringLiteral(".zip"));
@@ -345,9 +346,10 @@ void TDownloadManFrm::LookForOtherCopy()
 
 void TDownloadManFrm::GoOn()
 {
-    // The other copy got the volume: it opens, as a download of this one's
-    // would.
-    if (FOtherWaited && FData.IsEnglishAvailable(FGrade)) {
+    // Another copy got the volume (while this one waited for it, or since
+    // it offered the download): it opens, as a download of this one's would.
+    if ((FOtherWaited || (FTransferAsked && !FAvailableAtPress)) && FData.IsEnglishAvailable(FGrade)) {
+        qCInfo(lcApp) << "download: volume" << FGrade << "came through another copy of the program";
         LetVolumeGo();
         if (OnFinished)
             OnFinished(this);
@@ -363,8 +365,8 @@ void TDownloadManFrm::GoOn()
         StartUnpack(ArchiveSha256());
         return;
     }
-    // Asked for before the wait: the partial file another copy left (if
-    // any) is resumed.
+    // Asked for: the partial file (another copy's that gave up or was
+    // killed, or an earlier attempt's) is resumed.
     if (FTransferAsked) {
         StartTransfer();
         return;
@@ -439,7 +441,7 @@ void TDownloadManFrm::Connected(bool connected)
     }
     if (!TakeVolume(true))
         return;
-    StartTransfer();
+    GoOn();
 }
 
 void TDownloadManFrm::StartTransfer()

@@ -186,9 +186,9 @@ private:
     // volume's file system the form goes on (as the only copy).
     bool TakeVolume(bool transfer);
     void LookForOtherCopy();
-    // With the volume's lock (or none to be had): the volume got meanwhile
-    // opens, an archive left is unpacked, the transfer asked for begins, or
-    // the offer is prepared.
+    // With the volume's lock (or none to be had): the volume another copy got
+    // meanwhile opens, an archive left is unpacked, the transfer asked for
+    // begins, or the offer is prepared.
     void GoOn();
     void StartTransfer();
     // Lets the volume's lock go once nothing of the form touches its files.
@@ -237,6 +237,7 @@ private:
     bool FConfirmed = false; // the connection check is for the transfer, not the offer
     bool FTransferAsked = false; // the learner asked for the transfer (go on to it after a wait)
     bool FOtherWaited = false; // the form waited for another copy of the program
+    bool FAvailableAtPress = false; // the volume was there when the download was asked for
     bool FNoLockTold = false; // the volume's file system has no locks: logged once
     TState FState = TState::Waiting;
     // Transfers begun; the count when the running unpack's transfer began.

@@ -1410,6 +1410,27 @@ TEST_F(DownloadFormTest, APressWhileTheOtherCopyUnpacksWaitsAndOpensTheVolume)
         << "downloaded once: " << ranges.join(u' ').toStdString();
 }
 
+// The second copy's offer stays open while the first gets the whole volume:
+// the second's TẢI VỀ then opens the volume, with nothing downloaded again.
+TEST_F(DownloadFormTest, TheOfferOfAVolumeAnotherCopyGotMeanwhileOpensIt)
+{
+    Start();
+    StartOther();
+    TDownloadManFrm& second = AskOther();
+    ASSERT_TRUE(PumpEventsUntil([&] { return !second.Busy() && second.ltStart().Visible(); }));
+    TDownloadManFrm& first = Ask();
+    ASSERT_NO_FATAL_FAILURE(TransferArchive(first));
+    ASSERT_TRUE(Until([&] { return !first.Visible(); }));
+    ASSERT_TRUE(Data->IsEnglishAvailable(3));
+    const size_t asked = Server.Requests().size();
+    PressShown(*Other, strings::DownloadCaption());
+    ASSERT_TRUE(Until([&] { return !second.Visible() || second.State() == TDownloadManFrm::TState::Error; }));
+    EXPECT_FALSE(second.Visible()) << second.lbErrorMsg().Text().toStdString();
+    EXPECT_EQ(OtherCalls, std::vector<std::string> { "AppString 10000 English3" });
+    EXPECT_EQ(Server.Requests().size(), asked) << "nothing asked of the server";
+    EXPECT_FALSE(second.HoldsVolume());
+}
+
 // A copy of the program that was getting volume 3 when it was killed (a
 // forked child holding the volume's download lock, half the archive in its
 // partial file): a press shows that another window gets the volume and waits,
