@@ -182,7 +182,8 @@ QString DownloadCaption() { return QStringLiteral("TẢI VỀ"); }
 QString OtherCopyCaption(int32_t n)
 {
     // The dots stay with the last word.
-    return QStringLiteral("Tập %1 đang được tải về ở một cửa sổ khác, vui lòng chờ\u00A0.\u00A0.\u00A0.").arg(n);
+    return QStringLiteral("Tập %1 đang được tải về ở một cửa sổ khác, vui lòng chờ\u00A0.\u00A0.\u00A0.")
+        .arg(n);
 }
 
 QString OtherCopyUnpackingCaption()

@@ -304,8 +304,8 @@ void TMainFrm::VolumeJobDone()
     const bool repair = kind == TVolumeArchiveJob::TKind::Repair;
     // A check that found the volume whole sends nothing; one that unpacked
     // it again answers as an unpack does.
-    const bool unpacked
-        = kind == TVolumeArchiveJob::TKind::Extract || (kind == TVolumeArchiveJob::TKind::Verify && FVolumeJob->Reunpacked());
+    const bool unpacked = kind == TVolumeArchiveJob::TKind::Extract
+        || (kind == TVolumeArchiveJob::TKind::Verify && FVolumeJob->Reunpacked());
     switch (FVolumeJob->Outcome()) {
     case TVolumeOutcome::Ready:
     case TVolumeOutcome::NoArchive:

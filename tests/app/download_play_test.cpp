@@ -296,7 +296,8 @@ TEST(DownloadPlay, TwoProgramsOnOneCourseFolderGetAVolumeOneAtATime)
                 ClickVolume(*steps, 3);
                 steps->ClickInkWindow(download, go);
             }
-            second.Shell(until(logged(QStringLiteral("first")) + QStringLiteral(" || ") + logged(QStringLiteral("second"))));
+            second.Shell(
+                until(logged(QStringLiteral("first")) + QStringLiteral(" || ") + logged(QStringLiteral("second"))));
             second.Shell(QStringLiteral("touch \"$2/go\""));
             WaitVolume(first, 3);
             WaitVolume(second, 3);

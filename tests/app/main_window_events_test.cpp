@@ -387,9 +387,12 @@ TEST_F(MainWindowEventsTest, ACheckWaitsForAnotherProgramsUnpackAndDeletesNothin
     Advance(110);
     ASSERT_EQ(SceneName(), QStringLiteral("User.gmf"));
     TakeCalls();
-    auto covered = [&] { return Window->panWaiting().Visible() && Window->panWaiting().Position().Y >= Window->TopPos(); };
+    auto covered = [&] {
+        return Window->panWaiting().Visible() && Window->panWaiting().Position().Y >= Window->TopPos();
+    };
     const QString mark = VolumeFile(1, QStringLiteral(".unzip-unfinished"));
-    const QStringList own { QStringLiteral("English1.gmf"), QStringLiteral("globals.gmf"), QStringLiteral("music.mp3") };
+    const QStringList own { QStringLiteral("English1.gmf"), QStringLiteral("globals.gmf"),
+        QStringLiteral("music.mp3") };
     {
         test::TOtherProgramsLock unpacking(Course.Path());
         ASSERT_TRUE(platform::SaveFileAtomic(mark, {}));
