@@ -37,12 +37,7 @@
 #include <chrono>
 #include <random>
 #include <thread>
-#include <csignal>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace mirelo {
 namespace {
@@ -646,6 +641,15 @@ protected:
             if (r.Method == QLatin1String("GET"))
                 out << r.Range;
         return out;
+    }
+    // Both copies' forms ended with the volume there, told to their scenes.
+    void ExpectBothOpened(TDownloadManFrm& first, TDownloadManFrm& second)
+    {
+        EXPECT_FALSE(first.Visible()) << first.lbErrorMsg().Text().toStdString();
+        EXPECT_FALSE(second.Visible()) << second.lbErrorMsg().Text().toStdString();
+        EXPECT_EQ(TakeCalls(), std::vector<std::string> { "AppString 10000 English3" });
+        EXPECT_EQ(OtherCalls, std::vector<std::string> { "AppString 10000 English3" });
+        EXPECT_TRUE(Data->IsEnglishAvailable(3));
     }
     // The archive of volume 3, served slowly: a download that lasts about
     // three seconds, in thirty pieces.
@@ -1367,11 +1371,7 @@ TEST_F(DownloadFormTest, TwoDownloadsOfAVolumeAtOnceEndInTheVolumeInBothCopies)
         return ended(first) && ended(second);
     }));
     EXPECT_TRUE(waited) << "one copy waited for the other";
-    EXPECT_FALSE(first.Visible()) << first.lbErrorMsg().Text().toStdString();
-    EXPECT_FALSE(second.Visible()) << second.lbErrorMsg().Text().toStdString();
-    EXPECT_EQ(TakeCalls(), std::vector<std::string> { "AppString 10000 English3" });
-    EXPECT_EQ(OtherCalls, std::vector<std::string> { "AppString 10000 English3" });
-    EXPECT_TRUE(Data->IsEnglishAvailable(3));
+    ExpectBothOpened(first, second);
     const QStringList ranges = Ranges();
     EXPECT_EQ(QSet<QString>(ranges.begin(), ranges.end()).size(), ranges.size()) << ranges.join(u' ').toStdString();
     EXPECT_EQ(VolumeFolder().filter(QRegularExpression(QStringLiteral("\\.(download|zip)$|^\\.unzip"))), QStringList());
@@ -1400,11 +1400,7 @@ TEST_F(DownloadFormTest, APressWhileTheOtherCopyUnpacksWaitsAndOpensTheVolume)
         return !form.Visible() || form.State() == TDownloadManFrm::TState::Error;
     };
     ASSERT_TRUE(Until([&] { return ended(first) && ended(second); }));
-    EXPECT_FALSE(first.Visible()) << first.lbErrorMsg().Text().toStdString();
-    EXPECT_FALSE(second.Visible()) << second.lbErrorMsg().Text().toStdString();
-    EXPECT_EQ(TakeCalls(), std::vector<std::string> { "AppString 10000 English3" });
-    EXPECT_EQ(OtherCalls, std::vector<std::string> { "AppString 10000 English3" });
-    EXPECT_TRUE(Data->IsEnglishAvailable(3));
+    ExpectBothOpened(first, second);
     const QStringList ranges = Ranges();
     EXPECT_EQ(QSet<QString>(ranges.begin(), ranges.end()).size(), ranges.size())
         << "downloaded once: " << ranges.join(u' ').toStdString();
@@ -1431,44 +1427,20 @@ TEST_F(DownloadFormTest, TheOfferOfAVolumeAnotherCopyGotMeanwhileOpensIt)
     EXPECT_FALSE(second.HoldsVolume());
 }
 
-// A copy of the program that was getting volume 3 when it was killed (a
-// forked child holding the volume's download lock, half the archive in its
-// partial file): a press shows that another window gets the volume and waits,
-// asking nothing of the server; once the killed copy is gone the form offers
-// the download, and the transfer resumes from what the killed copy left.
+// A copy of the program that was getting volume 3 when it was killed (its
+// lock of the volume held here, half the archive in its partial file; the
+// kernel lets such a lock go with its process, platform.FolderLock): a press
+// shows that another window gets the volume and waits, asking nothing of the
+// server; once the other copy is gone the form offers the download, and the
+// transfer resumes from what the other copy left.
 TEST_F(DownloadFormTest, WhatAKilledCopyLeftIsTakenOverAndResumed)
 {
     Start();
     const QString folder = Course.File(QStringLiteral("English3"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QByteArray half = Archive.left(Archive.size() / 2);
-    const QByteArray folderName = QFile::encodeName(folder);
-    const QByteArray partialName = QFile::encodeName(folder + QStringLiteral("/English3.download"));
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // Calls safe in a child of a process with threads only.
-        const int lock = ::open(folderName.constData(), O_RDONLY | O_DIRECTORY);
-        const int out = ::open(partialName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const bool held = lock >= 0 && ::flock(lock, LOCK_EX) == 0 && out >= 0
-            && ::write(out, half.constData(), size_t(half.size())) == ssize_t(half.size()) && ::close(out) == 0;
-        const char told = held ? 1 : 0;
-        if (::write(ready[1], &told, 1) != 1 || !held)
-            ::_exit(1);
-        for (;;)
-            ::pause();
-    }
-    ASSERT_GT(child, 0);
-    ::close(ready[1]);
-    char told = 0;
-    const bool childReady = ::read(ready[0], &told, 1) == 1 && told == 1;
-    ::close(ready[0]);
-    if (!childReady) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-        FAIL() << "the child did not take the lock";
-    }
+    test::TOtherProgramsLock other(folder);
+    ASSERT_TRUE(platform::SaveFileAtomic(folder + QStringLiteral("/English3.download"), half));
     TDownloadManFrm& form = Ask();
     EXPECT_EQ(form.State(), TDownloadManFrm::TState::OtherCopy);
     EXPECT_TRUE(Shown().Texts.contains(strings::OtherCopyCaption(3)));
@@ -1476,8 +1448,7 @@ TEST_F(DownloadFormTest, WhatAKilledCopyLeftIsTakenOverAndResumed)
     EXPECT_EQ(form.State(), TDownloadManFrm::TState::OtherCopy) << "it waits for the other copy";
     EXPECT_TRUE(Server.Requests().empty());
 
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
+    other.End();
     ASSERT_TRUE(Until([&] { return Idle() && form.ltStart().Visible(); }));
     Press(form.cmdDownload());
     ASSERT_TRUE(Until([&] { return !form.Visible() || form.State() == TDownloadManFrm::TState::Error; }));
