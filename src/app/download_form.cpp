@@ -314,6 +314,16 @@ void TDownloadManFrm::StartDownload(int32_t AGrade, const QString& AFile)
 bool TDownloadManFrm::TakeVolume(bool transfer)
 {
     FTransferAsked = transfer;
+    if (TryVolume())
+        return true;
+    qCInfo(lcApp) << "download: another copy of the program is getting volume" << FGrade << "; waiting for it";
+    ShowState(TState::OtherCopy);
+    FOtherPoll->SetEnabled(true);
+    return false;
+}
+
+bool TDownloadManFrm::TryVolume()
+{
     switch (TryLockVolume(FData, FGrade, FVolumeLock)) {
     case platform::TFolderLock::TTry::Held:
         return true;
@@ -328,15 +338,12 @@ bool TDownloadManFrm::TakeVolume(bool transfer)
     case platform::TFolderLock::TTry::Busy:
         break;
     }
-    qCInfo(lcApp) << "download: another copy of the program is getting volume" << FGrade << "; waiting for it";
-    ShowState(TState::OtherCopy);
-    FOtherPoll->SetEnabled(true);
     return false;
 }
 
 void TDownloadManFrm::LookForOtherCopy()
 {
-    if (TryLockVolume(FData, FGrade, FVolumeLock) == platform::TFolderLock::TTry::Busy)
+    if (!TryVolume())
         return;
     FOtherPoll->SetEnabled(false);
     FOtherWaited = true;

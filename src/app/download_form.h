@@ -185,6 +185,9 @@ private:
     // it: the form then waits for it (OtherCopy). Without such locks on the
     // volume's file system the form goes on (as the only copy).
     bool TakeVolume(bool transfer);
+    // Takes the volume's lock without waiting: false while another copy
+    // holds it (true, logged once, on a file system without such locks).
+    bool TryVolume();
     void LookForOtherCopy();
     // With the volume's lock (or none to be had): the volume another copy got
     // meanwhile opens, an archive left is unpacked, the transfer asked for
