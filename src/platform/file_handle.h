@@ -5,7 +5,7 @@
 // read-write, create), retries calls interrupted by a signal, and offers the
 // positional transfers, fsync, and the advisory locks the table files use (a
 // short exclusive lock, and a shared presence lock). TFolderLock locks a
-// folder (the course's install, a volume's download).
+// folder itself.
 
 #include <QString>
 
