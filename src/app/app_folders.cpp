@@ -23,8 +23,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -269,17 +267,14 @@ public:
     TInstallLock(const QString& course, const TInstallHooks& hooks)
     {
         MakeFolders(course);
-        FFd = ::open(Native(course).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (FFd < 0) {
-            Unlocked(course);
-            return;
-        }
         bool waiting = false;
-        while (::flock(FFd, LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno != EWOULDBLOCK) {
-                Unlocked(course);
+        for (;;) {
+            const platform::TFolderLock::TTry got = FLock.TryLock(course);
+            if (got == platform::TFolderLock::TTry::Held)
+                return;
+            if (got == platform::TFolderLock::TTry::Failed) {
+                const QString why = platform::SystemErrorText(errno);
+                qCWarning(lcApp).noquote() << "course: installing without a lock; cannot lock" << course << ":" << why;
                 return;
             }
             if (!waiting) {
@@ -293,37 +288,20 @@ public:
             // that dies lets its lock go. A quit signal ends the pause at once.
             if (hooks.Stop && hooks.Stop()) {
                 FStopped = true;
-                Release();
                 return;
             }
             const timespec pause { 0, 100'000'000 };
             ::nanosleep(&pause, nullptr);
         }
-        FHeld = true;
     }
-    ~TInstallLock() { Release(); }
     TInstallLock(const TInstallLock&) = delete;
     TInstallLock& operator=(const TInstallLock&) = delete;
 
-    bool Held() const { return FHeld; }
+    bool Held() const { return FLock.Held(); }
     bool Stopped() const { return FStopped; }
 
 private:
-    void Unlocked(const QString& course)
-    {
-        const QString why = platform::SystemErrorText(errno);
-        qCWarning(lcApp).noquote() << "course: installing without a lock; cannot lock" << course << ":" << why;
-        Release();
-    }
-    void Release()
-    {
-        if (FFd >= 0)
-            ::close(FFd); // lets the lock go
-        FFd = -1;
-    }
-
-    int FFd = -1;
-    bool FHeld = false;
+    platform::TFolderLock FLock;
     bool FStopped = false;
 };
 

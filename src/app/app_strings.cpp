@@ -179,6 +179,18 @@ QString CancelCaption() { return QStringLiteral("HỦY"); }
 QString RetryCaption() { return QStringLiteral("THỬ LẠI"); }
 QString DownloadCaption() { return QStringLiteral("TẢI VỀ"); }
 
+QString OtherCopyCaption(int32_t n)
+{
+    // The dots stay with the last word.
+    return QStringLiteral("Tập %1 đang được tải về ở một cửa sổ khác, vui lòng chờ\u00A0.\u00A0.\u00A0.")
+        .arg(n);
+}
+
+QString OtherCopyUnpackingCaption()
+{
+    return QStringLiteral("Một cửa sổ khác đang cài đặt dữ liệu, vui lòng chờ\u00A0.\u00A0.\u00A0.");
+}
+
 QString VolumeDownloadNotHeld(int32_t n, const QString& name)
 {
     // A name of hundreds of letters is shortened for the box.

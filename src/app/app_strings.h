@@ -82,6 +82,12 @@ QString NoInternetCaption();
 QString CancelCaption();
 QString RetryCaption();
 QString DownloadCaption();
+// Volume n is being got by another copy of the program on the same course
+// folder (another window of it): the download form waits for it.
+QString OtherCopyCaption(int32_t n);
+// Another copy of the program is installing the course or unpacking a volume:
+// the window waits for it before it unpacks or checks one.
+QString OtherCopyUnpackingCaption();
 // The archive downloaded for volume n holds a file (name) the disk of the
 // volume's folder cannot hold: it was deleted, and the next press downloads
 // it again.

@@ -35,9 +35,15 @@ TVolumeFiles GetVolumeFiles(const TMainDataObj& data, int32_t n)
 
 namespace {
 
-// DeleteVolumeFiles in the volume's folder.
-void DeleteVolumeFilesIn(const QString& folder, int32_t n)
+// DeleteVolumeFiles in the volume's folder, under the install's lock (held:
+// it is held; without it nothing is deleted, as another program may be
+// unpacking these files).
+void DeleteVolumeFilesIn(const QString& folder, int32_t n, bool held)
 {
+    if (!held) {
+        qCWarning(lcApp) << "volume" << n << ": its files in" << folder << "are not deleted without the install's lock";
+        return;
+    }
     const QStringList own { TMainDataObj::VolumeSceneName(n).toLower(), QStringLiteral("globals.gmf"),
         QStringLiteral("music.mp3") };
     // Names are matched without regard to case, as the course's own names are.
@@ -53,11 +59,32 @@ void DeleteVolumeFilesIn(const QString& folder, int32_t n)
 
 } // namespace
 
-void DeleteVolumeFiles(const TMainDataObj& data, int32_t n)
+bool DeleteVolumeFiles(const TMainDataObj& data, int32_t n)
 {
     const TVolumeFiles files = GetVolumeFiles(data, n);
-    if (files.Valid())
-        DeleteVolumeFilesIn(files.Folder, n);
+    if (!files.Valid())
+        return false;
+    TInstallHooks hooks;
+    hooks.OnWait = [n] {
+        qCInfo(lcApp) << "volume" << n << ": the course is being installed or unpacked; its files are not deleted";
+    };
+    hooks.Stop = [] { return true; }; // never waited for
+    bool deleted = false;
+    WithInstallLock(QDir::cleanPath(data.CourseFolder()), hooks, [&](bool held) {
+        DeleteVolumeFilesIn(files.Folder, n, held);
+        deleted = held;
+    });
+    return deleted;
+}
+
+platform::TFolderLock::TTry TryLockVolume(const TMainDataObj& data, int32_t n, platform::TFolderLock& lock)
+{
+    const TPathAlias* alias = data.PathEnglish(n);
+    if (!alias) {
+        errno = EINVAL;
+        return platform::TFolderLock::TTry::Failed;
+    }
+    return lock.TryLock(alias->Folder());
 }
 
 QString VolumeFaultMessage(int32_t n, const TCourseInstallResult& fault)
@@ -437,7 +464,8 @@ std::optional<TVolumeArchiveJob::TEnd> PutBack(const TVolumeTask& task, bool put
 // is downloaded again (and one whose start scene did not open counts as not
 // there until then); a link the learner made, or an archive as damaged as the
 // shipped one, is told as a data file that does not open.
-TVolumeArchiveJob::TEnd Unusable(const TVolumeTask& task, const QString& archive, TArchiveAt at, bool shipped)
+TVolumeArchiveJob::TEnd Unusable(
+    const TVolumeTask& task, const QString& archive, TArchiveAt at, bool shipped, bool held)
 {
     qCWarning(lcApp) << "volume" << task.Volume << ":" << archive << "cannot give the volume";
     if (shipped || at != TArchiveAt::File)
@@ -446,7 +474,7 @@ TVolumeArchiveJob::TEnd Unusable(const TVolumeTask& task, const QString& archive
         qCWarning(lcApp) << "volume" << task.Volume << ": cannot keep" << archive
                          << "beside:" << platform::SystemErrorText(err);
     if (task.Repair())
-        DeleteVolumeFilesIn(task.Folder, task.Volume);
+        DeleteVolumeFilesIn(task.Folder, task.Volume, held);
     return { TVolumeOutcome::Failed, strings::VolumeDownloadAgain(task.Volume), {} };
 }
 
@@ -490,7 +518,7 @@ TVolumeArchiveJob::TEnd MakeReady(
                                              : "cannot give the volume")
                                    << "; the shipped archive is put back";
     if (at != TArchiveAt::Nothing && !gives && !copy)
-        return Unusable(task, archive, at, shipped.has_value());
+        return Unusable(task, archive, at, shipped.has_value(), held);
     if (const TCourseInstallResult made = MakeCourseFolder(task.Folder); !made.Ok)
         return Fault(task.Volume, made);
     if (at == TArchiveAt::Nothing && !copy) {
@@ -499,7 +527,7 @@ TVolumeArchiveJob::TEnd MakeReady(
         // Nothing to unpack it from again: a downloaded volume is downloaded
         // again, and counts as not there until then.
         qCWarning(lcApp) << "volume" << task.Volume << ": its start scene does not open, and it has no archive";
-        DeleteVolumeFilesIn(task.Folder, task.Volume);
+        DeleteVolumeFilesIn(task.Folder, task.Volume, held);
         return { TVolumeOutcome::Failed, strings::VolumeDownloadAgain(task.Volume), {} };
     }
     // A folder that cannot be written (a read-only disk, another user's
@@ -538,7 +566,7 @@ TVolumeArchiveJob::TEnd MakeReady(
     // it goes aside, as one refused before the unpack does, so that the
     // volume is downloaded again.
     if (Damaged(result) && !shipped && at == TArchiveAt::File)
-        return Unusable(task, archive, at, false);
+        return Unusable(task, archive, at, false, held);
     return Unpacked(task, result, contents);
 }
 
@@ -580,6 +608,18 @@ std::optional<bool> HasSha256(const QString& path, const QByteArray& sha256)
     return hash.result() == sha256;
 }
 
+// The volume's folder holds its four files (in any letter case) and no mark
+// of an unpack cut short, as the data module's test of an installed volume
+// asks.
+bool VolumeWhole(const TVolumeTask& task)
+{
+    if (platform::ZipExtractionUnfinished(task.Folder))
+        return false;
+    const QStringList names = TMainDataObj::VolumeFiles(task.Volume);
+    return std::all_of(names.begin(), names.end(),
+        [&](const QString& name) { return QFileInfo(CourseFile(task.Folder, name)).isFile(); });
+}
+
 // Unpacks the archive a download put in the volume's folder, under the
 // install's lock (held: the lock is held). The private folders of an unpack
 // cut short go first. Nothing is written before the archive is known to give
@@ -593,8 +633,10 @@ TVolumeArchiveJob::TEnd UnpackDownloaded(const TVolumeTask& task, bool held, con
         platform::RemoveZipLeftovers(task.Folder);
     const QString archive = task.Folder + u'/' + ArchiveName(task.Volume);
     const TArchiveAt at = ArchiveAt(archive);
+    // Unpacked meanwhile (by another program whose download left it, or
+    // before the end of a program that left it): the volume is there.
     if (at == TArchiveAt::Nothing)
-        return { TVolumeOutcome::NoArchive, {}, {} };
+        return { VolumeWhole(task) ? TVolumeOutcome::Ready : TVolumeOutcome::NoArchive, {}, {} };
     if (at == TArchiveAt::Folder || at == TArchiveAt::Other)
         return Fault(task.Volume,
             FaultAt(at == TArchiveAt::Folder ? TInstallFault::FolderInPlace : TInstallFault::OtherInPlace, archive));
@@ -633,41 +675,92 @@ TVolumeArchiveJob::TEnd UnpackDownloaded(const TVolumeTask& task, bool held, con
     return Unpacked(task, result, contents);
 }
 
-// Unpacks or repairs the volume (see TVolumeArchiveJob).
-TVolumeArchiveJob::TEnd Extract(const TVolumeTask& task, const std::atomic<bool>* cancel)
+// Whether the volume's folder differs from its archive: a file of it missing
+// or changed, or an unpack cut short; result: the comparison's.
+bool Differs(const TVolumeTask& task, platform::TZipResult& result)
+{
+    if (platform::ZipExtractionUnfinished(task.Folder))
+        return true;
+    const QString archive = CourseFile(task.Data, ArchiveName(task.Volume));
+    // Without an archive there is nothing to compare with: complete.
+    if (!QFileInfo(archive).isFile())
+        return false;
+    result = platform::VerifyZip(archive, task.Folder);
+    if (result.Error == platform::TZipError::Mismatch)
+        return true;
+    // An archive that cannot be read cannot say the folder is incomplete.
+    if (!result.Ok())
+        qCWarning(lcApp) << "volume" << task.Volume << ": cannot check against its archive:" << result.Message;
+    return false;
+}
+
+// The links on the way to the volume's folder and its archive that lead
+// nowhere are told before anything is made or deleted.
+std::optional<TVolumeArchiveJob::TEnd> LinkFault(const TVolumeTask& task)
 {
     for (const QString& path : { task.Folder, CourseFile(task.Data, ArchiveName(task.Volume)) })
         if (const TCourseInstallResult link = FindLinkLeadingNowhere(path); !link.Ok)
             return Fault(task.Volume, link);
+    return std::nullopt;
+}
+
+// Checks the volume's folder against its archive under the install's lock
+// (held: it is held), so that an unpack another program runs is waited for
+// rather than taken for files missing. Files missing or changed, or an unpack
+// cut short: the volume's own files are deleted and the archive is unpacked
+// again within the same hold of the lock.
+TVolumeArchiveJob::TEnd Verify(
+    const TVolumeTask& task, const TInstallHooks& hooks, bool held, const std::atomic<bool>* cancel)
+{
+    platform::TZipResult check;
+    if (!Differs(task, check))
+        return { TVolumeOutcome::Ready, {}, check };
+    qCInfo(lcApp) << "volume" << task.Volume << ": files missing or changed, or an unpack cut short:"
+                  << check.Mismatched.mid(0, 8);
+    if (std::optional<TVolumeArchiveJob::TEnd> link = LinkFault(task)) {
+        link->Reunpacked = true;
+        return *link;
+    }
+    DeleteVolumeFilesIn(task.Folder, task.Volume, held);
+    TVolumeArchiveJob::TEnd made = MakeReady(task, hooks, held, cancel);
+    made.Reunpacked = true;
+    return made;
+}
+
+// Does the task under the install's lock, waiting for it (waiting: called
+// with true when another program holds it, with false once it is got; a
+// cancel ends the wait).
+TVolumeArchiveJob::TEnd Run(
+    const TVolumeTask& task, const std::atomic<bool>* cancel, const std::function<void(bool)>& waiting)
+{
+    const TVolumeArchiveJob::TKind kind = task.Kind;
+    if (kind != TVolumeArchiveJob::TKind::Verify)
+        if (std::optional<TVolumeArchiveJob::TEnd> link = LinkFault(task))
+            return *link;
     TInstallHooks hooks(task.Copy);
     hooks.Stop = [cancel] { return cancel->load(); };
-    hooks.OnWait = [&task] {
-        qCInfo(lcApp) << "volume" << task.Volume << ": another start is installing the course; waiting for it";
+    hooks.OnWait = [&task, &waiting] {
+        qCInfo(lcApp) << "volume" << task.Volume
+                      << ": another program is installing the course or unpacking a volume; waiting for it";
+        waiting(true);
     };
     TVolumeArchiveJob::TEnd end { TVolumeOutcome::Cancelled, {}, {} };
     WithInstallLock(task.Course, hooks, [&](bool held) {
-        end = task.Kind == TVolumeArchiveJob::TKind::Downloaded ? UnpackDownloaded(task, held, cancel)
-                                                                : MakeReady(task, hooks, held, cancel);
+        waiting(false);
+        switch (kind) {
+        case TVolumeArchiveJob::TKind::Downloaded:
+            end = UnpackDownloaded(task, held, cancel);
+            break;
+        case TVolumeArchiveJob::TKind::Verify:
+            end = Verify(task, hooks, held, cancel);
+            break;
+        case TVolumeArchiveJob::TKind::Extract:
+        case TVolumeArchiveJob::TKind::Repair:
+            end = MakeReady(task, hooks, held, cancel);
+            break;
+        }
     });
     return end;
-}
-
-// Checks the volume's folder against its archive.
-TVolumeArchiveJob::TEnd Verify(const TVolumeTask& task)
-{
-    if (platform::ZipExtractionUnfinished(task.Folder))
-        return { TVolumeOutcome::Mismatch, {}, {} };
-    const QString archive = CourseFile(task.Data, ArchiveName(task.Volume));
-    // Without an archive there is nothing to compare with: complete.
-    if (!QFileInfo(archive).isFile())
-        return {};
-    const platform::TZipResult result = platform::VerifyZip(archive, task.Folder);
-    if (result.Error == platform::TZipError::Mismatch)
-        return { TVolumeOutcome::Mismatch, {}, result };
-    // An archive that cannot be read cannot say the folder is incomplete.
-    if (!result.Ok())
-        qCWarning(lcApp) << "volume" << task.Volume << ": cannot check against its archive:" << result.Message;
-    return { TVolumeOutcome::Ready, {}, result };
 }
 
 } // namespace
@@ -682,6 +775,13 @@ bool RemoveUnpackedDownload(const TMainDataObj& data, int32_t n)
     const QString archive = files.Folder + u'/' + ArchiveName(n);
     if (ArchiveAt(archive) != TArchiveAt::File)
         return false;
+    // The archive is the download's while another program (or this one's
+    // download form) gets the volume.
+    platform::TFolderLock volume;
+    if (volume.TryLock(files.Folder) == platform::TFolderLock::TTry::Busy) {
+        qCInfo(lcApp) << "volume" << n << ": another program is getting it; the downloaded archive beside it stays";
+        return false;
+    }
     TInstallHooks hooks;
     hooks.OnWait = [n] {
         qCInfo(lcApp) << "volume" << n << ": the course is being installed or unpacked; the downloaded archive"
@@ -703,6 +803,14 @@ bool RemoveUnpackedDownload(const TMainDataObj& data, int32_t n)
 
 TVolumeArchiveJob::TVolumeArchiveJob()
 {
+    FJob.OnProgress = [this] {
+        const bool waiting = FWaiting.load();
+        if (waiting == FWaitShown)
+            return;
+        FWaitShown = waiting;
+        if (auto handler = OnWaiting)
+            handler(waiting);
+    };
     FJob.OnFinished = [this] {
         FEnd = FWorkEnd;
         if (OnDone)
@@ -722,8 +830,13 @@ bool TVolumeArchiveJob::Start(
     FWorkEnd = {};
     TVolumeTask task { n, QDir::cleanPath(data.CourseFolder()), data.AppAlias().Folder(), files.Folder, source, Copy,
         kind, Sha256 };
-    return FJob.Start([this, kind, task = std::move(task)](platform::TWorkerContext& context) {
-        FWorkEnd = kind == TKind::Verify ? Verify(task) : Extract(task, context.Cancel().Flag());
+    FWaiting.store(false);
+    FWaitShown = false;
+    return FJob.Start([this, task = std::move(task)](platform::TWorkerContext& context) {
+        FWorkEnd = Run(task, context.Cancel().Flag(), [this, &context](bool waiting) {
+            if (FWaiting.exchange(waiting) != waiting)
+                context.ReportProgress();
+        });
     });
 }
 

@@ -10,14 +10,26 @@
 // moved leaves its mark, and the volume counts as not installed until it is
 // unpacked again). Checking compares every file entry with the folder (size
 // and CRC-32; folder entries are skipped).
+//
+// Two programs on one course folder. Every change to a volume's files (an
+// unpack, a repair, the deletions of a check that found files missing) is
+// made under the install's lock (app_folders.h), which another program's
+// unpack then waits for. A volume being downloaded also has a lock of its
+// own (TryLockVolume), held by the program that gets it from the content
+// service, from the start of its transfer to the end of its unpack: the
+// partial file (".download") and the downloaded archive in the volume's
+// folder are that program's alone, to write, resume or delete. The volume's
+// lock is taken before the install's, never while waiting for it.
 
 #include "app/app_folders.h"
+#include "platform/file_handle.h"
 #include "platform/worker_job.h"
 #include "platform/zip_archive.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -37,8 +49,20 @@ TVolumeFiles GetVolumeFiles(const TMainDataObj& data, int32_t n);
 
 // Deletes, directly in the volume's folder, its own scene file
 // ("English<n>.gmf"), "globals.gmf", "music.mp3" and every "*.ver" file (any
-// letter case); "User.gmf" and everything else stay. Failures are logged.
-void DeleteVolumeFiles(const TMainDataObj& data, int32_t n);
+// letter case); "User.gmf" and everything else stay. Under the install's
+// lock, not waited for: while another program installs or unpacks, nothing is
+// deleted (false), nor on a file system without such locks. Failures are
+// logged. User-interface thread.
+bool DeleteVolumeFiles(const TMainDataObj& data, int32_t n);
+
+// Takes volume n's download lock (see above) without waiting: an advisory
+// lock on the volume's folder, which must exist (PrepareVolumeFolder). Busy
+// while another program (or another lock of this one) gets the volume;
+// Failed when the folder cannot be opened or its file system has no such
+// locks (a program then goes on as if it were the only one). The lock goes
+// with lock, and with its process: a program that is killed holds up nobody,
+// and what it left (a partial file, an archive) is the next holder's.
+platform::TFolderLock::TTry TryLockVolume(const TMainDataObj& data, int32_t n, platform::TFolderLock& lock);
 
 // The message for a fault of the install's kinds that keeps volume n from
 // opening: what could not be done, and its next press once it is mended.
@@ -78,17 +102,17 @@ TStartSceneCheck CheckStartScene(const TMainDataObj& data, int32_t n);
 // folder ("English<n>.zip": the program ended between the unpack's last file
 // and the archive's deletion) is deleted when the volume is whole (its four
 // files, no unpack cut short), under the install's lock. A lock another
-// start or an unpack holds is not waited for: the archive stays for a later
-// press, as on a file system without such locks. A shipped volume's archive
+// start or an unpack holds, or the volume's download lock held by a program
+// getting it, is not waited for: the archive stays for a later press, as on
+// a file system without such locks. A shipped volume's archive
 // in the application folder stays: the volume is checked against it and
 // mended from it. True when it was deleted. User-interface thread.
 bool RemoveUnpackedDownload(const TMainDataObj& data, int32_t n);
 
 // How a volume's archive job ended.
 enum class TVolumeOutcome {
-    Ready, // unpacked (again, for a repair); checked: every file there (or no archive to check with)
+    Ready, // unpacked (again, for a repair or a check); checked: every file there (or no archive to check with)
     NoArchive, // unpacking: no archive, and none shipped; the folder is there
-    Mismatch, // checking: files missing or changed, or an unpack cut short
     Failed, // unpacking or repairing: not ready (Message says why)
     Cancelled,
 };
@@ -122,6 +146,13 @@ enum class TVolumeOutcome {
 // again, nor one shipped, is told to be downloaded again, and its own files
 // are deleted (DeleteVolumeFiles) so that it counts as not there until then.
 //
+// Checking a volume's folder against its archive in the application folder:
+// when a file of the archive is missing or differs there, or an unpack was
+// cut short, the volume's own files are deleted (DeleteVolumeFiles) and it is
+// unpacked again as above, within the same hold of the install's lock
+// (Reunpacked, and the unpack's outcome); otherwise, or without an archive to
+// compare with, Ready, and nothing is touched.
+//
 // Unpacking a downloaded archive (the download form's, in the volume's folder
 // as "English<n>.zip"): under the install's lock, the private folders of an
 // unpack cut short are removed first. Before anything is written the archive
@@ -134,8 +165,13 @@ enum class TVolumeOutcome {
 // stopped (a full disk, too many files, a quota, a folder that cannot be
 // written) or that cannot be read here (its mode, too many open files, too
 // little memory, a read error, no libzip) is kept for the next press, and
-// the cause told.
+// the cause told. An archive that is not there (another program unpacked it
+// meanwhile) beside a whole volume is Ready.
 //
+// Every kind runs under the install's lock, waiting for it while another
+// program installs the course or unpacks a volume (OnWaiting tells when; a
+// cancel ends the wait). Without such locks (a file system that has none)
+// nothing of a volume is deleted and no private folder of an unpack removed.
 // In every kind an archive that cannot be read here is not known to be
 // damaged: nothing is put back over it, kept beside or deleted.
 class TVolumeArchiveJob {
@@ -161,7 +197,13 @@ public:
     const QString& Message() const { return FEnd.Message; }
     // The last extraction or check.
     const platform::TZipResult& Result() const { return FEnd.Result; }
+    // A check found the folder not as its archive, and unpacked it again.
+    bool Reunpacked() const { return FEnd.Reunpacked; }
     std::function<void()> OnDone;
+    // On the user-interface thread: true when the run waits for the
+    // install's lock that another program holds, false once it has it (a
+    // wait too short to be seen may tell nothing).
+    std::function<void(bool waiting)> OnWaiting;
     // The install's copy of one file, for an archive put back (the plain copy
     // when empty); set before Start.
     TCourseFileCopy Copy;
@@ -173,12 +215,15 @@ public:
         TVolumeOutcome Outcome = TVolumeOutcome::Ready;
         QString Message;
         platform::TZipResult Result;
+        bool Reunpacked = false;
     };
 
 private:
     TKind FKind = TKind::Extract;
     TEnd FEnd;
     TEnd FWorkEnd; // the worker's, handed over when it ends
+    std::atomic<bool> FWaiting { false }; // the worker waits for another program's lock
+    bool FWaitShown = false; // as OnWaiting last told it
     platform::TWorkerJob FJob;
 };
 

@@ -14,6 +14,7 @@
 #include "platform/http_transfer.h"
 #include "platform/paths.h"
 #include "platform/shapes.h"
+#include "platform/ui_timer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -50,27 +51,6 @@ TShellLabel* MakeLabel(TControl* parent, const QString& text, float y, float h, 
     return label;
 }
 
-TDexButton* MakeButton(TControl* parent, const QString& text, float x, float y, float w, float h, TColor face)
-{
-    auto* button = new TDexButton();
-    button->SetParent(parent);
-    button->SetBounds(x, y, w, h);
-    button->SetText(text);
-    button->Font().SetSize(18);
-    button->Font().SetStyle(fsBold);
-    button->SetFill(true);
-    button->SetOutline(false);
-    button->SetXRadius(12);
-    button->SetYRadius(12);
-    button->Colors().SetBackColor(face);
-    button->Colors().SetHighlightColor(face);
-    button->Colors().SetHighOutlineColor(face);
-    button->Colors().SetTextNormal(0xFFFFFF);
-    button->Colors().SetTextHot(0xFFFFFF);
-    button->Colors().SetTextPressed(0x64F9FB);
-    return button;
-}
-
 TRectangle* MakeCard(TControl* parent)
 {
     auto* card = new TRectangle();
@@ -99,6 +79,7 @@ TDownloadManFrm::TDownloadManFrm(
     , FHost(host)
     , FBaseUrl(baseUrl)
     , FSettings(settings)
+    , FOtherPoll(std::make_unique<TTimer>())
     , FUnpack(std::make_unique<TVolumeArchiveJob>())
 {
     SetSize(800, 360);
@@ -112,9 +93,14 @@ TDownloadManFrm::TDownloadManFrm(
     FDownloader->SetBounds(0, 0, 292, 44);
     FDownloader->OnDownloadFinish = [this](TObject*) { DownloadFinish(); };
     FDownloader->OnDownloadError = [this](TObject*, int32_t code) { DownloadError(code); };
+    FDownloader->OnStopped = [this](TObject*) { LetVolumeGo(); };
+    FOtherPoll->SetEnabled(false);
+    FOtherPoll->SetInterval(OtherCopyPoll);
+    FOtherPoll->OnTimer = [this](TObject*) { LookForOtherCopy(); };
     MakeCheck();
     MakeSizeQuery();
     FUnpack->OnDone = [this] { UnpackDone(); };
+    FUnpack->OnWaiting = [this](bool waiting) { ShowUnpackWaiting(waiting); };
     ShowState(TState::Waiting);
     Resize();
 }
@@ -141,7 +127,25 @@ void TDownloadManFrm::SetHttpSettings(const platform::THttpSettings& settings)
     FDownloader->SetHttpSettings(settings);
 }
 
-TDownloadManFrm::~TDownloadManFrm() = default;
+TDownloadManFrm::~TDownloadManFrm()
+{
+    FOtherPoll->SetEnabled(false);
+    // The downloader goes first, while the volume's lock is held: its
+    // transfer is stopped and its worker joined, and the partial file of a
+    // download under way goes with it. One a download that ended left goes
+    // too, unless another copy of the program holds the lock now (and may be
+    // resuming it).
+    const QString archive = ArchivePath();
+    delete FDownloader;
+    FDownloader = nullptr;
+    if (archive.isEmpty())
+        return;
+    const QString partial = platform::ChangeFileExt(archive, QStringLiteral(".download"));
+    if (QFileInfo::exists(partial)
+        && TryLockVolume(FData, FGrade, FVolumeLock) != platform::TFolderLock::TTry::Busy
+        && !QFile::remove(partial))
+        qCWarning(lcApp) << "download: cannot delete" << partial;
+}
 
 void TDownloadManFrm::BuildPanels()
 {
@@ -157,41 +161,44 @@ void TDownloadManFrm::BuildPanels()
     clock->SetStroke(NoStroke());
     clock->SetHitTest(false);
     clock->SetBounds(ClockLeft, ClockTop, float(artwork::WaitingWidth), float(artwork::WaitingHeight));
-    MakeLabel(FWaiting, strings::ConnectingCaption(), 166, 30, 22, 0xFFFFFFFFu);
-    FCmdWaitCancel = MakeButton(FWaiting, strings::CancelCaption(), 133, 241, 125.5f, 55, StopFace);
+    FWaitText = MakeLabel(FWaiting, strings::ConnectingCaption(), 162, 72, 22, 0xFFFFFFFFu);
+    FWaitText->SetBounds(20, 162, CardWidth - 40, 72);
+    FWaitText->SetWordWrap(true);
+    FCmdWaitCancel = MakeShellButton(FWaiting, strings::CancelCaption(), 133, 241, 125.5f, 55, StopFace);
     FCmdWaitCancel->OnClick = [this](TObject*) { Leave(); };
 
     FDownloading = MakeLayout(FDownload, 41, 128, 308, 174, false);
-    MakeLabel(FDownloading, strings::DownloadingCaption(), 0, 30, 22, 0xFFFFFFFFu);
+    FDownloadingText = MakeLabel(FDownloading, strings::DownloadingCaption(), 0, 30, 22, 0xFFFFFFFFu);
+    FDownloadingText->SetWordWrap(true);
     FSize = MakeLabel(FDownloading, QString(), 32, 26, 18, kSizeColor);
-    FCmdDownloadCancel = MakeButton(FDownloading, strings::CancelCaption(), 92, 113, 125.5f, 55, StopFace);
+    FCmdDownloadCancel = MakeShellButton(FDownloading, strings::CancelCaption(), 92, 113, 125.5f, 55, StopFace);
     FCmdDownloadCancel->OnClick = [this](TObject*) { Leave(); };
 
     // Cancel left of retry, 14 apart, on both error panels.
     FError = MakeLayout(FDownload, 41, 142, 304, 155, false);
     FErrorMsg = MakeLabel(FError, strings::ResourceString(strings::DownloadError), 0, 64, ErrorFontSize, 0xFFFFFFFFu);
     FErrorMsg->SetWordWrap(true);
-    FCmdErrorCancel = MakeButton(FError, strings::CancelCaption(), 24, 70, 122, 56, StopFace);
+    FCmdErrorCancel = MakeShellButton(FError, strings::CancelCaption(), 24, 70, 122, 56, StopFace);
     FCmdErrorCancel->OnClick = [this](TObject*) { Leave(); };
-    FCmdErrorRetry = MakeButton(FError, strings::RetryCaption(), 160, 71, 126, 55, GoFace);
+    FCmdErrorRetry = MakeShellButton(FError, strings::RetryCaption(), 160, 71, 126, 55, GoFace);
     FCmdErrorRetry->OnClick = [this](TObject*) { PrepareDownload(); };
 
     FStart = MakeLayout(FDownload, 41, 133, 307, 165, false);
     auto* offer = MakeLabel(FStart, strings::DownloadOfferCaption(), 0, 62, 22, 0xFFFFFFFFu);
     offer->SetWordWrap(true);
     FPreSize = MakeLabel(FStart, QString(), 64, 30, 18, kSizeColor);
-    FCmdDownload = MakeButton(FStart, strings::DownloadCaption(), 32, 104, 116.5f, 56.5f, GoFace);
+    FCmdDownload = MakeShellButton(FStart, strings::DownloadCaption(), 32, 104, 116.5f, 56.5f, GoFace);
     FCmdDownload->OnClick = [this](TObject*) { BeginTransfer(); };
-    FCmdAbort = MakeButton(FStart, strings::CancelCaption(), 164, 105, 125.5f, 55, StopFace);
+    FCmdAbort = MakeShellButton(FStart, strings::CancelCaption(), 164, 105, 125.5f, 55, StopFace);
     FCmdAbort->OnClick = [this](TObject*) { Leave(); };
 
     FNoInternet = MakeLayout(FBack, 0, 0, 445, 377, false);
     MakeCard(FNoInternet);
     auto* noNet = MakeLabel(FNoInternet, strings::NoInternetCaption(), 120, 80, 24, 0xFFFFFFFFu);
     noNet->SetWordWrap(true);
-    FCmdCancel = MakeButton(FNoInternet, strings::CancelCaption(), 90, 247, 126, 55, StopFace);
+    FCmdCancel = MakeShellButton(FNoInternet, strings::CancelCaption(), 90, 247, 126, 55, StopFace);
     FCmdCancel->OnClick = [this](TObject*) { Leave(); };
-    FCmdRetry = MakeButton(FNoInternet, strings::RetryCaption(), 230, 245, 122, 56, GoFace);
+    FCmdRetry = MakeShellButton(FNoInternet, strings::RetryCaption(), 230, 245, 122, 56, GoFace);
     FCmdRetry->OnClick = [this](TObject*) { PrepareDownload(); };
 }
 
@@ -210,10 +217,37 @@ void TDownloadManFrm::ShowState(TState state)
     FState = state;
     FDownload->SetVisible(state != TState::NoInternet);
     FNoInternet->SetVisible(state == TState::NoInternet);
-    FWaiting->SetVisible(state == TState::Waiting);
+    FWaiting->SetVisible(state == TState::Waiting || state == TState::OtherCopy);
+    if (state == TState::OtherCopy) {
+        FWaitText->SetText(strings::OtherCopyCaption(FGrade));
+        FWaitText->SetFontSize(18);
+        FWaitText->SetColor(OtherCopyColor);
+    } else {
+        FWaitText->SetText(strings::ConnectingCaption());
+        FWaitText->SetFontSize(22);
+        FWaitText->SetColor(0xFFFFFFFFu);
+    }
     FStart->SetVisible(state == TState::Offer);
     FDownloading->SetVisible(state == TState::Downloading);
+    ShowUnpackWaiting(false);
     FError->SetVisible(state == TState::Error);
+    // Only a transfer or an unpack holds the volume.
+    if (state != TState::Downloading)
+        LetVolumeGo();
+}
+
+void TDownloadManFrm::ShowUnpackWaiting(bool waiting)
+{
+    // Two lines of the smaller type, reaching up into the card's empty top.
+    if (waiting) {
+        FDownloadingText->SetText(strings::OtherCopyUnpackingCaption());
+        FDownloadingText->SetFontSize(18);
+        FDownloadingText->SetBounds(0, -40, FDownloading->Width(), 70);
+    } else {
+        FDownloadingText->SetText(strings::DownloadingCaption());
+        FDownloadingText->SetFontSize(22);
+        FDownloadingText->SetBounds(0, 0, FDownloading->Width(), 30);
+    }
 }
 
 bool TDownloadManFrm::Busy() const
@@ -244,6 +278,9 @@ void TDownloadManFrm::StartDownload(int32_t AGrade, const QString& AFile)
     LeaveSteps();
     FGrade = AGrade;
     FConfirmed = false;
+    FTransferAsked = false;
+    FOtherWaited = false;
+    FAvailableAtPress = FData.IsEnglishAvailable(AGrade);
     // The name follows from the volume; a scene's text only names it.
     FFileToDownload = ArchiveName(AGrade);
     const QString asked = platform::ChangeFileExt(AFile, QStringLiteral(".zip"));
@@ -268,6 +305,63 @@ void TDownloadManFrm::StartDownload(int32_t AGrade, const QString& AFile)
         TellFault(VolumeFaultMessage(FGrade, place));
         return;
     }
+    // Another copy of the program getting this volume is waited for.
+    if (!TakeVolume(false))
+        return;
+    GoOn();
+}
+
+bool TDownloadManFrm::TakeVolume(bool transfer)
+{
+    FTransferAsked = transfer;
+    if (TryVolume())
+        return true;
+    qCInfo(lcApp) << "download: another copy of the program is getting volume" << FGrade << "; waiting for it";
+    ShowState(TState::OtherCopy);
+    FOtherPoll->SetEnabled(true);
+    return false;
+}
+
+bool TDownloadManFrm::TryVolume()
+{
+    switch (TryLockVolume(FData, FGrade, FVolumeLock)) {
+    case platform::TFolderLock::TTry::Held:
+        return true;
+    case platform::TFolderLock::TTry::Failed:
+        if (!FNoLockTold) {
+            FNoLockTold = true;
+            qCWarning(lcApp).noquote() << "download: volume" << FGrade << "cannot be locked ("
+                                       << platform::SystemErrorText(errno)
+                                       << "): going on as if no other copy of the program used the course";
+        }
+        return true;
+    case platform::TFolderLock::TTry::Busy:
+        break;
+    }
+    return false;
+}
+
+void TDownloadManFrm::LookForOtherCopy()
+{
+    if (!TryVolume())
+        return;
+    FOtherPoll->SetEnabled(false);
+    FOtherWaited = true;
+    qCInfo(lcApp) << "download: the other copy of the program is done with volume" << FGrade;
+    GoOn();
+}
+
+void TDownloadManFrm::GoOn()
+{
+    // Another copy got the volume (while this one waited for it, or since
+    // it offered the download): it opens, as a download of this one's would.
+    if ((FOtherWaited || (FTransferAsked && !FAvailableAtPress)) && FData.IsEnglishAvailable(FGrade)) {
+        qCInfo(lcApp) << "download: volume" << FGrade << "came through another copy of the program";
+        LetVolumeGo();
+        if (OnFinished)
+            OnFinished(this);
+        return;
+    }
     // A complete archive an earlier download left (the program was ended as
     // it unpacked) is unpacked now, checked as a fresh one, with nothing
     // asked of the server; one still being given up goes when it ends.
@@ -276,6 +370,12 @@ void TDownloadManFrm::StartDownload(int32_t AGrade, const QString& AFile)
         ShowState(TState::Downloading);
         FSize->SetText(QString());
         StartUnpack(ArchiveSha256());
+        return;
+    }
+    // Asked for: the partial file (another copy's that gave up or was
+    // killed, or an earlier attempt's) is resumed.
+    if (FTransferAsked) {
+        StartTransfer();
         return;
     }
     // Free space that cannot be told is left to the writes, which tell.
@@ -346,6 +446,13 @@ void TDownloadManFrm::Connected(bool connected)
             SizeKnown();
         return;
     }
+    if (!TakeVolume(true))
+        return;
+    GoOn();
+}
+
+void TDownloadManFrm::StartTransfer()
+{
     ShowState(TState::Downloading);
     FSize->SetText(QString());
     FDownloader->InfoLabel = FSize;
@@ -428,10 +535,12 @@ void TDownloadManFrm::UnpackDone()
             FFinishWaiting = false;
             DownloadFinish();
         }
+        LetVolumeGo();
         return;
     }
     switch (FUnpack->Outcome()) {
     case TVolumeOutcome::Ready:
+        LetVolumeGo();
         if (OnFinished)
             OnFinished(this);
         break;
@@ -444,8 +553,8 @@ void TDownloadManFrm::UnpackDone()
         qCWarning(lcApp) << "download: the downloaded archive" << archive << "is not there";
         ShowError(strings::ResourceString(strings::DownloadError));
         break;
-    case TVolumeOutcome::Mismatch:
     case TVolumeOutcome::Cancelled:
+        LetVolumeGo();
         break;
     }
 }
@@ -535,6 +644,15 @@ void TDownloadManFrm::LeaveSteps()
         if (!archive.isEmpty() && !QFile::remove(archive))
             qCWarning(lcApp) << "download: cannot delete" << archive;
     }
+    FOtherPoll->SetEnabled(false);
+    LetVolumeGo();
+}
+
+void TDownloadManFrm::LetVolumeGo()
+{
+    if (!FVolumeLock.Held() || FDownloader->Active() || FUnpack->Running() || FFinishWaiting)
+        return;
+    FVolumeLock.Release();
 }
 
 void TDownloadManFrm::Leave()
@@ -545,6 +663,7 @@ void TDownloadManFrm::Leave()
 
 void TDownloadManFrm::Close()
 {
+    LetVolumeGo();
     if (OnClosed)
         OnClosed(this);
 }

@@ -27,6 +27,17 @@
 // folder (its unpack stopped by the end of the program, or by this machine's
 // fault) is unpacked by the next press without a download.
 //
+// Another copy of the program on the same course folder may be getting the
+// same volume: the form holds the volume's lock (TryLockVolume) from the
+// start of its transfer (or of the unpack of an archive left) to the end of
+// its unpack, and lets it go once nothing of it touches the volume's files
+// (a stopped transfer's end, a given-up unpack's end). A press while another
+// copy holds it shows the waiting panel's clock with what it waits for and a
+// cancel, and looks again every OtherCopyPoll ms: once the other copy is
+// done, the volume it got opens, or what it left (a partial file, an archive)
+// is taken over, the transfer resuming at once when this learner had asked
+// for it. The offer, the errors and the no-connection picture hold no lock.
+//
 // The archive's name follows from the volume number ("English3.zip" for
 // volume 3) and its address on the content service from the base address
 // ("<base>English03/English3.zip"); the name a scene passes is only checked
@@ -35,6 +46,7 @@
 // User-interface thread only.
 
 #include "platform/control.h"
+#include "platform/file_handle.h"
 #include "platform/http.h"
 
 #include <QByteArray>
@@ -56,6 +68,7 @@ class TMainDataObj;
 class TMainFrm;
 class TRectangle;
 class TShellLabel;
+class TTimer;
 class TVolumeArchiveJob;
 namespace platform {
 class THttpTransfer;
@@ -77,9 +90,17 @@ public:
     static constexpr TColor StopFace = 0x2A2AC8;
     // The error text's type, and the smallest a long text is set in.
     static constexpr float ErrorFontSize = 18, MinErrorFontSize = 14;
+    // How often a form that waits for another copy of the program looks at
+    // the volume's lock again, in ms.
+    static constexpr uint32_t OtherCopyPoll = 500;
+    // The colour of what the waiting panel says it waits for when that is
+    // another copy of the program (the size's colour; the connection check
+    // says it in white).
+    static constexpr TAlphaColor OtherCopyColor = 0xFFFBF964u;
 
-    // What the form shows.
-    enum class TState { Waiting, NoInternet, Offer, Downloading, Error };
+    // What the form shows. OtherCopy: the waiting panel while another copy of
+    // the program gets the volume.
+    enum class TState { Waiting, NoInternet, Offer, Downloading, Error, OtherCopy };
 
     // host: the window whose message box reports a full disk.
     TDownloadManFrm(TMainDataObj& data, TMainFrm& host, const QString& baseUrl,
@@ -130,6 +151,8 @@ public:
     TShellLabel& lbSize() const { return *FSize; }
     TShellLabel& lbPreSize() const { return *FPreSize; }
     TShellLabel& lbErrorMsg() const { return *FErrorMsg; }
+    TShellLabel& lbWaiting() const { return *FWaitText; }
+    TShellLabel& lbDownloading() const { return *FDownloadingText; }
     TDownloadManager& Downloader() const { return *FDownloader; }
     TDexButton& cmdWaitCancel() const { return *FCmdWaitCancel; }
     TDexButton& cmdDownload() const { return *FCmdDownload; }
@@ -142,6 +165,8 @@ public:
     // A step of the download asked last runs on a worker (connection check,
     // size query, unpacking).
     bool Busy() const;
+    // The form holds the volume's lock.
+    bool HoldsVolume() const { return FVolumeLock.Held(); }
 
 protected:
     void Resize() override;
@@ -155,6 +180,25 @@ private:
     void Connected(bool connected);
     void SizeKnown();
     void BeginTransfer();
+    // Takes the volume's lock for work on its files (transfer: the learner
+    // asked for the transfer). False while another copy of the program holds
+    // it: the form then waits for it (OtherCopy). Without such locks on the
+    // volume's file system the form goes on (as the only copy).
+    bool TakeVolume(bool transfer);
+    // Takes the volume's lock without waiting: false while another copy
+    // holds it (true, logged once, on a file system without such locks).
+    bool TryVolume();
+    void LookForOtherCopy();
+    // With the volume's lock (or none to be had): the volume another copy got
+    // meanwhile opens, an archive left is unpacked, the transfer asked for
+    // begins, or the offer is prepared.
+    void GoOn();
+    void StartTransfer();
+    // Lets the volume's lock go once nothing of the form touches its files.
+    void LetVolumeGo();
+    // The downloading panel's words while the unpack waits for another copy
+    // of the program that installs or unpacks (waiting), or as they are.
+    void ShowUnpackWaiting(bool waiting);
     void DownloadFinish();
     // Unpacks the archive in the volume's folder (which must have the
     // SHA-256 sha256, when given).
@@ -194,6 +238,10 @@ private:
     int32_t FGrade = 0;
     QString FFileToDownload;
     bool FConfirmed = false; // the connection check is for the transfer, not the offer
+    bool FTransferAsked = false; // the learner asked for the transfer (go on to it after a wait)
+    bool FOtherWaited = false; // the form waited for another copy of the program
+    bool FAvailableAtPress = false; // the volume was there when the download was asked for
+    bool FNoLockTold = false; // the volume's file system has no locks: logged once
     TState FState = TState::Waiting;
     // Transfers begun; the count when the running unpack's transfer began.
     uint64_t FTransfers = 0;
@@ -213,6 +261,8 @@ private:
     TShellLabel* FSize = nullptr;
     TShellLabel* FPreSize = nullptr;
     TShellLabel* FErrorMsg = nullptr;
+    TShellLabel* FWaitText = nullptr;
+    TShellLabel* FDownloadingText = nullptr;
     TDownloadManager* FDownloader = nullptr;
     TDexButton* FCmdWaitCancel = nullptr;
     TDexButton* FCmdDownload = nullptr;
@@ -223,8 +273,12 @@ private:
     TDexButton* FCmdRetry = nullptr;
     TDexButton* FCmdCancel = nullptr;
 
+    std::unique_ptr<TTimer> FOtherPoll;
     std::unique_ptr<TConnectionCheck> FCheck;
     std::unique_ptr<platform::THttpTransfer> FSizeQuery;
+    // Before the unpack, so that it goes after it (and after the downloader,
+    // which the destructor frees first).
+    platform::TFolderLock FVolumeLock;
     std::unique_ptr<TVolumeArchiveJob> FUnpack;
     // Checks and queries given up while they ran, until their workers end.
     std::vector<std::unique_ptr<TConnectionCheck>> FLeftChecks;

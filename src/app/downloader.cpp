@@ -177,12 +177,13 @@ TDownloadManager::~TDownloadManager()
     // waits for its retry goes here.
     FTransfer->OnDone = nullptr;
     FTransfer.reset();
-    if (!FTempFile.isEmpty() && QFile::exists(FTempFile))
+    if (FDownloading && !FTempFile.isEmpty() && QFile::exists(FTempFile))
         QFile::remove(FTempFile);
 }
 
 bool TDownloadManager::Transferring() const { return FTransfer->Running(); }
 bool TDownloadManager::RetryPending() const { return FRetryTimer->Enabled(); }
+bool TDownloadManager::Active() const { return FDownloading || FTransfer->Running() || FWaitTimer->Enabled(); }
 
 void TDownloadManager::Resize()
 {
@@ -314,6 +315,8 @@ void TDownloadManager::ThreadDone()
         if (FBeginWhenDone) {
             FBeginWhenDone = false;
             BeginTransfer();
+        } else if (auto handler = OnStopped) {
+            handler(this);
         }
         return;
     }

@@ -116,7 +116,11 @@ public:
     static constexpr int32_t ErrorLocal = 2;
 
     explicit TDownloadManager(const platform::THttpSettings& settings, TComponent* owner = nullptr);
-    // Stops the transfer and waits for it; the partial file goes with it.
+    // Stops the transfer and waits for it; the partial file of a download
+    // under way (transferring, or waiting for its next attempt) goes with
+    // it. One that a download that ended left (it failed for good, or was
+    // stopped while it waited) stays: its owner decides, as another copy of
+    // the program may be resuming it by then.
     ~TDownloadManager() override;
 
     // Starts a new cycle for the address and the target's full path (its
@@ -126,9 +130,9 @@ public:
     void DownloadFile(const QString& url, const QString& target, const QByteArray& sha256 = {});
     // Stops the running transfer (its partial file is deleted) or a pending
     // retry (the partial file stays for a later download to resume); a file
-    // complete but not yet reported is deleted. Nothing is reported after it,
-    // and a DownloadFile at once afterwards starts its transfer once the
-    // stopped one's worker has ended.
+    // complete but not yet reported is deleted. Nothing is reported after it
+    // but OnStopped, and a DownloadFile at once afterwards starts its
+    // transfer once the stopped one's worker has ended.
     void StopDownload();
     // Settings for the next attempts (ignored while a transfer runs).
     void SetHttpSettings(const platform::THttpSettings& settings);
@@ -137,10 +141,16 @@ public:
     TShellLabel* InfoLabel = nullptr;
     std::function<void(TObject* Sender)> OnDownloadFinish;
     std::function<void(TObject* Sender, int32_t ErrorCode)> OnDownloadError;
+    // A stopped transfer's worker has ended and its partial file is gone.
+    std::function<void(TObject* Sender)> OnStopped;
 
     // State, for the form and the tests.
     bool Downloading() const { return FDownloading; }
     bool Transferring() const;
+    // Something of the downloader may still write or delete the partial
+    // file or the target: a download under way, a stopped transfer not yet
+    // ended, a complete file not yet reported.
+    bool Active() const;
     int32_t RetryCount() const { return FRetryCount; }
     bool RetryPending() const;
     const QString& TempFile() const { return FTempFile; }

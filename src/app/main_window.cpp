@@ -152,6 +152,7 @@ TMainFrm::TMainFrm(TMainDataObj& data, const TMainFrmOptions& options)
     , FVolumeJob(std::make_unique<TVolumeArchiveJob>())
 {
     FVolumeJob->OnDone = [this] { VolumeJobDone(); };
+    FVolumeJob->OnWaiting = [this](bool waiting) { ShowOtherCopyWait(waiting); };
     CreateComponents();
     // FormCreate: the application's events, the state, the first timer.
     FPlayerStarted = false;
@@ -295,11 +296,28 @@ void TMainFrm::CreateComponents()
     TRectangle* waitRule1 = MakeRule(FWaiting, 0xFFD2800Bu);
     TRectangle* waitRule2 = MakeRule(FWaiting, 0xFF8B5902u);
     FWaitPicture = MakePicturePlace(FWaiting, 0, 0, artwork::WaitingWidth, artwork::WaitingHeight);
+    // Below the picture, while a volume's job waits for another copy of the
+    // program: what it waits for, and a way back.
+    FWaitText = new TShellLabel();
+    FWaitText->SetParent(FWaiting);
+    FWaitText->SetFontSize(20);
+    FWaitText->SetColor(0xFFFFFFFFu);
+    FWaitText->SetAlign(TTextAlign::Center);
+    FWaitText->SetWordWrap(true);
+    FWaitText->SetText(strings::OtherCopyUnpackingCaption());
+    FWaitText->SetVisible(false);
+    FWaitCancel = MakeShellButton(FWaiting, strings::CancelCaption(), 0, 0, 125.5f, 55, TDownloadManFrm::StopFace);
+    FWaitCancel->OnClick = [this](TObject*) { LeaveVolumeJob(); };
+    FWaitCancel->SetVisible(false);
     FWaiting->OnResize = [this, waitRule1, waitRule2, waitPicture = FWaitPicture](TObject*) {
         const float w = FWaiting->Width(), h = FWaiting->Height();
         waitRule2->SetBounds(0, h - 8, w, 8);
         waitRule1->SetBounds(0, h - 17, w, 9);
         waitPicture->SetPosition({ (w - waitPicture->Width()) / 2, (h - waitPicture->Height()) / 2 });
+        const float below = (h + waitPicture->Height()) / 2 + 12;
+        const float textWidth = std::min(w - 40, 640.0f);
+        FWaitText->SetBounds((w - textWidth) / 2, below, textWidth, 56);
+        FWaitCancel->SetPosition({ (w - FWaitCancel->Width()) / 2, below + 64 });
     };
 
     // Timers and animations.

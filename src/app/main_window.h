@@ -165,6 +165,10 @@ public:
     TControl& ltTitle() const { return *FTitle; }
     TAdvPanel& panDemo() const { return *FDemo; }
     TAdvPanel& panWaiting() const { return *FWaiting; }
+    // What the waiting panel says and offers while a volume's job waits for
+    // another copy of the program (hidden otherwise).
+    TShellLabel& lbWaiting() const { return *FWaitText; }
+    TDexButton& cmdWaitCancel() const { return *FWaitCancel; }
     TControl& ltKeyboard() const { return *FKeyboardPanel; }
     // The keyboards (made by the start-up chain; null before).
     TTrackerControl* kbUpper() const { return FKbUpper; }
@@ -213,9 +217,14 @@ public:
     // or differs from a file of it, delete its scene, globals, music and
     // "*.ver" files. A volume whose start scene does not open is repaired
     // (TVolumeArchiveJob) and opened again once.
+    // Each job runs under the install's lock (course_volumes.h); while it
+    // waits for another copy of the program that holds it, the waiting panel
+    // says so and offers a cancel, which gives the job up and brings the menu
+    // back at once. DeleteVolumeFiles does not wait: while the lock is
+    // another's it deletes nothing (false).
     void ExtractVolume(int32_t n);
     void VerifyVolume(int32_t n);
-    void DeleteVolumeFiles(int32_t n);
+    bool DeleteVolumeFiles(int32_t n);
     // Pauses the player and offers the download of volume n's archive.
     void DownloadVolume(int32_t n, const QString& AText);
     // An archive job runs or waits.
@@ -270,6 +279,10 @@ private:
     void QueueVolumeJob(int32_t n, TVolumeArchiveJob::TKind kind);
     void NextVolumeJob();
     void VolumeJobDone();
+    // The waiting panel's words and cancel for a job that waits for another
+    // copy of the program; the cancel's handler.
+    void ShowOtherCopyWait(bool waiting);
+    void LeaveVolumeJob();
     void EnsureMessageBox();
     void ShowMessageBox(const QString& message, TMsgDlgType type);
     void MenuDidNotOpen();
@@ -305,6 +318,8 @@ private:
     bool FFeatureDrawn = false;
     TAdvPanel* FWaiting = nullptr;
     TRectangle* FWaitPicture = nullptr;
+    TShellLabel* FWaitText = nullptr;
+    TDexButton* FWaitCancel = nullptr;
     bool FWaitPictureDrawn = false;
     TTrackerControl* FKbUpper = nullptr;
     TTrackerControl* FKbLower = nullptr;
@@ -334,6 +349,8 @@ private:
     int32_t FVolumeJobVolume = 0;
     // The volume opened again once repaired: a second failure is told.
     int32_t FRepairedVolume = 0;
+    // The running job was given up by the learner: its end reports nothing.
+    bool FVolumeJobLeft = false;
 
     // State.
     bool FPlayerStarted = false;

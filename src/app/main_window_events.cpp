@@ -240,7 +240,7 @@ void TMainFrm::VerifyVolume(int32_t n)
     QueueVolumeJob(n, TVolumeArchiveJob::TKind::Verify);
 }
 
-void TMainFrm::DeleteVolumeFiles(int32_t n) { mirelo::DeleteVolumeFiles(FData, n); }
+bool TMainFrm::DeleteVolumeFiles(int32_t n) { return mirelo::DeleteVolumeFiles(FData, n); }
 
 void TMainFrm::QueueVolumeJob(int32_t n, TVolumeArchiveJob::TKind kind)
 {
@@ -266,22 +266,51 @@ void TMainFrm::NextVolumeJob()
     }
 }
 
+void TMainFrm::ShowOtherCopyWait(bool waiting)
+{
+    FWaitText->SetVisible(waiting);
+    FWaitCancel->SetVisible(waiting);
+}
+
+void TMainFrm::LeaveVolumeJob()
+{
+    if (!FVolumeJob->Running() || FVolumeJobLeft)
+        return;
+    qCInfo(lcApp) << "volume" << FVolumeJobVolume << ": given up while another program held the course";
+    // The job winds down on its own (it only waits): its end reports nothing,
+    // and what was asked after it goes with it.
+    FVolumeJobLeft = true;
+    FVolumeQueue.clear();
+    FVolumeJob->Cancel();
+    ShowOtherCopyWait(false);
+    if (FVolumeJob->Kind() == TVolumeArchiveJob::TKind::Repair) {
+        // The volume's scene is closed: the menu.
+        RequestPart(0);
+    } else if (!timeNewPart->Enabled()) {
+        FWaiting->SetVisible(false);
+    }
+}
+
 void TMainFrm::VolumeJobDone()
 {
     const int32_t n = FVolumeJobVolume;
+    ShowOtherCopyWait(false);
+    if (std::exchange(FVolumeJobLeft, false)) {
+        NextVolumeJob();
+        return;
+    }
     // A repair runs with the volume's scene closed, under the waiting panel.
-    const bool repair = FVolumeJob->Kind() == TVolumeArchiveJob::TKind::Repair;
+    const TVolumeArchiveJob::TKind kind = FVolumeJob->Kind();
+    const bool repair = kind == TVolumeArchiveJob::TKind::Repair;
+    // A check that found the volume whole sends nothing; one that unpacked
+    // it again answers as an unpack does.
+    const bool unpacked = kind == TVolumeArchiveJob::TKind::Extract
+        || (kind == TVolumeArchiveJob::TKind::Verify && FVolumeJob->Reunpacked());
     switch (FVolumeJob->Outcome()) {
-    case TVolumeOutcome::Mismatch:
-        qCInfo(lcApp) << "volume" << n << ": files missing or changed, or an unpack cut short:"
-                      << FVolumeJob->Result().Mismatched.mid(0, 8);
-        DeleteVolumeFiles(n);
-        FVolumeQueue.push_front({ n, TVolumeArchiveJob::TKind::Extract });
-        break;
     case TVolumeOutcome::Ready:
     case TVolumeOutcome::NoArchive:
         // Without an archive the scene hears of the request all the same.
-        if (FVolumeJob->Kind() == TVolumeArchiveJob::TKind::Extract)
+        if (unpacked)
             FPlayer->SetAppData(AppDataVolumeReady, n);
         if (repair) {
             FRepairedVolume = n;

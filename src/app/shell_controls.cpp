@@ -1,5 +1,6 @@
 #include "app/shell_controls.h"
 
+#include "graphics/dex_button.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/ui_timer.h"
@@ -8,6 +9,27 @@
 #include <cmath>
 
 namespace mirelo {
+
+TDexButton* MakeShellButton(TControl* parent, const QString& text, float x, float y, float w, float h, TColor face)
+{
+    auto* button = new TDexButton();
+    button->SetParent(parent);
+    button->SetBounds(x, y, w, h);
+    button->SetText(text);
+    button->Font().SetSize(18);
+    button->Font().SetStyle(fsBold);
+    button->SetFill(true);
+    button->SetOutline(false);
+    button->SetXRadius(12);
+    button->SetYRadius(12);
+    button->Colors().SetBackColor(face);
+    button->Colors().SetHighlightColor(face);
+    button->Colors().SetHighOutlineColor(face);
+    button->Colors().SetTextNormal(0xFFFFFF);
+    button->Colors().SetTextHot(0xFFFFFF);
+    button->Colors().SetTextPressed(0x64F9FB);
+    return button;
+}
 
 // ---- TShellLabel --------------------------------------------------------------
 

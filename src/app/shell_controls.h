@@ -18,6 +18,7 @@
 
 namespace mirelo {
 
+class TDexButton;
 class TTimer;
 
 // A stroke that draws nothing (panels without an outline).
@@ -72,6 +73,11 @@ private:
     bool FSizing = false;
     std::unique_ptr<TTextLayout> FLayout;
 };
+
+// A button of the shell's panels (the download form, the waiting panel): a
+// rounded face of colour face ($00BBGGRR) with its text in bold white, at
+// (x, y) in parent.
+TDexButton* MakeShellButton(TControl* parent, const QString& text, float x, float y, float w, float h, TColor face);
 
 // A horizontal progress bar: a track and the part Value / Max filled.
 class TShellProgressBar : public TControl {

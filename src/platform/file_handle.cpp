@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -224,6 +225,31 @@ bool TFileHandle::OthersPresent() const
     if (::fcntl(FFd, F_OFD_GETLK, &lock) != 0)
         return true;
     return lock.l_type != F_UNLCK;
+}
+
+TFolderLock::TTry TFolderLock::TryLock(const QString& folder)
+{
+    if (FFd >= 0)
+        return TTry::Held;
+    const QByteArray name = QFile::encodeName(folder);
+    const int fd = RetryOnInterrupt([&] { return ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (fd < 0)
+        return TTry::Failed;
+    if (RetryOnInterrupt([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return err == EWOULDBLOCK ? TTry::Busy : TTry::Failed;
+    }
+    FFd = fd;
+    return TTry::Held;
+}
+
+void TFolderLock::Release()
+{
+    if (FFd >= 0)
+        ::close(FFd); // lets the lock go
+    FFd = -1;
 }
 
 } // namespace mirelo::platform

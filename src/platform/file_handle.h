@@ -4,7 +4,8 @@
 // It holds the open-by-mode rules of the file streams (read, write-only,
 // read-write, create), retries calls interrupted by a signal, and offers the
 // positional transfers, fsync, and the advisory locks the table files use (a
-// short exclusive lock, and a shared presence lock).
+// short exclusive lock, and a shared presence lock). TFolderLock locks a
+// folder itself.
 
 #include <QString>
 
@@ -102,6 +103,37 @@ public:
 private:
     const TFileHandle& FHandle;
     bool FLocked;
+};
+
+// An exclusive advisory lock on a folder: flock on the folder's own
+// descriptor, so that nothing that stands at a name inside it is opened (or
+// followed, or truncated) for it. The lock belongs to this object's open of
+// the folder: two locks of one process exclude each other as two processes'
+// do. It goes with the object, and with its process, so that a program that
+// is killed holds up nobody; a child process started later does not inherit
+// it (the descriptor is closed on exec).
+class TFolderLock {
+public:
+    enum class TTry {
+        Held, // this object holds the lock now
+        Busy, // another open of the folder holds it
+        Failed, // the folder cannot be opened, or its file system has no such locks (errno says why)
+    };
+
+    TFolderLock() = default;
+    ~TFolderLock() { Release(); }
+    TFolderLock(const TFolderLock&) = delete;
+    TFolderLock& operator=(const TFolderLock&) = delete;
+
+    // Takes the lock of folder without waiting (Held at once when this
+    // object holds it already, whatever folder is).
+    TTry TryLock(const QString& folder);
+    bool Held() const { return FFd >= 0; }
+    // Lets it go (nothing when it is not held).
+    void Release();
+
+private:
+    int FFd = -1;
 };
 
 // The system's text for an errno value.

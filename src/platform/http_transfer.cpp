@@ -349,7 +349,19 @@ private:
         }
         FHeld = int64_t(st.st_size);
         FReceived.store(FHeld);
+        FDevice = st.st_dev;
+        FInode = st.st_ino;
         return true;
+    }
+
+    // The partial file's name still names the file this download opened:
+    // not removed, nor replaced by another hand (another program that took
+    // the same name on a file system without locks).
+    bool PartialStillOurs() const
+    {
+        struct stat st {};
+        return !FPartial.isEmpty() && ::lstat(QFile::encodeName(FPartial).constData(), &st) == 0
+            && S_ISREG(st.st_mode) && st.st_dev == FDevice && st.st_ino == FInode;
     }
 
     bool Discard()
@@ -385,11 +397,16 @@ private:
         SetLength(FHeld);
         if (!FFile.Sync())
             return Finish(FileFault(), QStringLiteral("cannot push the file to the disk"));
-        FFile.Close();
         if (!FOptions.Sha256.isEmpty() && !ChecksumMatches()) {
             FKeep = false;
             return Finish(THttpError::Checksum, QStringLiteral("the file's checksum does not match"));
         }
+        // Only the file whose bytes came and were checked is put in place;
+        // one that took its name meanwhile is not this download's (nor
+        // deleted by it), and the download is to be made again.
+        if (!PartialStillOurs())
+            return Finish(THttpError::Protocol, QStringLiteral("the partial file was removed or replaced meanwhile"));
+        FFile.Close();
         if (::rename(QFile::encodeName(FPartial).constData(), QFile::encodeName(FTarget).constData()) != 0)
             return Finish(FileFault(), QStringLiteral("cannot put the file in place"));
         SyncToDisk(QFileInfo(FTarget).absolutePath(), true);
@@ -398,21 +415,29 @@ private:
         FResult.Error = THttpError::None;
     }
 
+    // The SHA-256 of the bytes this download holds (read through its own
+    // open of the file, whatever its name names now).
     bool ChecksumMatches()
     {
-        QFile file(FPartial);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
         QCryptographicHash hash(QCryptographicHash::Sha256);
-        return hash.addData(&file) && hash.result() == FOptions.Sha256;
+        std::vector<char> block(size_t(1) << 16);
+        for (int64_t at = 0; at < FHeld;) {
+            const int64_t want = std::min<int64_t>(int64_t(block.size()), FHeld - at);
+            if (FFile.PReadAll(block.data(), want, at) != want)
+                return false;
+            hash.addData(QByteArrayView(block.data(), want));
+            at += want;
+        }
+        return hash.result() == FOptions.Sha256;
     }
 
     // Ends without a complete file: the partial file stays only for a
-    // resumable download that failed on the way.
+    // resumable download that failed on the way. One whose name another
+    // hand took meanwhile is left to it.
     void Finish(THttpError error, const QString& message)
     {
         FFile.Close();
-        if (!FPartial.isEmpty() && (FTemporary || !FKeep || error == THttpError::Cancelled))
+        if ((FTemporary || !FKeep || error == THttpError::Cancelled) && PartialStillOurs())
             QFile::remove(FPartial);
         FResult.Received = FHeld;
         FResult.Length = FLength;
@@ -439,6 +464,9 @@ private:
     int64_t FHeld = 0;
     int64_t FLength = -1;
     int FSystemError = 0;
+    // The partial file this download opened.
+    dev_t FDevice = 0;
+    ino_t FInode = 0;
 };
 
 } // namespace

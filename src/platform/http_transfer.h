@@ -26,7 +26,10 @@
 // Without overlap bytes or a checksum, a remote file that changed but kept its
 // length cannot be told from the one the partial file came from.
 // Cancelling, or destroying the transfer while it runs, removes the partial
-// file in every case.
+// file in every case. A download puts in place, or removes, only the partial
+// file it opened: when another hand removed or replaced the file at that name
+// meanwhile (another program on a file system without locks), the download
+// fails (Protocol, to be made again) and leaves the name to it.
 //
 // Threads: everything here is called on the user-interface thread, and the
 // handlers run there. The worker owns the transport, the partial file and the

@@ -18,6 +18,7 @@
 #include "sample_scene/sample_pages.h"
 #include "support/test_support.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace mirelo::test {
 
@@ -70,6 +75,32 @@ public:
 
 private:
     std::vector<std::string>& FLog;
+};
+
+// Another program's lock of a folder (its flock), as a copy of the program
+// holds the course folder's while it installs or unpacks, or a volume's
+// folder while it downloads the volume: held from construction until End or
+// the destructor.
+class TOtherProgramsLock {
+public:
+    explicit TOtherProgramsLock(const QString& folder)
+        : FFd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        EXPECT_GE(FFd, 0) << folder.toStdString();
+        EXPECT_EQ(::flock(FFd, LOCK_EX), 0);
+    }
+    ~TOtherProgramsLock() { End(); }
+    TOtherProgramsLock(const TOtherProgramsLock&) = delete;
+    TOtherProgramsLock& operator=(const TOtherProgramsLock&) = delete;
+    void End()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+        FFd = -1;
+    }
+
+private:
+    int FFd;
 };
 
 // The main window over a course folder holding the sample course, its timers

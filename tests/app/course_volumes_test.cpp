@@ -643,8 +643,8 @@ TEST_F(CourseVolumesTest, AFolderOnAReadOnlyDiskIsToldAsSuch)
 
 // An unpack cut short while its files were moved into place (a power cut):
 // some files there, its mark and its private folder left. The volume is not
-// available, a check finds it incomplete, and a new unpack puts it whole and
-// removes what was left.
+// available; a check finds it incomplete and unpacks it again, whole, what
+// was left removed; a second check finds it whole and touches nothing.
 TEST_F(CourseVolumesTest, AnUnpackCutShortIsDoneAgain)
 {
     const QString folder = V.In(QStringLiteral("English1"));
@@ -659,11 +659,8 @@ TEST_F(CourseVolumesTest, AnUnpackCutShortIsDoneAgain)
 
     TVolumeArchiveJob check;
     V.Run(check, TVolumeArchiveJob::TKind::Verify, 1);
-    EXPECT_EQ(check.Outcome(), TVolumeOutcome::Mismatch);
-
-    TVolumeArchiveJob job;
-    V.Run(job, TVolumeArchiveJob::TKind::Extract, 1);
-    EXPECT_EQ(job.Outcome(), TVolumeOutcome::Ready);
+    EXPECT_EQ(check.Outcome(), TVolumeOutcome::Ready);
+    EXPECT_TRUE(check.Reunpacked());
     EXPECT_TRUE(V.Data->IsEnglishAvailable(1));
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     names.sort();
@@ -672,6 +669,7 @@ TEST_F(CourseVolumesTest, AnUnpackCutShortIsDoneAgain)
             QStringLiteral("globals.gmf"), QStringLiteral("lessons"), QStringLiteral("music.mp3") }));
     V.Run(check, TVolumeArchiveJob::TKind::Verify, 1);
     EXPECT_EQ(check.Outcome(), TVolumeOutcome::Ready);
+    EXPECT_FALSE(check.Reunpacked());
 }
 
 // Takes from the calling thread, for its life, the rights that let the
@@ -997,8 +995,9 @@ TEST_F(CourseVolumesTest, AShippedArchiveThatCannotBeReadHereIsLeftAsItIs)
 // A whole volume opened with its downloaded archive still beside it (the
 // program ended between the unpack's last file and the archive's deletion):
 // the archive goes, under the install's lock; not while the lock is another's,
-// not while the unpack's mark says the volume is not whole, never a folder
-// there. A shipped volume's archive in the application folder stays.
+// not while another program gets the volume (its archive, its download's
+// lock), not while the unpack's mark says the volume is not whole, never a
+// folder there. A shipped volume's archive in the application folder stays.
 TEST_F(CourseVolumesTest, ADownloadedArchiveBesideAWholeVolumeIsRemoved)
 {
     const QString folder = V.In(QStringLiteral("English3"));
@@ -1020,6 +1019,11 @@ TEST_F(CourseVolumesTest, ADownloadedArchiveBesideAWholeVolumeIsRemoved)
         ASSERT_EQ(::flock(fd, LOCK_EX), 0);
         EXPECT_FALSE(RemoveUnpackedDownload(*V.Data, 3));
         ::close(fd);
+    }
+    EXPECT_TRUE(QFileInfo::exists(archive));
+    {
+        test::TOtherProgramsLock downloading(folder);
+        EXPECT_FALSE(RemoveUnpackedDownload(*V.Data, 3));
     }
     EXPECT_TRUE(QFileInfo::exists(archive));
 

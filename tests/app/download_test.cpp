@@ -26,6 +26,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -445,6 +447,8 @@ protected:
     }
     void TearDown() override
     {
+        Other.reset();
+        OtherData.reset();
         platform::SetDiskFreeBytesForTesting({});
         platform::SetFileSystemCountsForTesting({});
         platform::SetZipWriteFaultForTesting({});
@@ -495,7 +499,8 @@ protected:
             return out;
         }
     };
-    TShown Shown()
+    TShown Shown() { return Shown(*Window); }
+    TShown Shown(TMainFrm& window)
     {
         TShown shown;
         std::function<void(TControl&)> walk = [&](TControl& control) {
@@ -505,24 +510,27 @@ protected:
                 shown.Texts << label->Text();
             if (auto* button = dynamic_cast<TDexButton*>(&control)) {
                 const TRectF r = button->AbsoluteRect();
-                if (Window->Host().Root().ObjectAtPoint({ (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 }) == button)
+                if (window.Host().Root().ObjectAtPoint({ (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 }) == button)
                     shown.Buttons.push_back({ button->Text(), r });
             }
             for (TControl* child : control.Controls())
                 walk(*child);
         };
-        if (Window->Downloader())
-            walk(*Window->Downloader());
+        if (window.Downloader())
+            walk(*window.Downloader());
         std::sort(shown.Buttons.begin(), shown.Buttons.end(),
             [](const TShownButton& a, const TShownButton& b) { return a.Rect.Left < b.Rect.Left; });
         return shown;
     }
     // Presses the button the form shows with that caption.
-    void PressShown(const QString& caption)
+    void PressShown(const QString& caption) { PressShown(*Window, caption); }
+    void PressShown(TMainFrm& window, const QString& caption)
     {
-        for (const TShownButton& b : Shown().Buttons)
+        for (const TShownButton& b : Shown(window).Buttons)
             if (b.Caption == caption) {
-                Click({ (b.Rect.Left + b.Rect.Right) / 2, (b.Rect.Top + b.Rect.Bottom) / 2 });
+                const TPointF p { (b.Rect.Left + b.Rect.Right) / 2, (b.Rect.Top + b.Rect.Bottom) / 2 };
+                window.Host().SendMouseDown(TMouseButton::Left, ssLeft, p);
+                window.Host().SendMouseUp(TMouseButton::Left, 0, p);
                 return;
             }
         ADD_FAILURE() << "no button " << caption.toStdString() << " shows";
@@ -572,9 +580,93 @@ protected:
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
 
+    // A second copy of the program on the same course folder (another
+    // window of it, as a second start of the program makes): its own data
+    // module and window on the same clock, started up to its playing menu,
+    // what it hands its scenes recorded in OtherCalls.
+    void StartOther()
+    {
+        TMainFrmOptions options;
+        options.ContentBaseUrl = Server.Url(QStringLiteral("/KRVApps/Mirelo/"));
+        options.Http = LoopbackSettings(Server.Port());
+        options.FullScreen = false;
+        options.Width = Width;
+        options.Height = Height;
+        options.InitAudio = [] { return 0; };
+        OtherData = std::make_unique<TMainDataObj>(Course.Path());
+        Other = std::make_unique<TMainFrm>(*OtherData, options);
+        Advance(4300);
+        ASSERT_TRUE(Other->PlayerStarted());
+        Advance(1100); // the intro fades out
+        Other->ScenePlayer()->SetSceneCalls(std::make_unique<test::TRecordingSceneCalls>(OtherCalls));
+    }
+    // The other copy's scene asks for volume 3.
+    TDownloadManFrm& AskOther()
+    {
+        Other->PlayerStringEvent(&Other->ScenePlayer()->MainScene(), nullptr, 10003, QStringLiteral("English3"));
+        return *Other->Downloader();
+    }
+    // Presses TẢI VỀ on the form of window as soon as it offers the
+    // download, as a child in a hurry would; answers once the form shows
+    // what comes of it: its transfer under way, or a wait for another copy.
+    void PressDownloadWhenOffered(TMainFrm& window)
+    {
+        TDownloadManFrm& form = *window.Downloader();
+        using TState = TDownloadManFrm::TState;
+        ASSERT_TRUE(PumpEventsUntil([&] { return !form.Busy() || form.State() == TState::OtherCopy; }));
+        if (!form.ltStart().Visible())
+            return;
+        PressShown(window, strings::DownloadCaption());
+        ASSERT_TRUE(PumpEventsUntil([&] {
+            return form.State() == TState::OtherCopy || form.State() == TState::Error
+                || (form.State() == TState::Downloading && form.Downloader().Transferring());
+        }));
+    }
+    // The events pumped and the clock moved on (a form that waits for
+    // another copy looks again as it moves) until done.
+    bool Until(const std::function<bool()>& done)
+    {
+        return PumpEventsUntil([&] {
+            if (done())
+                return true;
+            Advance(50);
+            return done();
+        });
+    }
+    // The requests for the archive's bytes, as "<range>", in order.
+    QStringList Ranges()
+    {
+        QStringList out;
+        for (const test::TSeenRequest& r : Server.Requests())
+            if (r.Method == QLatin1String("GET"))
+                out << r.Range;
+        return out;
+    }
+    // Both copies' forms ended with the volume there, told to their scenes.
+    void ExpectBothOpened(TDownloadManFrm& first, TDownloadManFrm& second)
+    {
+        EXPECT_FALSE(first.Visible()) << first.lbErrorMsg().Text().toStdString();
+        EXPECT_FALSE(second.Visible()) << second.lbErrorMsg().Text().toStdString();
+        EXPECT_EQ(TakeCalls(), std::vector<std::string> { "AppString 10000 English3" });
+        EXPECT_EQ(OtherCalls, std::vector<std::string> { "AppString 10000 English3" });
+        EXPECT_TRUE(Data->IsEnglishAvailable(3));
+    }
+    // The archive of volume 3, served slowly: a download that lasts about
+    // three seconds, in thirty pieces.
+    void ServeSlowly()
+    {
+        test::TServedResource slow = Resource(Archive);
+        slow.PauseMs = 100;
+        slow.PieceBytes = std::max<int32_t>(256, int32_t(Archive.size() / 30));
+        Server.Serve(QStringLiteral("/KRVApps/Mirelo/English03/English3.zip"), slow);
+    }
+
     test::TLoopbackHttpServer Server;
     QByteArray Archive;
     int64_t Free = int64_t(1) << 30;
+    std::unique_ptr<TMainDataObj> OtherData;
+    std::unique_ptr<TMainFrm> Other;
+    std::vector<std::string> OtherCalls;
 };
 
 TEST_F(DownloadFormTest, ADownloadedVolumeIsUnpackedAndTheSceneIsTold)
@@ -1204,6 +1296,169 @@ TEST_F(DownloadFormTest, AFailingSizeQueryLogsNoUserNameOrPassword)
     EXPECT_FALSE(log.filter(QStringLiteral("***@127.0.0.1")).isEmpty()) << log.join(u'\n').toStdString();
     for (const char* secret : { "S3cretPW", "pupil" })
         EXPECT_TRUE(log.filter(QLatin1String(secret)).isEmpty()) << log.join(u'\n').toStdString();
+}
+
+// Two copies of the program on one course folder (two windows of it). While
+// the first downloads volume 3, the second's press shows that another window
+// gets the volume: the clock, the words, a cancel, and no offer (a child
+// pressing TẢI VỀ wherever it shows finds none). Its HỦY leaves at once and
+// touches nothing of the first one's partial file: the first's download comes
+// whole and opens, and a press in the second then opens the volume there too.
+TEST_F(DownloadFormTest, HuyInTheCopyThatWaitsLeavesTheOtherCopysDownloadWhole)
+{
+    ServeSlowly();
+    Start();
+    StartOther();
+    TDownloadManFrm& first = Ask();
+    ASSERT_TRUE(PumpEventsUntil([&] { return Idle() && first.ltStart().Visible(); }));
+    Press(first.cmdDownload());
+    const QString partial = Course.File(QStringLiteral("English3/English3.download"));
+    ASSERT_TRUE(PumpEventsUntil([&] { return first.Downloader().Transferring() && QFileInfo(partial).size() > 0; }));
+
+    TDownloadManFrm& second = AskOther();
+    ASSERT_NO_FATAL_FAILURE(PressDownloadWhenOffered(*Other));
+    EXPECT_EQ(second.State(), TDownloadManFrm::TState::OtherCopy);
+    const TShown waiting = Shown(*Other);
+    EXPECT_TRUE(waiting.Texts.contains(strings::OtherCopyCaption(3))) << waiting.Texts.join(u'|').toStdString();
+    EXPECT_EQ(waiting.Captions(), QStringList { strings::CancelCaption() });
+    PressShown(*Other, strings::CancelCaption());
+    EXPECT_FALSE(second.Visible()) << "HỦY leaves at once";
+    EXPECT_FALSE(second.HoldsVolume());
+    EXPECT_TRUE(first.Downloader().Transferring());
+    EXPECT_TRUE(QFileInfo::exists(partial)) << "the first copy's partial file stays";
+    EXPECT_EQ(Ranges().size(), 1) << "the second asked for nothing";
+
+    ASSERT_TRUE(Until([&] { return !first.Visible() || first.State() == TDownloadManFrm::TState::Error; }));
+    EXPECT_EQ(first.State(), TDownloadManFrm::TState::Downloading) << first.lbErrorMsg().Text().toStdString();
+    EXPECT_EQ(TakeCalls(), std::vector<std::string> { "AppString 10000 English3" });
+    EXPECT_TRUE(Data->IsEnglishAvailable(3));
+    EXPECT_EQ(OtherCalls, std::vector<std::string> {}) << "the second told its scene nothing";
+    // Pressed again in the second, the menu finds the volume there and opens it.
+    Advance(TMainFrm::ResumeDelay);
+    TVXViewer& viewer = Other->Player();
+    const TPointF button = viewer.LocalToAbsolute(
+        { (course::ButtonLeft(3) + course::ButtonWidth / 2.0f) * viewer.Width() / course::SceneWidth,
+            (course::ButtonTop + 10) * viewer.Height() / course::SceneHeight });
+    Other->Host().SendMouseDown(TMouseButton::Left, ssLeft, button);
+    Other->Host().SendMouseUp(TMouseButton::Left, 0, button);
+    Advance(TMainFrm::NewPartInterval + 10);
+    EXPECT_EQ(Other->CurrentGrade(), 3);
+    EXPECT_EQ(QFileInfo(Other->ScenePlayer()->MainScene().SceneFilename).fileName(), QStringLiteral("User.gmf"));
+}
+
+// Both copies offered volume 3 and both asked for it: one downloads and
+// unpacks it, the other waits for it (saying so) and then opens the volume
+// as its own download would have. Neither ends on the error panel, no byte
+// range is asked twice, and the volume's folder keeps nothing of the
+// download.
+TEST_F(DownloadFormTest, TwoDownloadsOfAVolumeAtOnceEndInTheVolumeInBothCopies)
+{
+    ServeSlowly();
+    Start();
+    StartOther();
+    TDownloadManFrm& first = Ask();
+    TDownloadManFrm& second = AskOther();
+    ASSERT_TRUE(PumpEventsUntil([&] { return first.ltStart().Visible() && second.ltStart().Visible(); }));
+    Press(first.cmdDownload());
+    PressShown(*Other, strings::DownloadCaption());
+    bool waited = false;
+    auto ended = [&](TDownloadManFrm& form) {
+        return !form.Visible() || form.State() == TDownloadManFrm::TState::Error;
+    };
+    ASSERT_TRUE(Until([&] {
+        waited = waited || first.State() == TDownloadManFrm::TState::OtherCopy
+            || second.State() == TDownloadManFrm::TState::OtherCopy;
+        return ended(first) && ended(second);
+    }));
+    EXPECT_TRUE(waited) << "one copy waited for the other";
+    ExpectBothOpened(first, second);
+    const QStringList ranges = Ranges();
+    EXPECT_EQ(QSet<QString>(ranges.begin(), ranges.end()).size(), ranges.size()) << ranges.join(u' ').toStdString();
+    EXPECT_EQ(VolumeFolder().filter(QRegularExpression(QStringLiteral("\\.(download|zip)$|^\\.unzip"))), QStringList());
+}
+
+// A press in the second copy while the first unpacks the archive it has just
+// downloaded (held up here by another program's install, which the first
+// says it waits for): the second waits for the first, and when the first has
+// unpacked the volume it opens in both, neither on the error panel.
+TEST_F(DownloadFormTest, APressWhileTheOtherCopyUnpacksWaitsAndOpensTheVolume)
+{
+    Start();
+    StartOther();
+    test::TOtherProgramsLock install(Course.Path());
+    TDownloadManFrm& first = Ask();
+    ASSERT_NO_FATAL_FAILURE(TransferArchive(first));
+    Advance(TDownloadManager::FinishDelay);
+    ASSERT_TRUE(first.Busy()) << "the first copy's unpack waits for the install";
+    EXPECT_TRUE(PumpEventsUntil([&] { return first.lbDownloading().Text() == strings::OtherCopyUnpackingCaption(); }))
+        << "the first copy says what it waits for";
+
+    TDownloadManFrm& second = AskOther();
+    EXPECT_EQ(second.State(), TDownloadManFrm::TState::OtherCopy);
+    install.End();
+    auto ended = [&](TDownloadManFrm& form) {
+        return !form.Visible() || form.State() == TDownloadManFrm::TState::Error;
+    };
+    ASSERT_TRUE(Until([&] { return ended(first) && ended(second); }));
+    ExpectBothOpened(first, second);
+    const QStringList ranges = Ranges();
+    EXPECT_EQ(QSet<QString>(ranges.begin(), ranges.end()).size(), ranges.size())
+        << "downloaded once: " << ranges.join(u' ').toStdString();
+}
+
+// The second copy's offer stays open while the first gets the whole volume:
+// the second's TẢI VỀ then opens the volume, with nothing downloaded again.
+TEST_F(DownloadFormTest, TheOfferOfAVolumeAnotherCopyGotMeanwhileOpensIt)
+{
+    Start();
+    StartOther();
+    TDownloadManFrm& second = AskOther();
+    ASSERT_TRUE(PumpEventsUntil([&] { return !second.Busy() && second.ltStart().Visible(); }));
+    TDownloadManFrm& first = Ask();
+    ASSERT_NO_FATAL_FAILURE(TransferArchive(first));
+    ASSERT_TRUE(Until([&] { return !first.Visible(); }));
+    ASSERT_TRUE(Data->IsEnglishAvailable(3));
+    const size_t asked = Server.Requests().size();
+    PressShown(*Other, strings::DownloadCaption());
+    ASSERT_TRUE(Until([&] { return !second.Visible() || second.State() == TDownloadManFrm::TState::Error; }));
+    EXPECT_FALSE(second.Visible()) << second.lbErrorMsg().Text().toStdString();
+    EXPECT_EQ(OtherCalls, std::vector<std::string> { "AppString 10000 English3" });
+    EXPECT_EQ(Server.Requests().size(), asked) << "nothing asked of the server";
+    EXPECT_FALSE(second.HoldsVolume());
+}
+
+// A copy of the program that was getting volume 3 when it was killed (its
+// lock of the volume held here, half the archive in its partial file; the
+// kernel lets such a lock go with its process, platform.FolderLock): a press
+// shows that another window gets the volume and waits, asking nothing of the
+// server; once the other copy is gone the form offers the download, and the
+// transfer resumes from what the other copy left.
+TEST_F(DownloadFormTest, WhatAKilledCopyLeftIsTakenOverAndResumed)
+{
+    Start();
+    const QString folder = Course.File(QStringLiteral("English3"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray half = Archive.left(Archive.size() / 2);
+    test::TOtherProgramsLock other(folder);
+    ASSERT_TRUE(platform::SaveFileAtomic(folder + QStringLiteral("/English3.download"), half));
+    TDownloadManFrm& form = Ask();
+    EXPECT_EQ(form.State(), TDownloadManFrm::TState::OtherCopy);
+    EXPECT_TRUE(Shown().Texts.contains(strings::OtherCopyCaption(3)));
+    Advance(3 * TDownloadManFrm::OtherCopyPoll);
+    EXPECT_EQ(form.State(), TDownloadManFrm::TState::OtherCopy) << "it waits for the other copy";
+    EXPECT_TRUE(Server.Requests().empty());
+
+    other.End();
+    ASSERT_TRUE(Until([&] { return Idle() && form.ltStart().Visible(); }));
+    Press(form.cmdDownload());
+    ASSERT_TRUE(Until([&] { return !form.Visible() || form.State() == TDownloadManFrm::TState::Error; }));
+    EXPECT_FALSE(form.Visible()) << form.lbErrorMsg().Text().toStdString();
+    EXPECT_EQ(TakeCalls(), std::vector<std::string> { "AppString 10000 English3" });
+    EXPECT_TRUE(Data->IsEnglishAvailable(3));
+    const QStringList ranges = Ranges();
+    ASSERT_FALSE(ranges.isEmpty());
+    EXPECT_TRUE(ranges[0].startsWith(QStringLiteral("bytes=%1-").arg(half.size() - TDownloadManager::OverlapBytes)))
+        << ranges.join(u' ').toStdString();
 }
 
 } // namespace

@@ -351,18 +351,86 @@ TEST_F(MainWindowEventsTest, VerifyingUnpacksAgainWhenAFileIsMissingOrChanged)
     EXPECT_NE(QFileInfo(VolumeFile(2, QStringLiteral("music.mp3"))).size(), 7);
 }
 
+// Deleting a volume's files keeps its entry scene and subfolders, and
+// happens under the install's lock: while another program installs or
+// unpacks, nothing is deleted.
 TEST_F(MainWindowEventsTest, DeletingAVolumesFilesKeepsItsEntrySceneAndSubfolders)
 {
     Unpack(1);
     QDir().mkpath(VolumeFile(1, QStringLiteral("sub")));
     QFile(VolumeFile(1, QStringLiteral("sub/x.ver"))).open(QIODevice::WriteOnly);
     QFile(VolumeFile(1, QStringLiteral("a.ver"))).open(QIODevice::WriteOnly);
-    Window->DeleteVolumeFiles(1);
+    {
+        test::TOtherProgramsLock unpacking(Course.Path());
+        EXPECT_FALSE(Window->DeleteVolumeFiles(1));
+        for (const char* kept : { "English1.gmf", "globals.gmf", "music.mp3", "a.ver" })
+            EXPECT_TRUE(QFileInfo::exists(VolumeFile(1, QString::fromLatin1(kept)))) << kept;
+    }
+    EXPECT_TRUE(Window->DeleteVolumeFiles(1));
     EXPECT_TRUE(QFileInfo::exists(VolumeFile(1, QStringLiteral("User.gmf"))));
     for (const char* gone : { "English1.gmf", "globals.gmf", "music.mp3", "a.ver" })
         EXPECT_FALSE(QFileInfo::exists(VolumeFile(1, QString::fromLatin1(gone)))) << gone;
     EXPECT_TRUE(QFileInfo::exists(VolumeFile(1, QStringLiteral("sub/x.ver"))));
     EXPECT_FALSE(Data->IsEnglishAvailable(1));
+}
+
+// A check of volume 1 while another program unpacks it (the install's lock
+// held, the unpack's mark and the volume's files in place): the check waits
+// for that unpack and deletes nothing meanwhile, the waiting panel saying
+// what it waits for, with a cancel; the unpack done, it finds the volume whole
+// and sends nothing. Asked again while the other program holds the lock, its
+// cancel gives the check up at once: the volume's page is back, nothing is
+// sent, and nothing of the volume is touched.
+TEST_F(MainWindowEventsTest, ACheckWaitsForAnotherProgramsUnpackAndDeletesNothingMeanwhile)
+{
+    Unpack(1);
+    Advance(110);
+    ASSERT_EQ(SceneName(), QStringLiteral("User.gmf"));
+    TakeCalls();
+    auto covered = [&] {
+        return Window->panWaiting().Visible() && Window->panWaiting().Position().Y >= Window->TopPos();
+    };
+    const QString mark = VolumeFile(1, QStringLiteral(".unzip-unfinished"));
+    const QStringList own { QStringLiteral("English1.gmf"), QStringLiteral("globals.gmf"),
+        QStringLiteral("music.mp3") };
+    {
+        test::TOtherProgramsLock unpacking(Course.Path());
+        ASSERT_TRUE(platform::SaveFileAtomic(mark, {}));
+        Event(800, 1);
+        ASSERT_TRUE(test::PumpEventsUntil([&] {
+            return Window->lbWaiting().Visible() || !QFileInfo::exists(VolumeFile(1, own[0]));
+        }));
+        for (const QString& name : own)
+            EXPECT_TRUE(QFileInfo::exists(VolumeFile(1, name))) << name.toStdString();
+        EXPECT_TRUE(covered());
+        EXPECT_TRUE(Window->lbWaiting().Visible());
+        EXPECT_EQ(Window->lbWaiting().Text(), strings::OtherCopyUnpackingCaption());
+        EXPECT_TRUE(Window->cmdWaitCancel().Visible());
+        // The other program's unpack ends.
+        ASSERT_TRUE(QFile::remove(mark));
+    }
+    ASSERT_TRUE(test::PumpEventsUntil([&] { return !Window->VolumeJobsPending(); }));
+    EXPECT_EQ(TakeCalls(), TLog {});
+    EXPECT_TRUE(Data->IsEnglishAvailable(1));
+    EXPECT_FALSE(Window->lbWaiting().Visible());
+    EXPECT_FALSE(covered());
+
+    {
+        test::TOtherProgramsLock unpacking(Course.Path());
+        ASSERT_TRUE(platform::SaveFileAtomic(mark, {}));
+        Event(800, 1);
+        ASSERT_TRUE(test::PumpEventsUntil([&] { return Window->cmdWaitCancel().Visible(); }));
+        const TRectF r = Window->cmdWaitCancel().AbsoluteRect();
+        Click({ (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 });
+        EXPECT_FALSE(covered()) << "cancel leaves at once";
+        ASSERT_TRUE(test::PumpEventsUntil([&] { return !Window->VolumeJobsPending(); }));
+        for (const QString& name : own)
+            EXPECT_TRUE(QFileInfo::exists(VolumeFile(1, name))) << name.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(mark));
+    }
+    EXPECT_EQ(TakeCalls(), TLog {});
+    EXPECT_EQ(SceneName(), QStringLiteral("User.gmf"));
+    EXPECT_TRUE(Window->Player().Playing());
 }
 
 // While a volume unpacks, the waiting panel covers the menu and presses start

@@ -4,6 +4,7 @@
 
 #include "support/test_support.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -11,7 +12,12 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <cerrno>
+#include <csignal>
 #include <thread>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace mirelo::platform {
@@ -81,6 +87,70 @@ TEST(FileHandle, TheLockOfOneHandleHoldsBackAnother)
 // waiting for it gets it within the idle time. The idle time runs on a clock
 // the test moves, so a thread held off the processor changes nothing; the
 // short real waits only give the lease thread a chance to act wrongly.
+// A folder's lock: one holder at a time, two locks of one process excluding
+// each other as two processes' do; it goes with the object, and with its
+// process (a child killed while it holds it holds up nobody); a folder that
+// is not there, or a file, cannot be locked. Nothing is made in the folder.
+TEST(FolderLock, OneHolderAtATimeAndNoneOnceItsProcessIsGone)
+{
+    test::TempFolder folder;
+    const QString path = folder.Path();
+    {
+        TFolderLock first, second;
+        EXPECT_EQ(first.TryLock(path), TFolderLock::TTry::Held);
+        EXPECT_EQ(first.TryLock(path), TFolderLock::TTry::Held) << "held already";
+        EXPECT_EQ(second.TryLock(path), TFolderLock::TTry::Busy);
+        EXPECT_FALSE(second.Held());
+        first.Release();
+        EXPECT_FALSE(first.Held());
+        EXPECT_EQ(second.TryLock(path), TFolderLock::TTry::Held);
+        {
+            TFolderLock third;
+            EXPECT_EQ(third.TryLock(path), TFolderLock::TTry::Busy);
+        }
+    }
+    {
+        TFolderLock again;
+        EXPECT_EQ(again.TryLock(path), TFolderLock::TTry::Held) << "the lock went with its objects";
+    }
+
+    // A child process that takes the lock as TFolderLock does (with calls
+    // safe in the child of a process with threads), says so and waits to be
+    // killed.
+    const QByteArray native = QFile::encodeName(path);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const char told = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
+        if (::write(ready[1], &told, 1) != 1 || told == 0)
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    ASSERT_GT(child, 0);
+    ::close(ready[1]);
+    char told = 0;
+    EXPECT_EQ(::read(ready[0], &told, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(told, 1);
+    TFolderLock mine;
+    EXPECT_EQ(mine.TryLock(path), TFolderLock::TTry::Busy);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(mine.TryLock(path), TFolderLock::TTry::Held);
+    EXPECT_EQ(QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+
+    TFolderLock none;
+    EXPECT_EQ(none.TryLock(folder.File(QStringLiteral("missing"))), TFolderLock::TTry::Failed);
+    EXPECT_EQ(errno, ENOENT);
+    folder.Write(QStringLiteral("file"), "x");
+    EXPECT_EQ(none.TryLock(folder.File(QStringLiteral("file"))), TFolderLock::TTry::Failed);
+    EXPECT_EQ(errno, ENOTDIR);
+    EXPECT_FALSE(none.Held());
+}
+
 TEST(LockLease, KeepsTheLockWhileUsedAndLetsItGoOnceIdle)
 {
     using namespace std::chrono;

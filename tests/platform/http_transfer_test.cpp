@@ -7,6 +7,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +212,44 @@ TEST_F(HttpTransfer, DestroyingARunningTransferWaitsForItAndRemovesItsFile)
     QCoreApplication::processEvents();
     EXPECT_FALSE(called);
     EXPECT_EQ(Entries(Folder.Path()), QStringList {});
+}
+
+// The partial file taken by another hand while the download runs (removed
+// and made again by another program on a file system without locks): the
+// download neither puts that file in place nor deletes it, whether it ends,
+// ends with a checksum or is cancelled; it fails, to be made again.
+TEST_F(HttpTransfer, APartialFileAnotherHandTookIsNeitherPutInPlaceNorDeleted)
+{
+    // A trickle of some seconds, so that the file is taken while it comes.
+    Server.Serve(QStringLiteral("/slow"), { .Body = Body, .PauseMs = 30, .PieceBytes = 4096 });
+    const QByteArray theirs = test::PatternBytes(5000, 3);
+    struct TCase {
+        const char* What;
+        bool Checksum;
+        bool Cancel;
+    };
+    for (const TCase& c : { TCase { "it ends", false, false }, TCase { "it ends with a checksum", true, false },
+             TCase { "it is cancelled", false, true } }) {
+        SCOPED_TRACE(c.What);
+        THttpTransfer transfer;
+        THttpFileOptions options { .PartialPath = Partial() };
+        if (c.Checksum)
+            options.Sha256 = QCryptographicHash::hash(Body, QCryptographicHash::Sha256);
+        bool progressed = false;
+        transfer.OnProgress = [&](int64_t received, int64_t) { progressed |= received > 8192; };
+        ASSERT_TRUE(transfer.GetToFile(Server.Url(QStringLiteral("/slow")), Target(), options));
+        ASSERT_TRUE(test::PumpEventsUntil([&] { return progressed; }));
+        ASSERT_TRUE(QFile::remove(Partial()));
+        Folder.Write(QStringLiteral("file.download"), theirs);
+        if (c.Cancel)
+            transfer.Cancel();
+        ASSERT_TRUE(RunToEnd(transfer));
+        EXPECT_EQ(transfer.Result().Error, c.Cancel ? THttpError::Cancelled : THttpError::Protocol)
+            << transfer.Result().Message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Target()));
+        EXPECT_EQ(Folder.Read(QStringLiteral("file.download")), theirs);
+        ASSERT_TRUE(QFile::remove(Partial()));
+    }
 }
 
 TEST_F(HttpTransfer, TheTargetChangesOnlyWhenTheDownloadIsCompleteAndChecked)
