@@ -794,7 +794,8 @@ bool RemoveUnpackedDownload(const TMainDataObj& data, int32_t n)
             return;
         removed = QFile::remove(archive);
         if (removed)
-            qCInfo(lcApp) << "volume" << n << ": deleted" << archive << ", which an unpack left beside the whole volume";
+            qCInfo(lcApp) << "volume" << n << ": deleted" << archive
+                          << ", which an unpack left beside the whole volume";
         else
             qCWarning(lcApp) << "volume" << n << ": cannot delete" << archive;
     });

@@ -411,11 +411,8 @@ bool TDownloadManFrm::TellChecksumSetting()
     if (sha.Ok())
         return false;
     LeaveSteps();
-    QString has = QStringLiteral("%1 hex digits").arg(sha.Digits);
-    if (!sha.Others.isEmpty())
-        has += QStringLiteral(" and the characters \"%1\"").arg(sha.Others);
     qCWarning(lcApp).noquote() << "download: volume" << FGrade << "does not download:" << ChecksumSettingKey(FGrade)
-                               << "is no SHA-256 (64 hex digits), it has" << has;
+                               << "is no SHA-256 (64 hex digits), it has" << sha.Contents();
     ShowError(strings::ChecksumSettingWrong(FGrade, ChecksumSettingKey(FGrade), sha.Digits, sha.Others));
     return true;
 }

@@ -69,6 +69,14 @@ TSha256Text ParseSha256Text(const QString& text)
     return out;
 }
 
+QString TSha256Text::Contents() const
+{
+    QString has = QStringLiteral("%1 hex digits").arg(Digits);
+    if (!Others.isEmpty())
+        has += QStringLiteral(" and the characters \"%1\"").arg(Others);
+    return has;
+}
+
 // ---- TConnectionCheck ---------------------------------------------------------
 
 TConnectionCheck::TConnectionCheck(const platform::THttpSettings& settings) { MakeProbe(settings); }

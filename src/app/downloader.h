@@ -64,6 +64,9 @@ struct TSha256Text {
     // The text's other characters, each once, in the order they first come.
     QString Others;
     bool Ok() const { return Digest.size() == 32; }
+    // What the text holds, for a log line: "63 hex digits and the
+    // characters " "".
+    QString Contents() const;
 };
 TSha256Text ParseSha256Text(const QString& text);
 

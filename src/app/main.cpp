@@ -296,13 +296,9 @@ int main(int argc, char** argv)
         const QString text
             = value.typeId() == QMetaType::QStringList ? value.toStringList().join(u',') : value.toString();
         const mirelo::TSha256Text sha = mirelo::ParseSha256Text(text);
-        if (!sha.Ok()) {
-            QString has = QStringLiteral("%1 hex digits").arg(sha.Digits);
-            if (!sha.Others.isEmpty())
-                has += QStringLiteral(" and the characters \"%1\"").arg(sha.Others);
+        if (!sha.Ok())
             std::fprintf(stderr, "mirelo: %s is no SHA-256 (64 hex digits): it has %s; volume %d will not download\n",
-                qPrintable(key), qPrintable(has), int(n));
-        }
+                qPrintable(key), qPrintable(sha.Contents()), int(n));
         window.ArchiveSha256.insert(n, text.toUtf8());
     }
     window.FullScreen = !options.Windowed;

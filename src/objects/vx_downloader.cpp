@@ -169,8 +169,8 @@ void TVXObjDownloader::StartTransfer()
     FTransfer->OnDone = [this] { TransferDone(); };
     const bool started = FMemoryTarget ? FTransfer->GetToMemory(FURL) : FTransfer->GetToFile(FURL, target);
     if (!started) {
-        qCInfo(lcObjects).noquote() << "download of" << platform::UrlForLog(FURL).left(200) << "by" << FName << "not started:"
-                                    << platform::HttpErrorName(FTransfer->Result().Error);
+        qCInfo(lcObjects).noquote() << "download of" << platform::UrlForLog(FURL).left(200) << "by" << FName
+                                    << "not started:" << platform::HttpErrorName(FTransfer->Result().Error);
         FireEnd();
     }
 }
@@ -210,8 +210,8 @@ void TVXObjDownloader::TransferDone()
     const platform::THttpTransferResult& result = FTransfer->Result();
     FSuccess = result.Ok();
     if (!FSuccess && result.Error != platform::THttpError::Cancelled)
-        qCInfo(lcObjects).noquote() << "download of" << platform::UrlForLog(FURL).left(200) << "by" << FName << "failed:"
-                                    << platform::HttpErrorName(result.Error) << result.Message;
+        qCInfo(lcObjects).noquote() << "download of" << platform::UrlForLog(FURL).left(200) << "by" << FName
+                                    << "failed:" << platform::HttpErrorName(result.Error) << result.Message;
     if (FSuccess && FMemoryTarget && FParent) {
         // An empty body gives no buffer.
         QByteArray body = FTransfer->TakeBody();

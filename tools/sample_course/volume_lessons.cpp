@@ -135,12 +135,8 @@ QString StarSkyText()
 
 QString StarTrueFalseText()
 {
-    // 10 "Đúng", 01 "Sai"; the numbers in the sentences.
-    return QString::fromUtf8("Câu\tĐúng\tSai\r\n")
-        + QStringList {sample::NumberedRow(QStringLiteral("10"), 1, QStringLiteral("We see stars at night.")),
-            sample::NumberedRow(QStringLiteral("01"), 2, QStringLiteral("The moon is a fish.")),
-            sample::NumberedRow(QStringLiteral("10"), 3, QStringLiteral("The sky is dark at night."))}
-              .join(QStringLiteral("\r\n"));
+    return sample::TrueFalseGridText(
+        {{true, "We see stars at night."}, {false, "The moon is a fish."}, {true, "The sky is dark at night."}});
 }
 
 QString StarEveningText()
@@ -161,12 +157,8 @@ QString SkyWeatherText()
 
 QString SkyBirdsText()
 {
-    // 10 "Đúng", 01 "Sai"; the numbers in the sentences.
-    return QString::fromUtf8("Câu\tĐúng\tSai\r\n")
-        + QStringList {sample::NumberedRow(QStringLiteral("10"), 1, QStringLiteral("Birds have wings.")),
-            sample::NumberedRow(QStringLiteral("01"), 2, QStringLiteral("A kite is a bird.")),
-            sample::NumberedRow(QStringLiteral("10"), 3, QStringLiteral("Planes fly in the sky."))}
-              .join(QStringLiteral("\r\n"));
+    return sample::TrueFalseGridText(
+        {{true, "Birds have wings."}, {false, "A kite is a bird."}, {true, "Planes fly in the sky."}});
 }
 
 QString SkyRainbowText()

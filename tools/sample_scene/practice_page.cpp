@@ -60,9 +60,18 @@ QString PracticeNoteName(const QString& exercise) { return exercise + QStringLit
 
 QString JoinHint() { return QString::fromUtf8("Kéo chấm tròn cạnh mỗi từ đến chấm tròn cạnh nghĩa của nó."); }
 
-QString NumberedRow(const QString& answer, int32_t number, const QString& sentence)
+QString TrueFalseGridText(std::initializer_list<TTrueFalseRow> rows)
 {
-    return QStringLiteral("%1\\%2. %3").arg(answer).arg(number).arg(sentence);
+    // A row a sentence: "10" ticks Đúng, "01" Sai; the sentence begins with
+    // its number.
+    QString text = QString::fromUtf8("Câu\tĐúng\tSai");
+    int32_t number = 0;
+    for (const TTrueFalseRow& row : rows)
+        text += QStringLiteral("\r\n%1\\%2. %3")
+                    .arg(row.True ? QStringLiteral("10") : QStringLiteral("01"))
+                    .arg(++number)
+                    .arg(QString::fromUtf8(row.Sentence));
+    return text;
 }
 
 QString PracticeCheckerTitle() { return QString::fromUtf8("Câu nào sai? Chạm vào ô của câu đó."); }
@@ -80,11 +89,7 @@ QString PracticeConnectorText()
 
 QString PracticeGridText()
 {
-    return QString::fromUtf8("Câu\tĐúng\tSai\r\n")
-        + QStringList {NumberedRow(QStringLiteral("10"), 1, QStringLiteral("Birds can fly.")),
-            NumberedRow(QStringLiteral("01"), 2, QStringLiteral("Fish can walk.")),
-            NumberedRow(QStringLiteral("10"), 3, QStringLiteral("Ice is cold."))}
-              .join(QStringLiteral("\r\n"));
+    return TrueFalseGridText({{true, "Birds can fly."}, {false, "Fish can walk."}, {true, "Ice is cold."}});
 }
 
 QString PracticeArrangerText()

@@ -12,7 +12,7 @@
 //     three sentences, one column a row; the sentences carry their numbers,
 //     right of where a wrong row's mark shows, and the numbers the grid
 //     draws itself, under the mark, are drawn in the page's colour
-//     (NumberedRow);
+//     (TrueFalseGridText);
 //   - an arranger (kind 49): four lines of a morning put back in order (a tap
 //     picks a line, a second tap a moment later lifts it, a tap on another
 //     line puts it there: its title says so), always given in the same mixed
@@ -25,6 +25,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace mirelo {
 
@@ -49,9 +50,14 @@ QString JoinHint();
 // The gap between a matching exercise's columns: room for the buttons of
 // both and for the line between them.
 inline constexpr int32_t JoinSpacing = 160;
-// A row of a multi-check grid's text whose sentence carries its number (from
-// 1) and whose answer is answer.
-QString NumberedRow(const QString& answer, int32_t number, const QString& sentence);
+// The text of a true/false grid (a multi-check grid with a Đúng and a Sai
+// column): a row a sentence, true or false, each sentence numbered from 1.
+struct TTrueFalseRow
+{
+    bool True;
+    const char* Sentence; // UTF-8
+};
+QString TrueFalseGridText(std::initializer_list<TTrueFalseRow> rows);
 // The notes beside the titles: the exercise's name and "Note".
 QString PracticeNoteName(const QString& exercise);
 // The checker's title: what a tap does.
